@@ -1,0 +1,78 @@
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+
+namespace plat {
+namespace {
+
+QMessageBox::Icon toQt(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class QtDialogs final : public DialogHandler {
+public:
+    void showMessage(const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    }
+    QMessageBox::StandardButton messageBox(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
+                                           QMessageBox::StandardButtons buttons) override
+    {
+        QMessageBox box(toQt(icon), title, text, buttons, parent);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    }
+    QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    }
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    }
+    QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, dir);
+    }
+    std::optional<QColor> color(QWidget* parent, const QColor& initial, const QString& caption) override
+    {
+        QColor c = QColorDialog::getColor(initial, parent, caption);
+        return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+    }
+    std::optional<QFont> font(QWidget* parent, const QFont& initial, const QString& caption) override
+    {
+        bool ok = false;
+        QFont f = QFontDialog::getFont(&ok, initial, parent, caption);
+        return ok ? std::optional<QFont>(f) : std::nullopt;
+    }
+    int execModal(QDialog* dialog) override { return dialog->exec(); }
+};
+
+std::unique_ptr<DialogHandler>& current()
+{
+    static std::unique_ptr<DialogHandler> handler = std::make_unique<QtDialogs>();
+    return handler;
+}
+
+} // namespace
+
+DialogHandler& dialogs() { return *current(); }
+
+void setDialogHandler(std::unique_ptr<DialogHandler> handler)
+{
+    current() = handler ? std::move(handler) : std::make_unique<QtDialogs>();
+}
+
+} // namespace plat

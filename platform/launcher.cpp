@@ -1,0 +1,46 @@
+#include "platform/launcher.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+
+namespace plat {
+namespace {
+
+class DesktopLauncher final : public Launcher {
+public:
+    bool startDetached(const QString& program, const QStringList& arguments, const QString& workingDir) override
+    {
+        return QProcess::startDetached(program, arguments, workingDir);
+    }
+    bool runAndWait(const QString& program, const QStringList& arguments, int timeoutMs) override
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForStarted(timeoutMs))
+            return false;
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished(1000);
+            return false;
+        }
+        return true;
+    }
+    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+};
+
+std::unique_ptr<Launcher>& current()
+{
+    static std::unique_ptr<Launcher> instance = std::make_unique<DesktopLauncher>();
+    return instance;
+}
+
+} // namespace
+
+Launcher& launcher() { return *current(); }
+
+void setLauncher(std::unique_ptr<Launcher> launcher)
+{
+    current() = launcher ? std::move(launcher) : std::make_unique<DesktopLauncher>();
+}
+
+} // namespace plat
