@@ -1,0 +1,106 @@
+#include "platform/atomic_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace plat {
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// The rename itself only lasts across a power cut once the folder entry is on disk.
+void syncFolderOf(const QString& path)
+{
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Opens a QSaveFile for target, with the permissions the final file should have.
+bool openSaveFile(QSaveFile& out, const QString& target, QFileDevice::Permissions newFilePerms,
+                  QString* error)
+{
+    const QFileInfo info(target);
+    if (info.isDir()) {
+        setError(error, QStringLiteral("%1 is a folder").arg(target));
+        return false;
+    }
+    if (!out.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+        return false;
+    }
+    const QFileDevice::Permissions perms = info.exists() ? info.permissions() : newFilePerms;
+    if (perms != QFileDevice::Permissions())
+        out.setPermissions(perms);
+    return true;
+}
+
+bool commit(QSaveFile& out, const QString& target, QString* error)
+{
+    if (!out.commit()) {
+        setError(error, QStringLiteral("cannot replace %1: %2").arg(target, out.errorString()));
+        return false;
+    }
+    syncFolderOf(target);
+    return true;
+}
+
+} // namespace
+
+bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error)
+{
+    QSaveFile out(target);
+    // Left empty: a new file keeps the 0666-minus-umask mode QSaveFile gives it.
+    if (!openSaveFile(out, target, QFileDevice::Permissions(), error))
+        return false;
+    if (out.write(data) != data.size()) {
+        setError(error, QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+        out.cancelWriting();
+        return false;
+    }
+    return commit(out, target, error);
+}
+
+bool copyFileAtomically(const QString& src, const QString& dst, QString* error)
+{
+    QFile in(src);
+    if (!in.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("cannot read %1: %2").arg(src, in.errorString()));
+        return false;
+    }
+    QSaveFile out(dst);
+    if (!openSaveFile(out, dst, in.permissions(), error))
+        return false;
+
+    constexpr qint64 chunkSize = 1 << 20;
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(chunkSize);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            setError(error, QStringLiteral("cannot read %1: %2").arg(src, in.errorString()));
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            setError(error, QStringLiteral("cannot write %1: %2").arg(dst, out.errorString()));
+            out.cancelWriting();
+            return false;
+        }
+        if (chunk.isEmpty())
+            break;
+    }
+    return commit(out, dst, error);
+}
+
+} // namespace plat

@@ -1,0 +1,155 @@
+// Safe replacement of files: the target is either the old file or the new
+// one, never a mixture, and no temporary files are left behind.
+#include "platform/atomic_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QStringList entries(const QTemporaryDir& dir)
+{
+    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Writes beyond limitBytes fail with EFBIG for this process (tests run in
+// their own processes), which makes a write fail half way even for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limitBytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = limitBytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+TEST(AtomicFile, ReplaceWritesNewContentAndKeepsPermissions)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("photo.jpg");
+    ASSERT_TRUE(writeFile(target, "old"));
+    const auto perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(target, perms));
+
+    QString error;
+    ASSERT_TRUE(plat::replaceFileAtomically(target, "new content", &error)) << error.toStdString();
+    EXPECT_EQ(readFile(target), "new content");
+    EXPECT_EQ(QFileInfo(target).permissions() & 0x7077, perms & 0x7077);
+    EXPECT_EQ(entries(dir), QStringList({"photo.jpg"}));
+}
+
+TEST(AtomicFile, ReplaceCreatesAMissingFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("new.txt");
+    ASSERT_TRUE(plat::replaceFileAtomically(target, "hello"));
+    EXPECT_EQ(readFile(target), "hello");
+    EXPECT_TRUE(QFileInfo(target).permissions() & QFile::ReadOwner);
+}
+
+TEST(AtomicFile, ReplaceFailsCleanlyOnImpossibleTargets)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("folder");
+    const QString targets[] = {dir.filePath("folder"), dir.filePath("missing/sub/file.txt")};
+    for (const QString& target : targets) {
+        QString error;
+        EXPECT_FALSE(plat::replaceFileAtomically(target, "data", &error)) << target.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder")).isDir());
+    EXPECT_EQ(entries(dir), QStringList({"folder"}));
+}
+
+TEST(AtomicFile, FailedWriteLeavesTheOldFileIntact)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("catalogue.db");
+    ASSERT_TRUE(writeFile(target, "old content"));
+    QString error;
+    {
+        FileSizeLimit limit(1024);
+        EXPECT_FALSE(plat::replaceFileAtomically(target, QByteArray(64 * 1024, 'x'), &error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(target), "old content");
+    EXPECT_EQ(entries(dir), QStringList({"catalogue.db"}));
+}
+
+TEST(AtomicFile, CopyReplacesDestinationAndKeepsItsPermissions)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath("src.bin"), dst = dir.filePath("dst.bin");
+    QByteArray data;
+    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) // more than one copy chunk
+        data.append(char(i * 31));
+    ASSERT_TRUE(writeFile(src, data));
+    ASSERT_TRUE(writeFile(dst, "old"));
+    const auto perms = QFile::ReadOwner | QFile::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(dst, perms));
+
+    QString error;
+    ASSERT_TRUE(plat::copyFileAtomically(src, dst, &error)) << error.toStdString();
+    EXPECT_EQ(readFile(dst), data);
+    EXPECT_EQ(QFileInfo(dst).permissions() & 0x7077, perms & 0x7077);
+    EXPECT_EQ(readFile(src), data);
+}
+
+TEST(AtomicFile, CopyToANewFileTakesTheSourcePermissions)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath("src.bin"), dst = dir.filePath("dst.bin");
+    ASSERT_TRUE(writeFile(src, "abc"));
+    const auto perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(src, perms));
+    ASSERT_TRUE(plat::copyFileAtomically(src, dst));
+    EXPECT_EQ(readFile(dst), "abc");
+    EXPECT_EQ(QFileInfo(dst).permissions() & 0x7077, perms & 0x7077);
+}
+
+TEST(AtomicFile, FailedCopyLeavesTheDestinationIntact)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath("src.bin"), dst = dir.filePath("dst.bin");
+    ASSERT_TRUE(writeFile(src, QByteArray(64 * 1024, 's')));
+    ASSERT_TRUE(writeFile(dst, "keep me"));
+
+    QString error;
+    EXPECT_FALSE(plat::copyFileAtomically(dir.filePath("missing.bin"), dst, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(dst), "keep me");
+    {
+        FileSizeLimit limit(1024);
+        EXPECT_FALSE(plat::copyFileAtomically(src, dst, &error));
+    }
+    EXPECT_EQ(readFile(dst), "keep me");
+    EXPECT_EQ(entries(dir), QStringList({"dst.bin", "src.bin"}));
+}
+
+} // namespace

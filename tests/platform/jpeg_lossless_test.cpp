@@ -1,0 +1,292 @@
+// Lossless quarter turns of JPEG photos: pixels turned as the photo is shown,
+// metadata kept, orientation reset, and the file untouched on failure.
+#include "platform/jpeg_lossless.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+// Exiv2 0.27 hands out std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+namespace {
+
+struct Metadata {
+    std::string make;
+    long orientation = 0;      // 0 = no tag
+    long xmpOrientation = 0;   // 0 = no property
+    std::string caption;       // IPTC
+    QSize thumbnailSize;       // empty = no EXIF thumbnail
+    long pixelX = 0;
+    long pixelY = 0;
+};
+
+QByteArray withMetadata(const QByteArray& jpeg, int orientation, const QByteArray& thumbnail = {})
+{
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
+    image->readMetadata();
+    Exiv2::ExifData& exif = image->exifData();
+    exif["Exif.Image.Make"] = "OrvintaCam";
+    exif["Exif.Image.Orientation"] = uint16_t(orientation);
+    const QImage decoded = QImage::fromData(jpeg);
+    exif["Exif.Photo.PixelXDimension"] = uint32_t(decoded.width());
+    exif["Exif.Photo.PixelYDimension"] = uint32_t(decoded.height());
+    if (!thumbnail.isEmpty()) {
+        Exiv2::ExifThumb thumb(exif);
+        thumb.setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumbnail.constData()), long(thumbnail.size()));
+    }
+    image->iptcData()["Iptc.Application2.Caption"] = "Sunset at the harbour";
+    image->xmpData()["Xmp.tiff.Orientation"] = std::to_string(orientation);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    Exiv2::DataBuf buf = io.read(long(io.size()));
+    return QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
+}
+
+Metadata readMetadata(const QByteArray& jpeg)
+{
+    Metadata m;
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
+    image->readMetadata();
+    Exiv2::ExifData& exif = image->exifData();
+    if (auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Make")); it != exif.end())
+        m.make = it->toString();
+    if (auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); it != exif.end())
+        m.orientation = it->toLong();
+    if (auto it = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension")); it != exif.end())
+        m.pixelX = it->toLong();
+    if (auto it = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension")); it != exif.end())
+        m.pixelY = it->toLong();
+    Exiv2::IptcData& iptc = image->iptcData();
+    if (auto it = iptc.findKey(Exiv2::IptcKey("Iptc.Application2.Caption")); it != iptc.end())
+        m.caption = it->toString();
+    Exiv2::XmpData& xmp = image->xmpData();
+    if (auto it = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")); it != xmp.end())
+        m.xmpOrientation = it->toLong();
+    Exiv2::ExifThumbC thumb(exif);
+    const Exiv2::DataBuf data = thumb.copy();
+    if (data.size_ > 0)
+        m.thumbnailSize = QImage::fromData(data.pData_, int(data.size_)).size();
+    return m;
+}
+
+#pragma GCC diagnostic pop
+
+// Four coloured 16x16 corners on white: every turn or mirror moves them to
+// other corners, and 16-pixel blocks survive JPEG compression well.
+QImage cornerImage(int width, int height)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.fillRect(0, 0, 16, 16, Qt::red);
+    p.fillRect(width - 16, 0, 16, 16, Qt::green);
+    p.fillRect(0, height - 16, 16, 16, Qt::blue);
+    p.fillRect(width - 16, height - 16, 16, 16, Qt::yellow);
+    return img;
+}
+
+QByteArray encodeJpeg(const QImage& img)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG", 95);
+    return data;
+}
+
+// The stored pixels, or the picture as shown (EXIF orientation applied by Qt).
+QImage decode(const QByteArray& jpeg, bool asShown)
+{
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    QImageReader reader(&buffer, "JPG");
+    reader.setAutoTransform(asShown);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+bool sameColour(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) < 48 && qAbs(qGreen(a) - qGreen(b)) < 48 && qAbs(qBlue(a) - qBlue(b)) < 48;
+}
+
+// Compares the four corner blocks, sampled at their middles.
+::testing::AssertionResult sameCorners(const QImage& actual, const QImage& expected)
+{
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height() << " instead of "
+                                             << expected.width() << "x" << expected.height();
+    const int w = actual.width(), h = actual.height();
+    const QPoint points[] = {{8, 8}, {w - 8, 8}, {8, h - 8}, {w - 8, h - 8}, {w / 2, h / 2}};
+    for (const QPoint& pt : points)
+        if (!sameColour(actual.pixel(pt), expected.pixel(pt)))
+            return ::testing::AssertionFailure() << "colour differs at " << pt.x() << "," << pt.y() << ": "
+                                                 << QColor(actual.pixel(pt)).name().toStdString() << " instead of "
+                                                 << QColor(expected.pixel(pt)).name().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+TEST(JpegLossless, TurnsAFileRightKeepingMetadataAndResettingOrientation)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.jpg");
+    const QByteArray thumb = encodeJpeg(cornerImage(64, 48));
+    ASSERT_TRUE(writeFile(path, withMetadata(encodeJpeg(cornerImage(96, 64)), 1, thumb)));
+
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
+
+    const QByteArray turned = readFile(path);
+    const QImage stored = decode(turned, false);
+    ASSERT_EQ(stored.size(), QSize(64, 96));
+    // The red top-left corner is now top-right.
+    EXPECT_TRUE(sameColour(stored.pixel(64 - 8, 8), qRgb(255, 0, 0)));
+    EXPECT_TRUE(sameColour(stored.pixel(8, 8), qRgb(0, 0, 255)));
+
+    const Metadata m = readMetadata(turned);
+    EXPECT_EQ(m.make, "OrvintaCam");
+    EXPECT_EQ(m.orientation, 1);
+    EXPECT_EQ(m.xmpOrientation, 1);
+    EXPECT_EQ(m.caption, "Sunset at the harbour");
+    EXPECT_EQ(m.pixelX, 64);
+    EXPECT_EQ(m.pixelY, 96);
+    EXPECT_EQ(m.thumbnailSize, QSize(48, 64));
+}
+
+struct TurnCase {
+    int orientation;
+    int turns;
+};
+
+void PrintTo(const TurnCase& c, std::ostream* os)
+{
+    *os << "orientation " << c.orientation << ", " << c.turns << " quarter turns";
+}
+
+class JpegLosslessTurns : public ::testing::TestWithParam<TurnCase> {};
+
+// Whatever the stored orientation, the result shows what was shown before,
+// turned by the requested quarter turns, with its pixels stored upright.
+TEST_P(JpegLosslessTurns, ResultIsTheShownPictureTurned)
+{
+    const TurnCase c = GetParam();
+    const QByteArray original = withMetadata(encodeJpeg(cornerImage(96, 64)), c.orientation);
+    const QImage shownBefore = decode(original, true);
+    const QImage expected = shownBefore.transformed(QTransform().rotate(90.0 * (((c.turns % 4) + 4) % 4)));
+
+    QByteArray turned;
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegDataLossless(original, c.turns, &turned, &error)) << error.toStdString();
+    EXPECT_TRUE(sameCorners(decode(turned, false), expected));
+    EXPECT_TRUE(sameCorners(decode(turned, true), expected));
+    EXPECT_EQ(plat::jpegExifOrientation(turned), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOrientations, JpegLosslessTurns,
+                         ::testing::Values(TurnCase{1, 1}, TurnCase{1, -1}, TurnCase{1, 2}, TurnCase{2, 1},
+                                           TurnCase{3, 1}, TurnCase{4, -1}, TurnCase{5, 1}, TurnCase{6, 1},
+                                           TurnCase{6, -1}, TurnCase{6, 2}, TurnCase{7, 1}, TurnCase{8, 1},
+                                           TurnCase{8, 5}),
+                         [](const ::testing::TestParamInfo<TurnCase>& info) {
+                             return "Orientation" + std::to_string(info.param.orientation) + "Turns"
+                                    + (info.param.turns < 0 ? "Minus" : "") + std::to_string(std::abs(info.param.turns));
+                         });
+
+TEST(JpegLossless, OddSizesAreTrimmedInsteadOfFailing)
+{
+    const QByteArray original = withMetadata(encodeJpeg(cornerImage(101, 75)), 1);
+    QByteArray turned;
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegDataLossless(original, 1, &turned, &error)) << error.toStdString();
+    const QImage stored = decode(turned, false);
+    EXPECT_EQ(stored.height(), 101);
+    EXPECT_LE(stored.width(), 75);
+    EXPECT_GT(stored.width(), 75 - 16);
+    const Metadata m = readMetadata(turned);
+    EXPECT_EQ(m.pixelX, stored.width());
+    EXPECT_EQ(m.pixelY, stored.height());
+}
+
+TEST(JpegLossless, FailuresLeaveTheFileByteIdentical)
+{
+    QTemporaryDir dir;
+    const QByteArray jpeg = encodeJpeg(cornerImage(96, 64));
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        cornerImage(32, 32).save(&b, "PNG");
+    }
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"picture.jpg", png},                            // a PNG under a JPEG name
+        {"notes.jpg", "just some text"},
+        {"truncated.jpg", jpeg.left(jpeg.size() / 2)},   // damaged photos are not rewritten
+        {"empty.jpg", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(writeFile(path, c.content));
+        QString error;
+        EXPECT_FALSE(plat::rotateJpegLossless(path, 1, &error)) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+        EXPECT_EQ(readFile(path), c.content) << c.name;
+    }
+    QString error;
+    EXPECT_FALSE(plat::rotateJpegLossless(dir.filePath("missing.jpg"), 1, &error));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4) << "no temporary file left behind";
+}
+
+TEST(JpegLossless, WholeTurnsLeaveTheFileAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.jpg");
+    const QByteArray original = withMetadata(encodeJpeg(cornerImage(96, 64)), 6);
+    ASSERT_TRUE(writeFile(path, original));
+    EXPECT_TRUE(plat::rotateJpegLossless(path, 4));
+    EXPECT_TRUE(plat::rotateJpegLossless(path, 0));
+    EXPECT_EQ(readFile(path), original);
+}
+
+TEST(JpegLossless, RecognisesJpegFilesByContent)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.filePath("a.png"), encodeJpeg(cornerImage(32, 32))));
+    ASSERT_TRUE(writeFile(dir.filePath("b.jpg"), "not a jpeg"));
+    ASSERT_TRUE(writeFile(dir.filePath("c.jpg"), QByteArray()));
+    EXPECT_TRUE(plat::isJpegFile(dir.filePath("a.png")));
+    EXPECT_FALSE(plat::isJpegFile(dir.filePath("b.jpg")));
+    EXPECT_FALSE(plat::isJpegFile(dir.filePath("c.jpg")));
+    EXPECT_FALSE(plat::isJpegFile(dir.filePath("missing.jpg")));
+}
+
+} // namespace
