@@ -25,6 +25,8 @@ void TForm33::Contador()
 {
     // Works on the global splash, as every caller means that one.
     TForm33* splash = Form33;
+    if (!splash)
+        return;
     ++splash->Paso_Carga;
     splash->ui->ProgressBar1->setValue(splash->Paso_Carga);
     splash->ui->ProgressBar1->repaint();

@@ -1,21 +1,68 @@
 #include "mainwindow/Startup.h"
 
+#include "mainwindow/Form14_Opciones.h"
 #include "mainwindow/SplashScreen.h"
 #include "mainwindow/Unit1.h"
 #include "platform/dialogs.h"
 #include "platform/style_manager.h"
+#include "services/Form6_MsgBox.h"
 #include "ui_SplashScreen.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 
 #include <exception>
 
 namespace {
 
+QPointer<QWidget> g_mainForm;
+
 template <class Form>
 StartupWindow window(const char* name, Form*& global)
 {
-    return {name, [&global] { global = new Form; }};
+    return {name, [&global]() -> QWidget* {
+                global = new Form;
+                return global;
+            }};
+}
+
+// The message loop ends when the main window closes, whatever other windows are
+// open. The close may ask questions first (nested loops) or be refused, so the
+// hide that follows an accepted close is what counts.
+class QuitWhenMainFormCloses final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            closing_ = true;
+        else if (event->type() == QEvent::Hide && closing_ && !event->spontaneous())
+            QCoreApplication::exit(0); // not quit(): that would ask every other window to close first
+        else if (event->type() == QEvent::Show)
+            closing_ = false;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool closing_ = false;
+};
+
+void dropSplash()
+{
+    if (!Form33)
+        return;
+    Form33->hide();
+    delete Form33;
+    Form33 = nullptr;
+}
+
+void showStartupFailure(const QString& message)
+{
+    dropSplash();
+    plat::ShowMessage(message);
 }
 
 } // namespace
@@ -24,11 +71,15 @@ const std::vector<StartupWindow>& StartupWindows()
 {
     static const std::vector<StartupWindow> table = {
         window("TForm1", Form1),
+        window("TForm6", Form6),
+        window("TForm2", Form2),
     };
     return table;
 }
 
-int RunStartup()
+QWidget* MainForm() { return g_mainForm; }
+
+QWidget* PrepareStartup(const std::vector<StartupWindow>& windows)
 {
     try {
         Form33 = new TForm33(nullptr);
@@ -43,18 +94,35 @@ int RunStartup()
         plat::StyleManager::TrySetStyle(QStringLiteral("Carbon"));
         QApplication::setApplicationDisplayName(QStringLiteral("Orvinta 64 Bits"));
 
-        for (const StartupWindow& w : StartupWindows()) {
-            w.create();
+        QWidget* mainForm = nullptr;
+        for (const StartupWindow& w : windows) {
+            QWidget* created = w.create();
+            if (!mainForm) {
+                mainForm = created;
+                g_mainForm = created;
+            }
             Form33->Contador();
         }
         Form33->Contador();
 
-        Form33->hide();
-        delete Form33;
-        Form33 = nullptr;
+        dropSplash();
+        return mainForm;
+    } catch (const std::exception& e) {
+        showStartupFailure(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        showStartupFailure(QString());
+    }
+    return nullptr;
+}
 
-        if (Form1)
-            Form1->show();
+int RunStartup(const std::vector<StartupWindow>& windows)
+{
+    QWidget* mainForm = PrepareStartup(windows);
+    if (!mainForm)
+        return 0;
+    try {
+        mainForm->installEventFilter(new QuitWhenMainFormCloses(mainForm));
+        mainForm->show();
         QApplication::exec();
     } catch (const std::exception& e) {
         plat::ShowMessage(QString::fromLocal8Bit(e.what()));

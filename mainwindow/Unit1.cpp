@@ -1,18 +1,282 @@
 #include "mainwindow/Unit1.h"
 
 #include "services/ProcesosImagen.h"
+#include "services/SQLiteControl.h"
+#include "services/SqlQuote.h"
+#include "ui_Unit1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <climits>
 
 TForm1* Form1 = nullptr;
+bool Load_QXP = false;
+
+namespace {
+
+QString randomTempName(const char* prefix)
+{
+    return QLatin1String(prefix) + QString::number(QRandomGenerator::global()->bounded(999999999));
+}
+
+} // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent)
+    , ui(std::make_unique<Ui::TForm1>())
 {
     ProcesosImagen::SetModoPortableSource([this] { return Modo_Portable; });
-    setWindowTitle(QStringLiteral("Orvinta 64 Bits - Beta"));
+    ui->setupUi(this);
+    Argumentos = QCoreApplication::arguments().mid(1);
+
+    Timer1.setInterval(1);
+    Timer1.setTimerType(Qt::PreciseTimer);
+    connect(&Timer1, &QTimer::timeout, this, &TForm1::JvThreadTimer1Timer);
+    Timer2.setInterval(60000);
+    connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+
+    Indexador.setLineSink([this](const QString& line) { Log(line); });
+    Indexador.setInsertFailedReport([this] { Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox4")), 3); });
+
+    setUpFolderTree();
+    setUpMenus();
     resize(1280, 800);
+    setWindowState(Qt::WindowMaximized);
+
+    FormCreate();
+    Timer2.start();
+    setAcceptDrops(true);
 }
 
 TForm1::~TForm1()
 {
+    Timer1.stop();
+    Timer2.stop();
     ProcesosImagen::SetModoPortableSource({});
+}
+
+QString TForm1::catalogPath() const { return ProcesosImagen::JoinPath(ProcesosImagen::GetWinTemp(), Nombre_BDD_Trabajo); }
+
+QString TForm1::configPath() const { return ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"); }
+
+void TForm1::Log(const QString& line) { ui->Memo1->appendPlainText(line); }
+
+void TForm1::FormCreate()
+{
+    Nombre_BDD_Trabajo = randomTempName("QXFileList-");
+    Nombre_Mapa = randomTempName("QXMAP-");
+    Log(QStringLiteral("QXFILELIST: ") + catalogPath());
+
+    Titulo_Ventana = Modo_Portable ? QStringLiteral("Orvinta 64 Bits - Beta Portable") : QStringLiteral("Orvinta 64 Bits - Beta");
+    setWindowTitle(Titulo_Ventana);
+    ui->Panel10->setVisible(Modo_Debug);
+    ui->Label8->setText(QString::number(gridSelectedCount()) + QStringLiteral(" selec. "));
+
+    gridApplyLook();
+    // Dark lists as the rest of the program.
+    const QString darkList = QStringLiteral("background-color: #191919; color: #ffffff;");
+    ui->DirectoryListBox1->setStyleSheet(darkList);
+    ui->DriveComboBox1->setStyleSheet(darkList);
+    ui->ListBox2->setStyleSheet(darkList);
+
+    FileListBox1.setMask(kFileListMask);
+    gridSetFileTypesMask(kGridFileTypesMask);
+    ui->Label3->setText(QString::number(gridThumbSize_.height()) + QStringLiteral(" px "));
+    Load_QXP = false;
+
+    const QString stale = catalogPath();
+    if (QFileInfo::exists(stale) && !QFile::remove(stale))
+        reportStartupDatabaseError();
+
+    ui->Label2->setText(Texto(100, QStringLiteral("Tip1")));
+    if (auto* photoshop = PopupMenu1->findChild<QAction*>(QStringLiteral("AbrirconPhotoshop1")))
+        photoshop->setEnabled(ProcesosImagen::IsPhotoshopInstalled());
+
+    if (!Actualiza_Carpetas_Favoritas())
+        reportStartupDatabaseError();
+
+    const bool online = ProcesosImagen::CheckeaConexion();
+    ui->Image14->setVisible(online);
+    ui->Image13->setVisible(!online);
+}
+
+void TForm1::reportStartupDatabaseError()
+{
+    // The program's message box is created after this window: use the system one.
+    MensajeSistema(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")));
+}
+
+// ---- Settings ----
+
+QString TForm1::readTextSetting(const QString& column)
+{
+    if (!QFileInfo(configPath()).isFile())
+        return SQLiteControl::kFallo;
+    return SQLiteControl::SQLite_Query(configPath(), QStringLiteral("SELECT ") + column + QStringLiteral(" FROM configuracion"));
+}
+
+int TForm1::readIntSetting(const QString& column, int fallback, int min, int max)
+{
+    // A damaged or failed value must not stop the start-up half-way.
+    bool ok = false;
+    const QString text = readTextSetting(column);
+    const int value = text.toInt(&ok);
+    if (!ok || !ProcesosImagen::Busca_Letras(text) || value < min || value > max) {
+        Log(QStringLiteral("Ajuste no válido en ") + column + QStringLiteral(": '") + text + QStringLiteral("'"));
+        return fallback;
+    }
+    return value;
+}
+
+void TForm1::writeSetting(const QString& statement)
+{
+    if (!SQLiteControl::SQLite_Exec(configPath(), statement))
+        MensajeSistema(QStringLiteral("Atención"), QStringLiteral("Se ha producido un error al acceder a la BDD"));
+}
+
+void TForm1::FormShow()
+{
+    shown_ = true;
+    if (readTextSetting(QStringLiteral("primera_ejecucion")) == QLatin1String("0"))
+        Pendiente_Seleccion_Idioma();
+
+    const int size = readIntSetting(QStringLiteral("display_size"), 2, 1, 6);
+    ui->TrackBar1->setValue(size); // a change of position runs TrackBar1Change
+
+    const bool info = readIntSetting(QStringLiteral("ventana_info"), 1, INT_MIN, INT_MAX) != 0;
+    ui->Ventanadeinformacin1->setChecked(info);
+    ui->Panel6->setVisible(info);
+
+    if (readIntSetting(QStringLiteral("ventana_archivos"), 1, INT_MIN, INT_MAX) != 0)
+        SpeedButton4Click();
+    else
+        SpeedButton3Click();
+
+    const QString importProgram = readTextSetting(QStringLiteral("path_form32_exe"));
+    if (!importProgram.isEmpty() && importProgram != SQLiteControl::kFallo)
+        Pendiente_Pon_Ruta_Programa_Importacion(importProgram);
+
+    ui->PageControl2->setCurrentIndex(readIntSetting(QStringLiteral("histograma"), 0, 0, 4));
+
+    // TrackBar1Change sets the filters too, but only when the position changed.
+    gridSetThumbSize(QSize(kThumbSizeSteps[ui->TrackBar1->value() - 1].width,
+                           kThumbSizeSteps[ui->TrackBar1->value() - 1].height),
+                     ui->TrackBar1->value() == 1);
+
+    Rellena_Submenu_Recientes();
+    Pendiente_Pinta_Negro_Form3();
+
+    ui->ColorBox1->clear();
+    ui->ComboBoxEx1->setEnabled(false);
+
+    PNGEstrellaBN = QPixmap(QStringLiteral(":/images/ESTRELLABN.png"));
+    PNGEstrellaCOLOR = QPixmap(QStringLiteral(":/images/ESTRELLACOLOR.png"));
+    setStarPictures(0);
+    Una_Estrella_Seleccionada = false;
+
+    ui->Label1->setText(QStringLiteral("Ver ") + ProcesosImagen::Dame_Version_Formateada(Version_Programa));
+
+    Pendiente_Traduce_Todo();
+    openStartFolder();
+
+    if (ProcesosImagen::CheckeaConexion())
+        Pendiente_Comprobar_Actualizaciones();
+}
+
+void TForm1::setStarPictures(int filled)
+{
+    QLabel* const stars[] = {ui->Image10, ui->Image9, ui->Image8, ui->Image7, ui->Image6};
+    for (int i = 0; i < 5; ++i)
+        stars[i]->setPixmap(i < filled ? PNGEstrellaCOLOR : PNGEstrellaBN);
+}
+
+void TForm1::openStartFolder()
+{
+    if (Argumentos.size() == 1) {
+        const QString argument = Argumentos.first();
+        const QFileInfo info(argument);
+        if (info.isFile()) {
+            if (QLatin1Char('.') + info.suffix().toUpper() == QLatin1String(".QXP")) {
+                // A project that could not be opened leaves the usual folder on screen.
+                if (!Abrir_Proyecto(false, info.absoluteFilePath()) && Directory().isEmpty())
+                    openUsualStartFolder();
+                return;
+            }
+            if (SetDirectory(info.absolutePath()))
+                return;
+        } else if (SetDirectory(argument)) {
+            return;
+        }
+        Log(QStringLiteral("No existe: ") + argument);
+    }
+    openUsualStartFolder();
+}
+
+void TForm1::openUsualStartFolder()
+{
+    const QString last = readTextSetting(QStringLiteral("ultimo_directorio"));
+    if (!last.isEmpty() && last != SQLiteControl::kFallo && SetDirectory(last))
+        return;
+    // A missing last folder falls back to Pictures, and that to the home folder.
+    if (!SetDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)))
+        SetDirectory(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+}
+
+void TForm1::FormClose()
+{
+    closed_ = true;
+    stopIndexing();
+    const QString catalog = catalogPath();
+    const QString map = ProcesosImagen::JoinPath(ProcesosImagen::GetWinTemp(), Nombre_Mapa);
+    if (QFileInfo::exists(catalog))
+        Guardar_Proyecto(0);
+
+    gridClear();
+    PNGEstrellaBN = QPixmap();
+    PNGEstrellaCOLOR = QPixmap();
+    QFile::remove(catalog);
+    QFile::remove(map);
+
+    writeSetting(QStringLiteral("UPDATE configuracion SET display_size=") + SqlText(QString::number(ui->TrackBar1->value())));
+    writeSetting(QStringLiteral("UPDATE configuracion SET ventana_info=")
+                 + SqlText(QLatin1String(ui->Ventanadeinformacin1->isChecked() ? "1" : "0")));
+    writeSetting(QStringLiteral("UPDATE configuracion SET ventana_archivos=")
+                 + SqlText(QLatin1String(ui->Ventanadearchivos1->isChecked() ? "1" : "0")));
+    if (!Pendiente_Ruta_Programa_Importacion().isEmpty())
+        writeSetting(QStringLiteral("UPDATE configuracion SET PATH_FORM32_EXE=") + SqlText(Pendiente_Ruta_Programa_Importacion()));
+    writeSetting(QStringLiteral("UPDATE configuracion SET histograma=") + SqlText(QString::number(ui->PageControl2->currentIndex())));
+    writeSetting(QStringLiteral("UPDATE configuracion SET ultimo_directorio=") + SqlText(Directory()));
+}
+
+void TForm1::Timer2Timer()
+{
+    static const char* const tips[] = {"Tip1", "Tip2", "Tip3", "Tip4", "Tip5"};
+    const int n = int(QRandomGenerator::global()->bounded(5u));
+    ui->Label2->setText(Texto(100, QLatin1String(tips[n])));
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown_)
+        FormShow();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Closing cannot be refused; it runs once.
+    if (!closed_)
+        FormClose();
+    event->accept();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
 }

@@ -1,5 +1,6 @@
 #include "platform/launcher.h"
 
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QProcess>
 
@@ -14,11 +15,13 @@ public:
     }
     bool runAndWait(const QString& program, const QStringList& arguments, int timeoutMs) override
     {
+        // One bound for starting and running together; a hung program is ended.
+        const QDeadlineTimer deadline(timeoutMs);
         QProcess process;
         process.start(program, arguments);
-        if (!process.waitForStarted(timeoutMs))
+        if (!process.waitForStarted(int(deadline.remainingTime())))
             return false;
-        if (!process.waitForFinished(timeoutMs)) {
+        if (!process.waitForFinished(int(deadline.remainingTime()))) {
             process.kill();
             process.waitForFinished(1000);
             return false;

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,27 +33,61 @@ QString withSlash(QString path)
     return path;
 }
 
-// A folder we may keep private files in: ours, a real folder, not a link, mode 0700.
-bool isOurPrivateFolder(const QByteArray& path)
+enum class FolderCheck { Private, Loose, Refused };
+
+// Only a real folder (not a link) owned by us may hold our temporary files.
+FolderCheck checkOurFolder(const QByteArray& path)
 {
     struct stat st {};
-    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
-        && (st.st_mode & 077) == 0;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return FolderCheck::Refused;
+    return (st.st_mode & 077) == 0 ? FolderCheck::Private : FolderCheck::Loose;
 }
 
-QString makePrivateTemp()
+QByteArray tempBase()
 {
-    const QByteArray base = qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArray("/tmp") : qgetenv("TMPDIR");
-    const QByteArray wanted = base + "/orvinta-" + QByteArray::number(::geteuid());
+    QByteArray base = qgetenv("TMPDIR");
+    if (base.isEmpty() || !QDir::isAbsolutePath(QFile::decodeName(base)))
+        base = "/tmp";
+    while (base.size() > 1 && base.endsWith('/'))
+        base.chop(1);
+    return base == "/" ? QByteArray() : base;
+}
+
+QByteArray wantedTemp() { return tempBase() + "/orvinta-" + QByteArray::number(::geteuid()); }
+
+QString makePrivateTemp(const QByteArray& wanted)
+{
     if (::mkdir(wanted.constData(), 0700) != 0 && errno != EEXIST)
         return {};
-    if (isOurPrivateFolder(wanted))
-        return withSlash(QString::fromLocal8Bit(wanted));
-    // Someone else owns that name (or loosened it): never share files there.
+    switch (checkOurFolder(wanted)) {
+    case FolderCheck::Private:
+        return withSlash(QFile::decodeName(wanted));
+    case FolderCheck::Loose:
+        // Ours, but readable by others (made by hand or under an odd umask): close it.
+        if (::chmod(wanted.constData(), 0700) == 0 && checkOurFolder(wanted) == FolderCheck::Private)
+            return withSlash(QFile::decodeName(wanted));
+        break;
+    case FolderCheck::Refused:
+        break;
+    }
+    // Someone else owns that name, or it is not a plain folder: never put files there.
     QByteArray pattern = wanted + "-XXXXXX";
     if (::mkdtemp(pattern.data()))
-        return withSlash(QString::fromLocal8Bit(pattern));
+        return withSlash(QFile::decodeName(pattern));
     return {};
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
 }
 
 } // namespace
@@ -68,9 +103,14 @@ QString Dame_ExePath()
 
 QString GetWinTemp()
 {
+    // Checked at every call: the folder may have been removed, or TMPDIR changed.
+    static QByteArray madeFor;
     static QString folder;
-    if (folder.isEmpty() || !isOurPrivateFolder(folder.toLocal8Bit()))
-        folder = makePrivateTemp();
+    const QByteArray wanted = wantedTemp();
+    if (folder.isEmpty() || madeFor != wanted || checkOurFolder(QFile::encodeName(folder)) != FolderCheck::Private) {
+        folder = makePrivateTemp(wanted);
+        madeFor = wanted;
+    }
     return folder;
 }
 
@@ -85,13 +125,16 @@ std::wstring AnsiTowchar_t(const QString& text) { return text.toStdWString(); }
 
 QColor HexToColor(const QString& text)
 {
-    const QString digits = text.startsWith(QLatin1Char('#')) ? text.mid(1, 6) : text.left(6);
-    if (digits.size() != 6)
+    const qsizetype first = text.startsWith(QLatin1Char('#')) ? 1 : 0;
+    if (text.size() < first + 6)
         return QColor(0, 0, 0);
-    bool ok = false;
-    const uint value = digits.toUInt(&ok, 16);
-    if (!ok || digits.contains(QLatin1Char('+')) || digits.contains(QLatin1Char('-')))
-        return QColor(0, 0, 0);
+    uint value = 0;
+    for (qsizetype i = first; i < first + 6; ++i) {
+        const int digit = hexDigit(text.at(i));
+        if (digit < 0)
+            return QColor(0, 0, 0);
+        value = value * 16 + uint(digit);
+    }
     return QColor((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
 
@@ -135,10 +178,14 @@ bool IsOpened(const QString& path)
     // Read-only by its permission bits (checked on the bits, since root may write anything).
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(local.constData(), W_OK) != 0)
         return true;
-    // Opening read-only changes nothing; a read lease is refused while anyone holds the file open for writing.
-    const int fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Opening read-only changes nothing; a read lease is refused while anyone holds
+    // the file open for writing.
+    const int fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return true;
+    // Should a writer open the file in the instant we hold the lease, the kernel
+    // tells us with a signal; SIGIO would end the program, SIGURG is ignored.
+    ::fcntl(fd, F_SETSIG, SIGURG);
     bool busy = false;
     if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
         ::fcntl(fd, F_SETLEASE, F_UNLCK);
@@ -171,7 +218,7 @@ bool Busca_Espacios(const QString& text) { return !text.contains(QLatin1Char(' '
 bool EjecutaApp(const QString& program, const QStringList& arguments, bool wait, int waitMs)
 {
     if (wait)
-        return plat::launcher().runAndWait(program, arguments, waitMs);
+        return plat::launcher().runAndWait(program, arguments, qMax(0, waitMs));
     return plat::launcher().startDetached(program, arguments, QString());
 }
 

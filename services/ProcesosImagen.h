@@ -14,7 +14,9 @@ void SetModoPortableSource(std::function<bool()> source);
 
 // Data folder ($XDG_CONFIG_HOME/QX64/, or the program's folder in portable mode), ending in "/".
 QString Dame_ExePath();
-// The program's private temporary folder, ending in "/"; created with mode 0700 when missing.
+// The program's private temporary folder $TMPDIR/orvinta-<uid>/, created with mode 0700.
+// A folder of that name owned by someone else, or a link, is never used: a fresh
+// private one beside it is made instead. Empty when no private folder can be made.
 QString GetWinTemp();
 // Joins a folder and a name with exactly one "/" between them.
 QString JoinPath(const QString& folder, const QString& name);
@@ -34,13 +36,14 @@ qint64 Get_SIZE(const QString& path);
 // held open for writing by another program.
 bool IsOpened(const QString& path);
 bool dirExists(const QString& path);
-// "120" -> "1.2.0"; characters past the third are ignored.
+// "120" -> "1.2.0"; characters past the third are ignored, a shorter text gives what it has ("12" -> "1.2").
 QString Dame_Version_Formateada(const QString& version);
 // True when every character is a decimal digit (also for the empty text).
 bool Busca_Letras(const QString& text);
 // True when the text holds no blank.
 bool Busca_Espacios(const QString& text);
-// Starts a program with its arguments (no shell). With wait, waits at most waitMs.
+// Starts a program with its arguments as given (no shell, so blanks in paths are
+// safe). With wait, waits at most waitMs and ends a program that runs longer (false).
 bool EjecutaApp(const QString& program, const QStringList& arguments, bool wait, int waitMs = 60000);
 bool IsPhotoshopInstalled();
 QString GetPhotoshopPath();

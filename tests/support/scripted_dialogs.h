@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "platform/sound.h"
+#include "tests/support/qt_printers.h"
 
 #include <QStringList>
 

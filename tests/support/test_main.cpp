@@ -8,19 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Death tests re-run this program rather than fork a process that already has Qt's threads.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
 
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvinta-test-XXXXXX"));
-    if (!root.isValid())
-        return 2;
-    for (const char* sub : {"config", "tmp", "home", "data"})
-        QDir(root.path()).mkpath(QLatin1String(sub));
-    const QByteArray base = QFile::encodeName(root.path());
-    // Death tests re-run the binary; keep their folders the same as the parent's.
+    // A death test's child re-runs this main; it keeps the folders of its parent
+    // (and must not make, then leave behind, folders of its own when it exits).
+    std::unique_ptr<QTemporaryDir> root;
     if (!qEnvironmentVariableIsSet("ORVINTA_TEST_KEEP_ENV")) {
+        root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvinta-test-XXXXXX"));
+        if (!root->isValid())
+            return 2;
+        for (const char* sub : {"config", "tmp", "home", "data"})
+            QDir(root->path()).mkpath(QLatin1String(sub));
+        const QByteArray base = QFile::encodeName(root->path());
         qputenv("XDG_CONFIG_HOME", base + "/config");
         qputenv("XDG_DATA_HOME", base + "/data");
         qputenv("TMPDIR", base + "/tmp");

@@ -1,0 +1,104 @@
+// Indexing speed of the main window: a folder of generated (empty) .jpg files
+// is opened and catalogued; prints files per second and the longest time the
+// event loop had to wait for a slice, for 2,000 and 10,000 files.
+//
+//   bench_indexing [REPEATS]
+#include "mainwindow/Unit1.h"
+#include "services/ProcesosImagen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Run {
+    double seconds;     // folder change to the end of indexing
+    qint64 longestGapMs; // longest stretch without the event loop turning
+    int slices;
+};
+
+Run indexOnce(const QString& folder, int files)
+{
+    auto window = std::make_unique<TForm1>();
+    Form1 = window.get();
+
+    // A heartbeat on the event loop: the gaps between its beats are how long
+    // painting and input had to wait.
+    QElapsedTimer sinceBeat;
+    qint64 longest = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(0);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceBeat.restart());
+    });
+
+    QElapsedTimer total;
+    total.start();
+    window->SetDirectory(folder);
+    sinceBeat.start();
+    heartbeat.start();
+    int slices = 0;
+    while (window->isIndexing()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        ++slices;
+    }
+    const double seconds = total.nsecsElapsed() / 1e9;
+    heartbeat.stop();
+    if (window->gridImageCount() != files) // every file reached the grid
+        std::fprintf(stderr, "warning: grid holds %d of %d\n", window->gridImageCount(), files);
+    window->Timer1.stop();
+    window->FormClose();
+    Form1 = nullptr;
+    return {seconds, longest, slices};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir sandbox;
+    if (!sandbox.isValid())
+        return 2;
+    // Private settings and temporary folders, as a fresh installation has them.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.path() + QStringLiteral("/config")));
+    qputenv("TMPDIR", QFile::encodeName(sandbox.path() + QStringLiteral("/tmp")));
+    QDir().mkpath(sandbox.path() + QStringLiteral("/tmp"));
+
+    QApplication app(argc, argv);
+    const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    QDir().mkpath(ProcesosImagen::Dame_ExePath());
+    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/QXConfig.db"),
+                     ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"))) {
+        std::fprintf(stderr, "QXConfig.db not found beside the program\n");
+        return 2;
+    }
+
+    std::printf("%8s %12s %14s %16s %8s\n", "files", "seconds", "files/second", "longest gap ms", "slices");
+    for (int files : {2000, 10000}) {
+        const QString folder = sandbox.path() + QStringLiteral("/photos-%1").arg(files);
+        QDir().mkpath(folder);
+        for (int i = 0; i < files; ++i) {
+            QFile f(folder + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+            f.open(QIODevice::WriteOnly);
+        }
+        std::vector<Run> runs;
+        for (int r = 0; r < repeats; ++r)
+            runs.push_back(indexOnce(folder, files));
+        std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+        const Run& median = runs[runs.size() / 2];
+        std::printf("%8d %12.3f %14.0f %16lld %8d\n", files, median.seconds, files / median.seconds,
+                    static_cast<long long>(median.longestGapMs), median.slices);
+    }
+    return 0;
+}

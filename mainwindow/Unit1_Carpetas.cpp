@@ -1,0 +1,145 @@
+// The folder tree, the drive choice and the current folder they share.
+#include "mainwindow/Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QStorageInfo>
+
+namespace {
+
+// A folder as the tree holds it: absolute, clean, without a trailing "/" (except the root).
+QString normalizedFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+// Volumes a user keeps photos on: the root file system and mounted disks,
+// not the system's pseudo and runtime file systems.
+bool isUserVolume(const QStorageInfo& volume)
+{
+    if (!volume.isValid() || !volume.isReady())
+        return false;
+    const QString root = volume.rootPath();
+    if (root == QLatin1String("/"))
+        return true;
+    for (const char* prefix : {"/media/", "/mnt/", "/run/media/", "/home"})
+        if (root.startsWith(QLatin1String(prefix)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TForm1::setUpFolderTree()
+{
+    DirectoryModel = new QFileSystemModel(this);
+    DirectoryModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    DirectoryModel->setReadOnly(true);
+    DirectoryModel->setRootPath(QStringLiteral("/"));
+    ui->DirectoryListBox1->setModel(DirectoryModel);
+    for (int column = 1; column < DirectoryModel->columnCount(); ++column)
+        ui->DirectoryListBox1->hideColumn(column);
+    ui->DirectoryListBox1->setRootIndex(DirectoryModel->index(QStringLiteral("/")));
+    // The model reads folders in the background: bring the current one into view once its parents are read.
+    connect(DirectoryModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (!directory_.isEmpty() && (directory_ == loaded || directory_.startsWith(loaded)))
+            ui->DirectoryListBox1->scrollTo(DirectoryModel->index(directory_), QAbstractItemView::PositionAtCenter);
+    });
+    connect(ui->DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { onTreeCurrentChanged(current); });
+    refreshDrives();
+    connect(ui->DriveComboBox1, qOverload<int>(&QComboBox::activated), this, [this] { DriveComboBox1Change(); });
+}
+
+void TForm1::refreshDrives()
+{
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        if (isUserVolume(volume) && !roots.contains(volume.rootPath()))
+            roots.append(volume.rootPath());
+    roots.sort();
+    if (roots.isEmpty())
+        roots.append(QStringLiteral("/"));
+
+    // The volume holding the current folder (the longest root that contains it).
+    QString current = roots.first();
+    for (const QString& root : roots)
+        if ((directory_ == root || directory_.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/')))
+            && root.size() >= current.size())
+            current = root;
+
+    const QSignalBlocker block(ui->DriveComboBox1);
+    QStringList listed;
+    for (int i = 0; i < ui->DriveComboBox1->count(); ++i)
+        listed.append(ui->DriveComboBox1->itemData(i).toString());
+    if (listed != roots) {
+        ui->DriveComboBox1->clear();
+        for (const QString& root : roots)
+            ui->DriveComboBox1->addItem(root, root);
+    }
+    ui->DriveComboBox1->setCurrentIndex(int(roots.indexOf(current)));
+}
+
+void TForm1::DriveComboBox1Change()
+{
+    const QString root = ui->DriveComboBox1->currentData().toString();
+    refreshDrives();
+    // The tree follows the drive: a picked volume opens at its root.
+    if (!root.isEmpty() && !(directory_ == root || directory_.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/'))))
+        SetDirectory(root);
+}
+
+bool TForm1::SetDirectory(const QString& folder)
+{
+    const QString target = normalizedFolder(folder);
+    if (target.isEmpty() || !QFileInfo(target).isDir()) {
+        Log(QStringLiteral("Carpeta no encontrada: ") + folder);
+        return false;
+    }
+    const bool changed = target != directory_;
+    directory_ = target;
+    showFolderInTree(target);
+    updateFolderLabel();
+    refreshDrives();
+    if (changed || Load_QXP)
+        bDirectoryListBox1Change();
+    return true;
+}
+
+void TForm1::showFolderInTree(const QString& folder)
+{
+    syncingTree_ = true;
+    const QModelIndex index = DirectoryModel->index(folder);
+    ui->DirectoryListBox1->setCurrentIndex(index);
+    ui->DirectoryListBox1->expand(index);
+    ui->DirectoryListBox1->scrollTo(index);
+    syncingTree_ = false;
+}
+
+void TForm1::onTreeCurrentChanged(const QModelIndex& current)
+{
+    if (syncingTree_ || !current.isValid())
+        return;
+    SetDirectory(DirectoryModel->filePath(current));
+}
+
+void TForm1::updateFolderLabel()
+{
+    // Long paths are shortened in the middle to the width of the folder panel.
+    const int width = qMax(40, ui->DirectoryListBox1->width() - 4);
+    ui->Label4->setText(QFontMetrics(ui->Label4->font()).elidedText(directory_, Qt::ElideMiddle, width));
+    ui->Label4->setToolTip(directory_);
+}
+
+void TForm1::setFolderPickersEnabled(bool enabled)
+{
+    ui->DirectoryListBox1->setEnabled(enabled);
+    ui->DriveComboBox1->setEnabled(enabled);
+    ui->ListBox2->setEnabled(enabled);
+}

@@ -1,0 +1,197 @@
+// The working catalogue: rebuilt at every folder change and filled by the
+// indexing timer, one row per image file of the folder.
+#include "mainwindow/Unit1.h"
+
+#include "services/ProcesosImagen.h"
+#include "services/SQLiteControl.h"
+#include "services/SqlQuote.h"
+#include "ui_Unit1.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QScopedValueRollback>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Files are indexed in slices of about this many milliseconds per timer tick,
+// so the window keeps painting between slices.
+constexpr qint64 kIndexingSliceMs = 8;
+
+QString secondsText(double seconds) { return QString::number(seconds, 'g'); }
+
+} // namespace
+
+QString TForm1::catalogQuery(const QString& statement, QString* second)
+{
+    // The statement helper ends the program on a missing file; a missing
+    // catalogue is only a failed query here.
+    if (!QFileInfo(catalogPath()).isFile()) {
+        Log(QStringLiteral("Catálogo no encontrado: ") + statement);
+        return SQLiteControl::kFallo;
+    }
+    return second ? SQLiteControl::SQLite_Query2(catalogPath(), statement, second)
+                  : SQLiteControl::SQLite_Query(catalogPath(), statement);
+}
+
+bool TForm1::catalogExec(const QString& statement)
+{
+    if (!QFileInfo(catalogPath()).isFile()) {
+        Log(QStringLiteral("Catálogo no encontrado: ") + statement);
+        return false;
+    }
+    return SQLiteControl::SQLite_Exec(catalogPath(), statement);
+}
+
+void TForm1::reportDatabaseError() { Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3); }
+
+void TForm1::stopIndexing()
+{
+    if (!Indexador.running() && !Timer1.isActive())
+        return;
+    Timer1.stop();
+    Indexador.stop();
+    ui->ProgressBar1->setVisible(false);
+    ui->StatusBar1->setVisible(false);
+    ui->Label6->setVisible(false);
+    setFolderPickersEnabled(true);
+}
+
+bool TForm1::recreateCatalog()
+{
+    if (ProcesosImagen::GetWinTemp().isEmpty()) {
+        reportDatabaseError();
+        return false;
+    }
+    QString path = catalogPath();
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        reportDatabaseError();
+        // Rows of the old folder must not mix with the new ones: take a fresh file.
+        Nombre_BDD_Trabajo = QStringLiteral("QXFileList-") + QString::number(QRandomGenerator::global()->bounded(999999999));
+        path = catalogPath();
+        Log(QStringLiteral("QXFILELIST: ") + path);
+    }
+
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) {
+        reportDatabaseError();
+        QFile::remove(path);
+        return false;
+    }
+
+    const QStringList schema = {
+        QStringLiteral("CREATE TABLE IndiceFicheros (Id INTEGER PRIMARY KEY, Path_Imagen TEXT, Size TEXT, Color TEXT, Orden INT, Puntos INT)"),
+        QStringLiteral("CREATE TABLE InfoIndexado (Modificacion INT)"),
+        QStringLiteral("INSERT INTO InfoIndexado (MODIFICACION) VALUES (") + SqlText(QStringLiteral("0")) + QLatin1Char(')'),
+        QStringLiteral("CREATE TABLE InfoPrograma (Version INT)"),
+        QStringLiteral("INSERT INTO InfoPrograma (VERSION) VALUES (") + SqlText(Version_Programa) + QLatin1Char(')'),
+    };
+    for (const QString& statement : schema)
+        if (!SQLiteControl::SQLite_Exec(path, statement))
+            reportDatabaseError();
+    return true;
+}
+
+void TForm1::bDirectoryListBox1Change()
+{
+    // A run of the previous folder ends here, before anything of the new one is written.
+    QElapsedTimer dbg; dbg.start();
+    stopIndexing();
+
+    ui->ColorBox1->clear();
+    ui->ComboBoxEx1->setEnabled(false);
+    ui->Image19->setVisible(true);
+
+    gridLockUpdate();
+    gridSetFolder(Directory());
+    gridUnlockUpdate();
+    gridClear();
+    FileListBox1.setDirectory(Directory());
+
+    if (Load_QXP) {
+        Actualiza_ColorBox();
+        Init_Conversion(false, false, QStringLiteral("NEGRO"));
+        Load_QXP = false;
+        ui->ComboBoxEx1->setEnabled(true);
+    } else {
+        if (QFileInfo::exists(catalogPath()))
+            Guardar_Proyecto(0);
+        setWindowTitle(Titulo_Ventana);
+        Path_Proyecto.clear();
+        qDebug("list %lld", dbg.restart());
+        if (recreateCatalog() && FileListBox1.count() > 0)
+            startIndexing();
+    }
+
+    ui->ColorBox1->setCurrentIndex(8);
+    updateStatusCounts();
+    ui->Label10->setText(QString());
+    ui->Image19->setVisible(false);
+    gridSetFocus();
+}
+
+void TForm1::startIndexing()
+{
+    Indexador.start(catalogPath(), Directory(), FileListBox1.items());
+    ui->Label6->setVisible(true);
+    ui->ProgressBar1->setMaximum(Indexador.total());
+    ui->ProgressBar1->setValue(0);
+    ui->ProgressBar1->setVisible(true);
+    ui->StatusBar1->setVisible(true);
+    setFolderPickersEnabled(false);
+    Timer1.start();
+}
+
+void TForm1::JvThreadTimer1Timer()
+{
+    // A failure message runs a nested event loop; no tick may start inside it.
+    if (inIndexingTick_ || !Indexador.running())
+        return;
+    QScopedValueRollback<bool> guard(inIndexingTick_, true);
+    setFolderPickersEnabled(false);
+
+    QElapsedTimer slice;
+    slice.start();
+    while (!Indexador.allHandled()) {
+        if (!Indexador.handleNext())
+            return; // stopped by a folder change while a failure was shown
+        if (slice.elapsed() >= kIndexingSliceMs)
+            break;
+    }
+    ui->ProgressBar1->setValue(Indexador.i_timer1);
+    ui->StatusBar1->showMessage(QStringLiteral("Process Run: ") + secondsText(Indexador.elapsedSeconds()) + QStringLiteral(" sec"));
+    if (Indexador.allHandled())
+        finishIndexing();
+}
+
+void TForm1::finishIndexing()
+{
+    Timer1.stop();
+    ui->ProgressBar1->setVisible(false);
+    ui->StatusBar1->setVisible(false);
+    ui->Label6->setVisible(false);
+    QElapsedTimer dbg; dbg.start();
+    if (!Indexador.finish())
+        return;
+    qDebug("finish %lld", dbg.restart());
+    ui->StatusBar1->showMessage(QStringLiteral("Process End: ") + secondsText(Indexador.elapsedSeconds()) + QStringLiteral(" sec"));
+
+    Actualiza_ColorBox();
+    Init_Conversion(false, false, QStringLiteral("NEGRO"));
+    qDebug("init %lld", dbg.restart());
+    ui->ColorBox1->setCurrentIndex(8);
+
+    ui->ComboBoxEx1->setEnabled(true);
+    setFolderPickersEnabled(true);
+}
+
+void TForm1::updateStatusCounts()
+{
+    ui->Label9->setText(QString::number(gridImageCount()) + QStringLiteral(" total "));
+    ui->Label8->setText(QString::number(gridSelectedCount()) + QStringLiteral(" selec. "));
+}

@@ -1,0 +1,179 @@
+// Menus, tool bars and the grid's context menu of the main window, and the
+// wiring of the controls to their handlers.
+#include "mainwindow/Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include <QMenu>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+// Commands whose windows or work are added by later parts of the program:
+// present and disabled until their part enables them (by leaving this list).
+const char* const kCommandsOfLaterParts[] = {
+    // main menu
+    "Abrirproyecto1", "Guardarproyecto1", "Guardarproyectocomo1", "ImportarficheroGPX1", "Sesinfotogrfica1",
+    "Importar1", "Exportar1", "Informacindeproyecto1", "Proyecto11", "NA1", "NA2", "NA3", "NA4", "Ordenar1",
+    "Ordenarportipodeimagen1", "Ordenarportamaodeimagen1", "Ordenarporfechadecreacin1", "Ordenarporfechadeedicin1",
+    "Fliphorizontal1", "FlipVertical1", "Mostraropciones1", "Seleccindecolores1", "Seleccindeidioma1",
+    "Buscaractualizaciones1", "Acercade2", "Ayuda1", "Forodesoporte1",
+    // tool bars
+    "ToolButton6", "ToolButton5", "ToolButton16", "ToolButton1", "ToolButton4", "ToolButton3", "ToolButton2",
+    "ToolButton8", "ToolButton11", "ToolButton17", "ToolButton10", "ToolButton20", "ToolButton12", "ToolButton13",
+    "ToolButton15",
+    // grid context menu
+    "Color11", "Color21", "Color31", "Color41", "Color51", "Color61", "Color71", "Color81", "Ninguna1", "N12", "N13",
+    "N14", "N15", "N16", "Editarmetadatos1", "Editar2", "Marcadeagua1", "Exportarimagenes1", "Abrirenelexplorador1",
+    "VerEditarinformacinGPS1", "BorrarinformacinGPS1", "AbrirconPhotoshop1", "AbrirconAffinity1",
+    "Abrirconotroeditor1", "Abrirenmodovisin1", "VerHistogramas1", "Refrescarimagen1", "Borrarimagenfsica1",
+    "RotaralaIzquierda1", "RotaralaDerecha1", "Renombrarimagenfsica1", "Ordenarpornombre2", "Ordenarportipo2",
+    "ROTA1", "ImageEnMViewRotateLeft1", "ImageEnMViewRotateRight1", "VerHistograma1",
+    // favourites' system folders
+    "Ecritorio1", "WindowsImgenes1", "Documentos1", "Vdeosdeusuario1", "Msica1",
+};
+
+const char* const kWidgetsOfLaterParts[] = {
+    "Button1", "Button6", "Button7", "Button8", "Button9", "Button10", "Button12",
+};
+
+QAction* addEntry(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key = {})
+{
+    auto* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    if (!key.isEmpty())
+        action->setShortcut(key);
+    return action;
+}
+
+QMenu* addGroup(QMenu* menu, const char* name, const QString& caption)
+{
+    auto* group = menu->addMenu(caption);
+    group->setObjectName(QLatin1String(name));
+    group->menuAction()->setObjectName(QLatin1String(name));
+    return group;
+}
+
+} // namespace
+
+void TForm1::setUpMenus()
+{
+    // Grid context menu, in the order of its layout.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QMenu* colours = addGroup(PopupMenu1, "Color1", QStringLiteral("Color"));
+    const char* const colourEntries[] = {"Color11", "Color21", "Color31", "Color41", "Color51", "Color61", "Color71", "Color81"};
+    for (int i = 0; i < 8; ++i)
+        addEntry(colours, colourEntries[i], QStringLiteral("Color %1").arg(i + 1));
+    QMenu* stars = addGroup(PopupMenu1, "Estrellas1", QStringLiteral("Estrellas"));
+    addEntry(stars, "Ninguna1", QStringLiteral("Ninguna"));
+    const char* const starEntries[] = {"N12", "N13", "N14", "N15", "N16"};
+    for (int i = 0; i < 5; ++i)
+        addEntry(stars, starEntries[i], QString(i + 1, QLatin1Char('*')));
+    PopupMenu1->addSeparator();
+    addEntry(PopupMenu1, "Editarmetadatos1", QStringLiteral("Editar metadatos IPTC"));
+    addEntry(PopupMenu1, "Editar2", QStringLiteral("Editar imagen"))->setVisible(false);
+    addEntry(PopupMenu1, "Marcadeagua1", QStringLiteral("Añadir marca de agua"));
+    addEntry(PopupMenu1, "Exportarimagenes1", QStringLiteral("Exportar imagen/es"));
+    addEntry(PopupMenu1, "Abrirenelexplorador1", QStringLiteral("Abrir en el explorador"));
+    QMenu* gps = addGroup(PopupMenu1, "GPSInfo1", QStringLiteral("Geolocalización"));
+    addEntry(gps, "VerEditarinformacinGPS1", QStringLiteral("Ver / Editar información GPS"));
+    addEntry(gps, "BorrarinformacinGPS1", QStringLiteral("Borrar información GPS"));
+    PopupMenu1->addSeparator();
+    addEntry(PopupMenu1, "AbrirconPhotoshop1", QStringLiteral("Abrir con Photoshop"));
+    addEntry(PopupMenu1, "AbrirconAffinity1", QStringLiteral("Abrir con Affinity"))->setVisible(false);
+    addEntry(PopupMenu1, "Abrirconotroeditor1", QStringLiteral("Abrir con otro editor"));
+    addEntry(PopupMenu1, "Abrirenmodovisin1", QStringLiteral("Abrir en modo visión"));
+    addEntry(PopupMenu1, "VerHistogramas1", QStringLiteral("Ver histogramas"), QKeySequence(QStringLiteral("Ctrl+H")));
+    PopupMenu1->addSeparator();
+    QAction* selectAll = addEntry(PopupMenu1, "Seleccionartodas1", QStringLiteral("Seleccionar todas"),
+                                  QKeySequence(QStringLiteral("Ctrl+A")));
+    PopupMenu1->addSeparator();
+    addEntry(PopupMenu1, "Refrescarimagen1", QStringLiteral("Refrescar imagen"));
+    PopupMenu1->addSeparator();
+    addEntry(PopupMenu1, "Borrarimagenfsica1", QStringLiteral("Borrar imagen física"));
+    PopupMenu1->addSeparator();
+    addEntry(PopupMenu1, "RotaralaIzquierda1", QStringLiteral("Rotar a la Izquierda"));
+    addEntry(PopupMenu1, "RotaralaDerecha1", QStringLiteral("Rotar a la Derecha"));
+    addEntry(PopupMenu1, "Renombrarimagenfsica1", QStringLiteral("Renombrar Archivo..."));
+    QMenu* order = addGroup(PopupMenu1, "Ordenar2", QStringLiteral("Ordenar"));
+    addEntry(order, "Ordenarpornombre2", QStringLiteral("Ordenar por nombre"));
+    addEntry(order, "Ordenarportipo2", QStringLiteral("Ordenar por tipo"));
+    order->menuAction()->setVisible(false);
+    QMenu* rotate = addGroup(PopupMenu1, "Rotar1", QStringLiteral("Rotar"));
+    addEntry(rotate, "ROTA1", QStringLiteral("ROTA"));
+    addEntry(rotate, "ImageEnMViewRotateLeft1", QStringLiteral("Rotar a la Izquierda"));
+    addEntry(rotate, "ImageEnMViewRotateRight1", QStringLiteral("Rotar a la Derecha"));
+    rotate->menuAction()->setVisible(false);
+    addEntry(PopupMenu1, "VerHistograma1", QStringLiteral("Ver Histograma"))->setVisible(false);
+
+    // System folders beside the favourites.
+    PopupMenu_Fav = new QMenu(this);
+    PopupMenu_Fav->setObjectName(QStringLiteral("PopupMenu_Fav"));
+    addEntry(PopupMenu_Fav, "Ecritorio1", QStringLiteral("Ecritorio"));
+    addEntry(PopupMenu_Fav, "WindowsImgenes1", QStringLiteral("Imágenes"));
+    addEntry(PopupMenu_Fav, "Documentos1", QStringLiteral("Documentos"));
+    addEntry(PopupMenu_Fav, "Vdeosdeusuario1", QStringLiteral("Vídeos"));
+    addEntry(PopupMenu_Fav, "Msica1", QStringLiteral("Música"));
+    ui->ToolButton18->setMenu(PopupMenu_Fav);
+    if (auto* button = qobject_cast<QToolButton*>(ui->ToolBar2->widgetForAction(ui->ToolButton18)))
+        button->setPopupMode(QToolButton::InstantPopup);
+
+    // Hidden in the layout.
+    ui->Importarficherodeconfiguracin1->menuAction()->setVisible(false);
+    ui->Seleccindecolores1->setVisible(false);
+    ui->Seleccindeidioma1->setVisible(false);
+    ui->ToolButton2->setVisible(false);
+
+    // Tool bar pictures.
+    const struct {
+        QAction* action;
+        QStyle::StandardPixmap icon;
+    } icons[] = {
+        {ui->ToolButton6, QStyle::SP_DialogOpenButton},    {ui->ToolButton5, QStyle::SP_DialogSaveButton},
+        {ui->ToolButton16, QStyle::SP_DriveFDIcon},        {ui->ToolButton1, QStyle::SP_ArrowDown},
+        {ui->ToolButton4, QStyle::SP_FileDialogListView},  {ui->ToolButton3, QStyle::SP_DesktopIcon},
+        {ui->ToolButton2, QStyle::SP_FileIcon},            {ui->ToolButton8, QStyle::SP_FileDialogInfoView},
+        {ui->ToolButton11, QStyle::SP_DialogApplyButton},  {ui->ToolButton17, QStyle::SP_DriveNetIcon},
+        {ui->ToolButton10, QStyle::SP_ArrowUp},            {ui->ToolButton20, QStyle::SP_MessageBoxQuestion},
+        {ui->ToolButton12, QStyle::SP_FileDialogNewFolder}, {ui->ToolButton13, QStyle::SP_TrashIcon},
+        {ui->ToolButton15, QStyle::SP_DirOpenIcon},        {ui->ToolButton18, QStyle::SP_DirHomeIcon},
+    };
+    for (const auto& entry : icons)
+        entry.action->setIcon(style()->standardIcon(entry.icon));
+
+    // Handlers of this window.
+    connect(ui->Salir1, &QAction::triggered, this, &QWidget::close);
+    connect(ui->Seleccionartodo1, &QAction::triggered, this, &TForm1::Seleccionartodo1Click);
+    connect(selectAll, &QAction::triggered, this, &TForm1::Seleccionartodo1Click);
+    // The two view entries toggle their own mark in their handlers.
+    connect(ui->Ventanadeinformacin1, &QAction::triggered, this, [this](bool checked) {
+        ui->Ventanadeinformacin1->setChecked(!checked);
+        Ventanadeinformacin1Click();
+    });
+    connect(ui->Ventanadearchivos1, &QAction::triggered, this, [this](bool checked) {
+        ui->Ventanadearchivos1->setChecked(!checked);
+        Ventanadearchivos1Click();
+    });
+    connect(ui->TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
+    connect(ui->CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
+    connect(ui->SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
+    connect(ui->SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
+    connect(ui->PageControl2, &QTabWidget::currentChanged, this, &TForm1::PageControl2Change);
+    connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(ui->Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
+
+    disableCommandsOfLaterParts();
+}
+
+void TForm1::disableCommandsOfLaterParts()
+{
+    for (const char* name : kCommandsOfLaterParts)
+        for (QAction* action : findChildren<QAction*>(QLatin1String(name)))
+            action->setEnabled(false);
+    for (const char* name : kWidgetsOfLaterParts)
+        if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
+            widget->setEnabled(false);
+}

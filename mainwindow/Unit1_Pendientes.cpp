@@ -1,0 +1,44 @@
+// Work of the main window that later parts of the program provide. Each of
+// these says that it did nothing, so no caller takes it for done.
+#include "mainwindow/Unit1.h"
+
+#include "platform/dialogs.h"
+
+bool TForm1::Guardar_Proyecto(int modo)
+{
+    // Projects are not built yet: with no labels, stars or order to keep,
+    // nothing can be unsaved; a save request is declined.
+    Log(QStringLiteral("Guardar_Proyecto(%1): proyectos todavía no disponibles").arg(modo));
+    return false;
+}
+
+bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
+{
+    Log(QStringLiteral("Abrir_Proyecto: ") + (desdeDialogo ? QStringLiteral("(diálogo)") : path));
+    plat::ShowMessage(QStringLiteral("Abrir proyecto: todavía no disponible.\n") + path);
+    return false;
+}
+
+void TForm1::MuestraHistograma() {}
+
+void TForm1::MuestraInfoImagen() {}
+
+bool TForm1::Pendiente_Seleccion_Idioma()
+{
+    Log(QStringLiteral("Selección de idioma: todavía no disponible"));
+    return false;
+}
+
+bool TForm1::Pendiente_Traduce_Todo()
+{
+    Log(QStringLiteral("Traducción de ventanas: todavía no disponible"));
+    return false;
+}
+
+bool TForm1::Pendiente_Comprobar_Actualizaciones()
+{
+    Log(QStringLiteral("Comprobación de actualizaciones: todavía no disponible"));
+    return false;
+}
+
+void TForm1::Pendiente_Pinta_Negro_Form3() {}

@@ -1,0 +1,67 @@
+#include "platform/thumbgrid/raw_thumbnail.h"
+
+#include "platform/thumbgrid/image_fit.h"
+#include "platform/thumbgrid/jpeg_thumbnail.h"
+
+#include <QFile>
+
+#include <libraw/libraw.h>
+
+#include <memory>
+
+namespace plat::thumbs {
+
+int orientationFromLibRawFlip(int flip)
+{
+    // LibRaw stores EXIF orientation 1..8 as flip 0,1,3,2,4,6,7,5.
+    switch (flip) {
+    case 1: return 2;
+    case 2: return 4;
+    case 3: return 3;
+    case 4: return 5;
+    case 5: return 8;
+    case 6: return 6;
+    case 7: return 7;
+    default: return 1;
+    }
+}
+
+namespace {
+
+struct MemImageDeleter {
+    void operator()(libraw_processed_image_t* img) const { LibRaw::dcraw_clear_mem(img); }
+};
+
+} // namespace
+
+QImage decodeRawPreview(const QString& path, QSize box)
+{
+    if (box.isEmpty())
+        return {};
+    // LibRaw keeps large tables inline; keep it off the (thread pool's) stack.
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+        return {};
+    if (raw->unpack_thumb() != LIBRAW_SUCCESS)
+        return {};
+    int err = 0;
+    std::unique_ptr<libraw_processed_image_t, MemImageDeleter> thumb(raw->dcraw_make_mem_thumb(&err));
+    if (!thumb || err != LIBRAW_SUCCESS)
+        return {};
+
+    const int orientation = orientationFromLibRawFlip(raw->imgdata.sizes.flip);
+    if (thumb->type == LIBRAW_IMAGE_JPEG)
+        // The preview's own EXIF (if any) describes the preview, not the shot:
+        // the RAW's orientation decides.
+        return decodeJpegThumbnail(thumb->data, thumb->data_size, box, orientation);
+
+    if (thumb->type == LIBRAW_IMAGE_BITMAP && thumb->colors == 3 && thumb->bits == 8 && thumb->width > 0
+        && thumb->height > 0 && thumb->data_size >= unsigned(thumb->width) * thumb->height * 3u) {
+        const QImage view(thumb->data, thumb->width, thumb->height, thumb->width * 3, QImage::Format_RGB888);
+        const QSize storedBox = swapsAxes(orientation) ? box.transposed() : box;
+        return applyOrientation(scaleToFit(view, storedBox), orientation);  // scaleToFit copies
+    }
+    return {};
+}
+
+} // namespace plat::thumbs

@@ -1,0 +1,67 @@
+#include "platform/thumbgrid/thumbnail_cell.h"
+
+#include "platform/thumbgrid/image_fit.h"
+#include "platform/thumbgrid/thumb_geometry.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace plat::thumbs {
+
+namespace {
+
+QRect centred(QSize size, const QRect& area)
+{
+    return QRect(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2,
+                 size.width(), size.height());
+}
+
+} // namespace
+
+QRect paintCell(QPainter& painter, const QRect& cell, const CellContent& content, const CellLook& look)
+{
+    if (content.selected)
+        painter.fillRect(cell, look.selectedBackground);
+    if (content.current) {
+        painter.setPen(look.currentFrame);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    }
+
+    const QRect area = pictureArea(cell);
+    QRect pictureRect = area;
+    switch (content.state) {
+    case PictureState::Ready: {
+        const qreal dpr = content.picture.devicePixelRatio();
+        const QSize logical = (QSizeF(content.picture.size()) / dpr).toSize();
+        // A picture decoded for a bigger box (size just reduced) is scaled down.
+        pictureRect = centred(fittedSize(logical, area.size()), area);
+        if (pictureRect.size() != logical)
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(pictureRect, content.picture);
+        break;
+    }
+    case PictureState::Failed: {
+        const int side = std::max(16, std::min(area.width(), area.height()) * 3 / 5);
+        pictureRect = centred(QSize(side, side), area);
+        painter.fillRect(pictureRect, look.placeholder);
+        painter.setPen(look.placeholderFrame);
+        painter.drawRect(pictureRect.adjusted(0, 0, -1, -1));
+        painter.setPen(look.text);
+        painter.drawText(pictureRect, Qt::AlignCenter, content.placeholderText);
+        break;
+    }
+    case PictureState::Loading:
+        break;
+    }
+
+    const QRect strip = textStrip(cell);
+    painter.fillRect(strip, look.textBackground);
+    painter.setPen(look.text);
+    const QFontMetrics fm(painter.font());
+    painter.drawText(strip.adjusted(2, 0, -2, 0), Qt::AlignCenter,
+                     fm.elidedText(content.caption, Qt::ElideMiddle, strip.width() - 4));
+    return pictureRect;
+}
+
+} // namespace plat::thumbs

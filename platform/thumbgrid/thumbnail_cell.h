@@ -1,0 +1,38 @@
+#pragma once
+// Paints one grid cell: background, picture (or its placeholder) and the
+// caption strip, in the dark look of the program.
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+namespace plat::thumbs {
+
+struct CellLook {
+    QColor viewBackground{0x33, 0x33, 0x33};
+    QColor selectedBackground{0x4D, 0x4D, 0x4D};
+    QColor textBackground{0x33, 0x33, 0x35};
+    QColor text{Qt::white};
+    QColor placeholder{0x26, 0x26, 0x26};
+    QColor placeholderFrame{0x55, 0x55, 0x55};
+    QColor currentFrame{0x80, 0x80, 0x80};
+};
+
+enum class PictureState { Ready, Loading, Failed };
+
+struct CellContent {
+    QImage picture;          // used when Ready
+    PictureState state = PictureState::Loading;
+    QString caption;         // under the picture
+    QString placeholderText; // shown when Failed (e.g. the extension)
+    bool selected = false;
+    bool current = false;
+};
+
+// Paints `content` into `cell` and returns where the picture (or the
+// placeholder) went.
+QRect paintCell(QPainter& painter, const QRect& cell, const CellContent& content, const CellLook& look);
+
+} // namespace plat::thumbs

@@ -1,0 +1,148 @@
+#pragma once
+// A main window on fresh settings, with helpers to make photo folders, run the
+// indexing to its end and read the working catalogue back.
+#include "mainwindow/Unit1.h"
+#include "services/ProcesosImagen.h"
+#include "services/SQLiteControl.h"
+#include "services/SqlQuote.h"
+#include "tests/support/installed_config.h"
+#include "tests/support/scripted_dialogs.h"
+#include "ui_Unit1.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+namespace unit1_testing {
+
+struct CatalogRow {
+    qint64 id;
+    QString path;
+    QString size;
+    QString color;
+    qint64 order;
+    qint64 stars;
+    QString orderType; // SQLite's storage class of Orden
+    bool operator==(const CatalogRow&) const = default;
+};
+
+inline void PrintTo(const CatalogRow& r, std::ostream* os)
+{
+    *os << "{" << r.id << ", " << r.path.toStdString() << ", " << r.size.toStdString() << ", "
+        << r.color.toStdString() << ", " << r.order << ", " << r.stars << ", " << r.orderType.toStdString() << "}";
+}
+
+// Every row of IndiceFicheros in Id order.
+inline std::vector<CatalogRow> readCatalog(const QString& database)
+{
+    std::vector<CatalogRow> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        ADD_FAILURE() << "cannot open " << database.toStdString();
+        return rows;
+    }
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT Id, Path_Imagen, Size, Color, Orden, Puntos, typeof(Orden) FROM IndiceFicheros ORDER BY Id",
+                       -1, &st, nullptr);
+    auto text = [&](int c) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))); };
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+        rows.push_back({sqlite3_column_int64(st, 0), text(1), text(2), text(3), sqlite3_column_int64(st, 4),
+                        sqlite3_column_int64(st, 5), text(6)});
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+inline void writeFile(const QString& path, int bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(QByteArray(bytes, 'x'));
+}
+
+// A folder of `count` empty photos p0000.jpg, p0001.jpg, ...
+inline void makePhotos(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i)
+        writeFile(folder + QStringLiteral("/p%1.jpg").arg(i, 4, 10, QLatin1Char('0')), 0);
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(testing_support::installFreshConfig().isEmpty());
+        testing_support::ScriptedDialogs::instance().clear();
+        ASSERT_TRUE(root.isValid());
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            window->Timer1.stop();
+        Form1 = nullptr;
+        window.reset();
+    }
+
+    QString config() const { return ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"); }
+
+    void setSetting(const QString& column, const QString& value)
+    {
+        ASSERT_TRUE(SQLiteControl::SQLite_Exec(config(), QStringLiteral("UPDATE configuracion SET ") + column
+                                                             + QLatin1Char('=') + SqlText(value)));
+    }
+
+    QString setting(const QString& column)
+    {
+        return SQLiteControl::SQLite_Query(config(), QStringLiteral("SELECT ") + column + QStringLiteral(" FROM configuracion"));
+    }
+
+    QString folder(const QString& name) const
+    {
+        const QString path = root.path() + QLatin1Char('/') + name;
+        QDir().mkpath(path);
+        return path;
+    }
+
+    TForm1& makeWindow(const QStringList& arguments = {})
+    {
+        window = std::make_unique<TForm1>();
+        Form1 = window.get();
+        window->Argumentos = arguments;
+        return *window;
+    }
+
+    // Runs the event loop until the indexing of the current folder has ended.
+    void finishIndexing()
+    {
+        while (window->isIndexing())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+
+    // What the window showed through the dialog door with this title.
+    int shownWithTitle(const QString& title) const
+    {
+        int n = 0;
+        for (const auto& s : testing_support::ScriptedDialogs::instance().shown())
+            if (s.title == title)
+                ++n;
+        return n;
+    }
+
+    QStringList memoLines() const { return window->ui->Memo1->toPlainText().split(QLatin1Char('\n')); }
+
+    QTemporaryDir root;
+    std::unique_ptr<TForm1> window;
+};
+
+} // namespace unit1_testing

@@ -1,0 +1,174 @@
+// FormShow: the settings it applies and the folder it opens for each form of
+// the command line.
+#include "tests/mainwindow/unit1_fixture.h"
+
+#include <QStandardPaths>
+
+using namespace unit1_testing;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+enum class Expect { Last, Photos, FileFolder, Pictures, ProjectOffered };
+
+struct CommandLineCase {
+    const char* name;
+    std::function<QStringList(const QString& photos, const QString& project)> arguments;
+    QString lastFolder; // "" or "last": the stored ultimo_directorio
+    Expect opened;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+
+class StartupCommandLine : public MainWindowTest, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(StartupCommandLine, OpensTheRightFolder)
+{
+    const CommandLineCase& c = GetParam();
+    const QString last = folder(QStringLiteral("last"));
+    const QString photos = folder(QStringLiteral("photos"));
+    makePhotos(last, 1);
+    makePhotos(photos, 2);
+    const QString project = root.path() + QStringLiteral("/shoot.QxP");
+    writeFile(project, 10);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    setSetting(QStringLiteral("ultimo_directorio"), c.lastFolder.isEmpty() ? QString() : last);
+
+    TForm1& w = makeWindow(c.arguments(photos, project));
+    w.FormShow();
+    finishIndexing();
+
+    switch (c.opened) {
+    case Expect::Last:
+        EXPECT_EQ(w.Directory(), last);
+        break;
+    case Expect::Photos:
+    case Expect::FileFolder:
+        EXPECT_EQ(w.Directory(), photos);
+        EXPECT_EQ(w.gridImageCount(), 2);
+        break;
+    case Expect::Pictures:
+        EXPECT_EQ(w.Directory(), QDir::cleanPath(pictures));
+        break;
+    case Expect::ProjectOffered:
+        // Handed to the project opening (not built yet: it says so, and the usual folder opens).
+        EXPECT_TRUE(memoLines().contains(QStringLiteral("Abrir_Proyecto: ") + project));
+        EXPECT_EQ(ScriptedDialogs::instance().shown().size(), 1u);
+        EXPECT_EQ(w.Directory(), last);
+        break;
+    }
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvinta 64 Bits - Beta"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, StartupCommandLine,
+    ::testing::Values(
+        CommandLineCase{"NoneOpensLastFolder", [](auto&, auto&) { return QStringList{}; }, "last", Expect::Last},
+        CommandLineCase{"NoneWithoutLastFolderOpensPictures", [](auto&, auto&) { return QStringList{}; }, "",
+                        Expect::Pictures},
+        CommandLineCase{"Folder", [](auto& photos, auto&) { return QStringList{photos}; }, "last", Expect::Photos},
+        CommandLineCase{"PhotoFileOpensItsFolder",
+                        [](auto& photos, auto&) { return QStringList{photos + QStringLiteral("/p0001.jpg")}; }, "last",
+                        Expect::FileFolder},
+        CommandLineCase{"ProjectInAnyLetterCase", [](auto&, auto& project) { return QStringList{project}; }, "last",
+                        Expect::ProjectOffered},
+        CommandLineCase{"TwoArgumentsAreIgnored", [](auto& photos, auto&) { return QStringList{photos, photos}; },
+                        "last", Expect::Last},
+        CommandLineCase{"MissingPathFallsBackToLastFolder",
+                        [](auto& photos, auto&) { return QStringList{photos + QStringLiteral("/nope")}; }, "last",
+                        Expect::Last}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class StartupSettings : public MainWindowTest {};
+
+TEST_F(StartupSettings, StoredLayoutIsApplied)
+{
+    setSetting(QStringLiteral("display_size"), QStringLiteral("5"));
+    setSetting(QStringLiteral("ventana_info"), QStringLiteral("0"));
+    setSetting(QStringLiteral("ventana_archivos"), QStringLiteral("0"));
+    setSetting(QStringLiteral("histograma"), QStringLiteral("3"));
+    setSetting(QStringLiteral("ultimo_directorio"), folder(QStringLiteral("last")));
+
+    TForm1& w = makeWindow();
+    w.FormShow();
+    EXPECT_EQ(w.ui->TrackBar1->value(), 5);
+    EXPECT_EQ(w.ui->ImageEnFolderMView1->thumbnailSize(), QSize(590, 600));
+    EXPECT_EQ(w.ui->Label3->text(), QStringLiteral("600 px "));
+    EXPECT_FALSE(w.ui->Ventanadeinformacin1->isChecked());
+    EXPECT_TRUE(w.ui->Panel6->isHidden());
+    EXPECT_FALSE(w.ui->Ventanadearchivos1->isChecked());
+    EXPECT_TRUE(w.ui->Panel1->isHidden());
+    EXPECT_FALSE(w.ui->SpeedButton4->isHidden());
+    EXPECT_EQ(w.ui->PageControl2->currentIndex(), 3);
+    EXPECT_EQ(w.ui->Label1->text(), QStringLiteral("Ver 1.2.0"));
+    EXPECT_FALSE(w.ui->Label2->text().isEmpty());
+}
+
+TEST_F(StartupSettings, DamagedValuesFallBackToDefaultsAndStartUpCompletes)
+{
+    setSetting(QStringLiteral("display_size"), QStringLiteral("abc"));
+    setSetting(QStringLiteral("ventana_info"), QStringLiteral("FALLO!"));
+    setSetting(QStringLiteral("ventana_archivos"), QStringLiteral(""));
+    setSetting(QStringLiteral("histograma"), QStringLiteral("9"));
+    const QString last = folder(QStringLiteral("last"));
+    makePhotos(last, 1);
+    setSetting(QStringLiteral("ultimo_directorio"), last);
+
+    TForm1& w = makeWindow();
+    w.FormShow();
+    finishIndexing();
+    EXPECT_EQ(w.ui->TrackBar1->value(), 2);
+    EXPECT_TRUE(w.ui->Ventanadeinformacin1->isChecked());
+    EXPECT_FALSE(w.ui->Panel6->isHidden());
+    EXPECT_TRUE(w.ui->Ventanadearchivos1->isChecked());
+    EXPECT_EQ(w.ui->PageControl2->currentIndex(), 0);
+    EXPECT_EQ(w.Directory(), last); // start-up went on to the folder
+    EXPECT_EQ(w.gridImageCount(), 1);
+}
+
+TEST_F(StartupSettings, SliderStepsAndLargeViewRestore)
+{
+    TForm1& w = makeWindow();
+    for (int position = 1; position <= 6; ++position) {
+        w.ui->TrackBar1->setValue(position);
+        const ThumbSizeStep& step = kThumbSizeSteps[position - 1];
+        EXPECT_EQ(w.ui->ImageEnFolderMView1->thumbnailSize(), QSize(step.width, step.height));
+        EXPECT_EQ(w.ui->Label3->text(), QString::number(step.height) + QStringLiteral(" px "));
+    }
+    w.ui->TrackBar1->setValue(3);
+    w.ui->CheckBox1->setChecked(true);
+    w.CheckBox1Click();
+    EXPECT_NE(w.ui->ImageEnFolderMView1->thumbnailSize(), QSize(390, 400));
+    w.ui->CheckBox1->setChecked(false);
+    w.CheckBox1Click();
+    EXPECT_EQ(w.ui->ImageEnFolderMView1->thumbnailSize(), QSize(390, 400));
+    // Moving the slider leaves the large view.
+    w.ui->CheckBox1->setChecked(true);
+    w.CheckBox1Click();
+    w.ui->TrackBar1->setValue(1);
+    EXPECT_FALSE(w.ui->CheckBox1->isChecked());
+    EXPECT_EQ(w.ui->ImageEnFolderMView1->thumbnailSize(), QSize(190, 200));
+}
+
+TEST_F(StartupSettings, ViewMenuEntriesToggleTheirPanelsOnce)
+{
+    TForm1& w = makeWindow();
+    ASSERT_TRUE(w.ui->Ventanadearchivos1->isChecked());
+    w.ui->Ventanadearchivos1->trigger();
+    EXPECT_FALSE(w.ui->Ventanadearchivos1->isChecked());
+    EXPECT_TRUE(w.ui->Panel1->isHidden());
+    w.ui->Ventanadearchivos1->trigger();
+    EXPECT_TRUE(w.ui->Ventanadearchivos1->isChecked());
+    EXPECT_FALSE(w.ui->Panel1->isHidden());
+
+    ASSERT_TRUE(w.ui->Ventanadeinformacin1->isChecked());
+    w.ui->Ventanadeinformacin1->trigger();
+    EXPECT_FALSE(w.ui->Ventanadeinformacin1->isChecked());
+    EXPECT_TRUE(w.ui->Panel6->isHidden());
+    w.ui->Ventanadeinformacin1->trigger();
+    EXPECT_TRUE(w.ui->Ventanadeinformacin1->isChecked());
+    EXPECT_FALSE(w.ui->Panel6->isHidden());
+}
+
+} // namespace

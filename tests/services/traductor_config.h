@@ -1,0 +1,71 @@
+#pragma once
+// Test set-up shared by the text lookup and message box tests: the configuration
+// database of a fresh installation in the data folder, and ways to change it.
+#include "platform/dialogs.h"
+#include "services/ProcesosImagen.h"
+#include "services/SQLiteControl.h"
+#include "services/SqlQuote.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace traductor_test {
+
+inline QString configPath() { return ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"); }
+
+// Copies the configuration database the build installs beside the program into the data folder.
+inline void installConfig()
+{
+    const QString source = QCoreApplication::applicationDirPath() + QStringLiteral("/QXConfig.db");
+    ASSERT_TRUE(QDir().mkpath(ProcesosImagen::Dame_ExePath()));
+    QFile::remove(configPath());
+    ASSERT_TRUE(QFile::copy(source, configPath())) << source.toStdString();
+    QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+inline void execConfig(const QString& statement)
+{
+    ASSERT_TRUE(SQLiteControl::SQLite_Exec(configPath(), statement)) << statement.toStdString();
+}
+
+// Makes the language of that name the only active one.
+inline void activate(const QString& idioma)
+{
+    execConfig(QStringLiteral("UPDATE idiomas SET activo = CASE WHEN idioma=") + SqlText(idioma)
+               + QStringLiteral(" THEN '1' ELSE '0' END"));
+}
+
+inline void setRuta(const QString& idioma, const QString& ruta)
+{
+    execConfig(QStringLiteral("UPDATE idiomas SET ruta=") + SqlText(ruta) + QStringLiteral(" WHERE idioma=")
+               + SqlText(idioma));
+}
+
+// For death tests: the child process writes every plain message to stderr,
+// where the parent can match them.
+class StderrMessages final : public plat::DialogHandler {
+public:
+    void showMessage(const QString& text) override
+    {
+        std::fprintf(stderr, "MSG: %s\n", text.toUtf8().constData());
+    }
+    QMessageBox::StandardButton messageBox(QWidget*, const QString&, const QString& text, plat::MessageIcon,
+                                           QMessageBox::StandardButtons) override
+    {
+        showMessage(text);
+        return QMessageBox::Ok;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QColor> color(QWidget*, const QColor&, const QString&) override { return std::nullopt; }
+    std::optional<QFont> font(QWidget*, const QFont&, const QString&) override { return std::nullopt; }
+    int execModal(QDialog*) override { return 0; }
+};
+
+} // namespace traductor_test
