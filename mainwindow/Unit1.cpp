@@ -64,7 +64,16 @@ QString TForm1::catalogPath() const { return ProcesosImagen::JoinPath(ProcesosIm
 
 QString TForm1::configPath() const { return ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"); }
 
-void TForm1::Log(const QString& line) { ui->Memo1->appendPlainText(line); }
+void TForm1::Log(const QString& line)
+{
+    // The closing statement of a large folder runs to megabytes; laying that out
+    // would stall the window, so the memo keeps its head only.
+    constexpr qsizetype kLongestMemoLine = 16000;
+    if (line.size() <= kLongestMemoLine)
+        ui->Memo1->appendPlainText(line);
+    else
+        ui->Memo1->appendPlainText(line.left(kLongestMemoLine) + QStringLiteral(" ... [+%1]").arg(line.size() - kLongestMemoLine));
+}
 
 void TForm1::FormCreate()
 {
@@ -75,6 +84,8 @@ void TForm1::FormCreate()
     Titulo_Ventana = Modo_Portable ? QStringLiteral("Orvinta 64 Bits - Beta Portable") : QStringLiteral("Orvinta 64 Bits - Beta");
     setWindowTitle(Titulo_Ventana);
     ui->Panel10->setVisible(Modo_Debug);
+    // Statements of thousands of rows land in the memo: unwrapped lines keep that cheap.
+    ui->Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     ui->Label8->setText(QString::number(gridSelectedCount()) + QStringLiteral(" selec. "));
 
     gridApplyLook();

@@ -116,8 +116,8 @@ void TForm1::showFolderInTree(const QString& folder)
 {
     syncingTree_ = true;
     const QModelIndex index = DirectoryModel->index(folder);
+    // Not expanded: the model would read every file of a large photo folder on this thread.
     ui->DirectoryListBox1->setCurrentIndex(index);
-    ui->DirectoryListBox1->expand(index);
     ui->DirectoryListBox1->scrollTo(index);
     syncingTree_ = false;
 }

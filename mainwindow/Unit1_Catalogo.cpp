@@ -100,7 +100,6 @@ bool TForm1::recreateCatalog()
 void TForm1::bDirectoryListBox1Change()
 {
     // A run of the previous folder ends here, before anything of the new one is written.
-    QElapsedTimer dbg; dbg.start();
     stopIndexing();
 
     ui->ColorBox1->clear();
@@ -123,7 +122,6 @@ void TForm1::bDirectoryListBox1Change()
             Guardar_Proyecto(0);
         setWindowTitle(Titulo_Ventana);
         Path_Proyecto.clear();
-        qDebug("list %lld", dbg.restart());
         if (recreateCatalog() && FileListBox1.count() > 0)
             startIndexing();
     }
@@ -175,15 +173,12 @@ void TForm1::finishIndexing()
     ui->ProgressBar1->setVisible(false);
     ui->StatusBar1->setVisible(false);
     ui->Label6->setVisible(false);
-    QElapsedTimer dbg; dbg.start();
     if (!Indexador.finish())
         return;
-    qDebug("finish %lld", dbg.restart());
     ui->StatusBar1->showMessage(QStringLiteral("Process End: ") + secondsText(Indexador.elapsedSeconds()) + QStringLiteral(" sec"));
 
     Actualiza_ColorBox();
     Init_Conversion(false, false, QStringLiteral("NEGRO"));
-    qDebug("init %lld", dbg.restart());
     ui->ColorBox1->setCurrentIndex(8);
 
     ui->ComboBoxEx1->setEnabled(true);

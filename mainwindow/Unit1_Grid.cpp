@@ -40,10 +40,9 @@ void TForm1::gridApplyLook()
 {
     // Called once, at creation. The grid paints in the program's dark look by itself; watching the folder is on.
     ui->ImageEnFolderMView1->setAutoRefresh(true);
-    connect(ui->ImageEnFolderMView1, &plat::ThumbnailGrid::allDisplayed, this, &TForm1::gridAllDisplayed,
-            Qt::UniqueConnection);
+    connect(ui->ImageEnFolderMView1, &plat::ThumbnailGrid::allDisplayed, this, &TForm1::gridAllDisplayed);
     connect(ui->ImageEnFolderMView1, &plat::ThumbnailGrid::contextMenuRequested, this,
-            [this](const QPoint& at, int) { PopupMenu1->popup(at); }, Qt::UniqueConnection);
+            [this](const QPoint& at, int) { PopupMenu1->popup(at); });
 }
 
 void TForm1::gridSetThumbSize(QSize size, bool)

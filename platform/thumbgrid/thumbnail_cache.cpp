@@ -12,18 +12,27 @@ QString ThumbnailCache::key(const QString& path, QSize box, qint64 fileSize, qin
            + QLatin1Char('|') + QString::number(fileSize) + QLatin1Char('|') + QString::number(modifiedMs);
 }
 
-void ThumbnailCache::insert(const QString& key, const QImage& image)
+void ThumbnailCache::insert(const QString& path, const QString& key, const QImage& image)
 {
     const qsizetype kib = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
     cache_.insert(key, new QImage(image), kib);
+    QStringList& keys = keysByPath_[path];
+    // Forget keys the cache has evicted meanwhile.
+    keys.removeIf([this](const QString& k) { return !cache_.contains(k); });
+    if (cache_.contains(key) && !keys.contains(key))
+        keys.append(key);
+    if (keys.isEmpty())
+        keysByPath_.remove(path);
 }
 
 void ThumbnailCache::removeFile(const QString& path)
 {
-    const QString prefix = path + QLatin1Char('|');
-    for (const QString& k : cache_.keys())
-        if (k.startsWith(prefix) && QStringView(k).mid(prefix.size()).count(QLatin1Char('|')) == 2)
-            cache_.remove(k);
+    const auto it = keysByPath_.find(path);
+    if (it == keysByPath_.end())
+        return;
+    for (const QString& k : *it)
+        cache_.remove(k);
+    keysByPath_.erase(it);
 }
 
 void ThumbnailCache::setMaxBytes(qint64 maxBytes)

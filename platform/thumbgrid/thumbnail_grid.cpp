@@ -75,7 +75,7 @@ ThumbnailGrid::ThumbnailGrid(QWidget* parent)
     setPalette(pal);
     viewport()->setAutoFillBackground(true);
 
-    installLoader({});
+    installLoader({}, 0);
 
     connect(watcher_, &FolderWatcher::fileAdded, this, &ThumbnailGrid::onCreated);
     connect(watcher_, &FolderWatcher::fileRemoved, this, &ThumbnailGrid::onRemoved);
@@ -91,17 +91,17 @@ ThumbnailGrid::~ThumbnailGrid()
     loader_ = nullptr;
 }
 
-void ThumbnailGrid::installLoader(Decoder decoder)
+void ThumbnailGrid::installLoader(Decoder decoder, int threads)
 {
     delete loader_;
     decoder_ = decoder ? decoder : Decoder(&plat::loadThumbnail);
-    loader_ = new ThumbnailLoader(this, decoder_);
+    loader_ = new ThumbnailLoader(this, decoder_, threads);
     connect(loader_, &ThumbnailLoader::loaded, this, &ThumbnailGrid::onLoaded);
 }
 
-void ThumbnailGrid::setThumbnailDecoder(Decoder decoder)
+void ThumbnailGrid::setThumbnailDecoder(Decoder decoder, int threads)
 {
-    installLoader(std::move(decoder));
+    installLoader(std::move(decoder), threads);
     cache_.clear();
     failed_.clear();
     contentsChanged();
@@ -381,7 +381,7 @@ QImage ThumbnailGrid::ensureImageLoaded(int index)
         failed_.insert(key);
     } else {
         img.setDevicePixelRatio(viewport()->devicePixelRatioF());
-        cache_.insert(key, img);
+        cache_.insert(model_->item(index).path, key, img);
     }
     viewport()->update(cellRect(index));
     return img;
@@ -408,7 +408,7 @@ void ThumbnailGrid::onLoaded(const QString& key, const QString& path, const QIma
     } else {
         QImage img = image;
         img.setDevicePixelRatio(viewport()->devicePixelRatioF());
-        cache_.insert(key, img);
+        cache_.insert(path, key, img);
     }
     const int row = indexOf(path);
     if (row >= 0) {

@@ -89,8 +89,9 @@ public:
     bool isThumbnailReady(int index) const;
     void setDrawHook(DrawHook hook);
     void setCaptionProvider(CaptionProvider provider);
-    // Replaces the decoder (tests, special formats); drops pending work.
-    void setThumbnailDecoder(Decoder decoder);
+    // Replaces the decoder (tests, special formats) and the number of
+    // decoding threads (0: every core); drops pending work.
+    void setThumbnailDecoder(Decoder decoder, int threads = 0);
     void setCacheLimit(qint64 bytes) { cache_.setMaxBytes(bytes); }
     // True while thumbnails are waiting or being decoded.
     bool isLoading() const;
@@ -190,7 +191,7 @@ private:
     void onRemoved(const QString& path);
     void onModified(const QString& path);
     void onRenamed(const QString& oldPath, const QString& newPath);
-    void installLoader(Decoder decoder);
+    void installLoader(Decoder decoder, int threads);
     QPair<int, int> visibleRange() const;
 
     ThumbnailGridModel* model_;

@@ -123,45 +123,39 @@ TEST(ThumbGridLoading, VisibleCellsAreDecodedFirst)
     const QStringList files = makeFiles(dir, QStringLiteral("f"), 200);
     RecordingDecoder decoder;
     plat::ThumbnailGrid grid;
-    grid.setThumbnailDecoder(decoder.decoder());
+    grid.setThumbnailDecoder(decoder.decoder(), /*threads*/ 1);  // one worker: calls come in queue order
     grid.setThumbnailSize(QSize(100, 100));
     grid.resize(340, 240);  // a few cells visible
     grid.appendImages(files);
     grid.show();
     ASSERT_TRUE(waitUntil([&] { return grid.isThumbnailReady(0) && !grid.isLoading(); }));
+    EXPECT_EQ(decoder.callCount(files[150]), 0);
 
     // Scroll far down and see which files are decoded next.
-    grid.scrollTo(grid.model()->index(150, 0), QAbstractItemView::PositionAtTop);
     const int before = int(decoder.calls().size());
+    grid.scrollTo(grid.model()->index(150, 0), QAbstractItemView::PositionAtTop);
     ASSERT_TRUE(waitUntil([&] { return grid.isThumbnailReady(150) && !grid.isLoading(); }));
 
-    int first = -1, lastVisible = -1;
-    for (int i = 0; i < grid.imageCount(); ++i) {
-        if (grid.viewport()->rect().intersects(grid.cellRect(i))) {
-            if (first < 0)
-                first = i;
-            lastVisible = i;
-        }
+    QList<int> visible;
+    for (int i = 0; i < grid.imageCount(); ++i)
+        if (grid.viewport()->rect().intersects(grid.cellRect(i)))
+            visible.append(i);
+    ASSERT_FALSE(visible.isEmpty());
+    ASSERT_GE(visible.first(), 100);
+
+    QList<int> decoded;
+    for (const QString& c : decoder.calls().mid(before))
+        decoded.append(grid.indexOf(c));
+    ASSERT_GE(decoded.size(), visible.size());
+    // The first decodes are the visible cells; at most the partly hidden row
+    // above or below may be counted with them.
+    const int cols = grid.columnCount();
+    for (int k = 0; k < visible.size(); ++k) {
+        EXPECT_GE(decoded[k], visible.first() - cols) << k;
+        EXPECT_LE(decoded[k], visible.last() + cols) << k;
     }
-    ASSERT_GE(first, 100);
-    const QStringList after = decoder.calls().mid(before);
-    // Workers pick requests in queue order but may record them a little out
-    // of order; allow that much slack, and a partly visible row either side.
-    const int slack = grid.columnCount() + QThread::idealThreadCount();
-    int lastVisiblePos = -1, firstFarPos = int(after.size());
-    for (int k = 0; k < after.size(); ++k) {
-        const int row = grid.indexOf(after[k]);
-        if (row >= first && row <= lastVisible)
-            lastVisiblePos = k;
-        else if ((row < first - slack || row > lastVisible + slack) && firstFarPos == int(after.size()))
-            firstFarPos = k;
-    }
-    for (int row = first; row <= lastVisible; ++row)
-        EXPECT_TRUE(after.contains(files[row])) << row;
-    QStringList rows;
-    for (const QString& c : after)
-        rows.append(QString::number(grid.indexOf(c)));
-    EXPECT_LT(lastVisiblePos, firstFarPos) << first << ".." << lastVisible << ": " << rows.join(QLatin1Char(' ')).toStdString();
+    for (int row : visible)
+        EXPECT_TRUE(decoded.contains(row)) << row;
     // Far-away cells were not decoded at all.
     EXPECT_EQ(decoder.callCount(files[80]), 0);
 }
