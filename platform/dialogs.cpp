@@ -1,5 +1,7 @@
 #include "platform/dialogs.h"
 
+#include "platform/replaceable.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -60,19 +62,12 @@ public:
     int execModal(QDialog* dialog) override { return dialog->exec(); }
 };
 
-std::unique_ptr<DialogHandler>& current()
-{
-    static std::unique_ptr<DialogHandler> handler = std::make_unique<QtDialogs>();
-    return handler;
-}
+using Door = Replaceable<DialogHandler, QtDialogs>;
 
 } // namespace
 
-DialogHandler& dialogs() { return *current(); }
+DialogHandler& dialogs() { return Door::get(); }
 
-void setDialogHandler(std::unique_ptr<DialogHandler> handler)
-{
-    current() = handler ? std::move(handler) : std::make_unique<QtDialogs>();
-}
+void setDialogHandler(std::unique_ptr<DialogHandler> handler) { Door::set(std::move(handler)); }
 
 } // namespace plat

@@ -1,5 +1,7 @@
 #include "platform/launcher.h"
 
+#include "platform/replaceable.h"
+
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QProcess>
@@ -31,19 +33,12 @@ public:
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };
 
-std::unique_ptr<Launcher>& current()
-{
-    static std::unique_ptr<Launcher> instance = std::make_unique<DesktopLauncher>();
-    return instance;
-}
+using Door = Replaceable<Launcher, DesktopLauncher>;
 
 } // namespace
 
-Launcher& launcher() { return *current(); }
+Launcher& launcher() { return Door::get(); }
 
-void setLauncher(std::unique_ptr<Launcher> launcher)
-{
-    current() = launcher ? std::move(launcher) : std::make_unique<DesktopLauncher>();
-}
+void setLauncher(std::unique_ptr<Launcher> launcher) { Door::set(std::move(launcher)); }
 
 } // namespace plat

@@ -1,5 +1,8 @@
 #include "platform/sound.h"
 
+#include "platform/replaceable.h"
+
+#include <QCoreApplication>
 #include <QHash>
 #include <QSoundEffect>
 #include <QUrl>
@@ -13,7 +16,7 @@ public:
     {
         QSoundEffect*& effect = effects_[wavFile];
         if (!effect) {
-            effect = new QSoundEffect;
+            effect = new QSoundEffect(QCoreApplication::instance()); // goes with the application
             effect->setSource(wavFile.startsWith(QLatin1String(":/")) ? QUrl(QLatin1String("qrc") + wavFile)
                                                                      : QUrl::fromLocalFile(wavFile));
             effect->setVolume(0.6f);
@@ -23,22 +26,15 @@ public:
     }
 
 private:
-    QHash<QString, QSoundEffect*> effects_; // lives as long as the program
+    QHash<QString, QSoundEffect*> effects_;
 };
 
-std::unique_ptr<SoundPlayer>& current()
-{
-    static std::unique_ptr<SoundPlayer> player = std::make_unique<EffectPlayer>();
-    return player;
-}
+using Door = Replaceable<SoundPlayer, EffectPlayer>;
 
 } // namespace
 
-SoundPlayer& sounds() { return *current(); }
+SoundPlayer& sounds() { return Door::get(); }
 
-void setSoundPlayer(std::unique_ptr<SoundPlayer> player)
-{
-    current() = player ? std::move(player) : std::make_unique<EffectPlayer>();
-}
+void setSoundPlayer(std::unique_ptr<SoundPlayer> player) { Door::set(std::move(player)); }
 
 } // namespace plat
