@@ -1,5 +1,6 @@
 #include "mainwindow/Startup.h"
 
+#include "mainwindow/Form14_Aplicando.h"
 #include "mainwindow/Form14_Opciones.h"
 #include "mainwindow/SplashScreen.h"
 #include "mainwindow/Unit1.h"
@@ -72,6 +73,7 @@ const std::vector<StartupWindow>& StartupWindows()
     static const std::vector<StartupWindow> table = {
         window("TForm1", Form1),
         window("TForm6", Form6),
+        window("TForm14", Form14),
         window("TForm2", Form2),
     };
     return table;

@@ -2,6 +2,7 @@
 // The main window: folder tree and favourites on the left, the thumbnail grid
 // in the centre, the information panel on the right. It owns the working
 // catalogue of the folder on screen and the settings of its layout.
+#include "mainwindow/CatalogMarks.h"
 #include "mainwindow/FolderFileList.h"
 #include "mainwindow/FolderIndexer.h"
 
@@ -16,13 +17,31 @@
 #include <memory>
 
 namespace Ui { class TForm1; }
+namespace plat { class FolderWatcher; }
+namespace plat { enum class FolderChange; enum class ThumbnailSortKey; }
+class PhotoBadges;
 class QFileSystemModel;
 class QMenu;
 class QModelIndex;
+class QPoint;
+class QPainter;
+class QRect;
 
 // Set by the project opening just before it moves the folder tree: the next
 // folder change uses the catalogue copied in instead of rebuilding it.
 extern bool Load_QXP;
+
+// ---- Grid order: state of the grid's drag and of the five sorts ----
+// Grid positions where a mouse button last went down and where the last
+// reorder drag was dropped.
+extern int idx_origen;
+extern int idx_destino;
+// One direction toggle per sort key, flipped at every use; kept for the run.
+extern bool Orden_Nombre_Imagen;
+extern bool Orden_Tipo_Imagen;
+extern bool Orden_Size_Imagen;
+extern bool Orden_Creacion_Imagen;
+extern bool Orden_Edicion_Imagen;
 
 // The 47 image types the catalogue and the grid list.
 inline const QString kFileListMask = QStringLiteral(
@@ -121,17 +140,154 @@ public:
     void JvThreadTimer1Timer();
 
     // ---- Grid filling and colour counts (filled in by the grid filling) ----
+    // Every photo's colour label and stars, kept in step with the catalogue
+    // so that painting never queries it.
+    CatalogMarks Marcas;
+    // Recounts the colour labels of the whole catalogue and rebuilds ColorBox1.
     void Actualiza_ColorBox();
+    // Refills the grid from the catalogue, by colour, by stars or unfiltered.
+    // True also when the folder is over the limit and the grid stays empty;
+    // false after a database error (already reported).
     bool Init_Conversion(bool porColor, bool porPuntos, const QString& color);
+    // Deletes the rows of files gone from the folder (ListBox_BDD_Purga); true when all went.
+    bool Purga_BDD_QXFileList();
+    void ColorBox1Change();
+    void ComboBoxEx1Change();
+    // Codes ticked in the colour filter window (its hidden list); while it
+    // holds any, a colour filter shows those labels instead of one colour.
+    QStringList ListaFiltroColores;
+    // Rows per label found by the last count: COLOR1..COLOR7, NEGRO and their sum.
+    std::array<int, 7> Cuenta_Color{};
+    int Cuenta_Negro = 0;
+    int Cuenta_Total = 0;
+    // The grid shows at most this many photos; a larger folder shows none.
+    static constexpr int kMaxFotosRejilla = 2000;
 
-    // ---- Parts of the window built later: each says so instead of pretending ----
+    // ---- Thumbnail grid: overlays, selected photo, rotation ----
+    // Sidecar and GPS facts of the photos, found out off the paint path.
+    PhotoBadges* Insignias = nullptr;
+    // Paints the marks and badges over thumbnail `index` (the grid's draw hook).
+    void ImageEnFolderMView1ImageDraw(QPainter& painter, const QRect& cell, int index);
+    void ImageEnFolderMView1ImageSelect(int index);
+    void ImageEnFolderMView1SelectionChanging();
+    void Refrescarimagen1Click();
+    void RotaralaIzquierda1Click();
+    void RotaralaDerecha1Click();
+    // Turns the selected photos by quarter turns (positive: clockwise) and saves them.
+    void Rota_Seleccionadas(int quarterTurnsClockwise);
+    void Mostraropciones1Click();
+
+    // ---- Colour labels and stars ----
+    // The label codes in the order the user meets them (swatches, pop-up
+    // entries, keypad keys 1..8): NEGRO, COLOR4, COLOR3, COLOR2, COLOR1, COLOR5, COLOR6, COLOR7.
+    static const QStringList& Colores_Orden_Usuario();
+    // Write a label code / a number of stars (0..5) to every selected photo in one statement.
+    void Set_BDD_Color(const QString& codigo);
+    void Set_BDD_Puntuacion(int estrellas);
+    // Swatches and their pop-up entries, user positions 1..8.
+    void Image4Click();
+    void Image5Click();
+    void Image2Click();
+    void Image3Click();
+    void Image1Click();
+    void Image16Click();
+    void Image17Click();
+    void Image18Click();
+    // Star buttons 1..5 and the double-click on the first for none.
+    void Image10Click();
+    void Image9Click();
+    void Image8Click();
+    void Image7Click();
+    void Image6Click();
+    void Image10DblClick();
+    // A key pressed in the grid: Delete, F5 and the keypad's 1..8.
+    void ImageEnFolderMView1KeyDown(int key, Qt::KeyboardModifiers shift);
+    // After a change made in this window: the catalogue's unsaved flag and " *" in the caption.
+    void Marca_Cambios_Sin_Guardar();
+
+    // ---- Grid order, sorting, drag and delete ----
+    // Writes every shown photo's grid position into Orden (photos a filter
+    // hides follow, in their previous order); nothing below two photos.
+    void Update_BDD_Orden();
+    void Ordenar1Click();
+    void Ordenarportipodeimagen1Click();
+    void Ordenarportamaodeimagen1Click();
+    void Ordenarporfechadecreacin1Click();
+    void Ordenarporfechadeedicion();
+    void ImageEnFolderMView1MouseDown(int insertingPoint);
+    // A reorder drag dropped on the grid: the photo at `from` moves to `to`.
+    void ImageEnFolderMView1EndDrag(int from, int to);
+    // Deletes the selected photos' files for good, after the question, with their rows.
+    void Borrarimagenfsica1Click();
+    // Hidden entry: a lossless quarter turn of the selected JPEG.
+    void ROTA1Click();
+
+    // ---- Folder watching ----
+    // How long an added file may stay open by its writer before it is selected anyway.
+    static constexpr int kEsperaEscritorMs = 10000;
+    int Espera_Escritor_Ms = kEsperaEscritorMs;
+    void ImageEnFolderMView1AutoRefresh(plat::FolderChange change, const QString& path);
+    // Added files whose writer has not closed them yet.
+    int Esperas_Escritor_Pendientes() const { return esperasEscritor_; }
+    // While alive, the program's own writes to these files raise no folder-watching event.
+    class EscrituraPropia {
+    public:
+        EscrituraPropia(plat::FolderWatcher* watcher, const QStringList& paths);
+        EscrituraPropia(EscrituraPropia&&) noexcept;
+        EscrituraPropia& operator=(EscrituraPropia&&) noexcept;
+        ~EscrituraPropia();
+
+    private:
+        struct Guards;
+        std::unique_ptr<Guards> guards_;
+    };
+    [[nodiscard]] EscrituraPropia IgnorarCambiosPropios(const QStringList& paths);
+
+    // Grid calls of labels, order and watching.
+    void gridSortSelectionList();
+    void gridMoveImage(int from, int to);
+    void gridSortImages(plat::ThumbnailSortKey key, Qt::SortOrder order);
+    void gridRemoveImage(int index);
+    void gridRepaintAll();
+    // Wiring of the grid's signals, swatches, star buttons and menu entries above.
+    void connectLabelCommands();
+    void connectOrderCommands();
+    void connectFolderWatching();
+
+    // ---- Projects, recent projects and favourite folders ----
     // Offer to save (0), save as (1), save (2). True only when a project file was written.
     bool Guardar_Proyecto(int modo);
-    // Opens a project file; true when it was opened.
+    // Opens a project file (asked for with the open dialog when desdeDialogo);
+    // true when its photos are on screen.
     bool Abrir_Proyecto(bool desdeDialogo, const QString& path);
+    // Puts a project at the top of the recent list unless it is listed already.
+    void Add_Menu_Recientes(const QString& path);
+    // The five captions of "Abrir proyectos recientes" from the settings database.
     void Rellena_Submenu_Recientes();
+    // Opens recent project 1..5.
+    void Proyecto11Click();
+    void NA1Click();
+    void NA2Click();
+    void NA3Click();
+    void NA4Click();
     // Reloads the favourites list; false after a database error (already reported).
     bool Actualiza_Carpetas_Favoritas();
+    // Writes the list's order back into the settings database.
+    bool Actualiza_Orden_Favoritos();
+    void ToolButton12Click(); // add the current folder
+    void ToolButton13Click(); // remove the selected favourite
+    void ListBox2DblClick();  // open the selected favourite (also ToolButton15)
+    void ListBox2StartDrag();
+    void ListBox2DragDrop(const QPoint& position); // position in the list's viewport
+    void Ecritorio1Click();
+    void WindowsImgenes1Click();
+    void Documentos1Click();
+    void Vdeosdeusuario1Click();
+    void Msica1Click();
+    // The add command stops at this many favourites.
+    static constexpr int kMaxFavoritos = 499;
+
+    // ---- Parts of the window built later: each says so instead of pretending ----
     void MuestraHistograma();
     void MuestraInfoImagen();
     // First-run language choice; false while the language window is not built.
@@ -176,6 +332,22 @@ public:
     void gridSetFocus();
     // The grid has shown what it was given: status texts and info panel follow.
     void gridAllDisplayed();
+    // More of the grid, for filling, selecting and reloading.
+    void gridAppendAll(const QStringList& paths);
+    int gridSelectedIndex() const;
+    // Selects only `index` (-1: nothing) and makes it current.
+    void gridSetSelectedIndex(int index);
+    // Selected photos in the order they were selected / in grid order.
+    QList<int> gridSelectedInOrder() const;
+    QList<int> gridSelectedSorted() const;
+    qint64 gridFileSize(int index) const;
+    int gridIndexOf(const QString& path) const;
+    // Reads the file again: size, dates and thumbnail.
+    void gridUpdateImage(int index);
+    // Paints the cell of `index` again (its overlays changed).
+    void gridRepaintImage(int index);
+    // The grid's folder watching, to keep the program's own saves out of it.
+    plat::FolderWatcher* gridWatcher() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -183,6 +355,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // ---- Projects, recent projects and favourite folders ----
+    void setUpProjectCommands();
+    void setUpRecentCommands();
+    void setUpFavourites();
+    // Clears the unsaved flag, writes the version when asked and copies the
+    // catalogue onto target; false (reported, flag set again) when the copy failed.
+    bool escribeProyecto(const QString& target, bool conVersion);
+    // Asks for a project name to save to; empty when cancelled.
+    QString pideNombreProyecto();
+    void abreProyectoReciente(int id);
+    void abreCarpetaSistema(const QString& folder);
+
     void setUpFolderTree();
     void setUpMenus();
     void disableCommandsOfLaterParts();
@@ -212,6 +396,7 @@ private:
     bool closed_ = false;
 
     QSize gridThumbSize_{290, 300}; // the slider's size, restored after the large view
+    int esperasEscritor_ = 0;        // folder watching: writers still being waited for
 };
 
 extern TForm1* Form1;

@@ -1,36 +1,283 @@
-// The favourite folders list under the folder tree.
+// The favourite folders list under the folder tree (settings table
+// carpetas_favoritas) and the drop-down of the user's system folders.
+// An entry shows its label but is known by its folder's path: two long
+// folders whose shortened labels read the same stay two favourites.
 #include "mainwindow/Unit1.h"
 
-#include "services/ProcesosImagen.h"
+#include "services/SQLiteControl.h"
+#include "services/SqlQuote.h"
 #include "ui_Unit1.h"
 
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QStyle>
 
 #include <sqlite3.h>
 
+namespace {
+
+// Item data holding the favourite's folder as stored.
+constexpr int kRutaRole = Qt::UserRole;
+
+QString rutaDe(const QListWidgetItem* item) { return item ? item->data(kRutaRole).toString() : QString(); }
+
+QString columnText(sqlite3_stmt* st, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// Drags inside the list reorder it; what comes from elsewhere is left to the list.
+class ArrastreFavoritos final : public QObject {
+public:
+    ArrastreFavoritos(TForm1* form, QListWidget* list)
+        : QObject(list)
+        , form_(form)
+        , list_(list)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (drag->source() != list_)
+                return false;
+            if (event->type() == QEvent::DragEnter)
+                form_->ListBox2StartDrag();
+            // A copy for the drag itself: the list moves the entry, not the view.
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (drop->source() != list_)
+                return false;
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            form_->ListBox2DragDrop(drop->position().toPoint());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    TForm1* form_;
+    QListWidget* list_;
+};
+
+// The label a new favourite is stored under. The settings table keeps labels
+// unique (in any letter case), so a label already taken by another folder
+// gives way to the full path, and that, if need be, to a numbered form.
+QString aliasLibre(const QString& label, const QString& path, const QListWidget* list)
+{
+    const auto taken = [list](const QString& alias) {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().compare(alias, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    if (!label.isEmpty() && !taken(label))
+        return label;
+    if (!taken(path))
+        return path;
+    for (int n = 2;; ++n) {
+        const QString numbered = path + QStringLiteral(" (%1)").arg(n);
+        if (!taken(numbered))
+            return numbered;
+    }
+}
+
+} // namespace
+
+void TForm1::setUpFavourites()
+{
+    QListWidget* list = ui->ListBox2;
+    list->setDragEnabled(true);
+    list->setAcceptDrops(true);
+    list->setDragDropMode(QAbstractItemView::DragDrop);
+    list->setDefaultDropAction(Qt::CopyAction);
+    list->viewport()->installEventFilter(new ArrastreFavoritos(this, list));
+
+    connect(ui->ToolButton12, &QAction::triggered, this, &TForm1::ToolButton12Click);
+    connect(ui->ToolButton13, &QAction::triggered, this, &TForm1::ToolButton13Click);
+    connect(ui->ToolButton15, &QAction::triggered, this, &TForm1::ListBox2DblClick);
+    connect(list, &QListWidget::itemDoubleClicked, this, &TForm1::ListBox2DblClick);
+
+    const struct {
+        const char* name;
+        void (TForm1::*handler)();
+    } systemFolders[] = {
+        {"Ecritorio1", &TForm1::Ecritorio1Click},     {"WindowsImgenes1", &TForm1::WindowsImgenes1Click},
+        {"Documentos1", &TForm1::Documentos1Click},   {"Vdeosdeusuario1", &TForm1::Vdeosdeusuario1Click},
+        {"Msica1", &TForm1::Msica1Click},
+    };
+    for (const auto& entry : systemFolders)
+        if (auto* action = PopupMenu_Fav->findChild<QAction*>(QLatin1String(entry.name)))
+            connect(action, &QAction::triggered, this, entry.handler);
+}
+
 bool TForm1::Actualiza_Carpetas_Favoritas()
 {
-    ui->ListBox2->clear();
+    QListWidget* list = ui->ListBox2;
+    list->clear();
+    // While the window is being created the program's message box does not
+    // exist; the creation reports the failure itself.
+    const auto falla = [this](const QString& detail) {
+        Log(QStringLiteral("Favoritos: ") + detail);
+        if (Form1 == this)
+            Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox1")) + detail, 3);
+    };
+
     // Read-only: the settings database is never created by the program.
     sqlite3* db = nullptr;
     if (!QFileInfo(configPath()).isFile()
         || sqlite3_open_v2(configPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        Log(QStringLiteral("Favoritos: ") + (db ? QString::fromUtf8(sqlite3_errmsg(db)) : configPath()));
+        falla(QStringLiteral(": (2) ") + (db ? QString::fromUtf8(sqlite3_errmsg(db)) : configPath()));
         sqlite3_close(db);
         return false;
     }
+    sqlite3_busy_timeout(db, 2000);
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "SELECT carpeta_alias FROM carpetas_favoritas ORDER BY orden", -1, &st, nullptr)
+    bool ok = sqlite3_prepare_v2(db, "SELECT carpeta_alias, carpeta_path FROM carpetas_favoritas ORDER BY orden", -1,
+                                 &st, nullptr)
         == SQLITE_OK;
+    const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
     int rc = SQLITE_DONE;
-    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
-        ui->ListBox2->addItem(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        auto* item = new QListWidgetItem(icon, columnText(st, 0), list);
+        item->setData(kRutaRole, columnText(st, 1));
+        item->setToolTip(columnText(st, 1));
+    }
     ok = ok && rc == SQLITE_DONE;
     if (!ok)
-        Log(QStringLiteral("Favoritos: ") + QString::fromUtf8(sqlite3_errmsg(db)));
+        falla(QStringLiteral(": (1) ") + QString::fromUtf8(sqlite3_errmsg(db)));
     sqlite3_finalize(st);
     sqlite3_close(db);
-    if (ok && ui->ListBox2->count() > 0)
-        ui->ListBox2->setCurrentRow(0);
+    if (ok && list->count() > 0)
+        list->setCurrentRow(0);
     return ok;
 }
+
+bool TForm1::Actualiza_Orden_Favoritos()
+{
+    QListWidget* list = ui->ListBox2;
+    if (list->count() == 0)
+        return true;
+    // One statement: the whole order is written or none of it.
+    QString sentencia = QStringLiteral("UPDATE Carpetas_Favoritas SET Orden = CASE Carpeta_Path ");
+    QStringList paths;
+    for (int i = 0; i < list->count(); ++i) {
+        const QString path = SqlText(rutaDe(list->item(i)));
+        sentencia += QStringLiteral(" WHEN ") + path + QStringLiteral(" THEN ") + SqlText(QString::number(i));
+        paths.append(path);
+    }
+    sentencia += QStringLiteral(" END WHERE Carpeta_Path IN (") + paths.join(QStringLiteral(", ")) + QLatin1Char(')');
+    Log(sentencia);
+    if (QFileInfo(configPath()).isFile() && SQLiteControl::SQLite_Exec(configPath(), sentencia))
+        return true;
+    Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
+    return false;
+}
+
+void TForm1::ToolButton12Click()
+{
+    QListWidget* list = ui->ListBox2;
+    const QString folder = Directory();
+    if (folder.isEmpty())
+        return;
+    if (list->count() >= kMaxFavoritos) {
+        Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("MsgBox37")), 0);
+        return;
+    }
+    bool listed = false;
+    for (int i = 0; i < list->count(); ++i) {
+        if (QDir::cleanPath(rutaDe(list->item(i))) == folder) {
+            Mensaje(QStringLiteral("Info"), Texto(0, QStringLiteral("MsgBox28")), 0);
+            listed = true;
+        }
+    }
+    if (listed)
+        return;
+
+    const QString alias = aliasLibre(ui->Label4->text(), folder, list);
+    if (!QFileInfo(configPath()).isFile()
+        || !SQLiteControl::SQLite_Exec(configPath(),
+                                       QStringLiteral("INSERT INTO carpetas_favoritas (ORDEN, CARPETA_ALIAS, CARPETA_PATH) VALUES (")
+                                           + SqlText(QString::number(list->count() + 1)) + QStringLiteral(", ")
+                                           + SqlText(alias) + QStringLiteral(", ") + SqlText(folder) + QLatin1Char(')')))
+        Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
+    if (!Actualiza_Carpetas_Favoritas())
+        Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
+    Actualiza_Orden_Favoritos();
+    list->setCurrentRow(list->count() - 1);
+}
+
+void TForm1::ToolButton13Click()
+{
+    QListWidget* list = ui->ListBox2;
+    const QListWidgetItem* selected = list->currentItem();
+    if (list->count() == 0 || !selected)
+        return;
+    if (!QFileInfo(configPath()).isFile()
+        || !SQLiteControl::SQLite_Exec(configPath(), QStringLiteral("DELETE FROM carpetas_favoritas WHERE carpeta_path=")
+                                                         + SqlText(rutaDe(selected)) + QLatin1Char(';')))
+        Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
+    if (!Actualiza_Carpetas_Favoritas())
+        Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
+    if (list->count() > 0)
+        Actualiza_Orden_Favoritos();
+    list->setCurrentRow(0);
+}
+
+void TForm1::ListBox2DblClick()
+{
+    const QString folder = rutaDe(ui->ListBox2->currentItem());
+    if (folder.isEmpty())
+        return;
+    // A favourite whose folder is gone leaves the window where it is.
+    if (!SetDirectory(folder))
+        Log(QStringLiteral("Favorito sin carpeta: ") + folder);
+}
+
+void TForm1::ListBox2StartDrag() { Indice_Arrastre_Favorito = ui->ListBox2->currentRow(); }
+
+void TForm1::ListBox2DragDrop(const QPoint& position)
+{
+    QListWidget* list = ui->ListBox2;
+    const int n = list->count();
+    const int from = Indice_Arrastre_Favorito;
+    if (from < 0 || from >= n || !list->viewport()->rect().contains(position))
+        return;
+    // Below the last entry counts as one past the end, which is the end.
+    const QListWidgetItem* under = list->itemAt(position);
+    const int to = qMin(under ? list->row(under) : n, n - 1);
+    list->insertItem(to, list->takeItem(from));
+    list->setCurrentRow(to);
+    Actualiza_Orden_Favoritos();
+}
+
+void TForm1::abreCarpetaSistema(const QString& folder)
+{
+    if (folder.isEmpty() || QDir::cleanPath(folder) == Directory())
+        return;
+    if (!SetDirectory(folder))
+        Log(QStringLiteral("Carpeta del sistema no encontrada: ") + folder);
+}
+
+void TForm1::Ecritorio1Click() { abreCarpetaSistema(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)); }
+void TForm1::WindowsImgenes1Click() { abreCarpetaSistema(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)); }
+void TForm1::Documentos1Click() { abreCarpetaSistema(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)); }
+void TForm1::Vdeosdeusuario1Click() { abreCarpetaSistema(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)); }
+void TForm1::Msica1Click() { abreCarpetaSistema(QStandardPaths::writableLocation(QStandardPaths::MusicLocation)); }

@@ -2,12 +2,13 @@
 // call that reaches the grid goes through these functions.
 #include "mainwindow/Unit1.h"
 
+#include "mainwindow/PhotoBadges.h"
 #include "services/ProcesosImagen.h"
 #include "ui_Unit1.h"
 
 #include <QFileInfo>
+#include <QPainter>
 
-#include <sqlite3.h>
 
 int TForm1::gridImageCount() const { return ui->ImageEnFolderMView1->imageCount(); }
 
@@ -39,10 +40,29 @@ void TForm1::gridSetFileTypesMask(const QString& mask) { ui->ImageEnFolderMView1
 void TForm1::gridApplyLook()
 {
     // Called once, at creation. The grid paints in the program's dark look by itself; watching the folder is on.
-    ui->ImageEnFolderMView1->setAutoRefresh(true);
-    connect(ui->ImageEnFolderMView1, &plat::ThumbnailGrid::allDisplayed, this, &TForm1::gridAllDisplayed);
-    connect(ui->ImageEnFolderMView1, &plat::ThumbnailGrid::contextMenuRequested, this,
+    auto* grid = ui->ImageEnFolderMView1;
+    grid->setAutoRefresh(true);
+    connect(grid, &plat::ThumbnailGrid::allDisplayed, this, &TForm1::gridAllDisplayed);
+    connect(grid, &plat::ThumbnailGrid::contextMenuRequested, this,
             [this](const QPoint& at, int) { PopupMenu1->popup(at); });
+
+    // Overlays: marks from memory, badges from the background probe; the
+    // paint itself never reads a file or the catalogue.
+    Insignias = new PhotoBadges(this);
+    grid->setDrawHook([this](QPainter& painter, const QRect& cell, const QRect&, int index) {
+        ImageEnFolderMView1ImageDraw(painter, cell, index);
+    });
+    connect(Insignias, &PhotoBadges::known, this, [this](const QString& path) { gridRepaintImage(gridIndexOf(path)); });
+    // A file changed on disk (or by our own rotation) may have gained or lost its position.
+    connect(grid, &plat::ThumbnailGrid::folderChanged, this, [this](plat::FolderChange, const QString& path) {
+        Insignias->forget(path);
+    });
+    connect(grid, &plat::ThumbnailGrid::imageSelected, this, &TForm1::ImageEnFolderMView1ImageSelect);
+    connect(grid, &plat::ThumbnailGrid::selectionSetChanged, this, &TForm1::ImageEnFolderMView1SelectionChanging);
+
+    // The filter boxes react to the user's choice only, not to the program's.
+    connect(ui->ColorBox1, qOverload<int>(&QComboBox::activated), this, [this] { ColorBox1Change(); });
+    connect(ui->ComboBoxEx1, qOverload<int>(&QComboBox::activated), this, [this] { ComboBoxEx1Change(); });
 }
 
 void TForm1::gridSetThumbSize(QSize size, bool)
@@ -87,49 +107,34 @@ void TForm1::gridAllDisplayed()
     ui->Image19->setVisible(false);
 }
 
-// The colour counts come with the grid filling; until then the box is left as it is.
-void TForm1::Actualiza_ColorBox() {}
+void TForm1::gridAppendAll(const QStringList& paths) { ui->ImageEnFolderMView1->appendImages(paths); }
 
-// Unfiltered filling only: every catalogued photo whose file exists, in
-// catalogue order. The colour and star filters come with the grid filling.
-bool TForm1::Init_Conversion(bool porColor, bool porPuntos, const QString& color)
+int TForm1::gridSelectedIndex() const { return ui->ImageEnFolderMView1->selectedIndex(); }
+
+void TForm1::gridSetSelectedIndex(int index) { ui->ImageEnFolderMView1->setSelectedIndex(index); }
+
+QList<int> TForm1::gridSelectedInOrder() const { return ui->ImageEnFolderMView1->multiSelectedImages(); }
+
+QList<int> TForm1::gridSelectedSorted() const { return ui->ImageEnFolderMView1->multiSelectedImagesSorted(); }
+
+qint64 TForm1::gridFileSize(int index) const { return ui->ImageEnFolderMView1->fileSize(index); }
+
+int TForm1::gridIndexOf(const QString& path) const { return ui->ImageEnFolderMView1->indexOf(path); }
+
+void TForm1::gridUpdateImage(int index)
 {
-    Q_UNUSED(porColor);
-    Q_UNUSED(porPuntos);
-    gridClear();
-    if (!QFileInfo(catalogPath()).isFile())
-        return false;
-    const QString statement = QStringLiteral("SELECT Path_Imagen FROM IndiceFicheros ORDER BY Orden ASC");
-    Log(statement);
-    Log(color);
-
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(catalogPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    QStringList paths;
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, statement.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK;
-    int rc = SQLITE_DONE;
-    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
-        paths.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
-    ok = ok && rc == SQLITE_DONE;
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    if (!ok)
-        return false;
-
-    QStringList existing;
-    existing.reserve(paths.size());
-    for (const QString& path : paths)
-        if (QFileInfo::exists(path))
-            existing.append(path);
-    gridLockUpdate();
-    ui->ImageEnFolderMView1->appendImages(existing);
-    if (!existing.isEmpty())
-        ui->ImageEnFolderMView1->setSelectedIndex(0);
-    gridUnlockUpdate();
-    gridAllDisplayed();
-    return true;
+    if (index < 0 || index >= gridImageCount())
+        return;
+    // The file may have changed: its badges are found out again too.
+    if (Insignias)
+        Insignias->forget(gridFileName(index));
+    ui->ImageEnFolderMView1->updateImage(index);
 }
+
+void TForm1::gridRepaintImage(int index)
+{
+    if (index >= 0 && index < gridImageCount())
+        ui->ImageEnFolderMView1->viewport()->update(ui->ImageEnFolderMView1->cellRect(index));
+}
+
+plat::FolderWatcher* TForm1::gridWatcher() const { return ui->ImageEnFolderMView1->folderWatcher(); }

@@ -14,28 +14,22 @@ namespace {
 // present and disabled until their part enables them (by leaving this list).
 const char* const kCommandsOfLaterParts[] = {
     // main menu
-    "Abrirproyecto1", "Guardarproyecto1", "Guardarproyectocomo1", "ImportarficheroGPX1", "Sesinfotogrfica1",
-    "Importar1", "Exportar1", "Informacindeproyecto1", "Proyecto11", "NA1", "NA2", "NA3", "NA4", "Ordenar1",
-    "Ordenarportipodeimagen1", "Ordenarportamaodeimagen1", "Ordenarporfechadecreacin1", "Ordenarporfechadeedicin1",
-    "Fliphorizontal1", "FlipVertical1", "Mostraropciones1", "Seleccindecolores1", "Seleccindeidioma1",
+    "ImportarficheroGPX1", "Sesinfotogrfica1",
+    "Importar1", "Exportar1", "Informacindeproyecto1",
+    "Seleccindecolores1", "Seleccindeidioma1",
     "Buscaractualizaciones1", "Acercade2", "Ayuda1", "Forodesoporte1",
     // tool bars
-    "ToolButton6", "ToolButton5", "ToolButton16", "ToolButton1", "ToolButton4", "ToolButton3", "ToolButton2",
-    "ToolButton8", "ToolButton11", "ToolButton17", "ToolButton10", "ToolButton20", "ToolButton12", "ToolButton13",
-    "ToolButton15",
+    "ToolButton1", "ToolButton4", "ToolButton3", "ToolButton2",
+    "ToolButton8", "ToolButton11", "ToolButton17", "ToolButton10", "ToolButton20",
     // grid context menu
-    "Color11", "Color21", "Color31", "Color41", "Color51", "Color61", "Color71", "Color81", "Ninguna1", "N12", "N13",
-    "N14", "N15", "N16", "Editarmetadatos1", "Editar2", "Marcadeagua1", "Exportarimagenes1", "Abrirenelexplorador1",
+    "Editarmetadatos1", "Editar2", "Marcadeagua1", "Exportarimagenes1", "Abrirenelexplorador1",
     "VerEditarinformacinGPS1", "BorrarinformacinGPS1", "AbrirconPhotoshop1", "AbrirconAffinity1",
-    "Abrirconotroeditor1", "Abrirenmodovisin1", "VerHistogramas1", "Refrescarimagen1", "Borrarimagenfsica1",
-    "RotaralaIzquierda1", "RotaralaDerecha1", "Renombrarimagenfsica1", "Ordenarpornombre2", "Ordenarportipo2",
-    "ROTA1", "ImageEnMViewRotateLeft1", "ImageEnMViewRotateRight1", "VerHistograma1",
-    // favourites' system folders
-    "Ecritorio1", "WindowsImgenes1", "Documentos1", "Vdeosdeusuario1", "Msica1",
+    "Abrirconotroeditor1", "Abrirenmodovisin1", "VerHistogramas1",
+    "Renombrarimagenfsica1", "VerHistograma1",
 };
 
 const char* const kWidgetsOfLaterParts[] = {
-    "Button1", "Button6", "Button7", "Button8", "Button9", "Button10", "Button12",
+    "Button1", "Button12",
 };
 
 QAction* addEntry(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key = {})
@@ -164,6 +158,30 @@ void TForm1::setUpMenus()
     connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(ui->Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
+
+    // ---- Grid commands: refresh, rotate, options ----
+    const auto onEntry = [this](QMenu* menu, const char* name, void (TForm1::*handler)()) {
+        if (auto* entry = menu->findChild<QAction*>(QLatin1String(name)))
+            connect(entry, &QAction::triggered, this, handler);
+    };
+    onEntry(PopupMenu1, "Refrescarimagen1", &TForm1::Refrescarimagen1Click);
+    onEntry(PopupMenu1, "RotaralaIzquierda1", &TForm1::RotaralaIzquierda1Click);
+    onEntry(PopupMenu1, "RotaralaDerecha1", &TForm1::RotaralaDerecha1Click);
+    onEntry(rotate, "ImageEnMViewRotateLeft1", &TForm1::RotaralaIzquierda1Click);
+    onEntry(rotate, "ImageEnMViewRotateRight1", &TForm1::RotaralaDerecha1Click);
+    connect(ui->Fliphorizontal1, &QAction::triggered, this, &TForm1::RotaralaIzquierda1Click);
+    connect(ui->FlipVertical1, &QAction::triggered, this, &TForm1::RotaralaDerecha1Click);
+    connect(ui->Mostraropciones1, &QAction::triggered, this, &TForm1::Mostraropciones1Click);
+
+    // Colour labels and stars, grid order and delete, folder watching.
+    connectLabelCommands();
+    connectOrderCommands();
+    connectFolderWatching();
+
+    // Projects, recent projects and favourite folders.
+    setUpProjectCommands();
+    setUpRecentCommands();
+    setUpFavourites();
 
     disableCommandsOfLaterParts();
 }

@@ -4,21 +4,6 @@
 
 #include "platform/dialogs.h"
 
-bool TForm1::Guardar_Proyecto(int modo)
-{
-    // Projects are not built yet: with no labels, stars or order to keep,
-    // nothing can be unsaved; a save request is declined.
-    Log(QStringLiteral("Guardar_Proyecto(%1): proyectos todavía no disponibles").arg(modo));
-    return false;
-}
-
-bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
-{
-    Log(QStringLiteral("Abrir_Proyecto: ") + (desdeDialogo ? QStringLiteral("(diálogo)") : path));
-    plat::ShowMessage(QStringLiteral("Abrir proyecto: todavía no disponible.\n") + path);
-    return false;
-}
-
 void TForm1::MuestraHistograma() {}
 
 void TForm1::MuestraInfoImagen() {}

@@ -9,11 +9,11 @@ using testing_support::ScriptedDialogs;
 
 namespace {
 
-enum class Expect { Last, Photos, FileFolder, Pictures, ProjectOffered };
+enum class Expect { Last, Photos, FileFolder, Pictures, ProjectOpened, ProjectRefused };
 
 struct CommandLineCase {
     const char* name;
-    std::function<QStringList(const QString& photos, const QString& project)> arguments;
+    std::function<QStringList(const QString& photos, const QString& project, const QString& notAProject)> arguments;
     QString lastFolder; // "" or "last": the stored ultimo_directorio
     Expect opened;
 };
@@ -29,13 +29,29 @@ TEST_P(StartupCommandLine, OpensTheRightFolder)
     const QString photos = folder(QStringLiteral("photos"));
     makePhotos(last, 1);
     makePhotos(photos, 2);
+    // A project of the two photos, saved under an extension in mixed letter case.
     const QString project = root.path() + QStringLiteral("/shoot.QxP");
-    writeFile(project, 10);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(project.toUtf8().constData(), &db), SQLITE_OK);
+        const QString sql =
+            QStringLiteral("CREATE TABLE IndiceFicheros (Id INTEGER PRIMARY KEY, Path_Imagen TEXT, Size TEXT, Color TEXT, "
+                           "Orden INT, Puntos INT); CREATE TABLE InfoIndexado (Modificacion INT); "
+                           "INSERT INTO InfoIndexado VALUES ('0'); CREATE TABLE InfoPrograma (Version INT); "
+                           "INSERT INTO InfoPrograma VALUES ('120'); "
+                           "INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) VALUES (%1, '0', 'COLOR2', '1', '3'), "
+                           "(%2, '0', 'NEGRO', '0', '0');")
+                .arg(SqlText(photos + QStringLiteral("/p0000.jpg")), SqlText(photos + QStringLiteral("/p0001.jpg")));
+        ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QString notAProject = root.path() + QStringLiteral("/notes.qxp");
+    writeFile(notAProject, 10);
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     ASSERT_TRUE(QDir().mkpath(pictures));
     setSetting(QStringLiteral("ultimo_directorio"), c.lastFolder.isEmpty() ? QString() : last);
 
-    TForm1& w = makeWindow(c.arguments(photos, project));
+    TForm1& w = makeWindow(c.arguments(photos, project, notAProject));
     w.FormShow();
     finishIndexing();
 
@@ -51,10 +67,17 @@ TEST_P(StartupCommandLine, OpensTheRightFolder)
     case Expect::Pictures:
         EXPECT_EQ(w.Directory(), QDir::cleanPath(pictures));
         break;
-    case Expect::ProjectOffered:
-        // Handed to the project opening (not built yet: it says so, and the usual folder opens).
-        EXPECT_TRUE(memoLines().contains(QStringLiteral("Abrir_Proyecto: ") + project));
-        EXPECT_EQ(ScriptedDialogs::instance().shown().size(), 1u);
+    case Expect::ProjectOpened:
+        // The project's folder with the project's order and marks.
+        EXPECT_EQ(w.Directory(), photos);
+        EXPECT_EQ(w.gridFiles(), (QStringList{photos + QStringLiteral("/p0001.jpg"), photos + QStringLiteral("/p0000.jpg")}));
+        EXPECT_EQ(w.Marcas.get(photos + QStringLiteral("/p0000.jpg")).color, QStringLiteral("COLOR2"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvinta 64 Bits - Beta - ") + project);
+        EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
+        return;
+    case Expect::ProjectRefused:
+        // Refused with a message; the usual folder opens instead.
+        EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
         EXPECT_EQ(w.Directory(), last);
         break;
     }
@@ -64,19 +87,22 @@ TEST_P(StartupCommandLine, OpensTheRightFolder)
 INSTANTIATE_TEST_SUITE_P(
     Forms, StartupCommandLine,
     ::testing::Values(
-        CommandLineCase{"NoneOpensLastFolder", [](auto&, auto&) { return QStringList{}; }, "last", Expect::Last},
-        CommandLineCase{"NoneWithoutLastFolderOpensPictures", [](auto&, auto&) { return QStringList{}; }, "",
+        CommandLineCase{"NoneOpensLastFolder", [](auto&, auto&, auto&) { return QStringList{}; }, "last", Expect::Last},
+        CommandLineCase{"NoneWithoutLastFolderOpensPictures", [](auto&, auto&, auto&) { return QStringList{}; }, "",
                         Expect::Pictures},
-        CommandLineCase{"Folder", [](auto& photos, auto&) { return QStringList{photos}; }, "last", Expect::Photos},
+        CommandLineCase{"Folder", [](auto& photos, auto&, auto&) { return QStringList{photos}; }, "last", Expect::Photos},
         CommandLineCase{"PhotoFileOpensItsFolder",
-                        [](auto& photos, auto&) { return QStringList{photos + QStringLiteral("/p0001.jpg")}; }, "last",
-                        Expect::FileFolder},
-        CommandLineCase{"ProjectInAnyLetterCase", [](auto&, auto& project) { return QStringList{project}; }, "last",
-                        Expect::ProjectOffered},
-        CommandLineCase{"TwoArgumentsAreIgnored", [](auto& photos, auto&) { return QStringList{photos, photos}; },
+                        [](auto& photos, auto&, auto&) { return QStringList{photos + QStringLiteral("/p0001.jpg")}; },
+                        "last", Expect::FileFolder},
+        CommandLineCase{"ProjectInAnyLetterCase", [](auto&, auto& project, auto&) { return QStringList{project}; },
+                        "last", Expect::ProjectOpened},
+        CommandLineCase{"NotACatalogueProjectFallsBackToLastFolder",
+                        [](auto&, auto&, auto& notAProject) { return QStringList{notAProject}; }, "last",
+                        Expect::ProjectRefused},
+        CommandLineCase{"TwoArgumentsAreIgnored", [](auto& photos, auto&, auto&) { return QStringList{photos, photos}; },
                         "last", Expect::Last},
         CommandLineCase{"MissingPathFallsBackToLastFolder",
-                        [](auto& photos, auto&) { return QStringList{photos + QStringLiteral("/nope")}; }, "last",
+                        [](auto& photos, auto&, auto&) { return QStringList{photos + QStringLiteral("/nope")}; }, "last",
                         Expect::Last}),
     [](const auto& info) { return std::string(info.param.name); });
 

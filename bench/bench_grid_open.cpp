@@ -1,0 +1,167 @@
+// Opening a folder of large photos in the main window: the time from the end
+// of indexing (the grid filling starts) to the first screen of thumbnails
+// painted, and the same for a refill with an empty thumbnail cache. Also the
+// time one repaint takes right after a page scroll, before any thumbnail of
+// the new page is decoded (painting must never wait for decodes or the
+// database), and the longest stall of the event loop meanwhile.
+//
+//   bench_grid_open FOLDER
+// FOLDER holds the photos, e.g. 2,000 files from gen_jpegs (6000x4000).
+// Run it on a real screen size, e.g.
+//   xvfb-run -a -s "-screen 0 1600x1000x24" bench_grid_open FOLDER
+#include "mainwindow/Form14_Opciones.h"
+#include "mainwindow/PhotoBadges.h"
+#include "mainwindow/Unit1.h"
+#include "platform/dialogs.h"
+#include "platform/thumbgrid/thumbnail_grid.h"
+#include "services/ProcesosImagen.h"
+#include "ui_Unit1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// No one answers dialogs in a bench: say what was asked and go on.
+class PrintingDialogs final : public plat::DialogHandler {
+public:
+    void showMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    QMessageBox::StandardButton messageBox(QWidget*, const QString& title, const QString& text, plat::MessageIcon,
+                                           QMessageBox::StandardButtons) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+        return QMessageBox::No;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QColor> color(QWidget*, const QColor&, const QString&) override { return std::nullopt; }
+    std::optional<QFont> font(QWidget*, const QFont&, const QString&) override { return std::nullopt; }
+    int execModal(QDialog*) override { return QDialog::Rejected; }
+};
+
+// Runs the event loop until `done` or the time runs out; false on time-out.
+template <typename Done>
+bool runUntil(Done done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_grid_open FOLDER\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir sandbox;
+    if (!sandbox.isValid())
+        return 2;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.path() + QStringLiteral("/config")));
+    qputenv("TMPDIR", QFile::encodeName(sandbox.path() + QStringLiteral("/tmp")));
+    QDir().mkpath(sandbox.path() + QStringLiteral("/tmp"));
+
+    QApplication app(argc, argv);
+    plat::setDialogHandler(std::make_unique<PrintingDialogs>());
+    QDir().mkpath(ProcesosImagen::Dame_ExePath());
+    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/QXConfig.db"),
+                     ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"))) {
+        std::fprintf(stderr, "QXConfig.db not found beside the program\n");
+        return 2;
+    }
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+
+    TForm1 window;
+    Form1 = &window;
+    window.Argumentos = {folder};
+    TForm2 options(&window);
+    Form2 = &options;
+    plat::ThumbnailGrid* grid = window.ui->ImageEnFolderMView1;
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 fillStart = -1; // when the grid filling starts
+    qint64 screenDone = -1; // when the first screen was painted complete
+    int loaded = 0;
+    // The indexing writes this line as its last step before the grid is filled.
+    QObject::connect(window.ui->Memo1, &QPlainTextEdit::textChanged, [&] {
+        if (fillStart < 0 && window.ui->Memo1->document()->lastBlock().text().startsWith(
+                QStringLiteral("Escribiendo Bloque de Datos SqLite3 Final")))
+            fillStart = clock.elapsed();
+    });
+    QObject::connect(grid, &plat::ThumbnailGrid::thumbnailLoaded, [&](int) { ++loaded; });
+    QObject::connect(grid, &plat::ThumbnailGrid::allDisplayed, [&] {
+        if (fillStart >= 0 && screenDone < 0 && grid->imageCount() > 0)
+            screenDone = clock.elapsed();
+    });
+
+    const qint64 opened = clock.elapsed();
+    window.show(); // opens FOLDER, indexes it and fills the grid
+    if (!runUntil([&] { return screenDone >= 0; }, 300000)) {
+        std::fprintf(stderr, "the first screen never completed (grid holds %d)\n", grid->imageCount());
+        return 1;
+    }
+    std::printf("photos: %d, view %dx%d, thumbnail %dx%d, visible cells about %d\n", grid->imageCount(),
+                grid->viewport()->width(), grid->viewport()->height(), grid->thumbWidth(), grid->thumbHeight(),
+                loaded);
+    std::printf("folder opened -> indexing ended:          %6lld ms\n", static_cast<long long>(fillStart - opened));
+    std::printf("indexing ended -> first screen painted:   %6lld ms\n", static_cast<long long>(screenDone - fillStart));
+
+    // A refill with no thumbnail in memory (the files may be in the page cache).
+    grid->setThumbnailDecoder({}, 0);
+    QCoreApplication::processEvents();
+    loaded = 0;
+    screenDone = -1;
+    fillStart = clock.elapsed();
+    window.Init_Conversion(false, false, QStringLiteral("NEGRO"));
+    if (!runUntil([&] { return screenDone >= 0; }, 60000))
+        return 1;
+    std::printf("refill, empty cache -> first screen:      %6lld ms (%d thumbnails)\n",
+                static_cast<long long>(screenDone - fillStart), loaded);
+
+    // Scrolling: one repaint right after a page scroll, nothing of the new page decoded yet.
+    qint64 worstPaint = 0;
+    QScrollBar* bar = grid->verticalScrollBar();
+    for (int page = 1; page <= 10; ++page) {
+        bar->setValue(std::min(bar->maximum(), page * bar->maximum() / 10));
+        QElapsedTimer paint;
+        paint.start();
+        grid->viewport()->repaint();
+        worstPaint = std::max(worstPaint, paint.elapsed());
+        QCoreApplication::processEvents();
+    }
+    std::printf("repaint right after a page scroll, worst: %6lld ms\n", static_cast<long long>(worstPaint));
+
+    // Every page's thumbnails in: how long a page takes to complete after a jump.
+    screenDone = -1;
+    fillStart = clock.elapsed();
+    bar->setValue(bar->maximum() / 2);
+    if (runUntil([&] { return screenDone >= 0; }, 60000))
+        std::printf("jump to the middle -> page painted:       %6lld ms\n",
+                    static_cast<long long>(screenDone - fillStart));
+
+    window.Timer1.stop();
+    Form2 = nullptr;
+    Form1 = nullptr;
+    return 0;
+}

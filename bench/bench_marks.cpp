@@ -1,0 +1,112 @@
+// Speed of marking a full grid: labelling and rating every photo of a
+// 2,000-photo folder (one statement each) and rewriting the grid order.
+// Prints the median and the slowest of the runs, in milliseconds.
+//
+//   bench_marks [REPEATS]
+#include "mainwindow/CatalogStatements.h"
+#include "mainwindow/Unit1.h"
+#include "services/ProcesosImagen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Figures {
+    double median;
+    double slowest;
+};
+
+Figures measure(int repeats, const std::function<void(int)>& run)
+{
+    std::vector<double> ms;
+    for (int r = 0; r < repeats; ++r) {
+        QElapsedTimer t;
+        t.start();
+        run(r);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir sandbox;
+    if (!sandbox.isValid())
+        return 2;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.path() + QStringLiteral("/config")));
+    qputenv("TMPDIR", QFile::encodeName(sandbox.path() + QStringLiteral("/tmp")));
+    QDir().mkpath(sandbox.path() + QStringLiteral("/tmp"));
+
+    QApplication app(argc, argv);
+    const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
+    QDir().mkpath(ProcesosImagen::Dame_ExePath());
+    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/QXConfig.db"),
+                     ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"))) {
+        std::fprintf(stderr, "QXConfig.db not found beside the program\n");
+        return 2;
+    }
+
+    constexpr int kPhotos = 2000;
+    // Long-ish real-world names: the statement carries two copies of each.
+    const QString folder = sandbox.path() + QStringLiteral("/Fotos de la boda de Ana y Luis/Sesión de tarde");
+    QDir().mkpath(folder);
+    for (int i = 0; i < kPhotos; ++i) {
+        QFile f(folder + QStringLiteral("/IMG_%1_retocada.jpg").arg(i, 5, 10, QLatin1Char('0')));
+        f.open(QIODevice::WriteOnly);
+    }
+
+    auto window = std::make_unique<TForm1>();
+    Form1 = window.get();
+    window->SetDirectory(folder);
+    while (window->isIndexing())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (window->gridImageCount() != kPhotos) {
+        std::fprintf(stderr, "grid holds %d of %d photos\n", window->gridImageCount(), kPhotos);
+        return 1;
+    }
+    window->gridSelectAll();
+
+    static const char* const codes[] = {"COLOR1", "COLOR2", "COLOR3", "NEGRO"};
+    const Figures label = measure(repeats, [&](int r) { window->Set_BDD_Color(QLatin1String(codes[r % 4])); });
+    const Figures stars = measure(repeats, [&](int r) { window->Set_BDD_Puntuacion(1 + r % 5); });
+    const Figures order = measure(repeats, [&](int) { window->Update_BDD_Orden(); });
+
+    // Where the time of a label goes.
+    const QStringList paths = window->gridFiles();
+    QString statement;
+    const Figures build = measure(repeats, [&](int r) {
+        statement = catalog_sql::setForPaths(QStringLiteral("Color"), paths, QLatin1String(codes[r % 4]));
+    });
+    const Figures exec = measure(repeats, [&](int) { window->catalogExec(statement); });
+    const Figures flag = measure(repeats, [&](int) { window->catalogExec(catalog_sql::markUnsaved()); });
+    const Figures log = measure(repeats, [&](int) { window->Log(statement); });
+
+    std::printf("%d photos selected, %d runs (ms)      median   slowest   limit\n", kPhotos, repeats);
+    std::printf("label every photo (Set_BDD_Color)      %8.1f  %8.1f  %6d\n", label.median, label.slowest, 50);
+    std::printf("rate every photo (Set_BDD_Puntuacion)  %8.1f  %8.1f  %6d\n", stars.median, stars.slowest, 50);
+    std::printf("rewrite the order (Update_BDD_Orden)   %8.1f  %8.1f  %6d\n", order.median, order.slowest, 100);
+
+    std::printf("  of a label: building the statement   %8.1f  %8.1f\n", build.median, build.slowest);
+    std::printf("  of a label: running it               %8.1f  %8.1f\n", exec.median, exec.slowest);
+    std::printf("  of a label: the unsaved flag         %8.1f  %8.1f\n", flag.median, flag.slowest);
+    std::printf("  of a label: the debug memo line      %8.1f  %8.1f\n", log.median, log.slowest);
+
+    window->Timer1.stop();
+    window.reset();
+    Form1 = nullptr;
+    return 0;
+}

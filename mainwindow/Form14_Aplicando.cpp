@@ -1,0 +1,290 @@
+#include "mainwindow/Form14_Aplicando.h"
+
+#include "platform/atomic_file.h"
+#include "platform/dialogs.h"
+#include "services/Form6_MsgBox.h"
+#include "services/ProcesosImagen.h"
+#include "services/SQLiteTraductor.h"
+#include "services/SqlQuote.h"
+#include "ui_Form14_Aplicando.h"
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidgetItem>
+#include <QRandomGenerator>
+#include <QScopedValueRollback>
+
+#include <sqlite3.h>
+
+TForm14* Form14 = nullptr;
+
+namespace {
+
+// Each tick handles rows for about this long, so the window keeps painting.
+constexpr qint64 kSliceMs = 8;
+
+QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+bool run(sqlite3* db, const QString& statement, QString* error)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    return false;
+}
+
+} // namespace
+
+TForm14::TForm14(QWidget* parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TForm14>())
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    // No close button: the window closes itself when its work is done.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    for (QTimer* timer : {&Timer1, &Timer2, &Timer3, &Timer4})
+        timer->setInterval(1);
+    connect(&Timer1, &QTimer::timeout, this, &TForm14::Timer1Timer);
+    connect(&Timer2, &QTimer::timeout, this, &TForm14::Timer2Timer);
+    connect(&Timer3, &QTimer::timeout, this, &TForm14::Timer3Timer);
+    connect(&Timer4, &QTimer::timeout, this, &TForm14::Timer4Timer);
+}
+
+TForm14::~TForm14()
+{
+    Timer2.stop();
+    Timer4.stop();
+    descartaCopia();
+}
+
+bool TForm14::Ocupado() const { return Timer4.isActive() || Timer2.isActive() || enPaso_ || preguntando_; }
+
+bool TForm14::mensaje(const QString& title, const QString& text, int kind)
+{
+    QScopedValueRollback<bool> up(preguntando_, true);
+    if (Form6) {
+        Form6->MsgBox(title, text, kind);
+        return kind == TForm6::Pregunta && Form6->Respuesta;
+    }
+    if (kind == TForm6::Pregunta)
+        return plat::dialogs().messageBox(this, title, text, plat::MessageIcon::Question,
+                                          QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    plat::dialogs().messageBox(this, title, text, plat::MessageIcon::Error, QMessageBox::Ok);
+    return false;
+}
+
+void TForm14::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TForm14::closeEvent(QCloseEvent* event)
+{
+    if (Ocupado())
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void TForm14::reject()
+{
+    if (!Ocupado())
+        QDialog::reject();
+}
+
+void TForm14::FormShow()
+{
+    ui->ProgressBar1->setMinimum(0);
+    ui->ProgressBar1->setValue(0);
+    ui->CheckListBox1->clear();
+    Ficheros_Existentes = 0;
+    Indice_Aplicar4 = 0;
+    Indice_Aplicar2 = 0;
+    setWindowTitle(SQLiteTraductor::SQLiteTraductor_GetText(14, QStringLiteral("Caption2")));
+    lecturaFallida_ = !leeFilas();
+    // Every row is walked, whatever its Id: the caller's count is only a hint.
+    ui->ProgressBar1->setMaximum(int(filas_.size()));
+}
+
+bool TForm14::leeFilas()
+{
+    filas_.clear();
+    const QString project = ui->Label3->text();
+    sqlite3* db = nullptr;
+    bool ok = QFileInfo(project).isFile()
+        && sqlite3_open_v2(project.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "SELECT Id, Path_Imagen FROM IndiceFicheros ORDER BY Id", -1, &st, nullptr) == SQLITE_OK;
+    int rc = SQLITE_DONE;
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* path = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        filas_.push_back({QString::number(sqlite3_column_int64(st, 0)), path ? QString::fromUtf8(path) : QString()});
+    }
+    ok = ok && rc == SQLITE_DONE;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (!ok)
+        filas_.clear();
+    return ok;
+}
+
+QString TForm14::nuevaRuta(const QString& storedPath) const
+{
+    return ProcesosImagen::JoinPath(ui->Label2->text(), fileNameOf(storedPath));
+}
+
+void TForm14::Timer4Timer()
+{
+    if (enPaso_ || !isVisible())
+        return;
+    QScopedValueRollback<bool> inTick(enPaso_, true);
+    if (lecturaFallida_) {
+        Timer4.stop();
+        mensaje(QStringLiteral("Error"), SQLiteTraductor::SQLiteTraductor_GetText(5, QStringLiteral("MsgBox1")), 3);
+        cierra();
+        return;
+    }
+
+    QElapsedTimer slice;
+    slice.start();
+    while (Indice_Aplicar4 < int(filas_.size())) {
+        const Fila& fila = filas_[size_t(Indice_Aplicar4)];
+        auto* line = new QListWidgetItem(fila.path, ui->CheckListBox1);
+        const bool found = QFileInfo(nuevaRuta(fila.path)).isFile();
+        line->setCheckState(found ? Qt::PartiallyChecked : Qt::Checked);
+        line->setFlags(line->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
+        if (found)
+            ++Ficheros_Existentes;
+        ++Indice_Aplicar4;
+        if (slice.elapsed() >= kSliceMs)
+            break;
+    }
+    ui->ProgressBar1->setValue(Indice_Aplicar4);
+    if (Indice_Aplicar4 < int(filas_.size()))
+        return;
+
+    Timer4.stop();
+    Indice_Aplicar4 = 0;
+    ui->ProgressBar1->setValue(0);
+    if (Ficheros_Existentes == ui->CheckListBox1->count()
+        || mensaje(QStringLiteral("Orvinta"), SQLiteTraductor::SQLiteTraductor_GetText(14, QStringLiteral("QuestionBox1")), 1))
+        empiezaAplicar();
+    else
+        cierra();
+}
+
+void TForm14::empiezaAplicar()
+{
+    setWindowTitle(SQLiteTraductor::SQLiteTraductor_GetText(14, QStringLiteral("Caption")));
+    const QString temp = ProcesosImagen::GetWinTemp();
+    if (temp.isEmpty()) {
+        fallaAplicar(QStringLiteral("sin carpeta temporal"));
+        return;
+    }
+    rutaCopia_ = ProcesosImagen::JoinPath(
+        temp, QStringLiteral("QXRelocate-") + QString::number(QRandomGenerator::global()->bounded(999999999)));
+    QString error;
+    if (!plat::copyFileAtomically(ui->Label3->text(), rutaCopia_, &error)) {
+        fallaAplicar(error);
+        return;
+    }
+    QFile::setPermissions(rutaCopia_, QFile::ReadOwner | QFile::WriteOwner);
+    if (sqlite3_open_v2(rutaCopia_.toUtf8().constData(), &copia_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        fallaAplicar(QString::fromUtf8(sqlite3_errmsg(copia_)));
+        return;
+    }
+    if (!run(copia_, QStringLiteral("BEGIN IMMEDIATE"), &error)) {
+        fallaAplicar(error);
+        return;
+    }
+    Indice_Aplicar2 = 0;
+    Timer2.start();
+}
+
+void TForm14::Timer2Timer()
+{
+    if (enPaso_ || !copia_)
+        return;
+    QScopedValueRollback<bool> inTick(enPaso_, true);
+    QElapsedTimer slice;
+    slice.start();
+    while (Indice_Aplicar2 < int(filas_.size())) {
+        const Fila& fila = filas_[size_t(Indice_Aplicar2)];
+        QString error;
+        // By Id: rows that share a path, or a new path equal to another row's
+        // old one, are each rewritten once.
+        if (!run(copia_, QStringLiteral("UPDATE IndiceFicheros SET Path_Imagen=") + SqlText(nuevaRuta(fila.path))
+                             + QStringLiteral(" WHERE Id=") + SqlText(fila.id) + QLatin1Char(';'),
+                 &error)) {
+            fallaAplicar(error);
+            return;
+        }
+        ++Indice_Aplicar2;
+        if (slice.elapsed() >= kSliceMs)
+            break;
+    }
+    ui->ProgressBar1->setValue(Indice_Aplicar2);
+    if (Indice_Aplicar2 >= int(filas_.size()))
+        terminaAplicar();
+}
+
+void TForm14::terminaAplicar()
+{
+    Timer2.stop();
+    QString error;
+    if (!run(copia_, QStringLiteral("COMMIT"), &error)) {
+        fallaAplicar(error);
+        return;
+    }
+    sqlite3_close(copia_);
+    copia_ = nullptr;
+    // The project file is replaced whole, never left half-rewritten.
+    if (!plat::copyFileAtomically(rutaCopia_, ui->Label3->text(), &error)) {
+        fallaAplicar(error);
+        return;
+    }
+    descartaCopia();
+    Indice_Aplicar2 = 0;
+    ui->ProgressBar1->setValue(0);
+    cierra();
+}
+
+void TForm14::fallaAplicar(const QString& why)
+{
+    Timer2.stop();
+    descartaCopia();
+    qWarning("Reubicación: %s", qUtf8Printable(why));
+    mensaje(QStringLiteral("Error"), SQLiteTraductor::SQLiteTraductor_GetText(14, QStringLiteral("MsgBox1")), 3);
+    Indice_Aplicar2 = 0;
+    ui->ProgressBar1->setValue(0);
+    cierra();
+}
+
+void TForm14::descartaCopia()
+{
+    if (copia_) {
+        sqlite3_close(copia_); // an open transaction is rolled back
+        copia_ = nullptr;
+    }
+    if (!rutaCopia_.isEmpty()) {
+        QFile::remove(rutaCopia_);
+        QFile::remove(rutaCopia_ + QStringLiteral("-journal"));
+        rutaCopia_.clear();
+    }
+}
+
+void TForm14::cierra()
+{
+    Timer4.stop();
+    Timer2.stop();
+    Indice_Aplicar4 = 0;
+    Indice_Aplicar2 = 0;
+    done(QDialog::Accepted);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The relocation window: when a project's photos have moved, it rewrites
+// every photo path of the project file to point into the folder the user
+// named, keeping each file name. First it lists the stored paths and checks
+// which photos are in the new folder (grey line: found, ticked: missing),
+// asking before it goes on when some are missing; then it rewrites the paths.
+// The window closes itself when it is done and cannot be closed before.
+#include <QDialog>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+namespace Ui { class TForm14; }
+struct sqlite3;
+
+class TForm14 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm14(QWidget* parent = nullptr);
+    ~TForm14() override;
+
+    // Set by the caller before showing: Label2 the new folder, Label3 the
+    // project file, ProgressBar1's maximum the row count, Timer4 started.
+    std::unique_ptr<Ui::TForm14> ui;
+    QTimer Timer1; // never started
+    QTimer Timer2; // apply pass
+    QTimer Timer3; // never started
+    QTimer Timer4; // verification pass
+
+    // Rows handled by the verification and the apply pass, and photos found.
+    int Indice_Aplicar4 = 0;
+    int Indice_Aplicar2 = 0;
+    int Ficheros_Existentes = 0;
+
+    void FormShow();
+    void Timer4Timer();
+    void Timer2Timer();
+    void Timer1Timer() {}
+    void Timer3Timer() {}
+
+    // A pass is running or its message is up: the window stays open.
+    bool Ocupado() const;
+    // Escape does nothing while busy.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Fila {
+        QString id;
+        QString path;
+    };
+    bool leeFilas();
+    QString nuevaRuta(const QString& storedPath) const;
+    void empiezaAplicar();
+    void terminaAplicar();
+    void fallaAplicar(const QString& why);
+    void descartaCopia();
+    void cierra();
+    bool mensaje(const QString& title, const QString& text, int kind);
+
+    std::vector<Fila> filas_;
+    bool lecturaFallida_ = false;
+    bool enPaso_ = false;     // inside a tick
+    bool preguntando_ = false; // a message of a pass is up
+    // The project is rewritten in a private copy inside one transaction and
+    // then put in place whole.
+    sqlite3* copia_ = nullptr;
+    QString rutaCopia_;
+};
+
+extern TForm14* Form14;

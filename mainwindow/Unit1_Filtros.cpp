@@ -1,0 +1,241 @@
+// Filling the grid from the working catalogue, the colour and star filters,
+// the removal of rows whose file has gone and the colour counts of ColorBox1.
+#include "mainwindow/Unit1.h"
+
+#include "mainwindow/Form14_Opciones.h"
+#include "mainwindow/PhotoBadges.h"
+#include "platform/color_swatch.h"
+#include "platform/dialogs.h"
+#include "services/ProcesosImagen.h"
+#include "services/SqlQuote.h"
+#include "ui_Unit1.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QColor kColorNegro(0x4E, 0x4E, 0x4E);
+const QColor kColorTodas(0xFF, 0xFF, 0xFF);
+
+// Colour codes of ColorBox1's items 0..7; item 8 is every photo.
+const char* const kCodigosColorBox[] = {"COLOR1", "COLOR2", "COLOR3", "COLOR4",
+                                        "COLOR5", "COLOR6", "COLOR7", "NEGRO"};
+
+// Star filter items 6 and 7: photos with stars, most or fewest first.
+constexpr int kMasAMenos = 6;
+constexpr int kMenosAMas = 7;
+
+// Opens the catalogue for reading; a missing file is an error, never created here.
+sqlite3* openCatalog(const QString& path, QString* error)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    return db;
+}
+
+// Runs a one-column statement; false (with the database's reason) when it failed.
+bool readColumn(sqlite3* db, const QString& statement, QStringList* values, QString* error)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, statement.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        values->append(text ? QString::fromUtf8(text) : QString());
+    }
+    if (rc != SQLITE_DONE)
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+// The statement that picks the grid's photos: by stars (the star filter's
+// item), by the colours ticked in the colour filter window, by one colour,
+// or all of them; always in grid order except the two "by stars" orders.
+QString sentenciaRelleno(bool porColor, bool porPuntos, int itemEstrellas, const QStringList& coloresVentana,
+                                const QString& color)
+{
+    const QString head = QStringLiteral("SELECT Path_Imagen FROM IndiceFicheros");
+    if (porPuntos) {
+        // Equal counts keep grid order among themselves.
+        if (itemEstrellas == kMasAMenos)
+            return head + QStringLiteral(" WHERE Puntos <> 0 ORDER BY Puntos DESC, Orden ASC");
+        if (itemEstrellas == kMenosAMas)
+            return head + QStringLiteral(" WHERE Puntos <> 0 ORDER BY Puntos ASC, Orden ASC");
+        return head + QStringLiteral(" WHERE Puntos=") + SqlText(QString::number(itemEstrellas))
+            + QStringLiteral(" ORDER BY Orden ASC");
+    }
+    if (porColor && !coloresVentana.isEmpty()) {
+        QStringList terms;
+        for (const QString& code : coloresVentana)
+            terms.append(QStringLiteral("Color=") + SqlText(code));
+        return head + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY Orden ASC");
+    }
+    if (porColor)
+        return head + QStringLiteral(" WHERE Color=") + SqlText(color) + QStringLiteral(" ORDER BY Orden ASC");
+    return head + QStringLiteral(" ORDER BY Orden ASC");
+}
+
+} // namespace
+
+bool TForm1::Init_Conversion(bool porColor, bool porPuntos, const QString& color)
+{
+    const QString catalog = catalogPath();
+    gridClear();
+    if (Insignias)
+        Insignias->clear();
+    FileListBox1.setDirectory(Directory());
+
+    if (FileListBox1.count() > kMaxFotosRejilla) {
+        Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("MsgBox24")), 4);
+        return true;
+    }
+
+    QString error;
+    sqlite3* db = openCatalog(catalog, &error);
+    if (!db) {
+        Log(QStringLiteral("Catálogo: ") + error);
+        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox18")), 3);
+        return false;
+    }
+
+    const QString sentencia =
+        sentenciaRelleno(porColor, porPuntos, ui->ComboBoxEx1->currentIndex(), ListaFiltroColores, color);
+    Log(sentencia);
+    Log(color);
+
+    gridLockUpdate();
+    QStringList paths;
+    if (!readColumn(db, sentencia, &paths, &error)) {
+        plat::ShowMessage(QStringLiteral("Sentencia: ") + sentencia);
+        plat::ShowMessage(error);
+        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox18")), 3);
+        gridUnlockUpdate();
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_close(db);
+
+    QStringList existing;
+    existing.reserve(paths.size());
+    for (const QString& path : std::as_const(paths)) {
+        if (QFileInfo::exists(path))
+            existing.append(path);
+        else
+            ui->ListBox_BDD_Purga->addItem(path);
+    }
+    if (!Purga_BDD_QXFileList())
+        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox21")), 3);
+
+    // The marks are read once here; painting looks them up in memory.
+    if (!Marcas.reloadAll(catalog))
+        Log(QStringLiteral("No se han podido leer las marcas del catálogo"));
+
+    gridAppendAll(existing);
+    if (!existing.isEmpty())
+        gridSetSelectedIndex(0);
+    gridUnlockUpdate();
+    Actualiza_ColorBox();
+    gridAllDisplayed();
+    return true;
+}
+
+bool TForm1::Purga_BDD_QXFileList()
+{
+    QListWidget* purga = ui->ListBox_BDD_Purga;
+    while (purga->count() > 0) {
+        const QString path = purga->item(0)->text();
+        if (!catalogExec(QStringLiteral("DELETE FROM IndiceFicheros WHERE Path_Imagen=") + SqlText(path) + QLatin1Char(';'))) {
+            Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox20")), 3);
+            return false;
+        }
+        Marcas.remove(path);
+        delete purga->takeItem(0);
+    }
+    return true;
+}
+
+void TForm1::Actualiza_ColorBox()
+{
+    Cuenta_Color.fill(0);
+    Cuenta_Negro = 0;
+    Cuenta_Total = 0;
+    if (gridImageCount() == 0)
+        return;
+
+    QString error;
+    if (sqlite3* db = openCatalog(catalogPath(), &error)) {
+        QStringList colores;
+        const bool ok = readColumn(db, QStringLiteral("SELECT Color FROM IndiceFicheros"), &colores, &error);
+        sqlite3_close(db);
+        if (ok) {
+            for (const QString& code : std::as_const(colores)) {
+                if (code == QLatin1String("NEGRO"))
+                    ++Cuenta_Negro;
+                for (int n = 0; n < 7; ++n)
+                    if (code == QLatin1String(kCodigosColorBox[n]))
+                        ++Cuenta_Color[n];
+            }
+            Cuenta_Total = Cuenta_Negro;
+            for (int count : Cuenta_Color)
+                Cuenta_Total += count;
+        } else {
+            Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox1")) + QStringLiteral(": ") + error, 3);
+        }
+    } else {
+        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox1")) + QStringLiteral(": ") + error, 3);
+    }
+
+    // Rebuilding the items is no choice of the user: the filter must not react.
+    QComboBox* box = ui->ColorBox1;
+    const QSignalBlocker quiet(box);
+    const int tmp_color = box->currentIndex();
+    box->clear();
+    for (int n = 0; n < 7; ++n)
+        plat::addColorItem(box, QString::asprintf("%i", Cuenta_Color[n]),
+                           Form2 ? Form2->Color_Etiqueta(n + 1) : QColor(Qt::black));
+    plat::addColorItem(box, QString::asprintf("%i", Cuenta_Negro), kColorNegro);
+    plat::addColorItem(box, QString::asprintf("%i", Cuenta_Total), kColorTodas);
+    box->setCurrentIndex(tmp_color);
+}
+
+void TForm1::ColorBox1Change()
+{
+    QComboBox* box = ui->ColorBox1;
+    if (box->currentIndex() < 0) {
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(8);
+    }
+    const int item = box->currentIndex();
+    const bool ok = item >= 0 && item < 8
+        ? Init_Conversion(true, false, QLatin1String(kCodigosColorBox[item]))
+        : Init_Conversion(false, false, QStringLiteral("NEGRO"));
+    if (!ok) {
+        static const char* const titles[] = {"Error 0", "Error 1", "Error 2", "Error 4", "Error 4",
+                                             "Error 4", "Error 4", "Error 4", "Error 5"};
+        Mensaje(QLatin1String(titles[qBound(0, item, 8)]), Texto(0, QStringLiteral("MsgBox19")), 3);
+    }
+    ImageEnFolderMView1ImageSelect(0);
+}
+
+void TForm1::ComboBoxEx1Change()
+{
+    QComboBox* box = ui->ComboBoxEx1;
+    if (box->currentIndex() < 0) {
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(kMasAMenos);
+    }
+    if (!Init_Conversion(false, true, QStringLiteral("N/A")))
+        Mensaje(QStringLiteral("Error 0"), Texto(0, QStringLiteral("MsgBox19")), 3);
+    ImageEnFolderMView1ImageSelect(0);
+}

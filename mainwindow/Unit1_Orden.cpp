@@ -1,0 +1,260 @@
+// The grid's order as part of the marks: written back after every sort, drag
+// and delete; plus the permanent delete of photo files and the hidden
+// lossless rotation entry.
+#include "mainwindow/CatalogStatements.h"
+#include "mainwindow/Unit1.h"
+
+#include "platform/dialogs.h"
+#include "platform/jpeg_lossless.h"
+#include "platform/thumbgrid/thumbnail_grid.h"
+#include "services/ProcesosImagen.h"
+#include "ui_Unit1.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSet>
+
+int idx_origen = 0;
+int idx_destino = 0;
+bool Orden_Nombre_Imagen = false;
+bool Orden_Tipo_Imagen = false;
+bool Orden_Size_Imagen = false;
+bool Orden_Creacion_Imagen = false;
+bool Orden_Edicion_Imagen = false;
+
+namespace {
+
+// True when the file is gone afterwards; one that was already gone counts.
+bool removeFile(const QString& path)
+{
+    if (QFile::remove(path))
+        return true;
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
+}
+
+} // namespace
+
+void TForm1::Update_BDD_Orden()
+{
+    const int count = gridImageCount();
+    if (count < 2)
+        return;
+    QStringList keys;
+    keys.reserve(count);
+    for (int i = 0; i < count; ++i)
+        keys.append(ProcesosImagen::JoinPath(Directory(), QFileInfo(gridFileName(i)).fileName()));
+
+    // Rows a filter hides follow the shown ones in their previous order, so
+    // that no two rows end up with the same position.
+    QStringList catalogued;
+    if (catalog_sql::readPathsInOrder(catalogPath(), &catalogued)) {
+        QSet<QString> placed(keys.cbegin(), keys.cend());
+        for (const QString& path : std::as_const(catalogued))
+            if (!placed.contains(path)) {
+                placed.insert(path);
+                keys.append(path);
+            }
+    }
+
+    const QString statement = catalog_sql::orderOfPaths(keys);
+    Log(statement);
+    if (!catalogExec(statement))
+        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox23")), 3);
+    Marca_Cambios_Sin_Guardar();
+}
+
+// ---- Sorts ----
+
+namespace {
+
+// The first use of a key sorts ascending (descending for the type); each
+// later use of the same key reverses it.
+void sortBy(TForm1& w, plat::ThumbnailSortKey key, bool& toggle, bool firstDescending)
+{
+    const bool descending = toggle != firstDescending;
+    toggle = !toggle;
+    w.gridSortImages(key, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    w.Update_BDD_Orden();
+}
+
+} // namespace
+
+void TForm1::Ordenar1Click() { sortBy(*this, plat::ThumbnailSortKey::FileName, Orden_Nombre_Imagen, false); }
+
+void TForm1::Ordenarportipodeimagen1Click()
+{
+    sortBy(*this, plat::ThumbnailSortKey::FileExtension, Orden_Tipo_Imagen, true);
+}
+
+void TForm1::Ordenarportamaodeimagen1Click()
+{
+    sortBy(*this, plat::ThumbnailSortKey::FileSize, Orden_Size_Imagen, false);
+}
+
+void TForm1::Ordenarporfechadecreacin1Click()
+{
+    sortBy(*this, plat::ThumbnailSortKey::CreationDate, Orden_Creacion_Imagen, false);
+}
+
+void TForm1::Ordenarporfechadeedicion()
+{
+    sortBy(*this, plat::ThumbnailSortKey::EditDate, Orden_Edicion_Imagen, false);
+}
+
+// ---- Reordering by dragging (Alt + left button); the grid runs the drag ----
+
+void TForm1::ImageEnFolderMView1MouseDown(int insertingPoint) { idx_origen = insertingPoint; }
+
+void TForm1::ImageEnFolderMView1EndDrag(int from, int to)
+{
+    // Only a drop on the grid gets here: a cancelled drag or one released
+    // elsewhere moves nothing.
+    const int count = gridImageCount();
+    if (from < 0 || from >= count || to < 0)
+        return;
+    idx_origen = from;
+    idx_destino = qMin(to, count - 1);
+    if (idx_destino != idx_origen) {
+        gridMoveImage(idx_origen, idx_destino);
+        Update_BDD_Orden();
+    }
+    gridSetSelectedIndex(idx_destino);
+}
+
+// ---- Deleting photo files ----
+
+void TForm1::Borrarimagenfsica1Click()
+{
+    const int current = gridSelectedIndex();
+    const QString currentFile = current >= 0 ? gridFileName(current) : QString();
+    const auto ask = [this] {
+        return Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("QuestionBox3")), 1);
+    };
+    const auto cannotDelete = [this] { Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox35")), 3); };
+
+    if (currentFile.isEmpty()) {
+        // Nothing selected: nothing to delete.
+    } else if (gridSelectedCount() < 2) {
+        if (ask()) {
+            if (!removeFile(currentFile)) {
+                cannotDelete();
+                Update_BDD_Orden();
+            } else {
+                const bool rowGone = catalogExec(catalog_sql::deletePath(currentFile));
+                // The file is gone whatever the catalogue says: so is its thumbnail.
+                gridRemoveImage(gridIndexOf(currentFile));
+                if (rowGone) {
+                    Marcas.remove(currentFile);
+                    Actualiza_ColorBox();
+                    Marca_Cambios_Sin_Guardar();
+                } else {
+                    Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox20")), 3);
+                }
+                Update_BDD_Orden();
+            }
+        }
+    } else if (ask()) {
+        QStringList deleted;
+        const QList<int> selected = gridSelectedInOrder();
+        QStringList files;
+        for (int index : selected)
+            files.append(gridFileName(index));
+        for (const QString& file : std::as_const(files)) {
+            if (!removeFile(file)) {
+                cannotDelete();
+                break; // the rest are not attempted
+            }
+            deleted.append(file);
+        }
+        // With no file deleted nothing changed: no statement, nothing unsaved.
+        if (!deleted.isEmpty()) {
+            const QString statement = catalog_sql::deletePaths(deleted);
+            Log(statement);
+            if (catalogExec(statement)) {
+                for (const QString& file : std::as_const(deleted))
+                    Marcas.remove(file);
+            } else {
+                Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox20")), 3);
+            }
+            for (const QString& file : std::as_const(deleted))
+                gridRemoveImage(gridIndexOf(file));
+            Actualiza_ColorBox();
+            Marca_Cambios_Sin_Guardar();
+            Update_BDD_Orden();
+        }
+    }
+
+    Actualiza_ColorBox();
+    ui->Label9->setText(QString::number(gridImageCount()) + QStringLiteral(" total "));
+}
+
+// ---- Hidden lossless rotation ----
+
+void TForm1::ROTA1Click()
+{
+    const int index = gridSelectedIndex();
+    if (index < 0)
+        return;
+    const QString path = gridFileName(index);
+    QString error;
+    bool turned = false;
+    {
+        const EscrituraPropia own = IgnorarCambiosPropios({path});
+        turned = plat::rotateJpegLossless(path, 1, &error);
+    }
+    if (!turned) {
+        Log(QStringLiteral("ROTA: ") + path + QStringLiteral(": ") + error);
+        plat::ShowMessage(QStringLiteral("Error"));
+        return;
+    }
+    gridUpdateImage(index);
+}
+
+// ---- Grid calls and wiring ----
+
+void TForm1::gridMoveImage(int from, int to) { ui->ImageEnFolderMView1->moveImage(from, to); }
+
+void TForm1::gridSortImages(plat::ThumbnailSortKey key, Qt::SortOrder order)
+{
+    ui->ImageEnFolderMView1->sortImages(key, order);
+}
+
+void TForm1::gridRemoveImage(int index)
+{
+    if (index >= 0 && index < gridImageCount())
+        ui->ImageEnFolderMView1->removeImage(index);
+}
+
+void TForm1::connectOrderCommands()
+{
+    auto* grid = ui->ImageEnFolderMView1;
+    connect(grid, &plat::ThumbnailGrid::mousePressedAt, this,
+            [this](int at, Qt::MouseButton, Qt::KeyboardModifiers) { ImageEnFolderMView1MouseDown(at); });
+    connect(grid, &plat::ThumbnailGrid::reorderDropped, this, &TForm1::ImageEnFolderMView1EndDrag);
+
+    const struct {
+        QAction* menuEntry;
+        QPushButton* button;
+        const char* popupEntry;
+        void (TForm1::*handler)();
+    } sorts[] = {
+        {ui->Ordenar1, ui->Button6, "Ordenarpornombre2", &TForm1::Ordenar1Click},
+        {ui->Ordenarportipodeimagen1, ui->Button7, "Ordenarportipo2", &TForm1::Ordenarportipodeimagen1Click},
+        {ui->Ordenarportamaodeimagen1, ui->Button8, nullptr, &TForm1::Ordenarportamaodeimagen1Click},
+        {ui->Ordenarporfechadecreacin1, ui->Button9, nullptr, &TForm1::Ordenarporfechadecreacin1Click},
+        {ui->Ordenarporfechadeedicin1, ui->Button10, nullptr, &TForm1::Ordenarporfechadeedicion},
+    };
+    for (const auto& s : sorts) {
+        connect(s.menuEntry, &QAction::triggered, this, s.handler);
+        connect(s.button, &QPushButton::clicked, this, s.handler);
+        if (s.popupEntry)
+            if (auto* entry = PopupMenu1->findChild<QAction*>(QLatin1String(s.popupEntry)))
+                connect(entry, &QAction::triggered, this, s.handler);
+    }
+    if (auto* entry = PopupMenu1->findChild<QAction*>(QStringLiteral("Borrarimagenfsica1")))
+        connect(entry, &QAction::triggered, this, &TForm1::Borrarimagenfsica1Click);
+    if (auto* entry = PopupMenu1->findChild<QAction*>(QStringLiteral("ROTA1")))
+        connect(entry, &QAction::triggered, this, &TForm1::ROTA1Click);
+}

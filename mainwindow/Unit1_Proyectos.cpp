@@ -1,0 +1,214 @@
+// Project files: a project is a byte copy of the working catalogue. Opening
+// copies it in and shows its folder; saving copies the catalogue out.
+#include "mainwindow/Unit1.h"
+
+#include "mainwindow/Form14_Aplicando.h"
+#include "mainwindow/ProjectFile.h"
+#include "platform/atomic_file.h"
+#include "platform/dialogs.h"
+#include "services/ProcesosImagen.h"
+#include "services/SQLiteControl.h"
+#include "services/SqlQuote.h"
+#include "ui_Form14_Aplicando.h"
+#include "ui_Unit1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kFiltroProyectos = QStringLiteral("Orvinta Project (*.qxp)");
+
+} // namespace
+
+void TForm1::setUpProjectCommands()
+{
+    const auto abrir = [this] { Abrir_Proyecto(true, QString()); };
+    connect(ui->Abrirproyecto1, &QAction::triggered, this, abrir);
+    connect(ui->ToolButton6, &QAction::triggered, this, abrir);
+    const auto guardar = [this] { Guardar_Proyecto(2); };
+    connect(ui->Guardarproyecto1, &QAction::triggered, this, guardar);
+    connect(ui->ToolButton5, &QAction::triggered, this, guardar);
+    const auto guardarComo = [this] { Guardar_Proyecto(1); };
+    connect(ui->Guardarproyectocomo1, &QAction::triggered, this, guardarComo);
+    connect(ui->ToolButton16, &QAction::triggered, this, guardarComo);
+}
+
+// ---- Opening ----
+
+bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
+{
+    if (QFileInfo::exists(catalogPath()))
+        Guardar_Proyecto(0);
+
+    const QString fichero = desdeDialogo
+        ? plat::dialogs().openFileName(this, ui->Abrirproyecto1->text(), Directory(), kFiltroProyectos)
+        : path;
+    if (fichero.isEmpty())
+        return false;
+
+    // Nothing that is not a sound catalogue may replace the one in use.
+    const ProjectFileInfo proyecto = ReadProjectFile(fichero);
+    if (!proyecto.valid) {
+        Log(QStringLiteral("Proyecto no válido: ") + fichero + QStringLiteral(" (") + proyecto.problem + QLatin1Char(')'));
+        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBoxProyectoNoValido")) + QLatin1Char('\n') + fichero, 3);
+        return false;
+    }
+
+    bool abierto = false;
+    const QString carpeta = CarpetaDeFoto(proyecto.firstPath);
+    if (ProcesosImagen::dirExists(carpeta)) {
+        // No indexing of the old folder may write into the copy.
+        const bool estabaIndexando = isIndexing();
+        stopIndexing();
+        QString error;
+        if (!plat::copyFileAtomically(fichero, catalogPath(), &error)) {
+            Log(error);
+            Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox26")), 3);
+            plat::ShowMessage(fichero);
+            plat::ShowMessage(catalogPath());
+            if (estabaIndexando)
+                bDirectoryListBox1Change(); // the old folder's catalogue was left half-built
+            return false;
+        }
+        // The copy of a read-only project must still take the user's marks.
+        QFile::setPermissions(catalogPath(), QFile::permissions(catalogPath()) | QFile::ReadOwner | QFile::WriteOwner);
+
+        Load_QXP = true;
+        if (!SetDirectory(carpeta)) {
+            // The folder went away in between: the window shows its previous folder again.
+            Load_QXP = false;
+            bDirectoryListBox1Change();
+            return false;
+        }
+        Path_Proyecto = fichero;
+        setWindowTitle(Titulo_Ventana + QStringLiteral(" - ") + Path_Proyecto);
+
+        bool leida = false;
+        bool propia = false;
+        const int versionProyecto = catalogQuery(QStringLiteral("SELECT Version FROM InfoPrograma")).toInt(&leida);
+        const int versionPrograma = Version_Programa.toInt(&propia);
+        if (leida && propia && versionProyecto < versionPrograma)
+            Mensaje(QStringLiteral("Info"), Texto(0, QStringLiteral("MsgBox29")), 0);
+        abierto = true;
+    } else {
+        // The photos moved: the user names their folder and the project's paths
+        // are rewritten to it. The catalogue in use is not touched until a
+        // folder that exists is found, so cancelling leaves everything as it was.
+        Mensaje(QStringLiteral("Info"), Texto(1, QStringLiteral("MsgBox29")), 2);
+        const QString nueva = plat::dialogs().existingDirectory(this, QString(), Directory());
+        if (!nueva.isEmpty()) {
+            if (Form14) {
+                Form14->ui->Label2->setText(QDir::cleanPath(nueva));
+                Form14->ui->Label3->setText(fichero);
+                Form14->ui->ProgressBar1->setMaximum(int(proyecto.rows));
+                Form14->Timer4.start();
+                plat::dialogs().execModal(Form14);
+            } else {
+                Log(QStringLiteral("La ventana de reubicación no existe"));
+            }
+            abierto = Abrir_Proyecto(false, fichero);
+        }
+    }
+    Add_Menu_Recientes(fichero);
+    return abierto;
+}
+
+// ---- Saving ----
+
+QString TForm1::pideNombreProyecto()
+{
+    const QString nombre =
+        plat::dialogs().saveFileName(this, ui->Guardarproyectocomo1->text(), Directory(), kFiltroProyectos);
+    return nombre.isEmpty() ? QString() : ConExtensionQxp(nombre);
+}
+
+bool TForm1::escribeProyecto(const QString& target, bool conVersion)
+{
+    // What the catalogue said before, to put back when no project received it.
+    const QString modificacionAntes = catalogQuery(QStringLiteral("SELECT Modificacion FROM InfoIndexado"));
+    const QString versionAntes = catalogQuery(QStringLiteral("SELECT Version FROM InfoPrograma"));
+
+    if (!catalogExec(QStringLiteral("UPDATE InfoIndexado SET Modificacion=") + SqlText(QStringLiteral("0"))))
+        Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
+    if (conVersion && !catalogExec(QStringLiteral("UPDATE InfoPrograma SET Version=") + SqlText(Version_Programa)))
+        Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
+
+    // Written beside the target and renamed over it: a full disk or a crash
+    // leaves the previous project whole.
+    QString error;
+    if (plat::copyFileAtomically(catalogPath(), target, &error))
+        return true;
+
+    Log(QStringLiteral("Guardar proyecto: ") + error);
+    const QString modificacion = modificacionAntes == QLatin1String("0") ? modificacionAntes : QStringLiteral("1");
+    catalogExec(QStringLiteral("UPDATE InfoIndexado SET Modificacion=") + SqlText(modificacion));
+    if (conVersion && versionAntes != SQLiteControl::kFallo)
+        catalogExec(QStringLiteral("UPDATE InfoPrograma SET Version=") + SqlText(versionAntes));
+    Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox26")), 3);
+    return false;
+}
+
+bool TForm1::Guardar_Proyecto(int modo)
+{
+    const auto descarta = [this] {
+        if (!catalogExec(QStringLiteral("UPDATE InfoIndexado SET Modificacion=") + SqlText(QStringLiteral("0"))))
+            Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
+    };
+
+    switch (modo) {
+    case 2: { // Save
+        if (Path_Proyecto.isEmpty())
+            return Guardar_Proyecto(1);
+        if (!escribeProyecto(Path_Proyecto, true))
+            return false;
+        setWindowTitle(Titulo_Ventana + QStringLiteral(" - ") + Path_Proyecto);
+        Add_Menu_Recientes(Path_Proyecto);
+        return true;
+    }
+    case 1: { // Save as
+        const QString nombre = pideNombreProyecto();
+        if (nombre.isEmpty())
+            return false;
+        // Overwriting stamps this program's version; a new file keeps the catalogue's.
+        const bool existe = QFileInfo::exists(nombre);
+        if (existe && !Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("QuestionBox2")), 1))
+            return false;
+        if (!escribeProyecto(nombre, existe))
+            return false;
+        Path_Proyecto = nombre;
+        setWindowTitle(Titulo_Ventana + QStringLiteral(" - ") + Path_Proyecto);
+        Add_Menu_Recientes(Path_Proyecto);
+        return true;
+    }
+    case 0: { // offer to save before the catalogue is left
+        // The caller replaces the catalogue next: a save that failed is offered
+        // again, so changes go only when the user says so.
+        for (;;) {
+            if (catalogQuery(QStringLiteral("SELECT Modificacion FROM InfoIndexado")) != QLatin1String("1"))
+                return false;
+            if (!Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("QuestionBox1")), 1)) {
+                descarta();
+                return false;
+            }
+            const QString nombre = pideNombreProyecto();
+            if (nombre.isEmpty()) {
+                descarta();
+                return false;
+            }
+            const bool existe = QFileInfo::exists(nombre);
+            if (existe && !Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("QuestionBox2")), 1))
+                return false;
+            if (escribeProyecto(nombre, existe)) {
+                Path_Proyecto.clear();
+                setWindowTitle(Titulo_Ventana);
+                Add_Menu_Recientes(nombre);
+                return true;
+            }
+        }
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,108 @@
+// Turning the selected photos a quarter turn and saving them in place:
+// JPEG losslessly, other pictures through a decode and a fresh save; RAW and
+// PSD files are refused. Every save replaces the file atomically and stays
+// out of the grid's folder watching.
+#include "mainwindow/Unit1.h"
+
+#include "mainwindow/Overlays.h"
+#include "mainwindow/PhotoBadges.h"
+#include "platform/atomic_file.h"
+#include "platform/folder_watcher.h"
+#include "platform/jpeg_lossless.h"
+#include "services/ProcesosImagen.h"
+#include "services/SqlQuote.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTransform>
+
+#include <optional>
+
+namespace {
+
+// Camera raw files and Photoshop documents cannot be written back by us.
+bool cannotBeTurned(const QString& path)
+{
+    const std::optional<overlays::Picture> badge = overlays::typeBadge(path);
+    return badge == overlays::Picture::Raw || badge == overlays::Picture::Psd;
+}
+
+// Decodes the picture as shown (orientation applied), turns it and writes it
+// back in its own format.
+bool turnByDecoding(const QString& path, int quarterTurnsClockwise, QString* error)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QByteArray format = reader.format();
+    QImage image = reader.read();
+    if (image.isNull()) {
+        *error = reader.errorString();
+        return false;
+    }
+    image = image.transformed(QTransform().rotate(90.0 * quarterTurnsClockwise));
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (format == "tiff")
+        writer.setCompression(1); // LZW: lossless and far smaller than raw strips
+    if (!writer.write(image)) {
+        *error = writer.errorString();
+        return false;
+    }
+    return plat::replaceFileAtomically(path, buffer.data(), error);
+}
+
+} // namespace
+
+void TForm1::RotaralaIzquierda1Click() { Rota_Seleccionadas(-1); }
+
+void TForm1::RotaralaDerecha1Click() { Rota_Seleccionadas(1); }
+
+void TForm1::Rota_Seleccionadas(int quarterTurnsClockwise)
+{
+    const QList<int> selected = gridSelectedSorted();
+    if (selected.isEmpty())
+        return;
+
+    QStringList refused;
+    QStringList failed;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (int index : selected) {
+        const QString path = gridFileName(index);
+        const QString name = QFileInfo(path).fileName();
+        if (cannotBeTurned(path)) {
+            refused.append(name);
+            continue;
+        }
+        QString error;
+        bool turned;
+        {
+            // Our own save is no outside change: the watcher must not report it.
+            std::optional<plat::FolderWatcher::ScopedIgnore> quiet;
+            if (plat::FolderWatcher* watcher = gridWatcher())
+                quiet.emplace(*watcher, path);
+            turned = plat::isJpegFile(path) ? plat::rotateJpegLossless(path, quarterTurnsClockwise, &error)
+                                            : turnByDecoding(path, quarterTurnsClockwise, &error);
+        }
+        if (!turned) {
+            Log(QStringLiteral("Girar ") + path + QStringLiteral(": ") + error);
+            failed.append(error.isEmpty() ? name : name + QStringLiteral(" (") + error + QLatin1Char(')'));
+            continue;
+        }
+        // Same path, same marks; only the size changed.
+        catalogExec(QStringLiteral("UPDATE IndiceFicheros SET Size=")
+                    + SqlText(QString::number(ProcesosImagen::Get_SIZE(path))) + QStringLiteral(" WHERE Path_Imagen=")
+                    + SqlText(path));
+        gridUpdateImage(index);
+    }
+    QApplication::restoreOverrideCursor();
+
+    if (!refused.isEmpty())
+        Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("MsgBoxRotar1")) + QStringLiteral("\n\n") + refused.join(QLatin1Char('\n')), 0);
+    if (!failed.isEmpty())
+        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBoxRotar2")) + QStringLiteral("\n\n") + failed.join(QLatin1Char('\n')), 3);
+}

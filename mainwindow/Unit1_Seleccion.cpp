@@ -1,0 +1,86 @@
+// The photo picked in the grid: status texts, star buttons and information
+// panel; the painting of marks and badges over every thumbnail; reloading
+// thumbnails; the options command.
+#include "mainwindow/Unit1.h"
+
+#include "mainwindow/Form14_Opciones.h"
+#include "mainwindow/Overlays.h"
+#include "mainwindow/PhotoBadges.h"
+#include "platform/dialogs.h"
+#include "services/ProcesosImagen.h"
+#include "ui_Unit1.h"
+
+#include <QPainter>
+
+void TForm1::ImageEnFolderMView1ImageDraw(QPainter& painter, const QRect& cell, int index)
+{
+    // Everything here comes from memory: the marks copy, the colour store
+    // and the badge facts found out in the background.
+    const QString path = gridFileName(index);
+    if (path.isEmpty())
+        return;
+    const PhotoMarks marks = Marcas.get(path);
+    overlays::Input input;
+    input.cell = cell;
+    input.path = path;
+    input.puntos = marks.puntos;
+    if (Form2)
+        input.bandColor = Form2->Color_Codigo(marks.color);
+    if (Insignias) {
+        if (const std::optional<BadgeFacts> facts = Insignias->find(path)) {
+            input.hasXmp = facts->hasXmp;
+            input.hasGps = facts->hasGps;
+        }
+    }
+    overlays::paintOverlays(painter, overlays::plan(input));
+}
+
+void TForm1::ImageEnFolderMView1ImageSelect(int index)
+{
+    if (gridSelectedCount() >= 2)
+        return;
+    if (gridImageCount() > 0 && index >= 0 && index < gridImageCount()) {
+        ui->Label10->setText(QLatin1Char('(') + ProcesosImagen::Transforma_bytes(gridFileSize(index)).trimmed()
+                             + QLatin1Char(')'));
+        ui->Label9->setText(QString::number(gridImageCount()) + QStringLiteral(" total "));
+        ui->Label8->setText(QString::number(gridSelectedCount()) + QStringLiteral(" selec. "));
+        // From the marks copy: a photo without a row simply shows no stars.
+        const int puntos = Marcas.get(gridFileName(index)).puntos;
+        if (puntos >= 0 && puntos <= 5)
+            setStarPictures(puntos);
+    }
+    // The information panel reads the file itself; the grid is not asked to
+    // decode the full thumbnail here, so that stepping through photos never
+    // waits for a decode.
+    if (gridSelectedIndex() >= 0) {
+        MuestraHistograma();
+        MuestraInfoImagen();
+    }
+}
+
+void TForm1::ImageEnFolderMView1SelectionChanging()
+{
+    ui->Label8->setText(QString::number(gridSelectedCount()) + QStringLiteral(" selec. "));
+}
+
+void TForm1::Refrescarimagen1Click()
+{
+    if (gridSelectedCount() < 2) {
+        gridUpdateImage(gridSelectedIndex());
+        return;
+    }
+    for (int index : gridSelectedInOrder())
+        gridUpdateImage(index);
+}
+
+void TForm1::Mostraropciones1Click()
+{
+    if (!Form2)
+        return;
+    if (plat::dialogs().execModal(Form2) == QDialog::Accepted && gridImageCount() > 0) {
+        // Accept rebuilt the filter box and refilled the grid with every
+        // photo: the box must say so rather than show its first colour.
+        const QSignalBlocker quiet(ui->ColorBox1);
+        ui->ColorBox1->setCurrentIndex(8);
+    }
+}

@@ -1,0 +1,102 @@
+// The options window and the grid share the colour store: a saved colour shows
+// in the colour filter box and in the thumbnails' bands, also after reloading.
+#include "mainwindow/Overlays.h"
+#include "tests/mainwindow/opciones_fixture.h"
+#include "tests/mainwindow/unit1_fixture.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+using namespace opciones_testing;
+
+namespace {
+
+class OptionsAndGrid : public OpcionesTest {
+protected:
+    void SetUp() override
+    {
+        OpcionesTest::SetUp();
+        ASSERT_TRUE(root.isValid());
+        dir = root.filePath(QStringLiteral("shoot"));
+        unit1_testing::makePhotos(dir, 3);
+        ASSERT_TRUE(main->SetDirectory(dir));
+        while (main->isIndexing())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        ASSERT_TRUE(main->catalogExec(QStringLiteral("UPDATE IndiceFicheros SET Color='COLOR1' WHERE Orden IN ('0', '2')")));
+        ASSERT_TRUE(main->Init_Conversion(false, false, QStringLiteral("NEGRO")));
+    }
+
+    QColor bandPixel(int index)
+    {
+        QImage image(290, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        main->ImageEnFolderMView1ImageDraw(painter, QRect(0, 0, 290, 300), index);
+        painter.end();
+        return image.pixelColor(145, 300 - 25); // the middle of the band
+    }
+
+    QTemporaryDir root;
+    QString dir;
+};
+
+TEST_F(OptionsAndGrid, ASavedColourReachesTheFilterBoxAndTheBandsAndSurvivesAReload)
+{
+    TForm2& options = makeOptions();
+    main->Actualiza_ColorBox();
+    EXPECT_EQ(main->ui->ColorBox1->itemText(0), QStringLiteral("2"));
+    EXPECT_EQ(plat::itemColor(main->ui->ColorBox1, 0), options.Color_Etiqueta(1));
+    EXPECT_EQ(bandPixel(0), options.Color_Etiqueta(1));
+    EXPECT_EQ(bandPixel(1), QColor(Qt::white)); // NEGRO: no band
+
+    const QColor picked(0x12, 0x9A, 0x3C);
+    dialogs().push(testing_support::Answer{0, {}, picked, {}, {}});
+    options.Image1Click();
+    // Held in the store at once: the next repaint of a band shows it.
+    EXPECT_EQ(bandPixel(2), picked);
+
+    options.Button1Click();
+    EXPECT_EQ(query(QStringLiteral("SELECT hex_color FROM colores WHERE nombre_color='COLOR1'")), QStringLiteral("#129a3c"));
+    EXPECT_EQ(plat::itemColor(main->ui->ColorBox1, 0), picked);
+    EXPECT_EQ(main->ui->ColorBox1->itemText(0), QStringLiteral("2")); // counts rebuilt with the colours
+    EXPECT_EQ(main->gridImageCount(), 3);                              // refilled unfiltered
+
+    // A new run reads the saved colour back.
+    makeOptions();
+    main->Actualiza_ColorBox();
+    EXPECT_EQ(plat::itemColor(main->ui->ColorBox1, 0), picked);
+    EXPECT_EQ(bandPixel(0), picked);
+}
+
+TEST_F(OptionsAndGrid, TheOptionsCommandShowsTheWindowModally)
+{
+    makeOptions();
+    ASSERT_TRUE(main->ui->Mostraropciones1->isEnabled());
+    dialogs().pushModal([](QDialog* d) {
+        EXPECT_EQ(d, Form2);
+        return int(QDialog::Rejected);
+    });
+    main->ui->Mostraropciones1->trigger();
+    EXPECT_TRUE(dialogs().scriptEmpty());
+}
+
+TEST_F(OptionsAndGrid, AcceptingTheOptionsShowsEveryPhotoAndSaysSoInTheFilterBox)
+{
+    makeOptions();
+    main->Actualiza_ColorBox();
+    main->ui->ColorBox1->setCurrentIndex(0);
+    main->ColorBox1Change(); // COLOR1 only
+    ASSERT_EQ(main->gridImageCount(), 2);
+
+    dialogs().pushModal([](QDialog* d) {
+        static_cast<TForm2*>(d)->Button1Click();
+        return d->result();
+    });
+    main->Mostraropciones1Click();
+
+    EXPECT_EQ(main->gridImageCount(), 3);
+    EXPECT_EQ(main->ui->ColorBox1->currentIndex(), 8);
+    EXPECT_EQ(main->ui->ColorBox1->itemText(8), QStringLiteral("3"));
+}
+
+} // namespace

@@ -1,0 +1,307 @@
+// The marks kept in memory for painting, the overlays painted from them, and
+// what picking a photo shows: status texts and star buttons.
+#include "mainwindow/Overlays.h"
+#include "mainwindow/PhotoBadges.h"
+#include "tests/mainwindow/unit1_fixture.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <exiv2/exiv2.hpp>
+
+using namespace unit1_testing;
+
+namespace {
+
+// ---- CatalogMarks on a prepared catalogue ----
+
+class Marks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        db = dir.filePath(QStringLiteral("catalog"));
+        exec(QStringLiteral("CREATE TABLE IndiceFicheros (Id INTEGER PRIMARY KEY, Path_Imagen TEXT, Size TEXT, Color TEXT, "
+                            "Orden INT, Puntos INT)"));
+    }
+    void exec(const QString& sql)
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &h), SQLITE_OK);
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(h);
+    }
+    QTemporaryDir dir;
+    QString db;
+};
+
+TEST_F(Marks, ReloadReadsEveryRowAndDefaultsTheRest)
+{
+    exec(QStringLiteral("INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) VALUES "
+                        "('/p/a.jpg', '1', 'COLOR3', '0', '4'), ('/p/it''s.jpg', '1', 'NEGRO', '1', '0'), "
+                        "('/p/bad.jpg', '1', NULL, '2', '9'), ('/p/text.jpg', '1', 'COLOR1', '3', 'x')"));
+    CatalogMarks marks;
+    ASSERT_TRUE(marks.reloadAll(db));
+    EXPECT_EQ(marks.size(), 4);
+    EXPECT_EQ(marks.get(QStringLiteral("/p/a.jpg")).color, QStringLiteral("COLOR3"));
+    EXPECT_EQ(marks.get(QStringLiteral("/p/a.jpg")).puntos, 4);
+    EXPECT_EQ(marks.get(QStringLiteral("/p/it's.jpg")).color, QStringLiteral("NEGRO"));
+    // Damaged values show as no label and no stars.
+    EXPECT_EQ(marks.get(QStringLiteral("/p/bad.jpg")).color, QStringLiteral("NEGRO"));
+    EXPECT_EQ(marks.get(QStringLiteral("/p/bad.jpg")).puntos, 0);
+    EXPECT_EQ(marks.get(QStringLiteral("/p/text.jpg")).puntos, 0);
+    EXPECT_FALSE(marks.contains(QStringLiteral("/p/none.jpg")));
+    EXPECT_EQ(marks.get(QStringLiteral("/p/none.jpg")).color, QStringLiteral("NEGRO"));
+}
+
+TEST_F(Marks, ChangesAreKeptUntilTheNextReload)
+{
+    exec(QStringLiteral("INSERT INTO IndiceFicheros (Path_Imagen, Color, Puntos) VALUES ('/p/a.jpg', 'NEGRO', 0), "
+                        "('/p/b.jpg', 'NEGRO', 0)"));
+    CatalogMarks marks;
+    ASSERT_TRUE(marks.reloadAll(db));
+    marks.setColor({QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}, QStringLiteral("COLOR2"));
+    marks.setPuntos({QStringLiteral("/p/b.jpg")}, 5);
+    marks.remove(QStringLiteral("/p/a.jpg"));
+    marks.insert(QStringLiteral("/p/c.jpg"), PhotoMarks{QStringLiteral("COLOR7"), 1});
+    EXPECT_FALSE(marks.contains(QStringLiteral("/p/a.jpg")));
+    EXPECT_EQ(marks.get(QStringLiteral("/p/b.jpg")).color, QStringLiteral("COLOR2"));
+    EXPECT_EQ(marks.get(QStringLiteral("/p/b.jpg")).puntos, 5);
+    EXPECT_EQ(marks.get(QStringLiteral("/p/c.jpg")).color, QStringLiteral("COLOR7"));
+
+    ASSERT_TRUE(marks.reloadAll(db));
+    EXPECT_EQ(marks.get(QStringLiteral("/p/b.jpg")).color, QStringLiteral("NEGRO"));
+    EXPECT_FALSE(marks.contains(QStringLiteral("/p/c.jpg")));
+}
+
+TEST_F(Marks, AnUnreadableCatalogueLeavesTheCopyEmpty)
+{
+    CatalogMarks marks;
+    marks.insert(QStringLiteral("/p/a.jpg"), PhotoMarks{QStringLiteral("COLOR1"), 2});
+    EXPECT_FALSE(marks.reloadAll(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_EQ(marks.size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+}
+
+// ---- Sidecar and GPS facts ----
+
+void writeJpeg(const QString& path, QSize size = {64, 32})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(40, 90, 160));
+    ASSERT_TRUE(image.save(path, "JPG"));
+}
+
+void addGps(const QString& path)
+{
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::ExifData exif = image->exifData();
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    Exiv2::URationalValue lat;
+    lat.read("40/1 25/1 0/1");
+    exif["Exif.GPSInfo.GPSLatitude"] = lat;
+    exif["Exif.GPSInfo.GPSLongitudeRef"] = "W";
+    Exiv2::URationalValue lon;
+    lon.read("3/1 42/1 0/1");
+    exif["Exif.GPSInfo.GPSLongitude"] = lon;
+    image->setExifData(exif);
+    image->writeMetadata();
+}
+
+TEST(Badges, SidecarAndGpsAreFoundOnTheFile)
+{
+    QTemporaryDir dir;
+    const QString nef = dir.filePath(QStringLiteral("photo.nef"));
+    const QString plain = dir.filePath(QStringLiteral("plain.jpg"));
+    const QString located = dir.filePath(QStringLiteral("located.jpg"));
+    writeFile(nef, 100);
+    writeFile(dir.filePath(QStringLiteral("photo.xmp")), 10);
+    writeJpeg(plain);
+    writeJpeg(located);
+    addGps(located);
+    writeFile(dir.filePath(QStringLiteral("upper.JPG")), 10);
+    writeFile(dir.filePath(QStringLiteral("upper.XMP")), 10);
+
+    EXPECT_TRUE(hasXmpSidecar(nef));
+    EXPECT_TRUE(hasXmpSidecar(dir.filePath(QStringLiteral("upper.JPG"))));
+    EXPECT_FALSE(hasXmpSidecar(plain));
+    EXPECT_TRUE(hasExifGps(located));
+    EXPECT_FALSE(hasExifGps(plain));
+    EXPECT_FALSE(hasExifGps(nef)); // not an image at all
+    EXPECT_FALSE(hasExifGps(dir.filePath(QStringLiteral("gone.jpg"))));
+
+    // Read-only photos are read too: the position is there whether or not we may write.
+    QFile(located).setPermissions(QFileDevice::ReadOwner);
+    EXPECT_TRUE(hasExifGps(located));
+}
+
+TEST(Badges, AnswersComeLaterAndAreKeptUntilTheFileChanges)
+{
+    PhotoBadges badges;
+    int probes = 0;
+    BadgeFacts answer{false, true};
+    badges.setProbe([&](const QString&) {
+        ++probes; // runs on a pool thread; the test reads it only after waitForIdle
+        return answer;
+    });
+    QStringList told;
+    QObject::connect(&badges, &PhotoBadges::known, [&](const QString& p) { told << p; });
+
+    EXPECT_EQ(badges.find(QStringLiteral("/p/a.jpg")), std::nullopt);
+    EXPECT_EQ(badges.find(QStringLiteral("/p/a.jpg")), std::nullopt); // asked twice, probed once
+    badges.waitForIdle();
+    EXPECT_EQ(probes, 1);
+    EXPECT_EQ(told, QStringList{"/p/a.jpg"});
+    EXPECT_EQ(badges.find(QStringLiteral("/p/a.jpg")), (BadgeFacts{false, true}));
+
+    answer = BadgeFacts{true, false};
+    badges.forget(QStringLiteral("/p/a.jpg"));
+    // The old answer stays on screen until the new one is in.
+    EXPECT_EQ(badges.find(QStringLiteral("/p/a.jpg")), (BadgeFacts{false, true}));
+    badges.waitForIdle();
+    EXPECT_EQ(badges.find(QStringLiteral("/p/a.jpg")), (BadgeFacts{true, false}));
+
+    badges.clear();
+    EXPECT_EQ(badges.find(QStringLiteral("/p/a.jpg")), std::nullopt);
+    badges.clear(); // the probe under way must not fill the cleared table
+    badges.waitForIdle();
+    EXPECT_EQ(badges.find(QStringLiteral("/p/a.jpg")), std::nullopt);
+}
+
+// ---- The main window: painting and picking ----
+
+class GridMarks : public MainWindowTest {
+protected:
+    void open(int photos)
+    {
+        dir = folder(QStringLiteral("shoot"));
+        for (int i = 0; i < photos; ++i)
+            writeJpeg(dir + QStringLiteral("/p%1.jpg").arg(i));
+        TForm1& w = makeWindow();
+        ASSERT_TRUE(w.SetDirectory(dir));
+        finishIndexing();
+    }
+
+    void mark(int i, const QString& color, int stars)
+    {
+        ASSERT_TRUE(window->catalogExec(QStringLiteral("UPDATE IndiceFicheros SET Color=") + SqlText(color)
+                                        + QStringLiteral(", Puntos=") + SqlText(QString::number(stars))
+                                        + QStringLiteral(" WHERE Path_Imagen=") + SqlText(photo(i))));
+    }
+
+    QString photo(int i) const { return dir + QStringLiteral("/p%1.jpg").arg(i); }
+
+    QImage paintCell(int index)
+    {
+        QImage image(290, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        window->ImageEnFolderMView1ImageDraw(painter, QRect(0, 0, 290, 300), index);
+        return image;
+    }
+
+    static QImage paintPlan(const overlays::Input& input)
+    {
+        QImage image(290, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        overlays::paintOverlays(painter, overlays::plan(input));
+        return image;
+    }
+
+    QString dir;
+};
+
+TEST_F(GridMarks, PaintingUsesTheMarksInMemoryAndNeverTheCatalogue)
+{
+    open(2);
+    mark(1, QStringLiteral("COLOR2"), 3);
+    ASSERT_TRUE(window->Init_Conversion(false, false, QStringLiteral("NEGRO")));
+    // Whatever happens to the catalogue now, painting does not look at it.
+    ASSERT_TRUE(QFile::remove(window->catalogPath()));
+
+    const QImage painted = paintCell(1);
+    // No colour store in this window set-up: stars only.
+    EXPECT_EQ(painted, paintPlan({QRect(0, 0, 290, 300), photo(1), 3, std::nullopt, false, false}));
+    EXPECT_NE(painted, paintPlan({QRect(0, 0, 290, 300), photo(1), 0, std::nullopt, false, false}));
+    EXPECT_TRUE(testing_support::ScriptedDialogs::instance().shown().empty());
+}
+
+TEST_F(GridMarks, TheGpsBadgeAppearsOnceTheBackgroundProbeHasAnswered)
+{
+    open(1);
+    addGps(photo(0));
+    const QRect cell(0, 0, 290, 300);
+    // The first paint does not wait for the file.
+    EXPECT_EQ(paintCell(0), paintPlan({cell, photo(0), 0, std::nullopt, false, false}));
+    window->Insignias->waitForIdle();
+    EXPECT_EQ(paintCell(0), paintPlan({cell, photo(0), 0, std::nullopt, false, true}));
+}
+
+TEST_F(GridMarks, PickingAPhotoShowsItsSizeCountsAndStars)
+{
+    open(5);
+    const QString big = photo(2);
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(2527068, 'x'));
+    }
+    mark(2, QStringLiteral("NEGRO"), 3);
+    ASSERT_TRUE(window->Init_Conversion(false, false, QStringLiteral("NEGRO")));
+    window->PNGEstrellaBN = QPixmap(4, 4);
+    window->PNGEstrellaBN.fill(Qt::gray);
+    window->PNGEstrellaCOLOR = QPixmap(4, 4);
+    window->PNGEstrellaCOLOR.fill(Qt::yellow);
+
+    window->gridSetSelectedIndex(2);
+    window->ImageEnFolderMView1ImageSelect(2);
+
+    EXPECT_EQ(window->ui->Label10->text(), QStringLiteral("(2.41 MB)"));
+    EXPECT_EQ(window->ui->Label9->text(), QStringLiteral("5 total "));
+    EXPECT_EQ(window->ui->Label8->text(), QStringLiteral("1 selec. "));
+    QLabel* const stars[] = {window->ui->Image10, window->ui->Image9, window->ui->Image8, window->ui->Image7,
+                             window->ui->Image6};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stars[i]->pixmap().toImage(), (i < 3 ? window->PNGEstrellaCOLOR : window->PNGEstrellaBN).toImage());
+    }
+}
+
+TEST_F(GridMarks, APhotoWithoutARowShowsNoStarsAndNoMessage)
+{
+    open(2);
+    window->PNGEstrellaBN = QPixmap(4, 4);
+    window->PNGEstrellaBN.fill(Qt::gray);
+    window->PNGEstrellaCOLOR = QPixmap(4, 4);
+    window->PNGEstrellaCOLOR.fill(Qt::yellow);
+    mark(0, QStringLiteral("NEGRO"), 4);
+    window->Init_Conversion(false, false, QStringLiteral("NEGRO"));
+    window->ImageEnFolderMView1ImageSelect(0);
+    window->Marcas.remove(photo(1)); // e.g. a file that arrived a moment ago
+
+    window->gridSetSelectedIndex(1);
+    window->ImageEnFolderMView1ImageSelect(1);
+    EXPECT_EQ(window->ui->Image10->pixmap().toImage(), window->PNGEstrellaBN.toImage());
+    EXPECT_EQ(window->ui->Label9->text(), QStringLiteral("2 total "));
+    EXPECT_TRUE(testing_support::ScriptedDialogs::instance().shown().empty());
+}
+
+TEST_F(GridMarks, WithSeveralSelectedOnlyTheSelectionCountChanges)
+{
+    open(4);
+    window->gridSetSelectedIndex(0);
+    window->ImageEnFolderMView1ImageSelect(0);
+    const QString size = window->ui->Label10->text();
+    window->ui->ImageEnFolderMView1->selectImage(1);
+    window->ui->ImageEnFolderMView1->selectImage(3);
+    QCoreApplication::processEvents();
+    window->ImageEnFolderMView1ImageSelect(3);
+    EXPECT_EQ(window->ui->Label8->text(), QStringLiteral("3 selec. "));
+    EXPECT_EQ(window->ui->Label10->text(), size);
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// The statements that write labels, stars and the grid order: their exact
+// text (a quote in a path included) and what they leave in the catalogue.
+#include "mainwindow/CatalogStatements.h"
+#include "tests/mainwindow/marcas_fixture.h"
+
+using namespace unit1_testing;
+
+namespace {
+
+TEST(CatalogStatementText, OneStatementPerChangeWithEveryPathQuoted)
+{
+    const QStringList paths = {QStringLiteral("/f/it's.jpg"), QStringLiteral("/f/b.jpg")};
+    const struct {
+        QString statement;
+        QString expected;
+    } cases[] = {
+        {catalog_sql::setForPaths(QStringLiteral("Color"), paths, QStringLiteral("COLOR2")),
+         QStringLiteral("UPDATE IndiceFicheros SET Color = 'COLOR2' WHERE Path_Imagen IN ('/f/it''s.jpg', '/f/b.jpg')")},
+        {catalog_sql::setForPaths(QStringLiteral("Puntos"), paths, QStringLiteral("3")),
+         QStringLiteral("UPDATE IndiceFicheros SET Puntos = '3' WHERE Path_Imagen IN ('/f/it''s.jpg', '/f/b.jpg')")},
+        {catalog_sql::orderOfPaths(paths),
+         QStringLiteral("UPDATE IndiceFicheros SET Orden = v.column2 FROM (VALUES ('/f/it''s.jpg', '0'), ('/f/b.jpg', "
+                        "'1')) AS v WHERE Path_Imagen = v.column1")},
+        {catalog_sql::deletePaths(paths),
+         QStringLiteral("DELETE FROM IndiceFicheros WHERE Path_Imagen IN ('/f/it''s.jpg', '/f/b.jpg');")},
+        {catalog_sql::deletePath(paths[0]), QStringLiteral("DELETE FROM IndiceFicheros WHERE Path_Imagen='/f/it''s.jpg';")},
+        {catalog_sql::insertNewPhoto(paths[0], 1234),
+         QStringLiteral("INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) VALUES ('/f/it''s.jpg', "
+                        "'1234', 'NEGRO', '0', '0');")},
+        {catalog_sql::updateSize(paths[0], 99),
+         QStringLiteral("UPDATE IndiceFicheros SET Size='99' WHERE Path_Imagen = '/f/it''s.jpg';")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.statement, c.expected);
+}
+
+class LabelStatements : public MarkingTest {};
+
+TEST_F(LabelStatements, KeypadFiveLabelsThePhotosInGridOrderWhateverTheClickOrder)
+{
+    const QStringList names = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+                               QStringLiteral("d.jpg"), QStringLiteral("e.jpg"), QStringLiteral("it's.jpg"),
+                               QStringLiteral("g.jpg"),  QStringLiteral("h.jpg")};
+    TForm1& w = openShoot(names);
+    ASSERT_EQ(w.gridImageCount(), 8);
+    // Clicked h, it's, c; the grid shows c, h, it's.
+    selectInOrder({w.gridIndexOf(path("h.jpg")), w.gridIndexOf(path("it's.jpg")), w.gridIndexOf(path("c.jpg"))});
+
+    pressKey(Qt::Key_5, Qt::KeypadModifier, QStringLiteral("5"));
+
+    const QString expected = QStringLiteral("UPDATE IndiceFicheros SET Color = 'COLOR1' WHERE Path_Imagen IN ('%1', "
+                                            "'%2', '%3')")
+                                 .arg(path(QStringLiteral("c.jpg")), path(QStringLiteral("h.jpg")),
+                                      path(QStringLiteral("it''s.jpg")));
+    EXPECT_EQ(memoLinesStarting(QStringLiteral("UPDATE IndiceFicheros SET Color")), QStringList{expected});
+    for (const QString& name : names) {
+        const bool labelled = name == QLatin1String("c.jpg") || name == QLatin1String("it's.jpg") || name == QLatin1String("h.jpg");
+        EXPECT_EQ(colorOf(name), labelled ? QStringLiteral("COLOR1") : QStringLiteral("NEGRO")) << name.toStdString();
+        EXPECT_EQ(w.Marcas.get(path(name)).color, colorOf(name)) << name.toStdString();
+    }
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
+    EXPECT_EQ(w.windowTitle(), markedCaption());
+    // The recount followed: three COLOR1, five without a label.
+    EXPECT_EQ(w.Cuenta_Color[0], 3);
+    EXPECT_EQ(w.Cuenta_Negro, 5);
+    // The selection is left as it was.
+    EXPECT_EQ(grid()->selectedCount(), 3);
+    EXPECT_TRUE(grid()->isImageSelected(w.gridIndexOf(path("it's.jpg"))));
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
+}
+
+TEST_F(LabelStatements, StarButtonThreeRatesBothSelectedPhotosAndFillsThreeStars)
+{
+    TForm1& w = openShoot({QStringLiteral("a.jpg"), QStringLiteral("b'b.jpg"), QStringLiteral("c.jpg")});
+    w.PNGEstrellaBN = QPixmap(4, 4);
+    w.PNGEstrellaBN.fill(Qt::gray);
+    w.PNGEstrellaCOLOR = QPixmap(4, 4);
+    w.PNGEstrellaCOLOR.fill(Qt::yellow);
+    selectInOrder({2, 1});
+
+    click(w.ui->Image8);
+
+    EXPECT_EQ(memoLinesStarting(QStringLiteral("UPDATE IndiceFicheros SET Puntos")),
+              QStringList{QStringLiteral("UPDATE IndiceFicheros SET Puntos = '3' WHERE Path_Imagen IN ('%1', '%2')")
+                              .arg(path(QStringLiteral("b''b.jpg")), path(QStringLiteral("c.jpg")))});
+    EXPECT_EQ(starsOf(QStringLiteral("a.jpg")), QStringLiteral("0"));
+    EXPECT_EQ(starsOf(QStringLiteral("b'b.jpg")), QStringLiteral("3"));
+    EXPECT_EQ(starsOf(QStringLiteral("c.jpg")), QStringLiteral("3"));
+    EXPECT_EQ(w.Marcas.get(path(QStringLiteral("c.jpg"))).puntos, 3);
+    const QLabel* stars[] = {w.ui->Image10, w.ui->Image9, w.ui->Image8, w.ui->Image7, w.ui->Image6};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(stars[i]->pixmap().cacheKey(), (i < 3 ? w.PNGEstrellaCOLOR : w.PNGEstrellaBN).cacheKey()) << i;
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
+    EXPECT_EQ(w.windowTitle(), markedCaption());
+}
+
+TEST_F(LabelStatements, DoubleClickOnTheFirstStarWritesOneStarThenNone)
+{
+    TForm1& w = openShoot({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    w.PNGEstrellaBN = QPixmap(4, 4);
+    w.PNGEstrellaBN.fill(Qt::gray);
+    w.PNGEstrellaCOLOR = QPixmap(4, 4);
+    w.PNGEstrellaCOLOR.fill(Qt::yellow);
+    selectInOrder({0});
+    click(w.ui->Image6); // five stars first
+
+    doubleClick(w.ui->Image10);
+
+    QStringList values;
+    for (const QString& line : memoLinesStarting(QStringLiteral("UPDATE IndiceFicheros SET Puntos")))
+        values << line.section(QLatin1Char(' '), 5, 5);
+    EXPECT_EQ(values, (QStringList{QStringLiteral("'5'"), QStringLiteral("'1'"), QStringLiteral("'0'")}));
+    EXPECT_EQ(starsOf(QStringLiteral("a.jpg")), QStringLiteral("0"));
+    for (const QLabel* star : {w.ui->Image10, w.ui->Image9, w.ui->Image8, w.ui->Image7, w.ui->Image6})
+        EXPECT_EQ(star->pixmap().cacheKey(), w.PNGEstrellaBN.cacheKey());
+}
+
+TEST_F(LabelStatements, NothingSelectedWritesNothingAndMarksNothingUnsaved)
+{
+    TForm1& w = openShoot({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    grid()->deselectAll();
+    const QString caption = w.windowTitle();
+
+    pressKey(Qt::Key_2, Qt::KeypadModifier, QStringLiteral("2"));
+    click(w.ui->Image9);
+    w.Set_BDD_Puntuacion(4);
+
+    EXPECT_TRUE(memoLinesStarting(QStringLiteral("UPDATE IndiceFicheros SET")).isEmpty());
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
+    EXPECT_EQ(w.windowTitle(), caption);
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
+}
+
+TEST_F(LabelStatements, EmptyGridWritesNothing)
+{
+    TForm1& w = makeWindow();
+    const QString dir = folder(QStringLiteral("none"));
+    ASSERT_TRUE(w.SetDirectory(dir));
+    const QString caption = w.windowTitle();
+    w.Set_BDD_Color(QStringLiteral("COLOR3"));
+    w.Set_BDD_Puntuacion(2);
+    EXPECT_EQ(w.windowTitle(), caption);
+    EXPECT_EQ(SQLiteControl::SQLite_Query(w.catalogPath(), QStringLiteral("SELECT Modificacion FROM InfoIndexado")),
+              QStringLiteral("0"));
+}
+
+TEST_F(LabelStatements, FailedStatementIsReportedAndStillMarksTheCatalogueUnsaved)
+{
+    TForm1& w = openShoot({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    selectInOrder({1});
+    // A catalogue whose table cannot take the change.
+    ASSERT_TRUE(SQLiteControl::SQLite_Exec(w.catalogPath(), QStringLiteral("ALTER TABLE IndiceFicheros RENAME TO Otra")));
+
+    w.Set_BDD_Color(QStringLiteral("COLOR6"));
+
+    EXPECT_TRUE(testing_support::ScriptedDialogs::instance().texts().contains(w.Texto(0, QStringLiteral("MsgBox23"))));
+    EXPECT_EQ(w.Marcas.get(path(QStringLiteral("b.jpg"))).color, QStringLiteral("NEGRO"));
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
+    EXPECT_EQ(w.windowTitle(), markedCaption());
+}
+
+} // namespace

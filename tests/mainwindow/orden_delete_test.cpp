@@ -1,0 +1,172 @@
+// Deleting photo files for good: the question, the files, their rows and
+// thumbnails, and what a file that cannot be deleted (or is already gone) does.
+#include "tests/mainwindow/marcas_fixture.h"
+
+#include <QMenu>
+
+using namespace unit1_testing;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+class DeletePhotos : public MarkingTest {
+protected:
+    void answer(bool yes) { ScriptedDialogs::instance().pushButton(yes ? QMessageBox::Yes : QMessageBox::No); }
+    bool rowExists(const QString& name) const { return !colorOf(name).isEmpty(); }
+    // A name that cannot be deleted as a file: a folder with something in it.
+    void makeUndeletable(const QString& name)
+    {
+        ASSERT_TRUE(QFile::remove(path(name)));
+        ASSERT_TRUE(QDir().mkpath(path(name) + QStringLiteral("/inside")));
+    }
+    int shownText(const QString& key) const
+    {
+        return int(ScriptedDialogs::instance().texts().count(window->Texto(0, key)));
+    }
+};
+
+TEST_F(DeletePhotos, OnePhotoLeavesDiskCatalogueAndGrid)
+{
+    TForm1& w = openShoot({"a.jpg", "b'b.jpg", "c.jpg"});
+    selectInOrder({1});
+    answer(true);
+
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("Borrarimagenfsica1"))->trigger();
+
+    EXPECT_FALSE(QFileInfo::exists(path("b'b.jpg")));
+    EXPECT_FALSE(rowExists("b'b.jpg"));
+    EXPECT_FALSE(w.Marcas.contains(path("b'b.jpg")));
+    EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "c.jpg"}));
+    EXPECT_EQ(catalogNamesByOrder(), gridNames());
+    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("2 total "));
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
+    EXPECT_EQ(w.windowTitle(), markedCaption());
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
+}
+
+TEST_F(DeletePhotos, DeleteKeyAsksTooAndNoKeepsEverything)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg"});
+    selectInOrder({0, 1});
+    answer(false);
+    const QString caption = w.windowTitle();
+
+    pressKey(Qt::Key_Delete, Qt::NoModifier);
+
+    EXPECT_EQ(shownText(QStringLiteral("QuestionBox3")), 1);
+    EXPECT_TRUE(QFileInfo::exists(path("a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(path("b.jpg")));
+    EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("2 total "));
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
+    EXPECT_EQ(w.windowTitle(), caption);
+}
+
+TEST_F(DeletePhotos, AFileAlreadyGoneCountsAsDeleted)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    selectInOrder({0, 1, 2});
+    ASSERT_TRUE(QFile::remove(path("b.jpg"))); // gone before the watching reports it
+    answer(true);
+
+    w.Borrarimagenfsica1Click();
+
+    EXPECT_EQ(shownText(QStringLiteral("MsgBox35")), 0);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        EXPECT_FALSE(QFileInfo::exists(path(QLatin1String(name)))) << name;
+        EXPECT_FALSE(rowExists(QLatin1String(name))) << name;
+    }
+    EXPECT_EQ(gridNames(), QStringList{"d.jpg"});
+    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("1 total "));
+}
+
+TEST_F(DeletePhotos, FirstFailureStopsTheRestAndOnlyDeletedPhotosLeave)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    selectInOrder({0, 1, 2});
+    makeUndeletable("b.jpg");
+    answer(true);
+
+    w.Borrarimagenfsica1Click();
+
+    EXPECT_EQ(shownText(QStringLiteral("MsgBox35")), 1);
+    EXPECT_FALSE(QFileInfo::exists(path("a.jpg")));
+    EXPECT_FALSE(rowExists("a.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(path("c.jpg"))); // not attempted
+    EXPECT_TRUE(rowExists("b.jpg"));
+    EXPECT_TRUE(rowExists("c.jpg"));
+    EXPECT_EQ(gridNames(), (QStringList{"b.jpg", "c.jpg", "d.jpg"}));
+    EXPECT_EQ(catalogNamesByOrder(), gridNames());
+    EXPECT_EQ(
+        memoLinesStarting(QStringLiteral("DELETE FROM IndiceFicheros")),
+        QStringList{QStringLiteral("DELETE FROM IndiceFicheros WHERE Path_Imagen IN (%1);").arg(SqlText(path("a.jpg")))});
+}
+
+TEST_F(DeletePhotos, NothingDeletedChangesNothing)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg"});
+    selectInOrder({0, 1});
+    makeUndeletable("a.jpg");
+    answer(true);
+    const QString caption = w.windowTitle();
+
+    w.Borrarimagenfsica1Click();
+
+    EXPECT_EQ(shownText(QStringLiteral("MsgBox35")), 1);
+    EXPECT_TRUE(memoLinesStarting(QStringLiteral("DELETE FROM")).isEmpty());
+    EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
+    EXPECT_EQ(w.windowTitle(), caption);
+}
+
+TEST_F(DeletePhotos, OnePhotoThatCannotBeDeletedStays)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg"});
+    selectInOrder({1});
+    makeUndeletable("b.jpg");
+    answer(true);
+
+    w.Borrarimagenfsica1Click();
+
+    EXPECT_EQ(shownText(QStringLiteral("MsgBox35")), 1);
+    EXPECT_TRUE(rowExists("b.jpg"));
+    EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg"}));
+}
+
+TEST_F(DeletePhotos, ThePhotoLeavesTheGridEvenWhenItsRowCannotBeDeleted)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg", "c.jpg"});
+    selectInOrder({1});
+    answer(true);
+    // The catalogue refuses every change from here on.
+    ASSERT_TRUE(SQLiteControl::SQLite_Exec(w.catalogPath(), QStringLiteral("ALTER TABLE IndiceFicheros RENAME TO Otra")));
+
+    w.Borrarimagenfsica1Click();
+
+    EXPECT_EQ(shownText(QStringLiteral("MsgBox20")), 1);
+    EXPECT_FALSE(QFileInfo::exists(path("b.jpg")));
+    EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "c.jpg"}));
+    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("2 total "));
+}
+
+TEST_F(DeletePhotos, DeletingTheOnlyPhotoLeavesAnEmptyGrid)
+{
+    TForm1& w = openShoot({"only.jpg"});
+    selectInOrder({0});
+    answer(true);
+    w.Borrarimagenfsica1Click();
+    EXPECT_EQ(w.gridImageCount(), 0);
+    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("0 total "));
+    EXPECT_TRUE(readCatalog(w.catalogPath()).empty());
+}
+
+TEST_F(DeletePhotos, NothingSelectedAsksNothing)
+{
+    TForm1& w = openShoot({"a.jpg"});
+    grid()->deselectAll();
+    w.Borrarimagenfsica1Click();
+    EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
+    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("1 total "));
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+// The five sorts with their direction toggles, the order rewrite (also under
+// a filter) and the reorder drag.
+#include "tests/mainwindow/marcas_fixture.h"
+
+#include <QDateTime>
+#include <QApplication>
+#include <QSet>
+#include <QMenu>
+#include <QTimer>
+
+using namespace unit1_testing;
+
+namespace {
+
+class GridOrder : public MarkingTest {};
+
+TEST_F(GridOrder, SortTogglesFlipPerKeyAndTheCatalogueFollowsTheGrid)
+{
+    // a.jpg 1 byte, b.tif 2 bytes, c.nef 3 bytes; edit dates c, a, b from oldest.
+    TForm1& w = openShoot({QStringLiteral("a.jpg"), QStringLiteral("b.tif"), QStringLiteral("c.nef")});
+    const QDateTime base = QDateTime::currentDateTime().addDays(-3);
+    const struct {
+        const char* name;
+        int hours;
+    } dates[] = {{"c.nef", 0}, {"a.jpg", 1}, {"b.tif", 2}};
+    for (const auto& d : dates) {
+        QFile f(path(QLatin1String(d.name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(base.addSecs(3600 * d.hours), QFileDevice::FileModificationTime));
+    }
+    // The grid reads dates when items are (re)read.
+    for (int i = 0; i < w.gridImageCount(); ++i)
+        w.gridUpdateImage(i);
+
+    using Step = void (TForm1::*)();
+    const struct {
+        Step command;
+        const char* what;
+        QStringList expected;
+    } steps[] = {
+        {&TForm1::Ordenar1Click, "name, first: ascending", {"a.jpg", "b.tif", "c.nef"}},
+        {&TForm1::Ordenarportamaodeimagen1Click, "size, first: ascending", {"a.jpg", "b.tif", "c.nef"}},
+        {&TForm1::Ordenar1Click, "name after size: descending", {"c.nef", "b.tif", "a.jpg"}},
+        {&TForm1::Ordenar1Click, "name, third: ascending", {"a.jpg", "b.tif", "c.nef"}},
+        {&TForm1::Ordenarportipodeimagen1Click, "type, first: descending", {"b.tif", "c.nef", "a.jpg"}},
+        {&TForm1::Ordenarportipodeimagen1Click, "type, second: ascending", {"a.jpg", "c.nef", "b.tif"}},
+        {&TForm1::Ordenarportamaodeimagen1Click, "size, second: descending", {"c.nef", "b.tif", "a.jpg"}},
+        {&TForm1::Ordenarporfechadeedicion, "edit date, first: ascending", {"c.nef", "a.jpg", "b.tif"}},
+        {&TForm1::Ordenarporfechadeedicion, "edit date, second: descending", {"b.tif", "a.jpg", "c.nef"}},
+    };
+    for (const auto& s : steps) {
+        (w.*s.command)();
+        EXPECT_EQ(gridNames(), s.expected) << s.what;
+        EXPECT_EQ(catalogNamesByOrder(), s.expected) << s.what;
+    }
+    EXPECT_TRUE(Orden_Nombre_Imagen);
+    EXPECT_FALSE(Orden_Tipo_Imagen);
+    EXPECT_FALSE(Orden_Size_Imagen);
+    EXPECT_FALSE(Orden_Edicion_Imagen);
+    EXPECT_FALSE(Orden_Creacion_Imagen);
+    w.Ordenarporfechadecreacin1Click();
+    EXPECT_TRUE(Orden_Creacion_Imagen);
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
+    EXPECT_EQ(w.windowTitle(), markedCaption());
+}
+
+TEST_F(GridOrder, SortCommandsAreReachable)
+{
+    TForm1& w = openShoot({QStringLiteral("b.jpg"), QStringLiteral("a.jpg")});
+    w.ui->Button6->click(); // by name
+    EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg"}));
+    w.ui->Ordenar1->trigger(); // by name again
+    EXPECT_EQ(gridNames(), (QStringList{"b.jpg", "a.jpg"}));
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("Ordenarpornombre2"))->trigger();
+    EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg"}));
+    for (QWidget* button : {static_cast<QWidget*>(w.ui->Button7), static_cast<QWidget*>(w.ui->Button8),
+                            static_cast<QWidget*>(w.ui->Button9), static_cast<QWidget*>(w.ui->Button10)})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+}
+
+TEST_F(GridOrder, OnePhotoSortsWithoutTouchingTheCatalogue)
+{
+    TForm1& w = openShoot({QStringLiteral("a.jpg")});
+    const QString caption = w.windowTitle();
+    w.Ordenar1Click();
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
+    EXPECT_EQ(w.windowTitle(), caption);
+    EXPECT_TRUE(Orden_Nombre_Imagen); // the toggle flips all the same
+}
+
+TEST_F(GridOrder, UnderAFilterHiddenPhotosKeepTheirOrderAfterTheShownOnes)
+{
+    const QStringList names = {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg"};
+    TForm1& w = openShoot(names);
+    selectInOrder({1, 4});
+    w.Set_BDD_Color(QStringLiteral("COLOR2"));
+    ASSERT_TRUE(w.Init_Conversion(true, false, QStringLiteral("COLOR2")));
+    ASSERT_EQ(gridNames(), (QStringList{"p1.jpg", "p4.jpg"}));
+
+    w.ImageEnFolderMView1EndDrag(1, 0); // p4 before p1
+
+    EXPECT_EQ(gridNames(), (QStringList{"p4.jpg", "p1.jpg"}));
+    // Distinct positions 0..5 (checked by the helper); the hidden four as before.
+    EXPECT_EQ(catalogNamesByOrder(), (QStringList{"p4.jpg", "p1.jpg", "p0.jpg", "p2.jpg", "p3.jpg", "p5.jpg"}));
+
+    // Showing everything again gives that order.
+    ASSERT_TRUE(w.Init_Conversion(false, false, QStringLiteral("NEGRO")));
+    EXPECT_EQ(gridNames(), (QStringList{"p4.jpg", "p1.jpg", "p0.jpg", "p2.jpg", "p3.jpg", "p5.jpg"}));
+}
+
+TEST_F(GridOrder, DroppingTheThirdPhotoOnTheFirstCellMakesItFirst)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg", "c'c.jpg", "d.jpg"});
+    w.ImageEnFolderMView1EndDrag(2, 0);
+    EXPECT_EQ(gridNames(), (QStringList{"c'c.jpg", "a.jpg", "b.jpg", "d.jpg"}));
+    EXPECT_EQ(catalogNamesByOrder(), gridNames());
+    EXPECT_EQ(w.gridSelectedIndex(), 0);
+    EXPECT_EQ(idx_origen, 2);
+    EXPECT_EQ(idx_destino, 0);
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
+    EXPECT_EQ(w.windowTitle(), markedCaption());
+    // The statement went to the debug memo, keys quoted.
+    const QStringList statements = memoLinesStarting(QStringLiteral("UPDATE IndiceFicheros SET Orden"));
+    ASSERT_EQ(statements.size(), 1);
+    EXPECT_EQ(statements[0],
+              QStringLiteral("UPDATE IndiceFicheros SET Orden = v.column2 FROM (VALUES ('%1', '0'), ('%2', '1'), ('%3', "
+                             "'2'), ('%4', '3')) AS v WHERE Path_Imagen = v.column1")
+                  .arg(path("c''c.jpg"), path("a.jpg"), path("b.jpg"), path("d.jpg")));
+}
+
+TEST_F(GridOrder, DropsThatGoNowhereMoveNothing)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg", "c.jpg"});
+    const QString caption = w.windowTitle();
+    const struct {
+        int from;
+        int to;
+        const char* what;
+    } drops[] = {{-1, 0, "no source"}, {1, -1, "no target"}, {7, 0, "source gone"}, {1, 1, "dropped on itself"}};
+    for (const auto& d : drops) {
+        w.ImageEnFolderMView1EndDrag(d.from, d.to);
+        EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"})) << d.what;
+    }
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
+    EXPECT_EQ(w.windowTitle(), caption);
+}
+
+TEST_F(GridOrder, PressingAMouseButtonRemembersTheCellUnderIt)
+{
+    openShoot({"a.jpg", "b.jpg", "c.jpg"});
+    grid()->resize(1200, 900);
+    const QPoint inSecond = grid()->cellRect(1).center();
+    QMouseEvent press(QEvent::MouseButtonPress, inSecond, grid()->viewport()->mapToGlobal(inSecond), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid()->viewport(), &press);
+    EXPECT_EQ(idx_origen, 1);
+}
+
+} // namespace
+
+namespace {
+
+class GridDrag : public MarkingTest {
+protected:
+    void mouseAt(QEvent::Type type, int row, Qt::MouseButtons buttons, QPoint offset = {})
+    {
+        const QPoint at = grid()->cellRect(row).center() + offset;
+        QMouseEvent e(type, at, grid()->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::AltModifier);
+        QCoreApplication::sendEvent(grid()->viewport(), &e);
+    }
+};
+
+TEST_F(GridDrag, AnAltDragThatIsNotDroppedOnTheGridMovesNothing)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg", "c.jpg"});
+    grid()->resize(1200, 900);
+    grid()->doItemsLayout(); // the window is not shown: lay the cells out now
+    // The drag is an object the grid owns only while the drag runs: a child
+    // that comes and goes within the mouse move.
+    struct DragSeen : QObject {
+        QSet<QObject*> added;
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::ChildAdded)
+                added.insert(static_cast<QChildEvent*>(e)->child());
+            else if (e->type() == QEvent::ChildRemoved && added.contains(static_cast<QChildEvent*>(e)->child()))
+                seen = true;
+            return false;
+        }
+    } dragSeen;
+    grid()->installEventFilter(&dragSeen);
+    // Where the platform runs a real drag loop, Escape cancels it from inside.
+    QTimer::singleShot(0, [] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        if (QWidget* target = QApplication::focusWidget())
+            QCoreApplication::sendEvent(target, &esc);
+    });
+
+    mouseAt(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+    mouseAt(QEvent::MouseMove, 2, Qt::LeftButton, QPoint(40, 0));
+    mouseAt(QEvent::MouseButtonRelease, 2, Qt::NoButton, QPoint(40, 0));
+
+    EXPECT_TRUE(dragSeen.seen);
+    EXPECT_EQ(idx_origen, 2);
+    EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
+    EXPECT_EQ(w.windowTitle(), w.Titulo_Ventana);
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+// Opening a project: the catalogue copied in, its folder and marks on
+// screen, the caption, the version message; files that are no catalogue.
+#include "tests/mainwindow/proyectos_fixture.h"
+
+using namespace proyectos_testing;
+
+namespace {
+
+class OpenProject : public ProjectTest {
+protected:
+    // A saved project of five photos with labels, stars and an order of their own;
+    // the window then moves on to another folder.
+    QString savedShoot()
+    {
+        windowOnPhotos(QStringLiteral("shoot"), 5);
+        mark(0, QStringLiteral("COLOR1"), 5, 4);
+        mark(1, QStringLiteral("NEGRO"), 0, 2);
+        mark(2, QStringLiteral("COLOR7"), 3, 0);
+        mark(3, QStringLiteral("COLOR4"), 1, 3);
+        mark(4, QStringLiteral("COLOR2"), 2, 1);
+        const QString project = saveAs(root.path() + QStringLiteral("/shoot.qxp"));
+        savedRows = readCatalog(project);
+        other = folder(QStringLiteral("other"));
+        unit1_testing::makePhotos(other, 2);
+        EXPECT_TRUE(window->SetDirectory(other));
+        finishIndexing();
+        dialogs().clear(); // the save dialog of the set-up
+        return project;
+    }
+
+    std::vector<CatalogRow> savedRows;
+    QString other;
+};
+
+TEST_F(OpenProject, RestoresLabelsStarsAndOrderExactly)
+{
+    const QString project = savedShoot();
+    TForm1& w = *window;
+    ASSERT_EQ(w.Directory(), other);
+
+    EXPECT_TRUE(w.Abrir_Proyecto(false, project));
+
+    EXPECT_EQ(w.Directory(), photos);
+    EXPECT_EQ(readCatalog(w.catalogPath()), savedRows);
+    EXPECT_EQ(w.gridFiles(), (QStringList{photo(2), photo(4), photo(1), photo(3), photo(0)}));
+    // The in-memory marks that painting reads came with the catalogue.
+    EXPECT_EQ(w.Marcas.get(photo(0)).color, QStringLiteral("COLOR1"));
+    EXPECT_EQ(w.Marcas.get(photo(0)).puntos, 5);
+    EXPECT_EQ(w.Marcas.get(photo(2)).color, QStringLiteral("COLOR7"));
+    EXPECT_EQ(w.Marcas.get(photo(2)).puntos, 3);
+    EXPECT_FALSE(w.Marcas.contains(other + QStringLiteral("/p0000.jpg")));
+    EXPECT_EQ(w.Path_Proyecto, project);
+    EXPECT_EQ(w.windowTitle(), titulo() + QStringLiteral(" - ") + project);
+    EXPECT_FALSE(Load_QXP);
+    EXPECT_FALSE(w.isIndexing());
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
+    EXPECT_EQ(recentCaptions().first(), project);
+    // Opening never writes to the project.
+    EXPECT_EQ(readCatalog(project), savedRows);
+}
+
+TEST_F(OpenProject, FromTheMenuOffersToSaveBeforeTheDialog)
+{
+    const QString project = savedShoot();
+    TForm1& w = *window;
+    setUnsaved();
+    dialogs().pushButton(QMessageBox::No); // drop the changes
+    dialogs().pushText(project);           // then the open dialog
+    w.ui->Abrirproyecto1->trigger();
+    const auto& shown = dialogs().shown();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, w.Texto(0, QStringLiteral("QuestionBox1")));
+    EXPECT_EQ(shown[1].kind, testing_support::Shown::OpenFile);
+    EXPECT_EQ(w.Directory(), photos);
+}
+
+TEST_F(OpenProject, CancelledOpenDialogDoesNothingMore)
+{
+    savedShoot();
+    TForm1& w = *window;
+    const QByteArray catalogue = bytesOf(w.catalogPath());
+    dialogs().pushCancel();
+    EXPECT_FALSE(w.Abrir_Proyecto(true, QString()));
+    EXPECT_EQ(w.Directory(), other);
+    EXPECT_EQ(bytesOf(w.catalogPath()), catalogue);
+    EXPECT_EQ(dialogs().shown().size(), 1u);
+}
+
+TEST_F(OpenProject, OlderProjectIsOpenedWithAnInformation)
+{
+    const QString project = savedShoot();
+    TForm1& w = *window;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(project.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_exec(db, "UPDATE InfoPrograma SET Version='110'", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    EXPECT_TRUE(w.Abrir_Proyecto(false, project));
+    EXPECT_EQ(shownWithText(w.Texto(0, QStringLiteral("MsgBox29"))), 1);
+    EXPECT_EQ(w.gridImageCount(), 5);
+}
+
+TEST_F(OpenProject, SameOrNewerVersionShowsNothing)
+{
+    const QString project = savedShoot();
+    TForm1& w = *window;
+    EXPECT_TRUE(w.Abrir_Proyecto(false, project));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(project.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_exec(db, "UPDATE InfoPrograma SET Version='1000'", nullptr, nullptr, nullptr); // not "1000" < "120"
+    sqlite3_close(db);
+    EXPECT_TRUE(w.Abrir_Proyecto(false, project));
+    EXPECT_TRUE(dialogs().shown().empty());
+}
+
+TEST_F(OpenProject, ReopeningTheFolderOnScreenStillLoadsTheProject)
+{
+    const QString project = savedShoot();
+    TForm1& w = *window;
+    ASSERT_TRUE(w.Abrir_Proyecto(false, project));
+    // Marks changed and dropped, then the same project again over the same folder.
+    mark(0, QStringLiteral("COLOR6"), 0, 0);
+    dialogs().pushButton(QMessageBox::No);
+    EXPECT_TRUE(w.Abrir_Proyecto(false, project));
+    EXPECT_EQ(readCatalog(w.catalogPath()), savedRows);
+    EXPECT_EQ(w.Marcas.get(photo(0)).color, QStringLiteral("COLOR1"));
+}
+
+TEST_F(OpenProject, AReadOnlyProjectStillTakesNewMarks)
+{
+    const QString project = savedShoot();
+    TForm1& w = *window;
+    ASSERT_TRUE(QFile::setPermissions(project, QFile::ReadOwner | QFile::ReadGroup));
+    ASSERT_TRUE(w.Abrir_Proyecto(false, project));
+    EXPECT_TRUE(QFileInfo(w.catalogPath()).permissions() & QFile::WriteOwner);
+    EXPECT_TRUE(w.catalogExec(QStringLiteral("UPDATE IndiceFicheros SET Color='COLOR3'")));
+}
+
+// Anything that is not a catalogue is refused before it touches the one in use.
+struct NotACatalogue {
+    const char* name;
+    QByteArray (*content)(const QByteArray& realProject);
+};
+
+void PrintTo(const NotACatalogue& c, std::ostream* os) { *os << c.name; }
+
+class RefusedProject : public OpenProject, public ::testing::WithParamInterface<NotACatalogue> {};
+
+TEST_P(RefusedProject, LeavesCatalogueMarksAndWindowAsTheyWere)
+{
+    const QString project = savedShoot();
+    TForm1& w = *window;
+    ASSERT_TRUE(w.Abrir_Proyecto(false, project));
+    mark(0, QStringLiteral("COLOR3"), 2, 0); // unsaved marks in the project on screen
+    ASSERT_TRUE(w.Marcas.reloadAll(w.catalogPath()));
+    const QString bad = root.path() + QStringLiteral("/bad.qxp");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(GetParam().content(bytesOf(project)));
+    }
+    const QByteArray catalogue = bytesOf(w.catalogPath());
+    const QString caption = w.windowTitle();
+    const QString recent = recentCaptions().first();
+
+    dialogs().pushButton(QMessageBox::No); // the offer to save comes first, as always
+    EXPECT_FALSE(w.Abrir_Proyecto(false, bad));
+
+    EXPECT_EQ(shownWithText(w.Texto(0, QStringLiteral("MsgBoxProyectoNoValido")) + QLatin1Char('\n') + bad), 1);
+    EXPECT_EQ(bytesOf(w.catalogPath()).size(), catalogue.size());
+    EXPECT_EQ(readCatalog(w.catalogPath()).at(0).color, QStringLiteral("COLOR3"));
+    EXPECT_EQ(w.Marcas.get(photo(0)).color, QStringLiteral("COLOR3"));
+    EXPECT_EQ(w.Directory(), photos);
+    EXPECT_EQ(w.gridImageCount(), 5);
+    EXPECT_FALSE(Load_QXP);
+    EXPECT_EQ(w.Path_Proyecto, project);
+    EXPECT_EQ(recentCaptions().first(), recent);
+    EXPECT_EQ(w.windowTitle(), caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedProject,
+    ::testing::Values(NotACatalogue{"Empty", [](const QByteArray&) { return QByteArray(); }},
+                      NotACatalogue{"Text", [](const QByteArray&) { return QByteArray("shoot notes\n").repeated(500); }},
+                      NotACatalogue{"Truncated", [](const QByteArray& real) { return real.left(real.size() / 2); }},
+                      NotACatalogue{"HeaderOnly", [](const QByteArray& real) { return real.left(100); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenProject, MissingProjectFileIsRefusedToo)
+{
+    savedShoot();
+    TForm1& w = *window;
+    const QString missing = root.path() + QStringLiteral("/nowhere.qxp");
+    EXPECT_FALSE(w.Abrir_Proyecto(false, missing));
+    EXPECT_EQ(shownWithText(w.Texto(0, QStringLiteral("MsgBoxProyectoNoValido")) + QLatin1Char('\n') + missing), 1);
+    EXPECT_EQ(w.Directory(), other);
+}
+
+TEST_F(OpenProject, OpeningWhileIndexingStopsTheRunBeforeTheCopy)
+{
+    const QString project = savedShoot();
+    TForm1& w = *window;
+    const QString big = folder(QStringLiteral("big"));
+    unit1_testing::makePhotos(big, 800);
+    ASSERT_TRUE(w.SetDirectory(big));
+    ASSERT_TRUE(w.isIndexing());
+    EXPECT_TRUE(w.Abrir_Proyecto(false, project));
+    EXPECT_FALSE(w.isIndexing());
+    // Let any stray tick run: nothing of the big folder reaches the project's copy.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(readCatalog(w.catalogPath()), savedRows);
+}
+
+} // namespace

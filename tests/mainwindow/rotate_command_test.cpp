@@ -1,0 +1,206 @@
+// Turning the selected photos: JPEG without re-encoding, TIFF through a fresh
+// save, RAW and PSD refused with a message; the catalogue's size follows and
+// the folder watching does not take the save for an outside change.
+#include "platform/thumbgrid/thumbnail_grid.h"
+#include "tests/mainwindow/unit1_fixture.h"
+
+#include <QElapsedTimer>
+#include <QImageReader>
+
+using namespace unit1_testing;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+// A picture whose four quadrants differ, so that a turn is visible in its pixels.
+QImage quadrants(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    const int w = size.width(), h = size.height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelColor(x, y, x < w / 2 ? (y < h / 2 ? Qt::red : Qt::green) : (y < h / 2 ? Qt::blue : Qt::yellow));
+    return image;
+}
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                std::abs(p.blue() - q.blue())});
+        }
+    return largest;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QImage decoded(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+class Rotate : public MainWindowTest {
+protected:
+    void open()
+    {
+        TForm1& w = makeWindow();
+        ASSERT_TRUE(w.SetDirectory(dir));
+        finishIndexing();
+        // Colour and stars, to see that a turn leaves them alone.
+        ASSERT_TRUE(w.catalogExec(QStringLiteral("UPDATE IndiceFicheros SET Color='COLOR3', Puntos='2'")));
+    }
+
+    QString add(const QString& name, const QImage& image, const char* format)
+    {
+        const QString path = dir + QLatin1Char('/') + name;
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    }
+
+    QString addBytes(const QString& name, const QByteArray& data)
+    {
+        const QString path = dir + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return path;
+    }
+
+    void select(const QStringList& paths)
+    {
+        auto* grid = window->ui->ImageEnFolderMView1;
+        grid->deselectAll();
+        for (const QString& p : paths)
+            grid->selectImage(window->gridIndexOf(p));
+    }
+
+    QString catalogSize(const QString& path)
+    {
+        return window->catalogQuery(QStringLiteral("SELECT Size FROM IndiceFicheros WHERE Path_Imagen=") + SqlText(path));
+    }
+
+    QString marks(const QString& path)
+    {
+        return window->catalogQuery(QStringLiteral("SELECT Color || ':' || Puntos FROM IndiceFicheros WHERE Path_Imagen=")
+                                    + SqlText(path));
+    }
+
+    // Lets the watcher deliver whatever it saw (a rename is paired within 200 ms).
+    void settle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    QString dir = folder(QStringLiteral("shoot"));
+};
+
+TEST_F(Rotate, JpegTurnsWithoutReencodingAndTheCatalogueSizeFollows)
+{
+    const QString jpg = add(QStringLiteral("a.jpg"), quadrants({64, 32}), "JPG");
+    const QImage before = decoded(jpg);
+    open();
+    int outside = 0;
+    QObject::connect(window->ui->ImageEnFolderMView1, &plat::ThumbnailGrid::folderChanged, [&] { ++outside; });
+    select({jpg});
+
+    window->RotaralaDerecha1Click();
+    settle();
+
+    const QImage after = decoded(jpg);
+    ASSERT_EQ(after.size(), QSize(32, 64));
+    // Turned the right way (colour upsampling may differ by a unit at edges).
+    EXPECT_LE(largestDifference(after, before.transformed(QTransform().rotate(90))), 6);
+    EXPECT_EQ(catalogSize(jpg), QString::number(QFileInfo(jpg).size()));
+    EXPECT_EQ(marks(jpg), QStringLiteral("COLOR3:2"));
+    EXPECT_EQ(outside, 0);
+    EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
+
+    // Lossless: turning back gives the very same picture, not a re-encoded copy.
+    window->RotaralaIzquierda1Click();
+    EXPECT_EQ(decoded(jpg), before);
+}
+
+TEST_F(Rotate, TiffIsTurnedThroughAFreshSave)
+{
+    const QString tif = add(QStringLiteral("b.tif"), quadrants({40, 20}), "TIFF");
+    const QImage before = decoded(tif);
+    open();
+    select({tif});
+
+    window->RotaralaIzquierda1Click();
+
+    EXPECT_EQ(decoded(tif), before.transformed(QTransform().rotate(-90)));
+    EXPECT_EQ(catalogSize(tif), QString::number(QFileInfo(tif).size()));
+    EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
+    // Nothing is left beside it.
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(Rotate, RawAndPsdAreRefusedWithAMessageAndLeftAlone)
+{
+    const QString nef = addBytes(QStringLiteral("c.nef"), QByteArray(300, 'n'));
+    const QString psd = addBytes(QStringLiteral("d.psd"), QByteArray("8BPS") + QByteArray(300, 'p'));
+    const QString jpg = add(QStringLiteral("e.jpg"), quadrants({32, 32}), "JPG");
+    const QByteArray nefBytes = bytesOf(nef), psdBytes = bytesOf(psd), jpgBytes = bytesOf(jpg);
+    open();
+    select({nef, psd, jpg});
+
+    window->RotaralaDerecha1Click();
+
+    EXPECT_EQ(bytesOf(nef), nefBytes);
+    EXPECT_EQ(bytesOf(psd), psdBytes);
+    EXPECT_NE(bytesOf(jpg), jpgBytes); // the others still turn
+    const auto& shown = ScriptedDialogs::instance().shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Orvinta"));
+    EXPECT_TRUE(shown[0].text.startsWith(window->Texto(0, QStringLiteral("MsgBoxRotar1"))));
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("c.nef")));
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("d.psd")));
+    EXPECT_FALSE(shown[0].text.contains(QStringLiteral("e.jpg")));
+}
+
+TEST_F(Rotate, AFileThatCannotBeTurnedIsReportedAndKept)
+{
+    const QString fake = addBytes(QStringLiteral("f.jpg"), QByteArray("not a picture at all"));
+    open();
+    const QString sizeBefore = catalogSize(fake);
+    select({fake});
+
+    window->RotaralaDerecha1Click();
+
+    EXPECT_EQ(bytesOf(fake), QByteArray("not a picture at all"));
+    EXPECT_EQ(catalogSize(fake), sizeBefore);
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
+    EXPECT_TRUE(ScriptedDialogs::instance().texts().last().contains(QStringLiteral("f.jpg")));
+}
+
+TEST_F(Rotate, TheMenuEntriesTurnTheSelection)
+{
+    const QString jpg = add(QStringLiteral("g.jpg"), quadrants({64, 32}), "JPG");
+    open();
+    select({jpg});
+    ASSERT_TRUE(window->ui->FlipVertical1->isEnabled());
+    window->ui->FlipVertical1->trigger();
+    EXPECT_EQ(decoded(jpg).size(), QSize(32, 64));
+    auto* popupLeft = window->PopupMenu1->findChild<QAction*>(QStringLiteral("RotaralaIzquierda1"));
+    ASSERT_NE(popupLeft, nullptr);
+    ASSERT_TRUE(popupLeft->isEnabled());
+    popupLeft->trigger();
+    EXPECT_EQ(decoded(jpg).size(), QSize(64, 32));
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+// Folder watching in a real folder: files added (also while their writer
+// keeps them open), removed, changed and renamed reach the catalogue; the
+// program's own rewrites do not come back as changes.
+#include "tests/mainwindow/marcas_fixture.h"
+
+#include "platform/folder_watcher.h"
+
+#include <QImage>
+#include <QMenu>
+
+using namespace unit1_testing;
+
+namespace {
+
+class FolderWatching : public MarkingTest {
+protected:
+    bool rowExists(const QString& name) const { return !colorOf(name).isEmpty(); }
+    bool selected(const QString& name) const
+    {
+        const int index = window->gridSelectedIndex();
+        return index >= 0 && QFileInfo(window->gridFileName(index)).fileName() == name;
+    }
+    // Events arrive in order: once a later file's row is in, every earlier event has been handled.
+    void settle(const QString& marker)
+    {
+        writeFile(path(marker), 1);
+        ASSERT_TRUE(waitUntil([&] { return rowExists(marker); })) << marker.toStdString();
+    }
+};
+
+TEST_F(FolderWatching, AddedFileGetsANewRowIsSelectedAndTheOrderIsRewritten)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg"});
+    writeFile(path("it's new.jpg"), 42);
+
+    ASSERT_TRUE(waitUntil([&] { return selected("it's new.jpg"); }));
+    EXPECT_EQ(colorOf("it's new.jpg"), QStringLiteral("NEGRO"));
+    EXPECT_EQ(starsOf("it's new.jpg"), QStringLiteral("0"));
+    EXPECT_EQ(column("it's new.jpg", "Size"), QStringLiteral("42"));
+    EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg", "it's new.jpg"}));
+    EXPECT_EQ(catalogNamesByOrder(), gridNames());
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
+    EXPECT_EQ(w.windowTitle(), markedCaption());
+    EXPECT_EQ(memoLinesStarting(QStringLiteral("IEFMV Monitor: Añadido: ")),
+              QStringList{QStringLiteral("IEFMV Monitor: Añadido: ") + path("it's new.jpg")});
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
+}
+
+TEST_F(FolderWatching, AddedFileIsSelectedOnlyAfterItsWriterClosedIt)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg"});
+    QFile shot(path("shot.jpg"));
+    ASSERT_TRUE(shot.open(QIODevice::WriteOnly));
+    shot.write(QByteArray(10, 'x'));
+    shot.flush();
+
+    // The row comes at once; the selection waits for the writer.
+    ASSERT_TRUE(waitUntil([&] { return rowExists("shot.jpg"); }));
+    ASSERT_TRUE(waitUntil([&] { return w.Esperas_Escritor_Pendientes() == 1; }));
+    settle("marker.jpg"); // the window keeps working meanwhile
+    EXPECT_FALSE(selected("shot.jpg"));
+
+    shot.write(QByteArray(90, 'y'));
+    shot.close();
+
+    ASSERT_TRUE(waitUntil([&] { return w.Esperas_Escritor_Pendientes() == 0 && selected("shot.jpg"); }));
+    // The close brings the final size.
+    ASSERT_TRUE(waitUntil([&] { return column("shot.jpg", "Size") == QLatin1String("100"); }));
+    EXPECT_EQ(catalogNamesByOrder().size(), 4);
+}
+
+TEST_F(FolderWatching, AWriterThatNeverClosesIsWaitedForOnlyUpToTheLimit)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg"});
+    w.Espera_Escritor_Ms = 300;
+    QFile shot(path("held.jpg"));
+    ASSERT_TRUE(shot.open(QIODevice::WriteOnly));
+    shot.write("abc");
+    shot.flush();
+
+    ASSERT_TRUE(waitUntil([&] { return selected("held.jpg"); }));
+    EXPECT_EQ(w.Esperas_Escritor_Pendientes(), 0);
+    EXPECT_TRUE(shot.isOpen());
+    EXPECT_EQ(catalogNamesByOrder(), gridNames());
+}
+
+TEST_F(FolderWatching, RemovedFileLosesItsRow)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg", "c.jpg"});
+    selectInOrder({1});
+    w.Set_BDD_Color(QStringLiteral("COLOR4"));
+    ASSERT_TRUE(QFile::remove(path("b.jpg")));
+
+    ASSERT_TRUE(waitUntil([&] { return !rowExists("b.jpg"); }));
+    EXPECT_FALSE(w.Marcas.contains(path("b.jpg")));
+    ASSERT_TRUE(waitUntil([&] { return gridNames() == QStringList{"a.jpg", "c.jpg"}; }));
+    EXPECT_EQ(catalogNamesByOrder(), gridNames());
+}
+
+TEST_F(FolderWatching, ChangedFileGetsItsNewSizeAndKeepsItsMarks)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg"});
+    selectInOrder({0});
+    w.Set_BDD_Color(QStringLiteral("COLOR5"));
+    w.Set_BDD_Puntuacion(4);
+    {
+        QFile f(path("a.jpg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(500, 'z'));
+    }
+
+    ASSERT_TRUE(waitUntil([&] { return column("a.jpg", "Size") == QLatin1String("500"); }));
+    EXPECT_EQ(colorOf("a.jpg"), QStringLiteral("COLOR5"));
+    EXPECT_EQ(starsOf("a.jpg"), QStringLiteral("4"));
+    EXPECT_EQ(w.gridFileSize(w.gridIndexOf(path("a.jpg"))), 500);
+}
+
+TEST_F(FolderWatching, RenamedFileComesBackAsANewUnlabelledRow)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg"});
+    selectInOrder({0});
+    w.Set_BDD_Color(QStringLiteral("COLOR3"));
+    w.Set_BDD_Puntuacion(2);
+    ASSERT_TRUE(QFile::rename(path("a.jpg"), path("z'a.jpg")));
+
+    ASSERT_TRUE(waitUntil([&] { return rowExists("z'a.jpg") && selected("z'a.jpg"); }));
+    EXPECT_FALSE(rowExists("a.jpg"));
+    EXPECT_EQ(colorOf("z'a.jpg"), QStringLiteral("NEGRO"));
+    EXPECT_EQ(starsOf("z'a.jpg"), QStringLiteral("0"));
+    EXPECT_EQ(w.Marcas.get(path("z'a.jpg")).color, QStringLiteral("NEGRO"));
+    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 2u);
+    EXPECT_EQ(catalogNamesByOrder(), gridNames());
+    EXPECT_EQ(memoLinesStarting(QStringLiteral("IEFMV Monitor Renombado viejo: ")).size(), 1);
+    EXPECT_EQ(memoLinesStarting(QStringLiteral("IEFMV Monitor Renombrado nuevo: ")).size(), 1);
+}
+
+TEST_F(FolderWatching, FilesOutsideTheFileTypesAreNotCatalogued)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg"});
+    writeFile(path("notes.txt"), 3);
+    writeFile(path("image.png"), 3);
+    settle("c.jpg");
+    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 3u);
+    EXPECT_TRUE(memoLinesStarting(QStringLiteral("IEFMV Monitor: Añadido: ") + path("notes.txt")).isEmpty());
+}
+
+TEST_F(FolderWatching, TheProgramsOwnRotationIsNoOutsideChange)
+{
+    TForm1& w = openShoot({"a.jpg"});
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(path("photo.jpg"), "JPG"));
+    settle("b.jpg");
+    ASSERT_TRUE(waitUntil([&] { return rowExists("photo.jpg"); }));
+    const qint64 before = QFileInfo(path("photo.jpg")).size();
+    ASSERT_TRUE(waitUntil([&] { return column("photo.jpg", "Size") == QString::number(before); }));
+    w.ui->Memo1->clear();
+    selectInOrder({w.gridIndexOf(path("photo.jpg"))});
+
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("ROTA1"))->trigger();
+
+    EXPECT_EQ(QImage(path("photo.jpg")).size(), QSize(32, 64)); // turned a quarter
+    settle("c.jpg");
+    // (the marker's own close is reported as a change of the marker)
+    EXPECT_TRUE(memoLinesStarting(QStringLiteral("IEFMV Monitor Modificado: ") + path("photo.jpg")).isEmpty());
+    EXPECT_TRUE(memoLinesStarting(QStringLiteral("IEFMV Monitor: Añadido: ") + path("photo.jpg")).isEmpty());
+    EXPECT_TRUE(memoLinesStarting(QStringLiteral("IEFMV Monitor Borrado: ")).isEmpty());
+    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 4u);
+}
+
+TEST_F(FolderWatching, OwnWritesAreIgnoredOnlyWhileTheGuardLives)
+{
+    TForm1& w = openShoot({"a.jpg"});
+    {
+        const TForm1::EscrituraPropia own = w.IgnorarCambiosPropios({path("a.jpg")});
+        writeFile(path("a.jpg"), 77);
+    }
+    settle("b.jpg");
+    EXPECT_TRUE(memoLinesStarting(QStringLiteral("IEFMV Monitor Modificado: ") + path("a.jpg")).isEmpty());
+
+    writeFile(path("a.jpg"), 88); // nobody's guard now: another program's change
+    ASSERT_TRUE(waitUntil([&] { return column("a.jpg", "Size") == QLatin1String("88"); }));
+}
+
+TEST_F(FolderWatching, RotationFailureSaysErrorAndLeavesTheFile)
+{
+    TForm1& w = openShoot({"a.jpg"}); // one byte: no JPEG
+    selectInOrder({0});
+    const QByteArray before = [&] {
+        QFile f(path("a.jpg"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    w.ROTA1Click();
+    const auto& shown = testing_support::ScriptedDialogs::instance().shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Error"));
+    QFile f(path("a.jpg"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+} // namespace
