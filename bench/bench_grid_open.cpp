@@ -5,8 +5,9 @@
 // the new page is decoded (painting must never wait for decodes or the
 // database), and the longest stall of the event loop meanwhile.
 //
-//   bench_grid_open FOLDER
-// FOLDER holds the photos, e.g. 2,000 files from gen_jpegs (6000x4000).
+//   bench_grid_open FOLDER [SIZE]
+// FOLDER holds the photos, e.g. 2,000 files from gen_jpegs (6000x4000);
+// SIZE is the thumbnail size slider's position, 1 (smallest, most cells) to 6.
 // Run it on a real screen size, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" bench_grid_open FOLDER
 #include "mainwindow/Form14_Opciones.h"
@@ -15,6 +16,8 @@
 #include "platform/dialogs.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "services/ProcesosImagen.h"
+#include "services/SQLiteControl.h"
+#include "services/SqlQuote.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -68,8 +71,8 @@ bool runUntil(Done done, int timeoutMs)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_grid_open FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: bench_grid_open FOLDER [SIZE]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -90,6 +93,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    if (argc == 3)
+        SQLiteControl::SQLite_Exec(ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"),
+                                   QStringLiteral("UPDATE configuracion SET display_size=")
+                                       + SqlText(QString::number(std::clamp(atoi(argv[2]), 1, 6))));
 
     TForm1 window;
     Form1 = &window;
@@ -115,15 +122,20 @@ int main(int argc, char** argv)
             screenDone = clock.elapsed();
     });
 
+    // A window of a usual screen's size, whether or not a window manager maximizes it.
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1600, 1000);
     const qint64 opened = clock.elapsed();
     window.show(); // opens FOLDER, indexes it and fills the grid
     if (!runUntil([&] { return screenDone >= 0; }, 300000)) {
         std::fprintf(stderr, "the first screen never completed (grid holds %d)\n", grid->imageCount());
         return 1;
     }
-    std::printf("photos: %d, view %dx%d, thumbnail %dx%d, visible cells about %d\n", grid->imageCount(),
+    const int columns = grid->columnCount();
+    const int rows = (grid->viewport()->height() + grid->gridSize().height() - 1) / grid->gridSize().height();
+    std::printf("photos: %d, view %dx%d, thumbnail %dx%d, visible cells %d (%d x %d)\n", grid->imageCount(),
                 grid->viewport()->width(), grid->viewport()->height(), grid->thumbWidth(), grid->thumbHeight(),
-                loaded);
+                columns * rows, columns, rows);
     std::printf("folder opened -> indexing ended:          %6lld ms\n", static_cast<long long>(fillStart - opened));
     std::printf("indexing ended -> first screen painted:   %6lld ms\n", static_cast<long long>(screenDone - fillStart));
 
@@ -136,7 +148,7 @@ int main(int argc, char** argv)
     window.Init_Conversion(false, false, QStringLiteral("NEGRO"));
     if (!runUntil([&] { return screenDone >= 0; }, 60000))
         return 1;
-    std::printf("refill, empty cache -> first screen:      %6lld ms (%d thumbnails)\n",
+    std::printf("refill, empty cache -> first screen:      %6lld ms (%d thumbnails decoded)\n",
                 static_cast<long long>(screenDone - fillStart), loaded);
 
     // Scrolling: one repaint right after a page scroll, nothing of the new page decoded yet.

@@ -85,15 +85,15 @@ int main(int argc, char** argv)
     const Figures stars = measure(repeats, [&](int r) { window->Set_BDD_Puntuacion(1 + r % 5); });
     const Figures order = measure(repeats, [&](int) { window->Update_BDD_Orden(); });
 
-    // Where the time of a label goes.
+    // Where the time of a label goes. The codes alternate so that every run
+    // really changes the rows (SQLite skips writing rows that stay the same).
     const QStringList paths = window->gridFiles();
-    QString statement;
+    QStringList statements;
     const Figures build = measure(repeats, [&](int r) {
-        statement = catalog_sql::setForPaths(QStringLiteral("Color"), paths, QLatin1String(codes[r % 4]));
+        statements << catalog_sql::setForPaths(QStringLiteral("Color"), paths, QLatin1String(codes[r % 4]));
     });
-    const Figures exec = measure(repeats, [&](int) { window->catalogExec(statement); });
-    const Figures flag = measure(repeats, [&](int) { window->catalogExec(catalog_sql::markUnsaved()); });
-    const Figures log = measure(repeats, [&](int) { window->Log(statement); });
+    const Figures exec = measure(repeats, [&](int r) { window->catalogExec(statements.at(r)); });
+    const Figures log = measure(repeats, [&](int r) { window->Log(statements.at(r)); });
 
     std::printf("%d photos selected, %d runs (ms)      median   slowest   limit\n", kPhotos, repeats);
     std::printf("label every photo (Set_BDD_Color)      %8.1f  %8.1f  %6d\n", label.median, label.slowest, 50);
@@ -102,7 +102,6 @@ int main(int argc, char** argv)
 
     std::printf("  of a label: building the statement   %8.1f  %8.1f\n", build.median, build.slowest);
     std::printf("  of a label: running it               %8.1f  %8.1f\n", exec.median, exec.slowest);
-    std::printf("  of a label: the unsaved flag         %8.1f  %8.1f\n", flag.median, flag.slowest);
     std::printf("  of a label: the debug memo line      %8.1f  %8.1f\n", log.median, log.slowest);
 
     window->Timer1.stop();

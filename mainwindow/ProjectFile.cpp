@@ -35,8 +35,6 @@ bool compiles(sqlite3* db, const char* sql)
 
 } // namespace
 
-bool EsNombreDeProyecto(const QString& name) { return QFileInfo(name).fileName().toUpper().endsWith(QLatin1String(".QXP")); }
-
 QString ConExtensionQxp(const QString& name)
 {
     // The extension is what follows the last dot of the file name itself.

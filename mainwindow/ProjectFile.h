@@ -8,9 +8,6 @@
 // "shoot.QxP" stays, "shoot.jpg" -> "shoot.jpg.qxp").
 QString ConExtensionQxp(const QString& name);
 
-// True when a file name has the project extension, in any letter case.
-bool EsNombreDeProyecto(const QString& name);
-
 // The folder a catalogue path lies in ("/a/b/p.jpg" -> "/a/b"); empty for a
 // path without a folder.
 QString CarpetaDeFoto(const QString& photoPath);

@@ -145,6 +145,13 @@ bool TForm1::Init_Conversion(bool porColor, bool porPuntos, const QString& color
     if (!existing.isEmpty())
         gridSetSelectedIndex(0);
     gridUnlockUpdate();
+    // The two filters never combine: the box not in use shows no choice, so
+    // that neither claims a filter the grid does not apply.
+    {
+        QComboBox* other = porPuntos ? ui->ColorBox1 : ui->ComboBoxEx1;
+        const QSignalBlocker quiet(other);
+        other->setCurrentIndex(-1);
+    }
     Actualiza_ColorBox();
     gridAllDisplayed();
     return true;

@@ -60,6 +60,8 @@ void TForm1::gridApplyLook()
     connect(grid, &plat::ThumbnailGrid::imageSelected, this, &TForm1::ImageEnFolderMView1ImageSelect);
     connect(grid, &plat::ThumbnailGrid::selectionSetChanged, this, &TForm1::ImageEnFolderMView1SelectionChanging);
 
+    // The star filter starts with no choice made (its first item is a filter of its own).
+    ui->ComboBoxEx1->setCurrentIndex(-1);
     // The filter boxes react to the user's choice only, not to the program's.
     connect(ui->ColorBox1, qOverload<int>(&QComboBox::activated), this, [this] { ColorBox1Change(); });
     connect(ui->ComboBoxEx1, qOverload<int>(&QComboBox::activated), this, [this] { ComboBoxEx1Change(); });

@@ -42,7 +42,9 @@ public:
     }
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        // The program asks its own question before replacing a file.
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     }
     QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override
     {

@@ -157,10 +157,17 @@ TEST_F(Filters, AFilterMatchingNothingLeavesTheCountsAsTheyWere)
     EXPECT_EQ(colourBoxTexts(), before);
 }
 
-TEST_F(Filters, ChangingTheFilterKeepsTheBoxChoiceAndSelectsTheFirstPhoto)
+TEST_F(Filters, TheBoxInUseKeepsItsChoiceAndTheOtherShowsNone)
 {
+    EXPECT_EQ(window->ui->ComboBoxEx1->currentIndex(), -1); // no star filter after opening
+    pickStars(3);
+    EXPECT_EQ(window->ui->ComboBoxEx1->currentIndex(), 3);
+    EXPECT_EQ(window->ui->ColorBox1->currentIndex(), -1);
+    EXPECT_EQ(window->ui->ColorBox1->count(), 9); // the counts are still there
+
     pickColour(1);
     EXPECT_EQ(window->ui->ColorBox1->currentIndex(), 1);
+    EXPECT_EQ(window->ui->ComboBoxEx1->currentIndex(), -1);
     EXPECT_EQ(window->gridSelectedIndex(), 0);
     EXPECT_EQ(window->ui->Label9->text(), QStringLiteral("2 total "));
 }

@@ -62,7 +62,7 @@ TEST_F(Relocation, AllPhotosFoundRewritesEveryPathAndOpensTheProject)
 {
     const QString project = savedShoot(4);
     const std::vector<CatalogRow> before = readCatalog(project);
-    const QString moved = root.path() + QStringLiteral("/moved");
+    const QString moved = root.path() + QStringLiteral("/moved at 5 o'clock");
     movePhotos(moved, {0, 1, 2, 3});
 
     dialogs().pushText(moved); // the folder dialog

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual X display, on a folder of three photos
+# and with private settings, presses keypad 5 in the thumbnail grid and checks
+# that the selected photo (the first) got the label COLOR1 in the working
+# catalogue. Bounded in time; exits 77 (skipped) when xvfb-run, xdotool or
+# sqlite3 is missing.
+#
+#   scripts/check_keypad.sh [path/to/orvinta]
+set -uo pipefail
+
+prog="${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin/orvinta}"
+for tool in xvfb-run xdotool sqlite3 timeout; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+if [ ! -x "$prog" ] || [ ! -f "$(dirname "$prog")/QXConfig.db" ]; then
+  echo "no program (or no QXConfig.db beside it) at $prog"
+  exit 1
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/QX64" "$TMPDIR" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cp "$(dirname "$prog")/QXConfig.db" "$XDG_CONFIG_HOME/QX64/QXConfig.db"
+# Not a first run: no language question in the way of the keys.
+sqlite3 "$XDG_CONFIG_HOME/QX64/QXConfig.db" "UPDATE configuracion SET primera_ejecucion='1'"
+
+export PHOTOS="$work/photos" PROG="$prog"
+mkdir -p "$PHOTOS"
+for name in a b c; do printf 'x' >"$PHOTOS/$name.jpg"; done
+
+timeout -k 5 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  export QT_QPA_PLATFORM=xcb
+  "$PROG" "$PHOTOS" >"$TMPDIR/orvinta.log" 2>&1 &
+  pid=$!
+  trap "kill $pid 2>/dev/null; wait $pid 2>/dev/null" EXIT
+
+  # Up to 20 s each: the window, then the catalogue with its three rows.
+  win=""
+  for _ in $(seq 100); do
+    win="$(xdotool search --onlyvisible --name "^Orvinta 64 Bits" 2>/dev/null | head -n 1)"
+    [ -n "$win" ] && break
+    sleep 0.2
+  done
+  [ -n "$win" ] || { echo "the main window did not appear"; cat "$TMPDIR/orvinta.log"; exit 1; }
+
+  db=""
+  for _ in $(seq 100); do
+    db="$(find "$TMPDIR" -name "QXFileList-*" -type f 2>/dev/null | head -n 1)"
+    if [ -n "$db" ] && [ "$(sqlite3 "$db" "SELECT COUNT(*) FROM IndiceFicheros" 2>/dev/null)" = 3 ]; then
+      break
+    fi
+    db=""
+    sleep 0.2
+  done
+  [ -n "$db" ] || { echo "the folder was not catalogued"; cat "$TMPDIR/orvinta.log"; exit 1; }
+
+  first="$PHOTOS/a.jpg"
+  color() { sqlite3 "$db" "SELECT Color FROM IndiceFicheros WHERE Path_Imagen = '"'"'$first'"'"'" 2>/dev/null; }
+  [ "$(color)" = NEGRO ] || { echo "unexpected label before the key: $(color)"; exit 1; }
+
+  # The grid has the keyboard focus after the folder change; keypad 5 is the fifth label.
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  sleep 0.5
+  xdotool key KP_5
+  for _ in $(seq 50); do
+    [ "$(color)" = COLOR1 ] && { echo "keypad 5 labelled the selected photo COLOR1"; exit 0; }
+    sleep 0.2
+  done
+  echo "keypad 5 did not label the selected photo (label: $(color))"
+  cat "$TMPDIR/orvinta.log"
+  exit 1
+'
+rc=$?
+[ $rc -eq 124 ] && echo "timed out"
+exit $rc
