@@ -139,7 +139,7 @@ public:
     void bDirectoryListBox1Change();
     void JvThreadTimer1Timer();
 
-    // ---- Grid filling and colour counts (filled in by the grid filling) ----
+    // ---- Grid filling, filters and colour counts ----
     // Every photo's colour label and stars, kept in step with the catalogue
     // so that painting never queries it.
     CatalogMarks Marcas;

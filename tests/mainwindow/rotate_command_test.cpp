@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 
+#include <exiv2/exiv2.hpp>
+
 using namespace unit1_testing;
 using testing_support::ScriptedDialogs;
 
@@ -148,6 +150,38 @@ TEST_F(Rotate, TiffIsTurnedThroughAFreshSave)
     EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
     // Nothing is left beside it.
     EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(Rotate, TiffKeepsItsMetadataMarkedUpright)
+{
+    const QString tif = add(QStringLiteral("m.tif"), quadrants({40, 20}), "TIFF");
+    {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(tif).toStdString());
+        image->readMetadata();
+        Exiv2::ExifData exif = image->exifData();
+        exif["Exif.Image.Artist"] = "Ana O'Neill";
+        exif["Exif.Image.Orientation"] = uint16_t(1);
+        image->setExifData(exif);
+        Exiv2::IptcData iptc;
+        iptc["Iptc.Application2.Caption"] = "Boda en Toledo";
+        image->setIptcData(iptc);
+        image->writeMetadata();
+    }
+    const QImage before = decoded(tif);
+    open();
+    select({tif});
+
+    window->RotaralaDerecha1Click();
+
+    EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
+    EXPECT_EQ(decoded(tif), before.transformed(QTransform().rotate(90)));
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(tif).toStdString());
+    image->readMetadata();
+    EXPECT_EQ(image->exifData()["Exif.Image.Artist"].toString(), "Ana O'Neill");
+    EXPECT_EQ(image->exifData()["Exif.Image.Orientation"].toLong(), 1);
+    EXPECT_EQ(image->iptcData()["Iptc.Application2.Caption"].toString(), "Boda en Toledo");
+    EXPECT_EQ(image->pixelWidth(), 20);
+    EXPECT_EQ(image->pixelHeight(), 40);
 }
 
 TEST_F(Rotate, RawAndPsdAreRefusedWithAMessageAndLeftAlone)
