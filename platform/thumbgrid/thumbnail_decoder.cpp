@@ -44,12 +44,8 @@ QImage viaJpegDecoder(const QString& path, QSize box)
     const qint64 size = file.size();
     if (size <= 0)
         return {};
-    // Mapping avoids copying several megabytes per photo.
-    if (uchar* mapped = file.map(0, size)) {
-        QImage img = thumbs::decodeJpegThumbnail(mapped, std::size_t(size), box);
-        file.unmap(mapped);
-        return img;
-    }
+    // Read, not mapped: a file another program truncates under a mapping
+    // would kill the whole program with SIGBUS. The copy costs far less than the decode.
     const QByteArray bytes = file.readAll();
     return thumbs::decodeJpegThumbnail(reinterpret_cast<const unsigned char*>(bytes.constData()),
                                        std::size_t(bytes.size()), box);
@@ -105,7 +101,7 @@ QImage loadThumbnail(const QString& path, QSize box)
             if (!img.isNull())
                 return img;
         }
-        return thumbs::decodePsdEmbeddedThumbnail(path, box);
+        return thumbs::decodePsdThumbnail(path, box);
     }
     case Route::Raw:
         return thumbs::decodeRawPreview(path, box);

@@ -10,7 +10,7 @@ namespace plat {
 // (aspect kept, never enlarged), turned upright by its orientation tag.
 // JPEG decodes at the smallest DCT scale that still covers the box; camera
 // RAW files give their embedded preview (never a full RAW decode); PSD files
-// fall back to their embedded thumbnail. Returns a null image when the file
+// give their embedded thumbnail, else their merged image. Returns a null image when the file
 // cannot be read. Safe to call from any thread.
 QImage loadThumbnail(const QString& path, QSize box);
 

@@ -209,7 +209,7 @@ TEST_F(ThumbDecoderTest, PsdShowsItsEmbeddedThumbnail)
 
     const QString without = path(QStringLiteral("b.psd"));
     ASSERT_TRUE(writeFile(without, psdWithThumbnail(QImage(), 4000, 2000)));
-    EXPECT_TRUE(plat::thumbs::decodePsdEmbeddedThumbnail(without, QSize(80, 80)).isNull());
+    EXPECT_TRUE(plat::thumbs::decodePsdThumbnail(without, QSize(80, 80)).isNull());
 
     // A resource section whose length runs past the end of the file.
     QByteArray damaged = psdWithThumbnail(halves(16, 8, Qt::red, Qt::blue), 16, 8);
