@@ -1,8 +1,7 @@
 #include "mainwindow/CatalogStatements.h"
 
+#include "services/SQLiteRows.h"
 #include "services/SqlQuote.h"
-
-#include <sqlite3.h>
 
 namespace catalog_sql {
 namespace {
@@ -83,26 +82,14 @@ QString updateSize(const QString& path, qint64 size)
 
 QString markUnsaved() { return QStringLiteral("UPDATE InfoIndexado SET Modificacion=") + SqlText(QStringLiteral("1")); }
 
+QString markSaved() { return QStringLiteral("UPDATE InfoIndexado SET Modificacion=") + SqlText(QStringLiteral("0")); }
+
 bool readPathsInOrder(const QString& catalogPath, QStringList* paths)
 {
     paths->clear();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(catalogPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "SELECT Path_Imagen FROM IndiceFicheros ORDER BY Orden ASC, Id ASC", -1, &st, nullptr)
-              == SQLITE_OK;
-    int rc = SQLITE_DONE;
-    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        paths->append(text ? QString::fromUtf8(text) : QString());
-    }
-    ok = ok && rc == SQLITE_DONE;
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    sqlite_rows::Database db(catalogPath, sqlite_rows::Database::Access::ReadOnly);
+    const bool ok = db.forEachRow(QStringLiteral("SELECT Path_Imagen FROM IndiceFicheros ORDER BY Orden ASC, Id ASC"),
+                                  [paths](const sqlite_rows::Row& row) { paths->append(row.text(0)); });
     if (!ok)
         paths->clear();
     return ok;

@@ -22,7 +22,9 @@ QString deletePaths(const QStringList& paths);
 // A new photo: no label, no stars, order 0 until the order is rewritten.
 QString insertNewPhoto(const QString& path, qint64 size);
 QString updateSize(const QString& path, qint64 size);
+// The catalogue's unsaved-changes flag, set / cleared.
 QString markUnsaved();
+QString markSaved();
 
 // Paths of every row, in the order the grid is filled from (Orden, then
 // insertion). False, and nothing in paths, when the catalogue cannot be read.

@@ -1,9 +1,9 @@
 #include "mainwindow/Form14_Aplicando.h"
 
 #include "platform/atomic_file.h"
-#include "platform/dialogs.h"
-#include "services/Form6_MsgBox.h"
 #include "services/ProcesosImagen.h"
+#include "services/ProgramMessage.h"
+#include "services/SQLiteRows.h"
 #include "services/SQLiteTraductor.h"
 #include "services/SqlQuote.h"
 #include "ui_Form14_Aplicando.h"
@@ -16,8 +16,6 @@
 #include <QRandomGenerator>
 #include <QScopedValueRollback>
 
-#include <sqlite3.h>
-
 TForm14* Form14 = nullptr;
 
 namespace {
@@ -26,16 +24,6 @@ namespace {
 constexpr qint64 kSliceMs = 8;
 
 QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
-
-bool run(sqlite3* db, const QString& statement, QString* error)
-{
-    char* message = nullptr;
-    if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
-        return true;
-    *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-    sqlite3_free(message);
-    return false;
-}
 
 } // namespace
 
@@ -67,16 +55,7 @@ bool TForm14::Ocupado() const { return Timer4.isActive() || Timer2.isActive() ||
 bool TForm14::mensaje(const QString& title, const QString& text, int kind)
 {
     QScopedValueRollback<bool> up(preguntando_, true);
-    if (Form6) {
-        Form6->MsgBox(title, text, kind);
-        return kind == TForm6::Pregunta && Form6->Respuesta;
-    }
-    if (kind == TForm6::Pregunta)
-        return plat::dialogs().messageBox(this, title, text, plat::MessageIcon::Question,
-                                          QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
-    plat::dialogs().messageBox(this, title, text, plat::MessageIcon::Error, QMessageBox::Ok);
-    return false;
+    return showProgramMessage(this, title, text, kind);
 }
 
 void TForm14::showEvent(QShowEvent* event)
@@ -117,19 +96,13 @@ bool TForm14::leeFilas()
 {
     filas_.clear();
     const QString project = ui->Label3->text();
-    sqlite3* db = nullptr;
-    bool ok = QFileInfo(project).isFile()
-        && sqlite3_open_v2(project.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    sqlite3_stmt* st = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "SELECT Id, Path_Imagen FROM IndiceFicheros ORDER BY Id", -1, &st, nullptr) == SQLITE_OK;
-    int rc = SQLITE_DONE;
-    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const auto* path = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        filas_.push_back({QString::number(sqlite3_column_int64(st, 0)), path ? QString::fromUtf8(path) : QString()});
-    }
-    ok = ok && rc == SQLITE_DONE;
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    if (!QFileInfo(project).isFile())
+        return false;
+    sqlite_rows::Database db(project, sqlite_rows::Database::Access::ReadOnly);
+    const bool ok = db.forEachRow(QStringLiteral("SELECT Id, Path_Imagen FROM IndiceFicheros ORDER BY Id"),
+                                  [this](const sqlite_rows::Row& row) {
+                                      filas_.push_back({QString::number(row.integer(0)), row.text(1)});
+                                  });
     if (!ok)
         filas_.clear();
     return ok;
@@ -196,12 +169,9 @@ void TForm14::empiezaAplicar()
         return;
     }
     QFile::setPermissions(rutaCopia_, QFile::ReadOwner | QFile::WriteOwner);
-    if (sqlite3_open_v2(rutaCopia_.toUtf8().constData(), &copia_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        fallaAplicar(QString::fromUtf8(sqlite3_errmsg(copia_)));
-        return;
-    }
-    if (!run(copia_, QStringLiteral("BEGIN IMMEDIATE"), &error)) {
-        fallaAplicar(error);
+    copia_ = std::make_unique<sqlite_rows::Database>(rutaCopia_, sqlite_rows::Database::Access::ReadWrite);
+    if (!copia_->exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        fallaAplicar(copia_->error());
         return;
     }
     Indice_Aplicar2 = 0;
@@ -217,13 +187,11 @@ void TForm14::Timer2Timer()
     slice.start();
     while (Indice_Aplicar2 < int(filas_.size())) {
         const Fila& fila = filas_[size_t(Indice_Aplicar2)];
-        QString error;
         // By Id: rows that share a path, or a new path equal to another row's
         // old one, are each rewritten once.
-        if (!run(copia_, QStringLiteral("UPDATE IndiceFicheros SET Path_Imagen=") + SqlText(nuevaRuta(fila.path))
-                             + QStringLiteral(" WHERE Id=") + SqlText(fila.id) + QLatin1Char(';'),
-                 &error)) {
-            fallaAplicar(error);
+        if (!copia_->exec(QStringLiteral("UPDATE IndiceFicheros SET Path_Imagen=") + SqlText(nuevaRuta(fila.path))
+                          + QStringLiteral(" WHERE Id=") + SqlText(fila.id) + QLatin1Char(';'))) {
+            fallaAplicar(copia_->error());
             return;
         }
         ++Indice_Aplicar2;
@@ -238,14 +206,13 @@ void TForm14::Timer2Timer()
 void TForm14::terminaAplicar()
 {
     Timer2.stop();
-    QString error;
-    if (!run(copia_, QStringLiteral("COMMIT"), &error)) {
-        fallaAplicar(error);
+    if (!copia_->exec(QStringLiteral("COMMIT"))) {
+        fallaAplicar(copia_->error());
         return;
     }
-    sqlite3_close(copia_);
-    copia_ = nullptr;
+    copia_.reset();
     // The project file is replaced whole, never left half-rewritten.
+    QString error;
     if (!plat::copyFileAtomically(rutaCopia_, ui->Label3->text(), &error)) {
         fallaAplicar(error);
         return;
@@ -256,7 +223,7 @@ void TForm14::terminaAplicar()
     cierra();
 }
 
-void TForm14::fallaAplicar(const QString& why)
+void TForm14::fallaAplicar(QString why)
 {
     Timer2.stop();
     descartaCopia();
@@ -269,10 +236,7 @@ void TForm14::fallaAplicar(const QString& why)
 
 void TForm14::descartaCopia()
 {
-    if (copia_) {
-        sqlite3_close(copia_); // an open transaction is rolled back
-        copia_ = nullptr;
-    }
+    copia_.reset(); // an open transaction is rolled back
     if (!rutaCopia_.isEmpty()) {
         QFile::remove(rutaCopia_);
         QFile::remove(rutaCopia_ + QStringLiteral("-journal"));

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace Ui { class TForm14; }
-struct sqlite3;
+namespace sqlite_rows { class Database; }
 
 class TForm14 : public QDialog {
     Q_OBJECT
@@ -58,7 +58,7 @@ private:
     QString nuevaRuta(const QString& storedPath) const;
     void empiezaAplicar();
     void terminaAplicar();
-    void fallaAplicar(const QString& why);
+    void fallaAplicar(QString why); // by value: the text may belong to the copy it discards
     void descartaCopia();
     void cierra();
     bool mensaje(const QString& title, const QString& text, int kind);
@@ -69,7 +69,7 @@ private:
     bool preguntando_ = false; // a message of a pass is up
     // The project is rewritten in a private copy inside one transaction and
     // then put in place whole.
-    sqlite3* copia_ = nullptr;
+    std::unique_ptr<sqlite_rows::Database> copia_;
     QString rutaCopia_;
 };
 

@@ -25,9 +25,6 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
-// The no-label swatch of the main window has a fixed colour.
-const QColor kColorNegro(0x4E, 0x4E, 0x4E);
-
 QString colorCode(int n) { return QStringLiteral("COLOR") + QString::number(n); }
 
 // Only a real colour is written back: a caption that could not be read from the

@@ -13,6 +13,9 @@
 namespace Ui { class TForm2; }
 class QLabel;
 
+// "NEGRO" (no label) has a fixed screen colour on the main window's swatch and filter box.
+inline const QColor kColorNegro(0x4E, 0x4E, 0x4E);
+
 class TForm2 : public QDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "mainwindow/PhotoBadges.h"
 
+#include "platform/exiv2_threads.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -15,13 +17,11 @@ BadgeFacts probeFile(const QString& path) { return {hasXmpSidecar(path), hasExif
 
 void prepareExiv2()
 {
-    // The XMP toolkit must be set up once before threads parse metadata;
-    // warnings about odd maker notes are of no interest on the grid.
+    // Pool threads parse metadata while the main thread may write it.
+    plat::ensureExiv2ThreadSafe();
+    // Warnings about odd maker notes are of no interest on the grid.
     static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::XmpParser::initialize();
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
-    });
+    std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error); });
 }
 
 } // namespace

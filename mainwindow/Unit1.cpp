@@ -17,15 +17,6 @@
 TForm1* Form1 = nullptr;
 bool Load_QXP = false;
 
-namespace {
-
-QString randomTempName(const char* prefix)
-{
-    return QLatin1String(prefix) + QString::number(QRandomGenerator::global()->bounded(999999999));
-}
-
-} // namespace
-
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::TForm1>())
@@ -77,8 +68,8 @@ void TForm1::Log(const QString& line)
 
 void TForm1::FormCreate()
 {
-    Nombre_BDD_Trabajo = randomTempName("QXFileList-");
-    Nombre_Mapa = randomTempName("QXMAP-");
+    Nombre_BDD_Trabajo = ProcesosImagen::Dame_QXFileListRnd();
+    Nombre_Mapa = QStringLiteral("QXMAP-") + QString::number(QRandomGenerator::global()->bounded(999999999));
     Log(QStringLiteral("QXFILELIST: ") + catalogPath());
 
     Titulo_Ventana = Modo_Portable ? QStringLiteral("Orvinta 64 Bits - Beta Portable") : QStringLiteral("Orvinta 64 Bits - Beta");
@@ -86,7 +77,7 @@ void TForm1::FormCreate()
     ui->Panel10->setVisible(Modo_Debug);
     // Statements of thousands of rows land in the memo: unwrapped lines keep that cheap.
     ui->Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    ui->Label8->setText(QString::number(gridSelectedCount()) + QStringLiteral(" selec. "));
+    updateSelectedLabel();
 
     gridApplyLook();
     // Dark lists as the rest of the program.
@@ -105,8 +96,10 @@ void TForm1::FormCreate()
         reportStartupDatabaseError();
 
     ui->Label2->setText(Texto(100, QStringLiteral("Tip1")));
-    if (auto* photoshop = PopupMenu1->findChild<QAction*>(QStringLiteral("AbrirconPhotoshop1")))
-        photoshop->setEnabled(ProcesosImagen::IsPhotoshopInstalled());
+    // Only a command that has its work behind it may be offered.
+    const QString photoshopEntry = QStringLiteral("AbrirconPhotoshop1");
+    if (auto* photoshop = PopupMenu1->findChild<QAction*>(photoshopEntry))
+        photoshop->setEnabled(!isCommandOfLaterPart(photoshopEntry) && ProcesosImagen::IsPhotoshopInstalled());
 
     if (!Actualiza_Carpetas_Favoritas())
         reportStartupDatabaseError();

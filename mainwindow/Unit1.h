@@ -370,12 +370,15 @@ private:
     void setUpFolderTree();
     void setUpMenus();
     void disableCommandsOfLaterParts();
+    // True for a command whose work is not in the program yet: it stays disabled.
+    static bool isCommandOfLaterPart(const QString& name);
     void refreshDrives();
     void showFolderInTree(const QString& folder);
     void updateFolderLabel();
-    void onTreeCurrentChanged(const QModelIndex& current);
+    void onTreeFolderOpened(const QModelIndex& folder);
     void setFolderPickersEnabled(bool enabled);
     void updateStatusCounts();
+    void updateSelectedLabel(); // Label8: how many photos are selected
     void startIndexing();
     void finishIndexing();
     bool recreateCatalog();
@@ -390,7 +393,6 @@ private:
 
     QString directory_;
     QString importProgramPath_;
-    bool syncingTree_ = false;
     bool inIndexingTick_ = false;
     bool shown_ = false;
     bool closed_ = false;

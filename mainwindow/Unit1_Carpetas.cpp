@@ -51,8 +51,11 @@ void TForm1::setUpFolderTree()
         if (!directory_.isEmpty() && (directory_ == loaded || directory_.startsWith(loaded)))
             ui->DirectoryListBox1->scrollTo(DirectoryModel->index(directory_), QAbstractItemView::PositionAtCenter);
     });
-    connect(ui->DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { onTreeCurrentChanged(current); });
+    // A folder opens when it is clicked or opened with Enter (or a double-click);
+    // walking the tree with the arrow keys only moves through it, so that
+    // passing a large folder on the way does not index it.
+    connect(ui->DirectoryListBox1, &QTreeView::clicked, this, &TForm1::onTreeFolderOpened);
+    connect(ui->DirectoryListBox1, &QTreeView::activated, this, &TForm1::onTreeFolderOpened);
     refreshDrives();
     connect(ui->DriveComboBox1, qOverload<int>(&QComboBox::activated), this, [this] { DriveComboBox1Change(); });
 }
@@ -114,19 +117,17 @@ bool TForm1::SetDirectory(const QString& folder)
 
 void TForm1::showFolderInTree(const QString& folder)
 {
-    syncingTree_ = true;
     const QModelIndex index = DirectoryModel->index(folder);
     // Not expanded: the model would read every file of a large photo folder on this thread.
     ui->DirectoryListBox1->setCurrentIndex(index);
     ui->DirectoryListBox1->scrollTo(index);
-    syncingTree_ = false;
 }
 
-void TForm1::onTreeCurrentChanged(const QModelIndex& current)
+void TForm1::onTreeFolderOpened(const QModelIndex& folder)
 {
-    if (syncingTree_ || !current.isValid())
-        return;
-    SetDirectory(DirectoryModel->filePath(current));
+    // A click and the activation it may also give (single-click styles) open it once.
+    if (folder.isValid())
+        SetDirectory(DirectoryModel->filePath(folder));
 }
 
 void TForm1::updateFolderLabel()

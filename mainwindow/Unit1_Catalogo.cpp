@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QScopedValueRollback>
 
 #include <sqlite3.h>
@@ -70,7 +69,7 @@ bool TForm1::recreateCatalog()
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
         reportDatabaseError();
         // Rows of the old folder must not mix with the new ones: take a fresh file.
-        Nombre_BDD_Trabajo = QStringLiteral("QXFileList-") + QString::number(QRandomGenerator::global()->bounded(999999999));
+        Nombre_BDD_Trabajo = ProcesosImagen::Dame_QXFileListRnd();
         path = catalogPath();
         Log(QStringLiteral("QXFILELIST: ") + path);
     }
@@ -188,5 +187,10 @@ void TForm1::finishIndexing()
 void TForm1::updateStatusCounts()
 {
     ui->Label9->setText(QString::number(gridImageCount()) + QStringLiteral(" total "));
+    updateSelectedLabel();
+}
+
+void TForm1::updateSelectedLabel()
+{
     ui->Label8->setText(QString::number(gridSelectedCount()) + QStringLiteral(" selec. "));
 }

@@ -5,6 +5,7 @@
 #include "mainwindow/Unit1.h"
 
 #include "services/SQLiteControl.h"
+#include "services/SQLiteRows.h"
 #include "services/SqlQuote.h"
 #include "ui_Unit1.h"
 
@@ -17,20 +18,12 @@
 #include <QStandardPaths>
 #include <QStyle>
 
-#include <sqlite3.h>
-
 namespace {
 
 // Item data holding the favourite's folder as stored.
 constexpr int kRutaRole = Qt::UserRole;
 
 QString rutaDe(const QListWidgetItem* item) { return item ? item->data(kRutaRole).toString() : QString(); }
-
-QString columnText(sqlite3_stmt* st, int column)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-    return text ? QString::fromUtf8(text) : QString();
-}
 
 // Drags inside the list reorder it; what comes from elsewhere is left to the list.
 class ArrastreFavoritos final : public QObject {
@@ -141,31 +134,26 @@ bool TForm1::Actualiza_Carpetas_Favoritas()
     };
 
     // Read-only: the settings database is never created by the program.
-    sqlite3* db = nullptr;
-    if (!QFileInfo(configPath()).isFile()
-        || sqlite3_open_v2(configPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        falla(QStringLiteral(": (2) ") + (db ? QString::fromUtf8(sqlite3_errmsg(db)) : configPath()));
-        sqlite3_close(db);
+    if (!QFileInfo(configPath()).isFile()) {
+        falla(QStringLiteral(": (2) ") + configPath());
         return false;
     }
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "SELECT carpeta_alias, carpeta_path FROM carpetas_favoritas ORDER BY orden", -1,
-                                 &st, nullptr)
-        == SQLITE_OK;
-    const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
-    int rc = SQLITE_DONE;
-    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        auto* item = new QListWidgetItem(icon, columnText(st, 0), list);
-        item->setData(kRutaRole, columnText(st, 1));
-        item->setToolTip(columnText(st, 1));
+    sqlite_rows::Database db(configPath(), sqlite_rows::Database::Access::ReadOnly);
+    if (!db.isOpen()) {
+        falla(QStringLiteral(": (2) ") + db.error());
+        return false;
     }
-    ok = ok && rc == SQLITE_DONE;
+    const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
+    const bool ok = db.forEachRow(
+        QStringLiteral("SELECT carpeta_alias, carpeta_path FROM carpetas_favoritas ORDER BY orden"),
+        [&](const sqlite_rows::Row& row) {
+            auto* item = new QListWidgetItem(icon, row.text(0), list);
+            item->setData(kRutaRole, row.text(1));
+            item->setToolTip(row.text(1));
+        });
     if (!ok)
-        falla(QStringLiteral(": (1) ") + QString::fromUtf8(sqlite3_errmsg(db)));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    if (ok && list->count() > 0)
+        falla(QStringLiteral(": (1) ") + db.error());
+    else if (list->count() > 0)
         list->setCurrentRow(0);
     return ok;
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-const QColor kColorNegro(0x4E, 0x4E, 0x4E);
 const QColor kColorTodas(0xFF, 0xFF, 0xFF);
 
 // Colour codes of ColorBox1's items 0..7; item 8 is every photo.
@@ -137,9 +136,14 @@ bool TForm1::Init_Conversion(bool porColor, bool porPuntos, const QString& color
     if (!Purga_BDD_QXFileList())
         Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox21")), 3);
 
-    // The marks are read once here; painting looks them up in memory.
-    if (!Marcas.reloadAll(catalog))
+    // The marks are read once here; painting looks them up in memory. Without
+    // them every thumbnail would look unmarked: a failure is no empty result.
+    if (!Marcas.reloadAll(catalog)) {
         Log(QStringLiteral("No se han podido leer las marcas del catálogo"));
+        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox18")), 3);
+        gridUnlockUpdate();
+        return false;
+    }
 
     gridAppendAll(existing);
     if (!existing.isEmpty())

@@ -84,7 +84,7 @@ void TForm1::Ventanadeinformacin1Click()
 void TForm1::Seleccionartodo1Click()
 {
     gridSelectAll();
-    ui->Label8->setText(QString::number(gridSelectedCount()) + QStringLiteral(" selec. "));
+    updateSelectedLabel();
 }
 
 void TForm1::PageControl2Change()

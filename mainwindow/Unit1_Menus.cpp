@@ -186,6 +186,14 @@ void TForm1::setUpMenus()
     disableCommandsOfLaterParts();
 }
 
+bool TForm1::isCommandOfLaterPart(const QString& name)
+{
+    for (const char* command : kCommandsOfLaterParts)
+        if (name == QLatin1String(command))
+            return true;
+    return false;
+}
+
 void TForm1::disableCommandsOfLaterParts()
 {
     for (const char* name : kCommandsOfLaterParts)

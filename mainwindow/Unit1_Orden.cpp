@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QSet>
 
+#include <sys/stat.h>
+
 int idx_origen = 0;
 int idx_destino = 0;
 bool Orden_Nombre_Imagen = false;
@@ -25,9 +27,22 @@ bool Orden_Edicion_Imagen = false;
 
 namespace {
 
+// A file without any write permission bit. Linux lets such a file be deleted
+// whenever its folder is writable (root even ignores the bits), so the bits
+// are read directly. A link is judged by itself: deleting it leaves its target.
+bool writeProtected(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 // True when the file is gone afterwards; one that was already gone counts.
+// A write-protected photo is never deleted.
 bool removeFile(const QString& path)
 {
+    if (writeProtected(path))
+        return false;
     if (QFile::remove(path))
         return true;
     const QFileInfo info(path);
@@ -138,7 +153,13 @@ void TForm1::Borrarimagenfsica1Click()
         // Nothing selected: nothing to delete.
     } else if (gridSelectedCount() < 2) {
         if (ask()) {
-            if (!removeFile(currentFile)) {
+            bool removed = false;
+            {
+                // The grid and the catalogue are updated here, not by the folder watching.
+                const EscrituraPropia own = IgnorarCambiosPropios({currentFile});
+                removed = removeFile(currentFile);
+            }
+            if (!removed) {
                 cannotDelete();
                 Update_BDD_Orden();
             } else {
@@ -161,13 +182,20 @@ void TForm1::Borrarimagenfsica1Click()
         QStringList files;
         for (int index : selected)
             files.append(gridFileName(index));
-        for (const QString& file : std::as_const(files)) {
-            if (!removeFile(file)) {
-                cannotDelete();
-                break; // the rest are not attempted
+        bool failed = false;
+        {
+            // The grid and the catalogue are updated here, not by the folder watching.
+            const EscrituraPropia own = IgnorarCambiosPropios(files);
+            for (const QString& file : std::as_const(files)) {
+                if (!removeFile(file)) {
+                    failed = true;
+                    break; // the rest are not attempted
+                }
+                deleted.append(file);
             }
-            deleted.append(file);
         }
+        if (failed)
+            cannotDelete();
         // With no file deleted nothing changed: no statement, nothing unsaved.
         if (!deleted.isEmpty()) {
             const QString statement = catalog_sql::deletePaths(deleted);

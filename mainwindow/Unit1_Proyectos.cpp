@@ -2,6 +2,7 @@
 // copies it in and shows its folder; saving copies the catalogue out.
 #include "mainwindow/Unit1.h"
 
+#include "mainwindow/CatalogStatements.h"
 #include "mainwindow/Form14_Aplicando.h"
 #include "mainwindow/ProjectFile.h"
 #include "platform/atomic_file.h"
@@ -130,7 +131,7 @@ bool TForm1::escribeProyecto(const QString& target, bool conVersion)
     const QString modificacionAntes = catalogQuery(QStringLiteral("SELECT Modificacion FROM InfoIndexado"));
     const QString versionAntes = catalogQuery(QStringLiteral("SELECT Version FROM InfoPrograma"));
 
-    if (!catalogExec(QStringLiteral("UPDATE InfoIndexado SET Modificacion=") + SqlText(QStringLiteral("0"))))
+    if (!catalogExec(catalog_sql::markSaved()))
         Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
     if (conVersion && !catalogExec(QStringLiteral("UPDATE InfoPrograma SET Version=") + SqlText(Version_Programa)))
         Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
@@ -142,8 +143,7 @@ bool TForm1::escribeProyecto(const QString& target, bool conVersion)
         return true;
 
     Log(QStringLiteral("Guardar proyecto: ") + error);
-    const QString modificacion = modificacionAntes == QLatin1String("0") ? modificacionAntes : QStringLiteral("1");
-    catalogExec(QStringLiteral("UPDATE InfoIndexado SET Modificacion=") + SqlText(modificacion));
+    catalogExec(modificacionAntes == QLatin1String("0") ? catalog_sql::markSaved() : catalog_sql::markUnsaved());
     if (conVersion && versionAntes != SQLiteControl::kFallo)
         catalogExec(QStringLiteral("UPDATE InfoPrograma SET Version=") + SqlText(versionAntes));
     Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox26")), 3);
@@ -153,7 +153,7 @@ bool TForm1::escribeProyecto(const QString& target, bool conVersion)
 bool TForm1::Guardar_Proyecto(int modo)
 {
     const auto descarta = [this] {
-        if (!catalogExec(QStringLiteral("UPDATE InfoIndexado SET Modificacion=") + SqlText(QStringLiteral("0"))))
+        if (!catalogExec(catalog_sql::markSaved()))
             Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
     };
 

@@ -3,73 +3,15 @@
 #include "mainwindow/Unit1.h"
 
 #include "services/SQLiteControl.h"
+#include "services/SQLiteRows.h"
 #include "services/SqlQuote.h"
 #include "ui_Unit1.h"
 
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
-
 namespace {
 
 constexpr int kRecientes = 5;
-
-// One connection for the whole update, so that the list moves in one transaction.
-class Conexion {
-public:
-    explicit Conexion(const QString& path)
-    {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            fail();
-        else
-            sqlite3_busy_timeout(db_, 2000);
-    }
-    ~Conexion() { sqlite3_close(db_); } // a transaction still open is rolled back
-    Conexion(const Conexion&) = delete;
-    Conexion& operator=(const Conexion&) = delete;
-
-    bool ok() const { return error_.isEmpty(); }
-    const QString& error() const { return error_; }
-
-    void exec(const QString& statement)
-    {
-        if (!ok())
-            return;
-        char* message = nullptr;
-        if (sqlite3_exec(db_, statement.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
-            error_ = QString::fromUtf8(message ? message : sqlite3_errmsg(db_)) + QStringLiteral(" [") + statement + QLatin1Char(']');
-        sqlite3_free(message);
-    }
-
-    // Column 0 of the first row; empty for no row or NULL.
-    QString value(const QString& statement)
-    {
-        if (!ok())
-            return {};
-        sqlite3_stmt* st = nullptr;
-        QString out;
-        if (sqlite3_prepare_v2(db_, statement.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-            fail();
-        } else {
-            const int rc = sqlite3_step(st);
-            if (rc == SQLITE_ROW) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                out = text ? QString::fromUtf8(text) : QString();
-            } else if (rc != SQLITE_DONE) {
-                fail();
-            }
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
-
-private:
-    void fail() { error_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory"); }
-
-    sqlite3* db_ = nullptr;
-    QString error_;
-};
 
 QString pathOfId(int id) { return QStringLiteral("SELECT path FROM ultimos_proyectos WHERE id=") + SqlText(QString::number(id)); }
 
@@ -97,28 +39,35 @@ void TForm1::Add_Menu_Recientes(const QString& path)
         return;
     }
     {
-        Conexion db(configPath());
-        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        const int n = db.value(QStringLiteral("SELECT COUNT(*) FROM ultimos_proyectos")).toInt();
-        // A listed project keeps its place (exact comparison, letter case counts).
-        const bool listed = !db.value(QStringLiteral("SELECT path FROM ultimos_proyectos WHERE path=") + SqlText(path)).isEmpty();
-        if (db.ok() && !listed) {
+        // One connection and one transaction: the list moves whole or not at all.
+        sqlite_rows::Database db(configPath(), sqlite_rows::Database::Access::ReadWrite);
+        const bool ok = db.inTransaction([&] {
+            QString count;
+            QString listed;
+            if (!db.firstText(QStringLiteral("SELECT COUNT(*) FROM ultimos_proyectos"), &count)
+                || !db.firstText(QStringLiteral("SELECT path FROM ultimos_proyectos WHERE path=") + SqlText(path), &listed))
+                return false;
+            // A listed project keeps its place (exact comparison, letter case counts).
+            if (!listed.isEmpty())
+                return true;
             // The new path on top, the others one place down; the fifth drops out.
+            const int n = count.toInt();
             QStringList list{path};
             const int kept = n >= kRecientes ? kRecientes - 1 : n;
-            for (int id = 1; id <= kept; ++id)
-                list.append(db.value(pathOfId(id)));
-            if (n >= kRecientes) {
-                for (int id = 1; id <= kRecientes; ++id)
-                    db.exec(updateOfId(id, list[id - 1]));
-            } else {
-                for (int id = 1; id <= n; ++id)
-                    db.exec(updateOfId(id, list[id - 1]));
-                db.exec(QStringLiteral("INSERT INTO ultimos_proyectos (path) VALUES (") + SqlText(list[n]) + QLatin1Char(')'));
+            for (int id = 1; id <= kept; ++id) {
+                QString shifted;
+                if (!db.firstText(pathOfId(id), &shifted))
+                    return false;
+                list.append(shifted);
             }
-        }
-        db.exec(QStringLiteral("COMMIT"));
-        if (!db.ok()) {
+            const int updated = n >= kRecientes ? kRecientes : n;
+            for (int id = 1; id <= updated; ++id)
+                if (!db.exec(updateOfId(id, list[id - 1])))
+                    return false;
+            return n >= kRecientes
+                || db.exec(QStringLiteral("INSERT INTO ultimos_proyectos (path) VALUES (") + SqlText(list[n]) + QLatin1Char(')'));
+        });
+        if (!ok) {
             Log(QStringLiteral("Proyectos recientes: ") + db.error());
             Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
         }

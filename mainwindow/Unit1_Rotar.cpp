@@ -1,14 +1,16 @@
 // Turning the selected photos a quarter turn and saving them in place:
 // JPEG losslessly, other pictures through a decode and a fresh save; RAW and
-// PSD files are refused. Every save replaces the file atomically and stays
+// PSD files, and TIFFs a fresh save would lose part of, are refused. Every save replaces the file atomically and stays
 // out of the grid's folder watching.
 #include "mainwindow/Unit1.h"
 
 #include "mainwindow/Overlays.h"
 #include "mainwindow/PhotoBadges.h"
 #include "platform/atomic_file.h"
+#include "platform/exiv2_threads.h"
 #include "platform/folder_watcher.h"
 #include "platform/jpeg_lossless.h"
+#include "platform/tiff_rewrite_check.h"
 #include "services/ProcesosImagen.h"
 #include "services/SqlQuote.h"
 
@@ -27,11 +29,14 @@
 
 namespace {
 
-// Camera raw files and Photoshop documents cannot be written back by us.
+// Camera raw files and Photoshop documents cannot be written back by us; a
+// TIFF with several pages, CMYK colours or the like would lose part of itself.
 bool cannotBeTurned(const QString& path)
 {
     const std::optional<overlays::Picture> badge = overlays::typeBadge(path);
-    return badge == overlays::Picture::Raw || badge == overlays::Picture::Psd;
+    if (badge == overlays::Picture::Raw || badge == overlays::Picture::Psd)
+        return true;
+    return !plat::isJpegFile(path) && !plat::tiffSurvivesRewrite(path);
 }
 
 // Puts the original's EXIF, IPTC and XMP into the freshly encoded picture
@@ -39,6 +44,7 @@ bool cannotBeTurned(const QString& path)
 // The new file's own layout tags (size, strips) stay as the encoder wrote them.
 bool keepMetadata(const QString& original, QByteArray* encoded, QString* error)
 {
+    plat::ensureExiv2ThreadSafe(); // the grid's badge probes read metadata meanwhile
     try {
         auto source = Exiv2::ImageFactory::open(std::string(QFile::encodeName(original).constData()), false);
         source->readMetadata();

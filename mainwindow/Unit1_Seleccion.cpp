@@ -43,7 +43,7 @@ void TForm1::ImageEnFolderMView1ImageSelect(int index)
         ui->Label10->setText(QLatin1Char('(') + ProcesosImagen::Transforma_bytes(gridFileSize(index)).trimmed()
                              + QLatin1Char(')'));
         ui->Label9->setText(QString::number(gridImageCount()) + QStringLiteral(" total "));
-        ui->Label8->setText(QString::number(gridSelectedCount()) + QStringLiteral(" selec. "));
+        updateSelectedLabel();
         // From the marks copy: a photo without a row simply shows no stars.
         const int puntos = Marcas.get(gridFileName(index)).puntos;
         if (puntos >= 0 && puntos <= 5)
@@ -58,10 +58,7 @@ void TForm1::ImageEnFolderMView1ImageSelect(int index)
     }
 }
 
-void TForm1::ImageEnFolderMView1SelectionChanging()
-{
-    ui->Label8->setText(QString::number(gridSelectedCount()) + QStringLiteral(" selec. "));
-}
+void TForm1::ImageEnFolderMView1SelectionChanging() { updateSelectedLabel(); }
 
 void TForm1::Refrescarimagen1Click()
 {

@@ -17,12 +17,17 @@ static_assert(TForm1::kEsperaEscritorMs == plat::FolderWatcher::kDefaultWriterWa
 
 namespace {
 
+// "0" when the catalogue has no row of the path; "FALLO!" when it cannot tell.
+QString rowsOf(TForm1& w, const QString& path)
+{
+    return w.catalogQuery(QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros WHERE Path_Imagen = ") + SqlText(path));
+}
+
 // Inserts the row of a file new to the folder, unless the catalogue already
 // has one (a file put back under a name it still knows).
 void insertRow(TForm1& w, const QString& path)
 {
-    const QString known = w.catalogQuery(QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros WHERE Path_Imagen = ")
-                                         + SqlText(path));
+    const QString known = rowsOf(w, path);
     if (known != QLatin1String("0") && known != SQLiteControl::kFallo)
         return;
     if (w.catalogExec(catalog_sql::insertNewPhoto(path, ProcesosImagen::Get_SIZE(path))))
@@ -44,6 +49,13 @@ void deleteRow(TForm1& w, const QString& path)
 void TForm1::ImageEnFolderMView1AutoRefresh(plat::FolderChange change, const QString& path)
 {
     // The grid has already added, removed, renamed or reloaded the item.
+    // A file gone without a row (one whose row this window deleted itself)
+    // leaves nothing to delete and no order to rewrite.
+    const bool gone = change == plat::FolderChange::Removed || change == plat::FolderChange::RenamedOld;
+    if (gone && rowsOf(*this, path) == QLatin1String("0")) {
+        Log(QStringLiteral("IEFMV Monitor: sin fila: ") + path);
+        return;
+    }
     switch (change) {
     case plat::FolderChange::Added:
         Log(QStringLiteral("IEFMV Monitor: Añadido: ") + path);

@@ -63,11 +63,14 @@ timeout -k 5 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   color() { sqlite3 "$db" "SELECT Color FROM IndiceFicheros WHERE Path_Imagen = '"'"'$first'"'"'" 2>/dev/null; }
   [ "$(color)" = NEGRO ] || { echo "unexpected label before the key: $(color)"; exit 1; }
 
-  # The grid has the keyboard focus after the folder change; keypad 5 is the fifth label.
-  xdotool windowfocus --sync "$win" 2>/dev/null || true
-  sleep 0.5
-  xdotool key KP_5
-  for _ in $(seq 50); do
+  # The grid has the keyboard focus after the folder change; keypad 5 is the
+  # fifth label. A key that comes before the window takes keys is lost, so it
+  # is pressed again every 2 s (the same label each time), for up to 20 s.
+  for i in $(seq 0 99); do
+    if [ $((i % 10)) -eq 0 ]; then
+      timeout 2 xdotool windowfocus --sync "$win" 2>/dev/null || true
+      xdotool key KP_5
+    fi
     [ "$(color)" = COLOR1 ] && { echo "keypad 5 labelled the selected photo COLOR1"; exit 0; }
     sleep 0.2
   done

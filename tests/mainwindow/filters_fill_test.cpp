@@ -239,6 +239,22 @@ TEST_F(Filters, ADamagedCatalogueIsReportedAndTheHandlerNamesItsItem)
     EXPECT_EQ(shown[3].text, window->Texto(0, QStringLiteral("MsgBox19")));
 }
 
+TEST_F(Filters, MarksThatCannotBeReadAreReportedNotShownAsNone)
+{
+    // The paths still read; the marks do not.
+    ASSERT_TRUE(window->catalogExec(QStringLiteral("ALTER TABLE IndiceFicheros DROP COLUMN Puntos")));
+
+    pickColour(8);
+    EXPECT_EQ(window->gridImageCount(), 0);
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error 5")), 1);
+    const auto& shown = ScriptedDialogs::instance().shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const auto& s) {
+        return s.title == QStringLiteral("Error") && s.text == window->Texto(0, QStringLiteral("MsgBox18"));
+    }));
+}
+
 TEST_F(Filters, AMissingCatalogueFailsWithoutEndingTheProgram)
 {
     ASSERT_TRUE(QFile::remove(window->catalogPath()));

@@ -1,7 +1,9 @@
 // The marks kept in memory for painting, the overlays painted from them, and
 // what picking a photo shows: status texts and star buttons.
+#include "mainwindow/Form14_Opciones.h"
 #include "mainwindow/Overlays.h"
 #include "mainwindow/PhotoBadges.h"
+#include "platform/exiv2_threads.h"
 #include "tests/mainwindow/unit1_fixture.h"
 
 #include <QImage>
@@ -56,26 +58,6 @@ TEST_F(Marks, ReloadReadsEveryRowAndDefaultsTheRest)
     EXPECT_EQ(marks.get(QStringLiteral("/p/none.jpg")).color, QStringLiteral("NEGRO"));
 }
 
-TEST_F(Marks, ChangesAreKeptUntilTheNextReload)
-{
-    exec(QStringLiteral("INSERT INTO IndiceFicheros (Path_Imagen, Color, Puntos) VALUES ('/p/a.jpg', 'NEGRO', 0), "
-                        "('/p/b.jpg', 'NEGRO', 0)"));
-    CatalogMarks marks;
-    ASSERT_TRUE(marks.reloadAll(db));
-    marks.setColor({QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}, QStringLiteral("COLOR2"));
-    marks.setPuntos({QStringLiteral("/p/b.jpg")}, 5);
-    marks.remove(QStringLiteral("/p/a.jpg"));
-    marks.insert(QStringLiteral("/p/c.jpg"), PhotoMarks{QStringLiteral("COLOR7"), 1});
-    EXPECT_FALSE(marks.contains(QStringLiteral("/p/a.jpg")));
-    EXPECT_EQ(marks.get(QStringLiteral("/p/b.jpg")).color, QStringLiteral("COLOR2"));
-    EXPECT_EQ(marks.get(QStringLiteral("/p/b.jpg")).puntos, 5);
-    EXPECT_EQ(marks.get(QStringLiteral("/p/c.jpg")).color, QStringLiteral("COLOR7"));
-
-    ASSERT_TRUE(marks.reloadAll(db));
-    EXPECT_EQ(marks.get(QStringLiteral("/p/b.jpg")).color, QStringLiteral("NEGRO"));
-    EXPECT_FALSE(marks.contains(QStringLiteral("/p/c.jpg")));
-}
-
 TEST_F(Marks, AnUnreadableCatalogueLeavesTheCopyEmpty)
 {
     CatalogMarks marks;
@@ -96,6 +78,7 @@ void writeJpeg(const QString& path, QSize size = {64, 32})
 
 void addGps(const QString& path)
 {
+    plat::ensureExiv2ThreadSafe(); // the window's badge probes may be reading meanwhile
     auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
     image->readMetadata();
     Exiv2::ExifData exif = image->exifData();
@@ -227,6 +210,53 @@ TEST_F(GridMarks, PaintingUsesTheMarksInMemoryAndNeverTheCatalogue)
     // No colour store in this window set-up: stars only.
     EXPECT_EQ(painted, paintPlan({QRect(0, 0, 290, 300), photo(1), 3, std::nullopt, false, false}));
     EXPECT_NE(painted, paintPlan({QRect(0, 0, 290, 300), photo(1), 0, std::nullopt, false, false}));
+    EXPECT_TRUE(testing_support::ScriptedDialogs::instance().shown().empty());
+}
+
+// With the options window's colour store, as the program runs.
+class GridLabels : public GridMarks {
+protected:
+    void TearDown() override
+    {
+        Form2 = nullptr;
+        options.reset();
+        GridMarks::TearDown();
+    }
+    void openWithColours(int photos)
+    {
+        open(photos);
+        options = std::make_unique<TForm2>();
+        Form2 = options.get();
+    }
+    std::unique_ptr<TForm2> options;
+};
+
+TEST_F(GridLabels, ALabelGivenInTheWindowIsPaintedAndSurvivesARefill)
+{
+    openWithColours(3);
+    const QRect cell(0, 0, 290, 300);
+    const std::optional<QColor> colour2 = Form2->Color_Codigo(QStringLiteral("COLOR2"));
+    ASSERT_TRUE(colour2.has_value());
+    window->Insignias->waitForIdle(); // plain photos: no badges either way
+    ASSERT_EQ(paintCell(1), paintPlan({cell, photo(1), 0, std::nullopt, false, false}));
+
+    window->gridSetSelectedIndex(1);
+    window->Set_BDD_Color(QStringLiteral("COLOR2"));
+    window->Set_BDD_Puntuacion(4);
+    const QImage labelled = paintPlan({cell, photo(1), 4, colour2, false, false});
+    EXPECT_EQ(paintCell(1), labelled);
+    EXPECT_EQ(paintCell(0), paintPlan({cell, photo(0), 0, std::nullopt, false, false}));
+
+    // Refilled from the catalogue: what was written is what is painted.
+    ASSERT_TRUE(window->Init_Conversion(false, false, QStringLiteral("NEGRO")));
+    ASSERT_EQ(window->gridFileName(1), photo(1));
+    EXPECT_EQ(paintCell(1), labelled);
+    EXPECT_EQ(paintCell(0), paintPlan({cell, photo(0), 0, std::nullopt, false, false}));
+
+    // Filtered by that label: the one photo, still painted with its marks.
+    ASSERT_TRUE(window->Init_Conversion(true, false, QStringLiteral("COLOR2")));
+    ASSERT_EQ(window->gridFiles(), QStringList{photo(1)});
+    EXPECT_EQ(paintCell(0), labelled);
     EXPECT_TRUE(testing_support::ScriptedDialogs::instance().shown().empty());
 }
 

@@ -5,14 +5,14 @@
 #include "tests/mainwindow/unit1_fixture.h"
 
 #include "platform/thumbgrid/thumbnail_grid.h"
+#include "tests/support/wait_until.h"
 
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include <functional>
-
 namespace unit1_testing {
+
+using testing_support::waitUntil;
 
 class MarkingTest : public MainWindowTest {
 protected:
@@ -109,19 +109,6 @@ protected:
         click(target);
         mouse(target, QEvent::MouseButtonDblClick);
         mouse(target, QEvent::MouseButtonRelease);
-    }
-
-    // Runs the event loop until `done` holds or the time is up (no test waits longer).
-    static bool waitUntil(const std::function<bool()>& done, int ms = 15000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
     }
 
     // Memo lines that start with `head`.

@@ -140,13 +140,74 @@ TEST_F(DeletePhotos, ThePhotoLeavesTheGridEvenWhenItsRowCannotBeDeleted)
     answer(true);
     // The catalogue refuses every change from here on.
     ASSERT_TRUE(SQLiteControl::SQLite_Exec(w.catalogPath(), QStringLiteral("ALTER TABLE IndiceFicheros RENAME TO Otra")));
+    QList<std::pair<plat::FolderChange, QString>> reported;
+    QObject::connect(grid(), &plat::ThumbnailGrid::folderChanged,
+                     [&](plat::FolderChange change, const QString& file) { reported.append({change, file}); });
 
     w.Borrarimagenfsica1Click();
 
-    EXPECT_EQ(shownText(QStringLiteral("MsgBox20")), 1);
     EXPECT_FALSE(QFileInfo::exists(path("b.jpg")));
     EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "c.jpg"}));
     EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("2 total "));
+    // The folder watching reports in order: once a file made afterwards has
+    // come through, anything it had to say about the delete has too.
+    writeFile(path("z.jpg"), 1);
+    ASSERT_TRUE(waitUntil([&] { return reported.contains({plat::FolderChange::Added, path("z.jpg")}); }));
+    EXPECT_FALSE(reported.contains({plat::FolderChange::Removed, path("b.jpg")}));
+    EXPECT_EQ(shownText(QStringLiteral("MsgBox20")), 1);
+}
+
+// Linux lets anyone with a writable folder delete a write-protected file
+// (root even ignores the bits): the program keeps such a photo itself.
+TEST_F(DeletePhotos, AWriteProtectedPhotoIsKeptAndStopsTheRest)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    ASSERT_TRUE(QFile::setPermissions(path("b.jpg"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    selectInOrder({0, 1, 2});
+    answer(true);
+    w.Borrarimagenfsica1Click();
+
+    EXPECT_EQ(shownText(QStringLiteral("MsgBox35")), 1);
+    EXPECT_FALSE(QFileInfo::exists(path("a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(path("b.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(path("c.jpg"))); // not attempted
+    EXPECT_TRUE(rowExists("b.jpg"));
+    EXPECT_EQ(gridNames(), (QStringList{"b.jpg", "c.jpg", "d.jpg"}));
+
+    // Alone it stays as well.
+    selectInOrder({0});
+    answer(true);
+    w.Borrarimagenfsica1Click();
+
+    EXPECT_EQ(shownText(QStringLiteral("MsgBox35")), 2);
+    EXPECT_TRUE(QFileInfo::exists(path("b.jpg")));
+    EXPECT_TRUE(rowExists("b.jpg"));
+    EXPECT_TRUE(w.Marcas.contains(path("b.jpg")));
+    EXPECT_EQ(gridNames(), (QStringList{"b.jpg", "c.jpg", "d.jpg"}));
+}
+
+// The folder watching may still report a photo this window deleted (with its
+// row) itself: that report finds no row and changes nothing.
+TEST_F(DeletePhotos, ARemovalReportedForAPhotoWithoutARowChangesNothing)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg", "c.jpg"});
+    selectInOrder({1});
+    answer(true);
+    w.Borrarimagenfsica1Click();
+    ASSERT_FALSE(rowExists("b.jpg"));
+    ASSERT_TRUE(w.catalogExec(QStringLiteral("UPDATE InfoIndexado SET Modificacion='0'")));
+    const auto orderWrites = [&] { return memoLinesStarting(QStringLiteral("UPDATE IndiceFicheros SET Orden")).size(); };
+    const auto writesBefore = orderWrites();
+    const auto shownBefore = ScriptedDialogs::instance().shown().size();
+
+    for (const auto change : {plat::FolderChange::Removed, plat::FolderChange::RenamedOld})
+        w.ImageEnFolderMView1AutoRefresh(change, path("b.jpg"));
+
+    EXPECT_EQ(orderWrites(), writesBefore);
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
+    EXPECT_EQ(ScriptedDialogs::instance().shown().size(), shownBefore);
+    EXPECT_EQ(catalogNamesByOrder(), (QStringList{"a.jpg", "c.jpg"}));
 }
 
 TEST_F(DeletePhotos, DeletingTheOnlyPhotoLeavesAnEmptyGrid)

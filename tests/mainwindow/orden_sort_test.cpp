@@ -66,16 +66,50 @@ TEST_F(GridOrder, SortTogglesFlipPerKeyAndTheCatalogueFollowsTheGrid)
 
 TEST_F(GridOrder, SortCommandsAreReachable)
 {
-    TForm1& w = openShoot({QStringLiteral("b.jpg"), QStringLiteral("a.jpg")});
+    // b.jpg 1 byte and edited last, a.tif 2 bytes.
+    TForm1& w = openShoot({QStringLiteral("b.jpg"), QStringLiteral("a.tif")});
+    const QDateTime base = QDateTime::currentDateTime().addDays(-3);
+    for (const auto& [name, hours] : {std::pair{"a.tif", 0}, std::pair{"b.jpg", 1}}) {
+        QFile f(path(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(base.addSecs(3600 * hours), QFileDevice::FileModificationTime));
+    }
+    for (int i = 0; i < w.gridImageCount(); ++i)
+        w.gridUpdateImage(i);
+
     w.ui->Button6->click(); // by name
-    EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(gridNames(), (QStringList{"a.tif", "b.jpg"}));
     w.ui->Ordenar1->trigger(); // by name again
-    EXPECT_EQ(gridNames(), (QStringList{"b.jpg", "a.jpg"}));
+    EXPECT_EQ(gridNames(), (QStringList{"b.jpg", "a.tif"}));
     w.PopupMenu1->findChild<QAction*>(QStringLiteral("Ordenarpornombre2"))->trigger();
-    EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg"}));
-    for (QWidget* button : {static_cast<QWidget*>(w.ui->Button7), static_cast<QWidget*>(w.ui->Button8),
-                            static_cast<QWidget*>(w.ui->Button9), static_cast<QWidget*>(w.ui->Button10)})
-        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_EQ(gridNames(), (QStringList{"a.tif", "b.jpg"}));
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("Ordenarpornombre2"))->trigger();
+    EXPECT_EQ(gridNames(), (QStringList{"b.jpg", "a.tif"}));
+
+    // Each button runs its own sort once: its toggle flips and the grid (and
+    // with it the catalogue) takes that sort's first direction. Creation
+    // dates cannot be set, so that sort is only seen by its toggle.
+    const struct {
+        QPushButton* button;
+        const bool& toggle;
+        QStringList expected; // empty: any order
+    } buttons[] = {
+        {w.ui->Button7, Orden_Tipo_Imagen, {"a.tif", "b.jpg"}},  // type, descending
+        {w.ui->Button8, Orden_Size_Imagen, {"b.jpg", "a.tif"}},  // size, ascending
+        {w.ui->Button10, Orden_Edicion_Imagen, {"a.tif", "b.jpg"}}, // edit date, ascending
+        {w.ui->Button9, Orden_Creacion_Imagen, {}},               // creation date
+    };
+    for (const auto& b : buttons) {
+        const std::string name = b.button->objectName().toStdString();
+        ASSERT_TRUE(b.button->isEnabled()) << name;
+        EXPECT_FALSE(b.toggle) << name;
+        b.button->click();
+        EXPECT_TRUE(b.toggle) << name;
+        if (!b.expected.isEmpty()) {
+            EXPECT_EQ(gridNames(), b.expected) << name;
+        }
+        EXPECT_EQ(catalogNamesByOrder(), gridNames()) << name;
+    }
 }
 
 TEST_F(GridOrder, OnePhotoSortsWithoutTouchingTheCatalogue)

@@ -6,6 +6,7 @@
 #include "tests/support/qt_printers.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -18,28 +19,25 @@
 
 namespace {
 
-// The waiting script: start the program, wait (at most 40 s) until its caption
-// names the project (set once the grid has been filled), give the
-// thumbnails a moment to paint, take the screenshot and end the program.
+// Runs inside the virtual display: starts the program, tells the test where
+// the display is (written whole by a rename) and keeps the program running
+// until the test leaves the stop file, the program ends, or 90 s at most.
 const char* const kScript = R"sh(
-program="$1"; project="$2"; shot="$3"
+program="$1"; project="$2"; ready="$3"; stop="$4"
 "$program" "$project" &
 pid=$!
+printf '%s\n%s\n' "$DISPLAY" "${XAUTHORITY:-}" >"$ready.part" && mv "$ready.part" "$ready"
 i=0
-while [ $i -lt 80 ]; do
-  if command -v xdotool >/dev/null 2>&1; then
-    xdotool search --name "Orvinta 64 Bits - Beta - $project" >/dev/null 2>&1 && break
-  elif [ $i -ge 16 ]; then
-    break
-  fi
-  sleep 0.5; i=$((i+1))
+while [ ! -e "$stop" ] && [ $i -lt 900 ] && kill -0 $pid 2>/dev/null; do
+  sleep 0.1; i=$((i+1))
 done
-sleep 3
-import -window root "$shot"
 kill $pid 2>/dev/null
 wait $pid 2>/dev/null
 exit 0
 )sh";
+
+// The whole test (start, painting, screenshots) stays within this.
+constexpr int kWaitMs = 60000;
 
 bool makePhoto(const QString& path, QColor colour)
 {
@@ -48,8 +46,11 @@ bool makePhoto(const QString& path, QColor colour)
     return image.save(path, "JPG", 90);
 }
 
-// The longest horizontal run of one colour: a label band spans a whole
-// thumbnail, far wider than the colour swatches of the tool bar.
+// A label band spans a whole thumbnail, far wider than the colour swatches
+// of the tool bar.
+constexpr int kBand = 150;
+
+// The longest horizontal run of one colour.
 int longestRun(const QImage& image, QRgb colour)
 {
     int longest = 0;
@@ -113,6 +114,8 @@ TEST(ProjectOnTheCommandLine, RealProgramShowsTheProjectFolderWithItsLabels)
     const QString shot = QDir(shots).absoluteFilePath(QStringLiteral("project_on_command_line.png"));
     QFile::remove(shot);
 
+    const QString ready = dir.path() + QStringLiteral("/display");
+    const QString stop = dir.path() + QStringLiteral("/stop");
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config"));
@@ -122,21 +125,59 @@ TEST(ProjectOnTheCommandLine, RealProgramShowsTheProjectFolderWithItsLabels)
     env.remove(QStringLiteral("ORVINTA_TEST_KEEP_ENV"));
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
+    const QDeadlineTimer deadline(kWaitMs);
     run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
                         QStringLiteral("sh"), QStringLiteral("-c"), QLatin1String(kScript), QStringLiteral("orvinta-shot"),
-                        program, project, shot});
+                        program, project, ready, stop});
     ASSERT_TRUE(run.waitForStarted(10000));
-    if (!run.waitForFinished(90000)) {
-        run.kill();
-        run.waitForFinished(5000);
-        FAIL() << "the program did not finish in time: " << run.readAll().toStdString();
+
+    // Screenshots until the bands of the first row's two labels (as wide as
+    // their thumbnails) are both painted, or the time is up.
+    QImage image;
+    int red = 0;
+    int green = 0;
+    bool displayKnown = false;
+    QProcessEnvironment onDisplay = QProcessEnvironment::systemEnvironment();
+    while (!deadline.hasExpired() && run.state() == QProcess::Running && (red <= kBand || green <= kBand)) {
+        run.waitForFinished(250);
+        if (!displayKnown) {
+            QFile where(ready);
+            if (!where.open(QIODevice::ReadOnly))
+                continue;
+            const QStringList lines = QString::fromUtf8(where.readAll()).split(QLatin1Char('\n'));
+            onDisplay.insert(QStringLiteral("DISPLAY"), lines.value(0));
+            if (!lines.value(1).isEmpty())
+                onDisplay.insert(QStringLiteral("XAUTHORITY"), lines.value(1));
+            displayKnown = true;
+        }
+        QProcess grab;
+        grab.setProcessEnvironment(onDisplay);
+        grab.start(import, {QStringLiteral("-window"), QStringLiteral("root"), shot});
+        if (!grab.waitForFinished(int(qBound(qint64(1000), deadline.remainingTime(), qint64(15000))))) {
+            grab.kill();
+            grab.waitForFinished(5000);
+            continue;
+        }
+        const QImage taken(shot);
+        if (taken.isNull())
+            continue;
+        image = taken;
+        red = longestRun(image, qRgb(0xE5, 0x39, 0x35));
+        green = longestRun(image, qRgb(0x43, 0xA0, 0x47));
     }
 
-    const QImage image(shot);
-    ASSERT_FALSE(image.isNull()) << "no screenshot: " << run.readAll().toStdString();
-    // The bands of the first row's two labels, as wide as their thumbnails.
-    EXPECT_GT(longestRun(image, qRgb(0xE5, 0x39, 0x35)), 150) << shot.toStdString();
-    EXPECT_GT(longestRun(image, qRgb(0x43, 0xA0, 0x47)), 150) << shot.toStdString();
+    QFile stopFile(stop);
+    EXPECT_TRUE(stopFile.open(QIODevice::WriteOnly));
+    stopFile.close();
+    if (!run.waitForFinished(15000)) {
+        run.kill();
+        run.waitForFinished(5000);
+        ADD_FAILURE() << "the program did not end when asked";
+    }
+    const std::string output = run.readAll().toStdString();
+    ASSERT_FALSE(image.isNull()) << "no screenshot: " << output;
+    EXPECT_GT(red, kBand) << shot.toStdString() << "\n" << output;
+    EXPECT_GT(green, kBand) << shot.toStdString() << "\n" << output;
 }
 
 } // namespace

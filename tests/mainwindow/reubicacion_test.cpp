@@ -1,12 +1,14 @@
 // A project whose photos moved: the relocation window checks the new folder,
 // asks when photos are missing, rewrites every path and the project opens again.
 #include "tests/mainwindow/proyectos_fixture.h"
+#include "tests/support/wait_until.h"
 #include "ui_Form14_Aplicando.h"
 
 #include <csignal>
 #include <sys/resource.h>
 
 using namespace proyectos_testing;
+using testing_support::waitUntil;
 
 namespace {
 
@@ -181,8 +183,7 @@ TEST_F(Relocation, WindowCannotBeClosedWhileAPassRuns)
     f.close();
     f.reject(); // Escape
     EXPECT_TRUE(f.isVisible());
-    while (f.isVisible())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(waitUntil([&] { return !f.isVisible(); }));
     EXPECT_FALSE(f.Ocupado());
     EXPECT_FALSE(f.Timer2.isActive());
     EXPECT_FALSE(f.Timer4.isActive());
@@ -194,8 +195,7 @@ TEST_F(Relocation, WindowCannotBeClosedWhileAPassRuns)
     f.Timer4.start();
     dialogs().pushButton(QMessageBox::No);
     f.show();
-    while (f.isVisible())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(waitUntil([&] { return !f.isVisible(); }));
     EXPECT_EQ(f.ui->CheckListBox1->count(), 3);
     EXPECT_EQ(f.Ficheros_Existentes, 0);
 }
@@ -222,10 +222,10 @@ TEST_F(Relocation, ProjectThatCannotBeRewrittenIsLeftWhole)
     setrlimit(RLIMIT_FSIZE, &limited);
     f.Timer4.start();
     f.show();
-    while (f.isVisible())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    const bool closed = waitUntil([&] { return !f.isVisible(); });
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(closed);
 
     EXPECT_EQ(bytesOf(project), before);
     EXPECT_EQ(shownWithText(window->Texto(14, QStringLiteral("MsgBox1"))), 1);

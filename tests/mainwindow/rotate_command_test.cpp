@@ -1,11 +1,15 @@
 // Turning the selected photos: JPEG without re-encoding, TIFF through a fresh
-// save, RAW and PSD refused with a message; the catalogue's size follows and
-// the folder watching does not take the save for an outside change.
+// save, RAW, PSD and TIFFs a fresh save would lose part of refused with a
+// message; the catalogue's size follows and the folder watching does not take
+// the save for an outside change.
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "tests/mainwindow/unit1_fixture.h"
 
 #include <QElapsedTimer>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <exiv2/exiv2.hpp>
 
@@ -50,6 +54,19 @@ QImage decoded(const QString& path)
     QImageReader reader(path);
     reader.setAutoTransform(true);
     return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+// Makes `target` with ImageMagick's convert (for TIFFs Qt cannot write);
+// false when convert is missing or failed.
+bool convertTo(const QString& target, const QStringList& arguments)
+{
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    if (convert.isEmpty())
+        return false;
+    QProcess process;
+    process.start(convert, arguments + QStringList{target});
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+           && QFileInfo::exists(target);
 }
 
 class Rotate : public MainWindowTest {
@@ -205,6 +222,70 @@ TEST_F(Rotate, RawAndPsdAreRefusedWithAMessageAndLeftAlone)
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("c.nef")));
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("d.psd")));
     EXPECT_FALSE(shown[0].text.contains(QStringLiteral("e.jpg")));
+}
+
+TEST_F(Rotate, TiffsAFreshSaveWouldLosePartOfAreRefusedAndLeftAlone)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        // Only the first page would come back.
+        {"pages.tif", {QStringLiteral("-size"), QStringLiteral("40x20"), QStringLiteral("xc:red"), QStringLiteral("xc:blue")}},
+        // Decoded to RGB: the inks would be gone.
+        {"cmyk.tif",
+         {QStringLiteral("-size"), QStringLiteral("40x20"), QStringLiteral("gradient:red-blue"), QStringLiteral("-colorspace"),
+          QStringLiteral("CMYK"), QStringLiteral("-depth"), QStringLiteral("8")}},
+    };
+    QStringList made;
+    for (const Case& c : cases)
+        if (convertTo(dir + QLatin1Char('/') + QLatin1String(c.name), c.arguments))
+            made.append(dir + QLatin1Char('/') + QLatin1String(c.name));
+    if (made.size() != qsizetype(std::size(cases)))
+        GTEST_SKIP() << "ImageMagick's convert is needed to make these TIFFs";
+    ASSERT_EQ(QImageReader(made[0]).imageCount(), 2);
+    const QString jpg = add(QStringLiteral("turns.jpg"), quadrants({32, 32}), "JPG");
+    QList<QByteArray> before;
+    for (const QString& path : std::as_const(made))
+        before.append(bytesOf(path));
+    open();
+    select(made + QStringList{jpg});
+
+    window->RotaralaDerecha1Click();
+
+    for (int i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(made[i].toStdString());
+        EXPECT_EQ(bytesOf(made[i]), before[i]);
+    }
+    EXPECT_EQ(decoded(jpg).size(), QSize(32, 32));
+    const auto& shown = ScriptedDialogs::instance().shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Orvinta"));
+    EXPECT_TRUE(shown[0].text.startsWith(window->Texto(0, QStringLiteral("MsgBoxRotar1"))));
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("pages.tif")));
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("cmyk.tif")));
+    EXPECT_FALSE(shown[0].text.contains(QStringLiteral("turns.jpg")));
+}
+
+TEST_F(Rotate, SixteenBitTiffKeepsItsDepth)
+{
+    // Values an 8-bit save could not hold.
+    QImage deep(40, 20, QImage::Format_RGBX64);
+    for (int y = 0; y < deep.height(); ++y)
+        for (int x = 0; x < deep.width(); ++x)
+            deep.setPixelColor(x, y, QColor::fromRgba64(quint16(x * 1601 + 3), quint16(y * 3203 + 5), 0x1234));
+    const QString tif = dir + QStringLiteral("/deep.tif");
+    ASSERT_TRUE(QImageWriter(tif, "tiff").write(deep));
+    open();
+    select({tif});
+
+    window->RotaralaDerecha1Click();
+
+    EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
+    const QImage after = QImageReader(tif).read();
+    EXPECT_EQ(after.format(), QImage::Format_RGBX64);
+    EXPECT_EQ(after, deep.transformed(QTransform().rotate(90)));
 }
 
 TEST_F(Rotate, AFileThatCannotBeTurnedIsReportedAndKept)

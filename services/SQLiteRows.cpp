@@ -1,0 +1,107 @@
+#include "services/SQLiteRows.h"
+
+#include <sqlite3.h>
+
+namespace sqlite_rows {
+
+QString Row::text(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+qint64 Row::integer(int column) const { return sqlite3_column_int64(statement_, column); }
+
+Database::Database(const QString& path, Access access)
+{
+    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    open_ = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) == SQLITE_OK;
+    if (open_)
+        sqlite3_busy_timeout(db_, 2000);
+    else
+        takeError();
+}
+
+Database::~Database() { sqlite3_close(db_); }
+
+void Database::takeError() { error_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory"); }
+
+bool Database::prepare(const QString& query, sqlite3_stmt** statement)
+{
+    *statement = nullptr;
+    if (!open_)
+        return false;
+    const QByteArray sql = query.toUtf8();
+    if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), statement, nullptr) == SQLITE_OK)
+        return true;
+    takeError();
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+    return false;
+}
+
+bool Database::forEachRow(const QString& query, const std::function<void(const Row&)>& each)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (!prepare(query, &statement))
+        return false;
+    int rc = SQLITE_DONE;
+    while (statement && (rc = sqlite3_step(statement)) == SQLITE_ROW)
+        each(Row(statement));
+    if (rc != SQLITE_DONE)
+        takeError();
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE;
+}
+
+bool Database::firstText(const QString& query, QString* value)
+{
+    value->clear();
+    sqlite3_stmt* statement = nullptr;
+    if (!prepare(query, &statement))
+        return false;
+    const int rc = statement ? sqlite3_step(statement) : SQLITE_DONE;
+    if (rc == SQLITE_ROW)
+        *value = Row(statement).text(0);
+    else if (rc != SQLITE_DONE)
+        takeError();
+    sqlite3_finalize(statement);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool Database::compiles(const QString& query)
+{
+    sqlite3_stmt* statement = nullptr;
+    const bool ok = prepare(query, &statement);
+    sqlite3_finalize(statement);
+    return ok;
+}
+
+bool Database::exec(const QString& statements)
+{
+    if (!open_)
+        return false;
+    char* message = nullptr;
+    if (sqlite3_exec(db_, statements.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    error_ = QString::fromUtf8(message ? message : sqlite3_errmsg(db_)) + QStringLiteral(" [") + statements
+        + QLatin1Char(']');
+    sqlite3_free(message);
+    return false;
+}
+
+bool Database::inTransaction(const std::function<bool()>& work)
+{
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    if (work() && exec(QStringLiteral("COMMIT")))
+        return true;
+    // The first failure is the one to tell.
+    const QString failure = error_;
+    if (!sqlite3_get_autocommit(db_))
+        exec(QStringLiteral("ROLLBACK"));
+    error_ = failure;
+    return false;
+}
+
+} // namespace sqlite_rows

@@ -1,0 +1,69 @@
+#pragma once
+// One connection to an existing SQLite database that stays open across
+// several reads and statements: rows handed out one at a time with their
+// column texts, statements, and a run of them in one transaction. The file is
+// never created. Unlike SQLiteControl it shows nothing: callers report
+// failures their own way, with error().
+#include <QString>
+
+#include <functional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sqlite_rows {
+
+// The row being read.
+class Row {
+public:
+    explicit Row(sqlite3_stmt* statement)
+        : statement_(statement)
+    {
+    }
+    // The column as text (UTF-8); empty for NULL.
+    QString text(int column) const;
+    qint64 integer(int column) const;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+class Database {
+public:
+    enum class Access { ReadOnly, ReadWrite };
+
+    // Opens the file as it is; waits up to 2 s for a lock another connection holds.
+    Database(const QString& path, Access access);
+    ~Database(); // a transaction still open is rolled back
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    bool isOpen() const { return open_; }
+    // SQLite's message for the last failure ("out of memory" when there was no connection to ask).
+    const QString& error() const { return error_; }
+
+    // Calls each for every row of query, in order. False when the query fails,
+    // also after some rows have been handed out.
+    bool forEachRow(const QString& query, const std::function<void(const Row&)>& each);
+    // Column 0 of the first row (empty for no row or NULL).
+    bool firstText(const QString& query, QString* value);
+    // True when the query compiles: its tables and columns exist.
+    bool compiles(const QString& query);
+    // Runs every statement of the text; the error then ends in " [statements]".
+    bool exec(const QString& statements);
+    // Runs work between BEGIN IMMEDIATE and COMMIT. When work returns false, or
+    // the commit fails, everything it did is rolled back and false is returned.
+    bool inTransaction(const std::function<bool()>& work);
+
+private:
+    // False (error() tells) when the query does not compile; *statement may
+    // be null for a text without a statement.
+    bool prepare(const QString& query, sqlite3_stmt** statement);
+    void takeError();
+
+    sqlite3* db_ = nullptr;
+    bool open_ = false;
+    QString error_;
+};
+
+} // namespace sqlite_rows

@@ -1,0 +1,93 @@
+// The folder tree: a click or Enter opens a folder; walking the tree with the
+// arrow keys only moves through it and indexes nothing on the way.
+#include "tests/mainwindow/unit1_fixture.h"
+#include "tests/support/wait_until.h"
+
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTreeView>
+
+using namespace unit1_testing;
+using testing_support::waitUntil;
+
+namespace {
+
+class FolderTree : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        first = folder(QStringLiteral("tree/a"));
+        second = folder(QStringLiteral("tree/b"));
+        writeFile(first + QStringLiteral("/one.jpg"), 10);
+        writeFile(second + QStringLiteral("/two.jpg"), 10);
+        setSetting(QStringLiteral("ultimo_directorio"), first);
+        TForm1& w = makeWindow();
+        w.show();
+        finishIndexing();
+        ASSERT_EQ(w.Directory(), first);
+        tree = w.ui->DirectoryListBox1;
+        // The model reads folders in the background: wait until both are rows of the tree.
+        ASSERT_TRUE(waitUntil([&] { return !tree->visualRect(indexOf(second)).isEmpty()
+                                           && !tree->visualRect(indexOf(first)).isEmpty(); }));
+        tree->setFocus();
+    }
+
+    QModelIndex indexOf(const QString& path) const { return window->DirectoryModel->index(path); }
+
+    void key(int code)
+    {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree, &release);
+    }
+
+    void click(const QString& path)
+    {
+        tree->scrollTo(indexOf(path));
+        const QPoint at = tree->visualRect(indexOf(path)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &release);
+    }
+
+    QString first, second;
+    QTreeView* tree = nullptr;
+};
+
+TEST_F(FolderTree, ArrowKeysMoveThroughTheTreeAndEnterOpens)
+{
+    const QString catalogue = window->catalogPath();
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    key(Qt::Key_Down);
+    const QString reached = window->DirectoryModel->filePath(tree->currentIndex());
+    ASSERT_NE(reached, first);
+    EXPECT_EQ(window->Directory(), first);
+    EXPECT_FALSE(window->isIndexing());
+    EXPECT_EQ(readCatalog(catalogue).size(), 1u); // still the first folder's one photo
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(window->Directory(), reached);
+    finishIndexing();
+}
+
+TEST_F(FolderTree, AClickOpensTheFolder)
+{
+    click(second);
+    EXPECT_EQ(window->Directory(), second);
+    finishIndexing();
+    ASSERT_EQ(window->gridImageCount(), 1);
+    EXPECT_EQ(QFileInfo(window->gridFileName(0)).fileName(), QStringLiteral("two.jpg"));
+
+    // Clicking the open folder again does not index it again.
+    click(second);
+    EXPECT_FALSE(window->isIndexing());
+}
+
+} // namespace

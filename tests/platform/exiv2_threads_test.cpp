@@ -1,0 +1,71 @@
+// Exiv2 used from several threads at once once it has been set up for it:
+// XMP with namespaces nobody has seen yet is parsed on pool threads while the
+// main thread writes XMP, and every thread gets its own values back intact.
+#include "platform/exiv2_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <exiv2/exiv2.hpp>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// An XMP packet with one property in a namespace of its own, so that parsing
+// it registers that namespace with Exiv2 and the XMP toolkit.
+std::string packetWith(const std::string& tag, const std::string& value)
+{
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:"
+           + tag + "=\"http://orvinta.test/" + tag + "/\" " + tag + ":Label=\"" + value
+           + "\"/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+}
+
+TEST(Exiv2Threads, ParsingOnSeveralThreadsWhileTheMainThreadWrites)
+{
+    plat::ensureExiv2ThreadSafe();
+    plat::ensureExiv2ThreadSafe(); // a second call is harmless
+
+    constexpr int kThreads = 4;
+    constexpr int kPackets = 40;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kThreads; ++t) {
+        readers.emplace_back([t, &wrong] {
+            for (int i = 0; i < kPackets; ++i) {
+                const std::string tag = "r" + std::to_string(t) + "n" + std::to_string(i);
+                const std::string value = "value " + tag;
+                Exiv2::XmpData xmp;
+                try {
+                    if (Exiv2::XmpParser::decode(xmp, packetWith(tag, value)) != 0
+                        || xmp["Xmp." + tag + ".Label"].toString() != value)
+                        ++wrong;
+                } catch (const std::exception&) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    // Meanwhile: registering and writing on this thread, as the rotate command does.
+    int written = 0;
+    for (int i = 0; i < kPackets; ++i) {
+        const std::string tag = "w" + std::to_string(i);
+        Exiv2::XmpProperties::registerNs("http://orvinta.test/" + tag + "/", tag);
+        Exiv2::XmpData xmp;
+        xmp["Xmp." + tag + ".Label"] = "written " + tag;
+        std::string packet;
+        if (Exiv2::XmpParser::encode(packet, xmp) == 0 && packet.find("written " + tag) != std::string::npos)
+            ++written;
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(written, kPackets);
+}
+
+} // namespace
