@@ -1,5 +1,6 @@
 // The options window and the grid share the colour store: a saved colour shows
 // in the colour filter box and in the thumbnails' bands, also after reloading.
+#include "tests/support/wait_until.h"
 #include "mainwindow/Overlays.h"
 #include "tests/mainwindow/opciones_fixture.h"
 #include "tests/mainwindow/unit1_fixture.h"
@@ -20,8 +21,7 @@ protected:
         dir = root.filePath(QStringLiteral("shoot"));
         unit1_testing::makePhotos(dir, 3);
         ASSERT_TRUE(main->SetDirectory(dir));
-        while (main->isIndexing())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        ASSERT_TRUE(testing_support::waitUntil([this] { return !main->isIndexing(); }, 60000));
         ASSERT_TRUE(main->catalogExec(QStringLiteral("UPDATE IndiceFicheros SET Color='COLOR1' WHERE Orden IN ('0', '2')")));
         ASSERT_TRUE(main->Init_Conversion(false, false, QStringLiteral("NEGRO")));
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/support/wait_until.h"
 // A main window on fresh settings, with helpers to make photo folders, run the
 // indexing to its end and read the working catalogue back.
 #include "mainwindow/Unit1.h"
@@ -125,8 +126,8 @@ protected:
     // Runs the event loop until the indexing of the current folder has ended.
     void finishIndexing()
     {
-        while (window->isIndexing())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        ASSERT_TRUE(testing_support::waitUntil([this] { return !window->isIndexing(); }, 60000))
+            << "indexing did not end";
     }
 
     // What the window showed through the dialog door with this title.

@@ -4,6 +4,7 @@
 // nothing earlier can still come.
 #include "platform/atomic_file.h"
 #include "platform/folder_watcher.h"
+#include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,13 +31,7 @@ constexpr int kWaitMs = 2000;
 
 bool waitUntil(const std::function<bool()>& done, int ms = kWaitMs)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
+    return testing_support::waitUntil(done, ms);
 }
 
 bool writeFile(const QString& path, const QByteArray& data)

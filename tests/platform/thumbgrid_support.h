@@ -2,6 +2,7 @@
 // Helpers for driving a ThumbnailGrid in tests: a recording decoder, bounded
 // waits on the event loop and synthetic input.
 #include "platform/thumbgrid/thumbnail_grid.h"
+#include "tests/support/wait_until.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -22,13 +23,7 @@ constexpr int kWaitMs = 5000;
 
 inline bool waitUntil(const std::function<bool()>& done, int ms = kWaitMs)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return testing_support::waitUntil(done, ms);
 }
 
 // Lets queued signals and posted layouts run.
