@@ -17,8 +17,6 @@ BadgeFacts probeFile(const QString& path) { return {hasXmpSidecar(path), hasExif
 
 void prepareExiv2()
 {
-    // Pool threads parse metadata while the main thread may write it.
-    plat::ensureExiv2ThreadSafe();
     // Warnings about odd maker notes are of no interest on the grid.
     static std::once_flag once;
     std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error); });
@@ -36,6 +34,8 @@ bool hasXmpSidecar(const QString& photoPath)
 bool hasExifGps(const QString& photoPath)
 {
     prepareExiv2();
+    // Pool threads read metadata while the main thread may write it.
+    const plat::Exiv2Lock exiv2;
     try {
         auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(photoPath).constData()), false);
         if (!image.get())

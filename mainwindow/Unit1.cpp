@@ -168,9 +168,8 @@ void TForm1::FormShow()
     ui->PageControl2->setCurrentIndex(readIntSetting(QStringLiteral("histograma"), 0, 0, 4));
 
     // TrackBar1Change sets the filters too, but only when the position changed.
-    gridSetThumbSize(QSize(kThumbSizeSteps[ui->TrackBar1->value() - 1].width,
-                           kThumbSizeSteps[ui->TrackBar1->value() - 1].height),
-                     ui->TrackBar1->value() == 1);
+    const ThumbSizeStep& step = kThumbSizeSteps[ui->TrackBar1->value() - 1];
+    gridSetThumbSize(QSize(step.width, step.height), step.fastFilter);
 
     Rellena_Submenu_Recientes();
     Pendiente_Pinta_Negro_Form3();

@@ -326,6 +326,7 @@ public:
     void gridApplyLook();
     void gridSetThumbSize(QSize size, bool fastFilter);
     void gridSetLargeView(bool on);
+    void gridApplySliderFilter();
     void gridReloadAll();
     void gridCenterSelected();
     void gridSelectAll();
@@ -398,6 +399,7 @@ private:
     bool closed_ = false;
 
     QSize gridThumbSize_{290, 300}; // the slider's size, restored after the large view
+    bool gridFastFilter_ = false;   // and the slider's display filter with it
     int esperasEscritor_ = 0;        // folder watching: writers still being waited for
 };
 

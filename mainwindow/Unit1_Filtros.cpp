@@ -7,12 +7,11 @@
 #include "platform/color_swatch.h"
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
+#include "services/SQLiteRows.h"
 #include "services/SqlQuote.h"
 #include "ui_Unit1.h"
 
 #include <QFileInfo>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -25,38 +24,6 @@ const char* const kCodigosColorBox[] = {"COLOR1", "COLOR2", "COLOR3", "COLOR4",
 // Star filter items 6 and 7: photos with stars, most or fewest first.
 constexpr int kMasAMenos = 6;
 constexpr int kMenosAMas = 7;
-
-// Opens the catalogue for reading; a missing file is an error, never created here.
-sqlite3* openCatalog(const QString& path, QString* error)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 2000);
-    return db;
-}
-
-// Runs a one-column statement; false (with the database's reason) when it failed.
-bool readColumn(sqlite3* db, const QString& statement, QStringList* values, QString* error)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, statement.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
-        return false;
-    }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        values->append(text ? QString::fromUtf8(text) : QString());
-    }
-    if (rc != SQLITE_DONE)
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
-}
 
 // The statement that picks the grid's photos: by stars (the star filter's
 // item), by the colours ticked in the colour filter window, by one colour,
@@ -100,30 +67,29 @@ bool TForm1::Init_Conversion(bool porColor, bool porPuntos, const QString& color
         return true;
     }
 
-    QString error;
-    sqlite3* db = openCatalog(catalog, &error);
-    if (!db) {
-        Log(QStringLiteral("Catálogo: ") + error);
-        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox18")), 3);
-        return false;
-    }
-
-    const QString sentencia =
-        sentenciaRelleno(porColor, porPuntos, ui->ComboBoxEx1->currentIndex(), ListaFiltroColores, color);
-    Log(sentencia);
-    Log(color);
-
-    gridLockUpdate();
     QStringList paths;
-    if (!readColumn(db, sentencia, &paths, &error)) {
-        plat::ShowMessage(QStringLiteral("Sentencia: ") + sentencia);
-        plat::ShowMessage(error);
-        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox18")), 3);
-        gridUnlockUpdate();
-        sqlite3_close(db);
-        return false;
+    {
+        sqlite_rows::Database db(catalog, sqlite_rows::Database::Access::ReadOnly);
+        if (!db.isOpen()) {
+            Log(QStringLiteral("Catálogo: ") + db.error());
+            Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox18")), 3);
+            return false;
+        }
+
+        const QString sentencia =
+            sentenciaRelleno(porColor, porPuntos, ui->ComboBoxEx1->currentIndex(), ListaFiltroColores, color);
+        Log(sentencia);
+        Log(color);
+
+        gridLockUpdate();
+        if (!db.forEachRow(sentencia, [&paths](const sqlite_rows::Row& row) { paths.append(row.text(0)); })) {
+            plat::ShowMessage(QStringLiteral("Sentencia: ") + sentencia);
+            plat::ShowMessage(db.error());
+            Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox18")), 3);
+            gridUnlockUpdate();
+            return false;
+        }
     }
-    sqlite3_close(db);
 
     QStringList existing;
     existing.reserve(paths.size());
@@ -184,27 +150,26 @@ void TForm1::Actualiza_ColorBox()
     if (gridImageCount() == 0)
         return;
 
-    QString error;
-    if (sqlite3* db = openCatalog(catalogPath(), &error)) {
-        QStringList colores;
-        const bool ok = readColumn(db, QStringLiteral("SELECT Color FROM IndiceFicheros"), &colores, &error);
-        sqlite3_close(db);
-        if (ok) {
-            for (const QString& code : std::as_const(colores)) {
-                if (code == QLatin1String("NEGRO"))
-                    ++Cuenta_Negro;
-                for (int n = 0; n < 7; ++n)
-                    if (code == QLatin1String(kCodigosColorBox[n]))
-                        ++Cuenta_Color[n];
-            }
-            Cuenta_Total = Cuenta_Negro;
-            for (int count : Cuenta_Color)
-                Cuenta_Total += count;
-        } else {
-            Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox1")) + QStringLiteral(": ") + error, 3);
-        }
+    // A missing catalogue is an error here, never created by the read.
+    sqlite_rows::Database db(catalogPath(), sqlite_rows::Database::Access::ReadOnly);
+    const auto countColour = [this](const sqlite_rows::Row& row) {
+        const QString code = row.text(0);
+        if (code == QLatin1String("NEGRO"))
+            ++Cuenta_Negro;
+        for (int n = 0; n < 7; ++n)
+            if (code == QLatin1String(kCodigosColorBox[n]))
+                ++Cuenta_Color[n];
+    };
+    const bool counted = db.isOpen() && db.forEachRow(QStringLiteral("SELECT Color FROM IndiceFicheros"), countColour);
+    if (counted) {
+        Cuenta_Total = Cuenta_Negro;
+        for (int count : Cuenta_Color)
+            Cuenta_Total += count;
     } else {
-        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox1")) + QStringLiteral(": ") + error, 3);
+        // No half counts: the box shows zeros with the message.
+        Cuenta_Color.fill(0);
+        Cuenta_Negro = 0;
+        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox1")) + QStringLiteral(": ") + db.error(), 3);
     }
 
     // Rebuilding the items is no choice of the user: the filter must not react.

@@ -42,6 +42,7 @@ void TForm1::gridApplyLook()
     // Called once, at creation. The grid paints in the program's dark look by itself; watching the folder is on.
     auto* grid = ui->ImageEnFolderMView1;
     grid->setAutoRefresh(true);
+    gridApplySliderFilter();
     connect(grid, &plat::ThumbnailGrid::allDisplayed, this, &TForm1::gridAllDisplayed);
     connect(grid, &plat::ThumbnailGrid::contextMenuRequested, this,
             [this](const QPoint& at, int) { PopupMenu1->popup(at); });
@@ -67,19 +68,30 @@ void TForm1::gridApplyLook()
     connect(ui->ComboBoxEx1, qOverload<int>(&QComboBox::activated), this, [this] { ComboBoxEx1Change(); });
 }
 
-void TForm1::gridSetThumbSize(QSize size, bool)
+void TForm1::gridSetThumbSize(QSize size, bool fastFilter)
 {
     gridThumbSize_ = size;
+    gridFastFilter_ = fastFilter;
+    gridApplySliderFilter();
     ui->ImageEnFolderMView1->setThumbnailSize(size);
+}
+
+void TForm1::gridApplySliderFilter()
+{
+    // The slider's "fast linear" step filters; its other steps draw unfiltered.
+    ui->ImageEnFolderMView1->setScalingMode(gridFastFilter_ ? Qt::SmoothTransformation : Qt::FastTransformation);
 }
 
 void TForm1::gridSetLargeView(bool on)
 {
-    // One photo fills the view; leaving it restores the slider's size.
+    // One photo fills the view, drawn with the best filter; leaving it
+    // restores the slider's size and filter.
     if (on) {
         const QSize view = ui->ImageEnFolderMView1->viewport()->size();
+        ui->ImageEnFolderMView1->setScalingMode(Qt::SmoothTransformation);
         ui->ImageEnFolderMView1->setThumbnailSize(QSize(qMax(50, view.width() - 50), qMax(50, view.height())));
     } else {
+        gridApplySliderFilter();
         ui->ImageEnFolderMView1->setThumbnailSize(gridThumbSize_);
     }
 }

@@ -44,7 +44,7 @@ bool cannotBeTurned(const QString& path)
 // The new file's own layout tags (size, strips) stay as the encoder wrote them.
 bool keepMetadata(const QString& original, QByteArray* encoded, QString* error)
 {
-    plat::ensureExiv2ThreadSafe(); // the grid's badge probes read metadata meanwhile
+    const plat::Exiv2Lock exiv2; // the grid's badge probes read metadata meanwhile
     try {
         auto source = Exiv2::ImageFactory::open(std::string(QFile::encodeName(original).constData()), false);
         source->readMetadata();

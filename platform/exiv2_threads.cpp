@@ -2,19 +2,23 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include <mutex>
-
 namespace plat {
 namespace {
 
-// Serialises the namespace registrations Exiv2 makes while it parses XMP.
-// Never destroyed: pool threads may still parse while the program exits.
+// Never destroyed: pool threads may still read metadata while the program exits.
 std::mutex& xmpMutex()
 {
     static auto* mutex = new std::mutex;
     return *mutex;
 }
 
+std::mutex& useMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+// Serialises the namespace registrations the XMP toolkit makes.
 void lockXmp(void* data, bool lock)
 {
     auto* mutex = static_cast<std::mutex*>(data);
@@ -30,6 +34,12 @@ void ensureExiv2ThreadSafe()
 {
     static std::once_flag once;
     std::call_once(once, [] { Exiv2::XmpParser::initialize(&lockXmp, &xmpMutex()); });
+}
+
+Exiv2Lock::Exiv2Lock()
+{
+    ensureExiv2ThreadSafe();
+    lock_ = std::unique_lock<std::mutex>(useMutex());
 }
 
 } // namespace plat

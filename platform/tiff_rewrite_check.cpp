@@ -51,7 +51,7 @@ struct TiffLayout {
 // The first page's layout tags; nothing when they cannot be read.
 std::optional<TiffLayout> readLayout(const QString& path)
 {
-    ensureExiv2ThreadSafe();
+    const Exiv2Lock exiv2;
     try {
         auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()), false);
         if (!image.get())

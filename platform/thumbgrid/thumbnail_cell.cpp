@@ -37,7 +37,7 @@ QRect paintCell(QPainter& painter, const QRect& cell, const CellContent& content
         // A picture decoded for a bigger box (size just reduced) is scaled down.
         pictureRect = centred(fittedSize(logical, area.size()), area);
         if (pictureRect.size() != logical)
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, look.scaling == Qt::SmoothTransformation);
         painter.drawImage(pictureRect, content.picture);
         break;
     }

@@ -18,6 +18,9 @@ struct CellLook {
     QColor placeholder{0x26, 0x26, 0x26};
     QColor placeholderFrame{0x55, 0x55, 0x55};
     QColor currentFrame{0x80, 0x80, 0x80};
+    // How a picture decoded for another size is scaled to its box: filtered
+    // (smooth) or nearest pixel (fast).
+    Qt::TransformationMode scaling = Qt::SmoothTransformation;
 };
 
 enum class PictureState { Ready, Loading, Failed };

@@ -387,6 +387,12 @@ QImage ThumbnailGrid::ensureImageLoaded(int index)
     return img;
 }
 
+void ThumbnailGrid::setScalingMode(Qt::TransformationMode mode)
+{
+    look_.scaling = mode;
+    viewport()->update();
+}
+
 void ThumbnailGrid::setDrawHook(DrawHook hook)
 {
     drawHook_ = std::move(hook);

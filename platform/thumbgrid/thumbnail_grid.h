@@ -87,6 +87,10 @@ public:
     // The thumbnail of item `index`, decoded now on this thread when needed.
     QImage ensureImageLoaded(int index);
     bool isThumbnailReady(int index) const;
+    // Filtered or nearest-pixel scaling of a thumbnail drawn at another size
+    // than it was decoded for (until it is decoded again); smooth by default.
+    void setScalingMode(Qt::TransformationMode mode);
+    Qt::TransformationMode scalingMode() const { return look_.scaling; }
     void setDrawHook(DrawHook hook);
     void setCaptionProvider(CaptionProvider provider);
     // Replaces the decoder (tests, special formats) and the number of

@@ -78,7 +78,7 @@ void writeJpeg(const QString& path, QSize size = {64, 32})
 
 void addGps(const QString& path)
 {
-    plat::ensureExiv2ThreadSafe(); // the window's badge probes may be reading meanwhile
+    const plat::Exiv2Lock exiv2; // the window's badge probes may be reading meanwhile
     auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
     image->readMetadata();
     Exiv2::ExifData exif = image->exifData();

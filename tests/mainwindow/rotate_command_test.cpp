@@ -2,6 +2,7 @@
 // save, RAW, PSD and TIFFs a fresh save would lose part of refused with a
 // message; the catalogue's size follows and the folder watching does not take
 // the save for an outside change.
+#include "platform/exiv2_threads.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "tests/mainwindow/unit1_fixture.h"
 
@@ -192,6 +193,7 @@ TEST_F(Rotate, TiffKeepsItsMetadataMarkedUpright)
 
     EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
     EXPECT_EQ(decoded(tif), before.transformed(QTransform().rotate(90)));
+    const plat::Exiv2Lock exiv2; // the grid's badge probes may be reading
     auto image = Exiv2::ImageFactory::open(QFile::encodeName(tif).toStdString());
     image->readMetadata();
     EXPECT_EQ(image->exifData()["Exif.Image.Artist"].toString(), "Ana O'Neill");

@@ -156,19 +156,25 @@ TEST_F(StartupSettings, DamagedValuesFallBackToDefaultsAndStartUpCompletes)
 TEST_F(StartupSettings, SliderStepsAndLargeViewRestore)
 {
     TForm1& w = makeWindow();
+    auto* grid = w.ui->ImageEnFolderMView1;
     for (int position = 1; position <= 6; ++position) {
+        SCOPED_TRACE(position);
         w.ui->TrackBar1->setValue(position);
         const ThumbSizeStep& step = kThumbSizeSteps[position - 1];
-        EXPECT_EQ(w.ui->ImageEnFolderMView1->thumbnailSize(), QSize(step.width, step.height));
+        EXPECT_EQ(grid->thumbnailSize(), QSize(step.width, step.height));
         EXPECT_EQ(w.ui->Label3->text(), QString::number(step.height) + QStringLiteral(" px "));
+        // Only the smallest step filters the thumbnails it draws.
+        EXPECT_EQ(grid->scalingMode(), position == 1 ? Qt::SmoothTransformation : Qt::FastTransformation);
     }
     w.ui->TrackBar1->setValue(3);
     w.ui->CheckBox1->setChecked(true);
     w.CheckBox1Click();
-    EXPECT_NE(w.ui->ImageEnFolderMView1->thumbnailSize(), QSize(390, 400));
+    EXPECT_NE(grid->thumbnailSize(), QSize(390, 400));
+    EXPECT_EQ(grid->scalingMode(), Qt::SmoothTransformation); // the large view draws its best
     w.ui->CheckBox1->setChecked(false);
     w.CheckBox1Click();
-    EXPECT_EQ(w.ui->ImageEnFolderMView1->thumbnailSize(), QSize(390, 400));
+    EXPECT_EQ(grid->thumbnailSize(), QSize(390, 400));
+    EXPECT_EQ(grid->scalingMode(), Qt::FastTransformation);
     // Moving the slider leaves the large view.
     w.ui->CheckBox1->setChecked(true);
     w.CheckBox1Click();

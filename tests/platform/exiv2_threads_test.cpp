@@ -1,6 +1,8 @@
-// Exiv2 used from several threads at once once it has been set up for it:
-// XMP with namespaces nobody has seen yet is parsed on pool threads while the
-// main thread writes XMP, and every thread gets its own values back intact.
+// Exiv2 used from several threads at once: XMP with namespaces nobody has
+// seen yet is parsed on pool threads while the main thread writes XMP. Each
+// takes the program's Exiv2 lock, and every thread gets its own values back
+// intact. (Without the lock, Exiv2 0.27's writer re-registers the readers'
+// namespaces under them and a read now and then fails.)
 #include "platform/exiv2_threads.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +27,10 @@ std::string packetWith(const std::string& tag, const std::string& value)
            + "\"/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 }
 
-TEST(Exiv2Threads, ParsingOnSeveralThreadsWhileTheMainThreadWrites)
+TEST(Exiv2Threads, ReadersAndAWriterTakeTurnsUnderTheLock)
 {
-    plat::ensureExiv2ThreadSafe();
-    plat::ensureExiv2ThreadSafe(); // a second call is harmless
-
     constexpr int kThreads = 4;
-    constexpr int kPackets = 40;
+    constexpr int kPackets = 60;
     std::atomic<int> wrong{0};
     std::vector<std::thread> readers;
     for (int t = 0; t < kThreads; ++t) {
@@ -39,6 +38,7 @@ TEST(Exiv2Threads, ParsingOnSeveralThreadsWhileTheMainThreadWrites)
             for (int i = 0; i < kPackets; ++i) {
                 const std::string tag = "r" + std::to_string(t) + "n" + std::to_string(i);
                 const std::string value = "value " + tag;
+                const plat::Exiv2Lock exiv2;
                 Exiv2::XmpData xmp;
                 try {
                     if (Exiv2::XmpParser::decode(xmp, packetWith(tag, value)) != 0
@@ -54,6 +54,7 @@ TEST(Exiv2Threads, ParsingOnSeveralThreadsWhileTheMainThreadWrites)
     int written = 0;
     for (int i = 0; i < kPackets; ++i) {
         const std::string tag = "w" + std::to_string(i);
+        const plat::Exiv2Lock exiv2;
         Exiv2::XmpProperties::registerNs("http://orvinta.test/" + tag + "/", tag);
         Exiv2::XmpData xmp;
         xmp["Xmp." + tag + ".Label"] = "written " + tag;
