@@ -10,6 +10,7 @@
 // SIZE is the thumbnail size slider's position, 1 (smallest, most cells) to 6.
 // Run it on a real screen size, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" bench_grid_open FOLDER
+#include "bench/bench_sandbox.h"
 #include "mainwindow/Form14_Opciones.h"
 #include "mainwindow/PhotoBadges.h"
 #include "mainwindow/Unit1.h"
@@ -35,23 +36,6 @@
 
 namespace {
 
-// No one answers dialogs in a bench: say what was asked and go on.
-class PrintingDialogs final : public plat::DialogHandler {
-public:
-    void showMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    QMessageBox::StandardButton messageBox(QWidget*, const QString& title, const QString& text, plat::MessageIcon,
-                                           QMessageBox::StandardButtons) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-        return QMessageBox::No;
-    }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QColor> color(QWidget*, const QColor&, const QString&) override { return std::nullopt; }
-    std::optional<QFont> font(QWidget*, const QFont&, const QString&) override { return std::nullopt; }
-    int execModal(QDialog*) override { return QDialog::Rejected; }
-};
 
 // Runs the event loop until `done` or the time runs out; false on time-out.
 template <typename Done>
@@ -75,23 +59,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_grid_open FOLDER [SIZE]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir sandbox;
-    if (!sandbox.isValid())
+    BenchSandbox sandbox(/*useDisplay=*/true);
+    if (!sandbox.valid())
         return 2;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.path() + QStringLiteral("/config")));
-    qputenv("TMPDIR", QFile::encodeName(sandbox.path() + QStringLiteral("/tmp")));
-    QDir().mkpath(sandbox.path() + QStringLiteral("/tmp"));
 
     QApplication app(argc, argv);
-    plat::setDialogHandler(std::make_unique<PrintingDialogs>());
-    QDir().mkpath(ProcesosImagen::Dame_ExePath());
-    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/QXConfig.db"),
-                     ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"))) {
-        std::fprintf(stderr, "QXConfig.db not found beside the program\n");
+    if (!BenchSandbox::installConfig())
         return 2;
-    }
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     if (argc == 3)
         SQLiteControl::SQLite_Exec(ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"),

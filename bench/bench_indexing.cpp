@@ -3,6 +3,7 @@
 // event loop had to wait for a slice, for 2,000 and 10,000 files.
 //
 //   bench_indexing [REPEATS]
+#include "bench/bench_sandbox.h"
 #include "mainwindow/Unit1.h"
 #include "services/ProcesosImagen.h"
 
@@ -65,24 +66,14 @@ Run indexOnce(const QString& folder, int files)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir sandbox;
-    if (!sandbox.isValid())
+    BenchSandbox sandbox;
+    if (!sandbox.valid())
         return 2;
-    // Private settings and temporary folders, as a fresh installation has them.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.path() + QStringLiteral("/config")));
-    qputenv("TMPDIR", QFile::encodeName(sandbox.path() + QStringLiteral("/tmp")));
-    QDir().mkpath(sandbox.path() + QStringLiteral("/tmp"));
 
     QApplication app(argc, argv);
     const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    QDir().mkpath(ProcesosImagen::Dame_ExePath());
-    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/QXConfig.db"),
-                     ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"))) {
-        std::fprintf(stderr, "QXConfig.db not found beside the program\n");
+    if (!BenchSandbox::installConfig())
         return 2;
-    }
 
     std::printf("%8s %12s %14s %16s %8s\n", "files", "seconds", "files/second", "longest gap ms", "slices");
     for (int files : {2000, 10000}) {

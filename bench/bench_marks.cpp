@@ -3,6 +3,7 @@
 // Prints the median and the slowest of the runs, in milliseconds.
 //
 //   bench_marks [REPEATS]
+#include "bench/bench_sandbox.h"
 #include "mainwindow/CatalogStatements.h"
 #include "mainwindow/Unit1.h"
 #include "services/ProcesosImagen.h"
@@ -42,23 +43,14 @@ Figures measure(int repeats, const std::function<void(int)>& run)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir sandbox;
-    if (!sandbox.isValid())
+    BenchSandbox sandbox;
+    if (!sandbox.valid())
         return 2;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.path() + QStringLiteral("/config")));
-    qputenv("TMPDIR", QFile::encodeName(sandbox.path() + QStringLiteral("/tmp")));
-    QDir().mkpath(sandbox.path() + QStringLiteral("/tmp"));
 
     QApplication app(argc, argv);
     const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
-    QDir().mkpath(ProcesosImagen::Dame_ExePath());
-    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/QXConfig.db"),
-                     ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"))) {
-        std::fprintf(stderr, "QXConfig.db not found beside the program\n");
+    if (!BenchSandbox::installConfig())
         return 2;
-    }
 
     constexpr int kPhotos = 2000;
     // Long-ish real-world names: the statement carries two copies of each.

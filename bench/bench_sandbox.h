@@ -1,0 +1,67 @@
+#pragma once
+// Private settings and temporary folders for a bench run, as a fresh
+// installation has them. Make it before the QApplication, install the
+// settings after.
+#include "platform/dialogs.h"
+#include "services/ProcesosImagen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+// No one answers dialogs in a bench: say what was asked and go on.
+class PrintingDialogs final : public plat::DialogHandler {
+public:
+    void showMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    QMessageBox::StandardButton messageBox(QWidget*, const QString& title, const QString& text, plat::MessageIcon,
+                                           QMessageBox::StandardButtons) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+        return QMessageBox::No;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QColor> color(QWidget*, const QColor&, const QString&) override { return std::nullopt; }
+    std::optional<QFont> font(QWidget*, const QFont&, const QString&) override { return std::nullopt; }
+    int execModal(QDialog*) override { return QDialog::Rejected; }
+};
+
+class BenchSandbox {
+public:
+    // useDisplay: keep a real display when one is there (benches that must paint on screen).
+    explicit BenchSandbox(bool useDisplay = false)
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (!useDisplay || qEnvironmentVariableIsEmpty("DISPLAY")))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!dir_.isValid())
+            return;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path() + QStringLiteral("/config")));
+        qputenv("TMPDIR", QFile::encodeName(path() + QStringLiteral("/tmp")));
+        QDir().mkpath(path() + QStringLiteral("/tmp"));
+    }
+
+    bool valid() const { return dir_.isValid(); }
+    QString path() const { return dir_.path(); }
+
+    // Copies the built settings database into the data folder and makes every
+    // dialog print instead of waiting for a click; false (and says why) when
+    // the database is missing.
+    static bool installConfig()
+    {
+        plat::setDialogHandler(std::make_unique<PrintingDialogs>());
+        QDir().mkpath(ProcesosImagen::Dame_ExePath());
+        if (QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/QXConfig.db"),
+                        ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db")))
+            return true;
+        std::fprintf(stderr, "QXConfig.db not found beside the program\n");
+        return false;
+    }
+
+private:
+    QTemporaryDir dir_;
+};
