@@ -11,25 +11,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <memory>
-
-// No one answers dialogs in a bench: say what was asked and go on.
-class PrintingDialogs final : public plat::DialogHandler {
-public:
-    void showMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    QMessageBox::StandardButton messageBox(QWidget*, const QString& title, const QString& text, plat::MessageIcon,
-                                           QMessageBox::StandardButtons) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-        return QMessageBox::No;
-    }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QColor> color(QWidget*, const QColor&, const QString&) override { return std::nullopt; }
-    std::optional<QFont> font(QWidget*, const QFont&, const QString&) override { return std::nullopt; }
-    int execModal(QDialog*) override { return QDialog::Rejected; }
-};
 
 class BenchSandbox {
 public:
@@ -53,7 +34,7 @@ public:
     // the database is missing.
     static bool installConfig()
     {
-        plat::setDialogHandler(std::make_unique<PrintingDialogs>());
+        plat::setDialogHandler(plat::makePrintingDialogs());
         QDir().mkpath(ProcesosImagen::Dame_ExePath());
         if (QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/QXConfig.db"),
                         ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db")))

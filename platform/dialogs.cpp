@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 
+#include <cstdio>
+
 namespace plat {
 namespace {
 
@@ -64,11 +66,36 @@ public:
     int execModal(QDialog* dialog) override { return dialog->exec(); }
 };
 
+class PrintingDialogs final : public DialogHandler {
+public:
+    void showMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    QMessageBox::StandardButton messageBox(QWidget*, const QString&, const QString& text, MessageIcon,
+                                           QMessageBox::StandardButtons buttons) override
+    {
+        showMessage(text);
+        return buttons.testFlag(QMessageBox::No) ? QMessageBox::No
+             : buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
+                                                     : QMessageBox::Ok;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QColor> color(QWidget*, const QColor&, const QString&) override { return std::nullopt; }
+    std::optional<QFont> font(QWidget*, const QFont&, const QString&) override { return std::nullopt; }
+    int execModal(QDialog* dialog) override
+    {
+        showMessage(dialog->property(kDialogTextProperty).toString());
+        return QDialog::Rejected;
+    }
+};
+
 using Door = Replaceable<DialogHandler, QtDialogs>;
 
 } // namespace
 
 DialogHandler& dialogs() { return Door::get(); }
+
+std::unique_ptr<DialogHandler> makePrintingDialogs() { return std::make_unique<PrintingDialogs>(); }
 
 void setDialogHandler(std::unique_ptr<DialogHandler> handler) { Door::set(std::move(handler)); }
 

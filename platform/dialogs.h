@@ -39,6 +39,10 @@ DialogHandler& dialogs();
 // Installs a handler; passing nullptr restores the Qt one.
 void setDialogHandler(std::unique_ptr<DialogHandler> handler);
 
+// For runs nobody watches (benches, child processes of tests): every message
+// is written to stderr as "message: <text>" and every question is declined.
+std::unique_ptr<DialogHandler> makePrintingDialogs();
+
 // Set on a dialog whose only button is OK: a scripted run may close it without an answer.
 inline constexpr const char* kInformationalProperty = "plat_informational";
 // Optional text a dialog exposes to scripted runs (what it says to the user).

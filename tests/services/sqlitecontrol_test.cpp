@@ -208,38 +208,21 @@ TEST_F(SQLiteControlTest, QueryPointsSQLiteTemporaryFilesAtOurFolder)
     EXPECT_EQ(SQLiteControl::GetWinTemp(), ProcesosImagen::GetWinTemp());
 }
 
-// Prints each plain message on stderr, where a death test can read it.
-class EchoDialogs final : public plat::DialogHandler {
-public:
-    void showMessage(const QString& text) override { std::fprintf(stderr, "[message] %s\n", qPrintable(text)); }
-    QMessageBox::StandardButton messageBox(QWidget*, const QString&, const QString&, plat::MessageIcon,
-                                           QMessageBox::StandardButtons) override
-    {
-        return QMessageBox::Ok;
-    }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QColor> color(QWidget*, const QColor&, const QString&) override { return std::nullopt; }
-    std::optional<QFont> font(QWidget*, const QFont&, const QString&) override { return std::nullopt; }
-    int execModal(QDialog*) override { return 0; }
-};
-
 TEST_F(SQLiteControlTest, QueryOnMissingFileShowsPathAndStatementThenEndsWithCodeOne)
 {
     const QString missing = dir.filePath(QStringLiteral("gone.db"));
     const QString statement = QStringLiteral("SELECT primera_ejecucion FROM configuracion");
-    const std::string shown = "\\[message\\] Error al leer de la base de datos, fichero no encontrado [^\n]*/gone\\.db\n"
-                              "\\[message\\] SELECT primera_ejecucion FROM configuracion\n";
+    const std::string shown = "message: Error al leer de la base de datos, fichero no encontrado [^\n]*/gone\\.db\n"
+                              "message: SELECT primera_ejecucion FROM configuracion\n";
     EXPECT_EXIT(
         {
-            plat::setDialogHandler(std::make_unique<EchoDialogs>());
+            plat::setDialogHandler(plat::makePrintingDialogs());
             SQLiteControl::SQLite_Query(missing, statement);
         },
         ::testing::ExitedWithCode(1), shown);
     EXPECT_EXIT(
         {
-            plat::setDialogHandler(std::make_unique<EchoDialogs>());
+            plat::setDialogHandler(plat::makePrintingDialogs());
             QString second;
             SQLiteControl::SQLite_Query2(missing, statement, &second);
         },
@@ -247,7 +230,7 @@ TEST_F(SQLiteControlTest, QueryOnMissingFileShowsPathAndStatementThenEndsWithCod
     // A folder is not a database file either.
     EXPECT_EXIT(
         {
-            plat::setDialogHandler(std::make_unique<EchoDialogs>());
+            plat::setDialogHandler(plat::makePrintingDialogs());
             SQLiteControl::SQLite_Query(dir.path(), statement);
         },
         ::testing::ExitedWithCode(1), "fichero no encontrado");

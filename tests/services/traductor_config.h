@@ -46,26 +46,5 @@ inline void setRuta(const QString& idioma, const QString& ruta)
                + SqlText(idioma));
 }
 
-// For death tests: the child process writes every plain message to stderr,
-// where the parent can match them.
-class StderrMessages final : public plat::DialogHandler {
-public:
-    void showMessage(const QString& text) override
-    {
-        std::fprintf(stderr, "MSG: %s\n", text.toUtf8().constData());
-    }
-    QMessageBox::StandardButton messageBox(QWidget*, const QString&, const QString& text, plat::MessageIcon,
-                                           QMessageBox::StandardButtons) override
-    {
-        showMessage(text);
-        return QMessageBox::Ok;
-    }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QColor> color(QWidget*, const QColor&, const QString&) override { return std::nullopt; }
-    std::optional<QFont> font(QWidget*, const QFont&, const QString&) override { return std::nullopt; }
-    int execModal(QDialog*) override { return 0; }
-};
 
 } // namespace traductor_test

@@ -127,7 +127,7 @@ protected:
     }
     static void lookUp()
     {
-        plat::setDialogHandler(std::make_unique<traductor_test::StderrMessages>());
+        plat::setDialogHandler(plat::makePrintingDialogs());
         SQLiteTraductor_GetText(6, "Button1");
     }
 };
@@ -136,24 +136,24 @@ TEST_F(TextLookupDeath, MissingLanguageDatabaseEndsTheProgram)
 {
     traductor_test::setRuta(QStringLiteral("Español"), QStringLiteral("lang/Missing.db"));
     EXPECT_EXIT(lookUp(), ::testing::ExitedWithCode(1),
-                "MSG: Error al leer de la base de datos, fichero no encontrado [^\n]*/lang/Missing\\.db\n"
-                "MSG: SELECT caption FROM traduccion WHERE form='6' AND object='Button1'\n");
+                "message: Error al leer de la base de datos, fichero no encontrado [^\n]*/lang/Missing\\.db\n"
+                "message: SELECT caption FROM traduccion WHERE form='6' AND object='Button1'\n");
 }
 
 TEST_F(TextLookupDeath, MissingConfigurationDatabaseEndsTheProgram)
 {
     ASSERT_TRUE(QFile::remove(traductor_test::configPath()));
     EXPECT_EXIT(lookUp(), ::testing::ExitedWithCode(1),
-                "MSG: Error al leer de la base de datos, fichero no encontrado [^\n]*/QX64/QXConfig\\.db\n"
-                "MSG: SELECT ruta FROM idiomas WHERE activo='1'\n");
+                "message: Error al leer de la base de datos, fichero no encontrado [^\n]*/QX64/QXConfig\\.db\n"
+                "message: SELECT ruta FROM idiomas WHERE activo='1'\n");
 }
 
 TEST_F(TextLookupDeath, NoActiveLanguageEndsTheProgram)
 {
     traductor_test::execConfig(QStringLiteral("UPDATE idiomas SET activo='0'"));
     EXPECT_EXIT(lookUp(), ::testing::ExitedWithCode(1),
-                "MSG: Error al leer de la base de datos, fichero no encontrado [^\n]*/\n"
-                "MSG: SELECT caption FROM traduccion");
+                "message: Error al leer de la base de datos, fichero no encontrado [^\n]*/\n"
+                "message: SELECT caption FROM traduccion");
 }
 
 } // namespace
