@@ -18,14 +18,16 @@
 
 namespace Ui { class TForm1; }
 namespace plat { class FolderWatcher; }
-namespace plat { enum class FolderChange; enum class ThumbnailSortKey; }
+namespace plat { enum class FolderChange; enum class ThumbnailDrag; enum class ThumbnailSortKey; }
 class PhotoBadges;
+class QDragMoveEvent;
 class QFileSystemModel;
 class QMenu;
 class QModelIndex;
 class QPoint;
 class QPainter;
 class QRect;
+class QStyleOptionViewItem;
 
 // Set by the project opening just before it moves the folder tree: the next
 // folder change uses the catalogue copied in instead of rebuilding it.
@@ -215,7 +217,14 @@ public:
     void Ordenarporfechadecreacin1Click();
     void Ordenarporfechadeedicion();
     void ImageEnFolderMView1MouseDown(int insertingPoint);
-    // A reorder drag dropped on the grid: the photo at `from` moves to `to`.
+    // What a move in the grid with these buttons and keys held drags: Alt and
+    // the left button reorder, Ctrl and the left button drag the files out.
+    plat::ThumbnailDrag ImageEnFolderMView1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) const;
+    // Whether the reorder drag of the photo at `from` may be dropped at `to`.
+    bool ImageEnFolderMView1DragOver(int from, int to) const;
+    // A reorder drag dropped on the grid at `to`.
+    void ImageEnFolderMView1DragDrop(int from, int to);
+    // The end of a reorder drag: the photo at `from` moves to `to`.
     void ImageEnFolderMView1EndDrag(int from, int to);
     // Deletes the selected photos' files for good, after the question, with their rows.
     void Borrarimagenfsica1Click();
@@ -277,7 +286,11 @@ public:
     void ToolButton12Click(); // add the current folder
     void ToolButton13Click(); // remove the selected favourite
     void ListBox2DblClick();  // open the selected favourite (also ToolButton15)
+    // How an entry is drawn: the folder icon, then its label centred beside it.
+    void ListBox2DrawItem(QStyleOptionViewItem& entry) const;
     void ListBox2StartDrag();
+    // Takes a drag over the list when it reorders the list's own entries; false leaves it to the list.
+    bool ListBox2DragOver(QDragMoveEvent& event);
     void ListBox2DragDrop(const QPoint& position); // position in the list's viewport
     void Ecritorio1Click();
     void WindowsImgenes1Click();

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -40,17 +41,12 @@ protected:
     {
         switch (event->type()) {
         case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (drag->source() != list_)
+        case QEvent::DragMove:
+            if (!form_->ListBox2DragOver(*static_cast<QDragMoveEvent*>(event)))
                 return false;
             if (event->type() == QEvent::DragEnter)
                 form_->ListBox2StartDrag();
-            // A copy for the drag itself: the list moves the entry, not the view.
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
             return true;
-        }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
             if (drop->source() != list_)
@@ -68,6 +64,26 @@ protected:
 private:
     TForm1* form_;
     QListWidget* list_;
+};
+
+// Entries are drawn as the window says.
+class DibujoFavoritos final : public QStyledItemDelegate {
+public:
+    DibujoFavoritos(const TForm1* form, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , form_(form)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        form_->ListBox2DrawItem(*option);
+    }
+
+private:
+    const TForm1* form_;
 };
 
 // The label a new favourite is stored under. The settings table keeps labels
@@ -102,6 +118,7 @@ void TForm1::setUpFavourites()
     list->setDragDropMode(QAbstractItemView::DragDrop);
     list->setDefaultDropAction(Qt::CopyAction);
     list->viewport()->installEventFilter(new ArrastreFavoritos(this, list));
+    list->setItemDelegate(new DibujoFavoritos(this, list));
 
     connect(ui->ToolButton12, &QAction::triggered, this, &TForm1::ToolButton12Click);
     connect(ui->ToolButton13, &QAction::triggered, this, &TForm1::ToolButton13Click);
@@ -143,11 +160,10 @@ bool TForm1::Actualiza_Carpetas_Favoritas()
         falla(QStringLiteral(": (2) ") + db.error());
         return false;
     }
-    const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
     const bool ok = db.forEachRow(
         QStringLiteral("SELECT carpeta_alias, carpeta_path FROM carpetas_favoritas ORDER BY orden"),
         [&](const sqlite_rows::Row& row) {
-            auto* item = new QListWidgetItem(icon, row.text(0), list);
+            auto* item = new QListWidgetItem(row.text(0), list);
             item->setData(kRutaRole, row.text(1));
             item->setToolTip(row.text(1));
         });
@@ -239,7 +255,25 @@ void TForm1::ListBox2DblClick()
         Log(QStringLiteral("Favorito sin carpeta: ") + folder);
 }
 
+void TForm1::ListBox2DrawItem(QStyleOptionViewItem& entry) const
+{
+    entry.icon = ui->ListBox2->style()->standardIcon(QStyle::SP_DirIcon);
+    entry.features |= QStyleOptionViewItem::HasDecoration;
+    entry.decorationPosition = QStyleOptionViewItem::Left;
+    entry.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+}
+
 void TForm1::ListBox2StartDrag() { Indice_Arrastre_Favorito = ui->ListBox2->currentRow(); }
+
+bool TForm1::ListBox2DragOver(QDragMoveEvent& event)
+{
+    if (event.source() != ui->ListBox2)
+        return false;
+    // A copy for the drag itself: the list moves the entry, not the view.
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
+}
 
 void TForm1::ListBox2DragDrop(const QPoint& position)
 {

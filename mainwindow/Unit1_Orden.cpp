@@ -122,6 +122,22 @@ void TForm1::Ordenarporfechadeedicion()
 
 void TForm1::ImageEnFolderMView1MouseDown(int insertingPoint) { idx_origen = insertingPoint; }
 
+plat::ThumbnailDrag TForm1::ImageEnFolderMView1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) const
+{
+    if (!(buttons & Qt::LeftButton))
+        return plat::ThumbnailDrag::None;
+    if (modifiers & Qt::AltModifier)
+        return plat::ThumbnailDrag::Reorder;
+    if (modifiers & Qt::ControlModifier)
+        return plat::ThumbnailDrag::Files; // copies, for other programs and folders
+    return plat::ThumbnailDrag::None;
+}
+
+// A photo of the grid may be dropped anywhere on it.
+bool TForm1::ImageEnFolderMView1DragOver(int from, int /*to*/) const { return from >= 0 && from < gridImageCount(); }
+
+void TForm1::ImageEnFolderMView1DragDrop(int from, int to) { ImageEnFolderMView1EndDrag(from, to); }
+
 void TForm1::ImageEnFolderMView1EndDrag(int from, int to)
 {
     // Only a drop on the grid gets here: a cancelled drag or one released
@@ -260,7 +276,11 @@ void TForm1::connectOrderCommands()
     auto* grid = ui->ImageEnFolderMView1;
     connect(grid, &plat::ThumbnailGrid::mousePressedAt, this,
             [this](int at, Qt::MouseButton, Qt::KeyboardModifiers) { ImageEnFolderMView1MouseDown(at); });
-    connect(grid, &plat::ThumbnailGrid::reorderDropped, this, &TForm1::ImageEnFolderMView1EndDrag);
+    grid->setDragStarter([this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+        return ImageEnFolderMView1MouseMove(buttons, modifiers);
+    });
+    grid->setReorderAcceptor([this](int from, int to) { return ImageEnFolderMView1DragOver(from, to); });
+    connect(grid, &plat::ThumbnailGrid::reorderDropped, this, &TForm1::ImageEnFolderMView1DragDrop);
 
     const struct {
         QAction* menuEntry;

@@ -740,15 +740,17 @@ void ThumbnailGrid::mousePressEvent(QMouseEvent* event)
 
 void ThumbnailGrid::mouseMoveEvent(QMouseEvent* event)
 {
-    if ((event->buttons() & Qt::LeftButton) && pressRow_ >= 0
+    if (dragStarter_ && event->buttons() != Qt::NoButton && pressRow_ >= 0
         && (event->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
-        if (event->modifiers() & reorderModifier_) {
+        switch (dragStarter_(event->buttons(), event->modifiers())) {
+        case ThumbnailDrag::Reorder:
             startReorderDrag();
             return;
-        }
-        if (event->modifiers() & fileDragModifier_) {
+        case ThumbnailDrag::Files:
             startFileDrag();
             return;
+        case ThumbnailDrag::None:
+            break;
         }
     }
     QListView::mouseMoveEvent(event);
@@ -829,14 +831,19 @@ void ThumbnailGrid::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
     const QPoint pos = event->position().toPoint();
     constexpr int edge = 24;
     if (pos.y() < edge)
         verticalScrollBar()->setValue(verticalScrollBar()->value() - edge);
     else if (pos.y() > viewport()->height() - edge)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + edge);
-    const int at = insertingPoint(pos);
+    int at = insertingPoint(pos);
+    if (!reorderAcceptor_ || reorderAcceptor_(reorderSource_, at)) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+        at = -1; // no drop here: no indicator either
+    }
     if (at != dropIndicator_) {
         dropIndicator_ = at;
         viewport()->update();

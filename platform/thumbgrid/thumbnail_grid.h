@@ -23,6 +23,10 @@ class FolderWatcher;
 // What the folder watching saw; reported after the grid updated its items.
 enum class FolderChange { Added, Removed, Modified, RenamedOld, RenamedNew };
 
+// What a mouse move in the grid starts: nothing, moving the pressed item to
+// another place in the grid, or dragging the selected files out as copies.
+enum class ThumbnailDrag { None, Reorder, Files };
+
 class ThumbnailGrid : public QListView {
     Q_OBJECT
 public:
@@ -32,6 +36,11 @@ public:
     // Text under the thumbnail; the file name when not set.
     using CaptionProvider = std::function<QString(int index)>;
     using Decoder = ThumbnailLoader::Decoder;
+    // Decides what a move with a button held over an item starts, once past
+    // the drag distance.
+    using DragStarter = std::function<ThumbnailDrag(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)>;
+    // Whether a reorder drag of item `from` may be dropped at `to` (as insertingPoint() gives it).
+    using ReorderAcceptor = std::function<bool(int from, int to)>;
 
     explicit ThumbnailGrid(QWidget* parent = nullptr);
     ~ThumbnailGrid() override;
@@ -132,10 +141,10 @@ public:
     QRect cellRect(int index) const;
 
     // --- dragging ---
-    // Left-drag with this modifier reorders (reorderDropped()); default Alt.
-    void setReorderDragModifier(Qt::KeyboardModifier m) { reorderModifier_ = m; }
-    // Left-drag with this modifier drags the selected files out as copies; default Ctrl.
-    void setFileDragModifier(Qt::KeyboardModifier m) { fileDragModifier_ = m; }
+    // The owner decides which moves drag; without a starter nothing does.
+    void setDragStarter(DragStarter starter) { dragStarter_ = std::move(starter); }
+    // Without an acceptor a reorder drag may be dropped anywhere on the grid.
+    void setReorderAcceptor(ReorderAcceptor acceptor) { reorderAcceptor_ = std::move(acceptor); }
 
     // Typed text must not move the selection (digits are colour keys).
     void keyboardSearch(const QString&) override {}
@@ -225,8 +234,8 @@ private:
     int pressRow_ = -1;
     int reorderSource_ = -1;
     int dropIndicator_ = -1;
-    Qt::KeyboardModifier reorderModifier_ = Qt::AltModifier;
-    Qt::KeyboardModifier fileDragModifier_ = Qt::ControlModifier;
+    DragStarter dragStarter_;
+    ReorderAcceptor reorderAcceptor_;
 };
 
 } // namespace plat

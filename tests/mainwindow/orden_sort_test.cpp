@@ -196,13 +196,64 @@ namespace {
 
 class GridDrag : public MarkingTest {
 protected:
-    void mouseAt(QEvent::Type type, int row, Qt::MouseButtons buttons, QPoint offset = {})
+    void mouseAt(QEvent::Type type, int row, Qt::MouseButtons buttons, QPoint offset = {},
+                 Qt::KeyboardModifiers modifiers = Qt::AltModifier)
     {
         const QPoint at = grid()->cellRect(row).center() + offset;
-        QMouseEvent e(type, at, grid()->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::AltModifier);
+        const Qt::MouseButton button = buttons == Qt::NoButton ? Qt::LeftButton : Qt::MouseButton(int(buttons));
+        QMouseEvent e(type, at, grid()->viewport()->mapToGlobal(at), button, buttons, modifiers);
         QCoreApplication::sendEvent(grid()->viewport(), &e);
     }
 };
+
+TEST_F(GridDrag, OnlyALeftButtonMoveWithAltOrCtrlDrags)
+{
+    openShoot({"a.jpg", "b.jpg", "c.jpg"});
+    grid()->resize(1200, 900);
+    grid()->doItemsLayout();
+    // A drag is an object the grid owns only while the drag runs: a child
+    // that comes and goes within the mouse move.
+    struct DragSeen : QObject {
+        QSet<QObject*> added;
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::ChildAdded)
+                added.insert(static_cast<QChildEvent*>(e)->child());
+            else if (e->type() == QEvent::ChildRemoved && added.contains(static_cast<QChildEvent*>(e)->child()))
+                seen = true;
+            return false;
+        }
+    };
+    const struct {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers keys;
+        bool drags;
+    } moves[] = {
+        {Qt::LeftButton, Qt::AltModifier, true},     // reorder
+        {Qt::LeftButton, Qt::ControlModifier, true}, // the files, out of the window
+        {Qt::LeftButton, Qt::NoModifier, false},
+        {Qt::RightButton, Qt::AltModifier, false},
+        {Qt::RightButton, Qt::ControlModifier, false},
+    };
+    for (const auto& m : moves) {
+        DragSeen dragSeen;
+        grid()->installEventFilter(&dragSeen);
+        QObject scope;
+        // Where the platform runs a real drag loop, Escape cancels it from inside.
+        QTimer::singleShot(0, &scope, [] {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            if (QWidget* target = QApplication::focusWidget())
+                QCoreApplication::sendEvent(target, &esc);
+        });
+        mouseAt(QEvent::MouseButtonPress, 1, m.button, {}, m.keys);
+        mouseAt(QEvent::MouseMove, 1, m.button, QPoint(40, 0), m.keys);
+        mouseAt(QEvent::MouseButtonRelease, 1, Qt::NoButton, QPoint(40, 0), m.keys);
+        grid()->removeEventFilter(&dragSeen);
+        EXPECT_EQ(dragSeen.seen, m.drags) << m.button << " " << m.keys.toInt();
+        EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    }
+}
 
 TEST_F(GridDrag, AnAltDragThatIsNotDroppedOnTheGridMovesNothing)
 {
