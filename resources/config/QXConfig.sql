@@ -10,7 +10,7 @@ CREATE TABLE configuracion (
   histograma        TEXT NOT NULL,   -- histogram tab '0'..'4'
   ultimo_directorio TEXT NOT NULL    -- last folder shown
 );
-INSERT INTO configuracion VALUES ('0', '3', '1', '1', '', '0', '');
+INSERT INTO configuracion VALUES ('0', '2', '1', '1', '', '0', '');
 
 CREATE TABLE colores (
   Id           INTEGER PRIMARY KEY,

@@ -36,7 +36,11 @@ TEST(Exiv2Threads, ReadersAndAWriterTakeTurnsUnderTheLock)
     for (int t = 0; t < kThreads; ++t) {
         readers.emplace_back([t, &wrong] {
             for (int i = 0; i < kPackets; ++i) {
-                const std::string tag = "r" + std::to_string(t) + "n" + std::to_string(i);
+                // Appended piece by piece: GCC 12 warns falsely on "literal" + std::string in Release.
+                std::string tag = "r";
+                tag += std::to_string(t);
+                tag += "n";
+                tag += std::to_string(i);
                 const std::string value = "value " + tag;
                 const plat::Exiv2Lock exiv2;
                 Exiv2::XmpData xmp;
@@ -53,7 +57,8 @@ TEST(Exiv2Threads, ReadersAndAWriterTakeTurnsUnderTheLock)
     // Meanwhile: registering and writing on this thread, as the rotate command does.
     int written = 0;
     for (int i = 0; i < kPackets; ++i) {
-        const std::string tag = "w" + std::to_string(i);
+        std::string tag = "w";
+        tag += std::to_string(i);
         const plat::Exiv2Lock exiv2;
         Exiv2::XmpProperties::registerNs("http://orvinta.test/" + tag + "/", tag);
         Exiv2::XmpData xmp;
