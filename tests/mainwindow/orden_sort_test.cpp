@@ -12,6 +12,31 @@ using namespace unit1_testing;
 
 namespace {
 
+// A drag is an object the grid owns only while the drag runs: a child that
+// comes and goes within the mouse move.
+struct DragSeen : QObject {
+    QSet<QObject*> added;
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ChildAdded)
+            added.insert(static_cast<QChildEvent*>(e)->child());
+        else if (e->type() == QEvent::ChildRemoved && added.contains(static_cast<QChildEvent*>(e)->child()))
+            seen = true;
+        return false;
+    }
+};
+
+// Where the platform runs a real drag loop, Escape cancels it from inside.
+void cancelDragFromInside(QObject* scope)
+{
+    QTimer::singleShot(0, scope, [] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        if (QWidget* target = QApplication::focusWidget())
+            QCoreApplication::sendEvent(target, &esc);
+    });
+}
+
 class GridOrder : public MarkingTest {};
 
 TEST_F(GridOrder, SortTogglesFlipPerKeyAndTheCatalogueFollowsTheGrid)
@@ -211,20 +236,6 @@ TEST_F(GridDrag, OnlyALeftButtonMoveWithAltOrCtrlDrags)
     openShoot({"a.jpg", "b.jpg", "c.jpg"});
     grid()->resize(1200, 900);
     grid()->doItemsLayout();
-    // A drag is an object the grid owns only while the drag runs: a child
-    // that comes and goes within the mouse move.
-    struct DragSeen : QObject {
-        QSet<QObject*> added;
-        bool seen = false;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::ChildAdded)
-                added.insert(static_cast<QChildEvent*>(e)->child());
-            else if (e->type() == QEvent::ChildRemoved && added.contains(static_cast<QChildEvent*>(e)->child()))
-                seen = true;
-            return false;
-        }
-    };
     const struct {
         Qt::MouseButton button;
         Qt::KeyboardModifiers keys;
@@ -240,12 +251,7 @@ TEST_F(GridDrag, OnlyALeftButtonMoveWithAltOrCtrlDrags)
         DragSeen dragSeen;
         grid()->installEventFilter(&dragSeen);
         QObject scope;
-        // Where the platform runs a real drag loop, Escape cancels it from inside.
-        QTimer::singleShot(0, &scope, [] {
-            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            if (QWidget* target = QApplication::focusWidget())
-                QCoreApplication::sendEvent(target, &esc);
-        });
+        cancelDragFromInside(&scope);
         mouseAt(QEvent::MouseButtonPress, 1, m.button, {}, m.keys);
         mouseAt(QEvent::MouseMove, 1, m.button, QPoint(40, 0), m.keys);
         mouseAt(QEvent::MouseButtonRelease, 1, Qt::NoButton, QPoint(40, 0), m.keys);
@@ -260,27 +266,10 @@ TEST_F(GridDrag, AnAltDragThatIsNotDroppedOnTheGridMovesNothing)
     TForm1& w = openShoot({"a.jpg", "b.jpg", "c.jpg"});
     grid()->resize(1200, 900);
     grid()->doItemsLayout(); // the window is not shown: lay the cells out now
-    // The drag is an object the grid owns only while the drag runs: a child
-    // that comes and goes within the mouse move.
-    struct DragSeen : QObject {
-        QSet<QObject*> added;
-        bool seen = false;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::ChildAdded)
-                added.insert(static_cast<QChildEvent*>(e)->child());
-            else if (e->type() == QEvent::ChildRemoved && added.contains(static_cast<QChildEvent*>(e)->child()))
-                seen = true;
-            return false;
-        }
-    } dragSeen;
+    DragSeen dragSeen;
     grid()->installEventFilter(&dragSeen);
-    // Where the platform runs a real drag loop, Escape cancels it from inside.
-    QTimer::singleShot(0, [] {
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        if (QWidget* target = QApplication::focusWidget())
-            QCoreApplication::sendEvent(target, &esc);
-    });
+    QObject scope;
+    cancelDragFromInside(&scope);
 
     mouseAt(QEvent::MouseButtonPress, 2, Qt::LeftButton);
     mouseAt(QEvent::MouseMove, 2, Qt::LeftButton, QPoint(40, 0));
