@@ -1,5 +1,7 @@
 #include "mainwindow/Overlays.h"
 
+#include "platform/file_kinds.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
@@ -37,13 +39,18 @@ QString resourceName(Picture picture)
 
 std::optional<Picture> typeBadge(const QString& path)
 {
-    const QString ext = QFileInfo(path).suffix().toUpper();
-    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG") || ext == QLatin1String("JPE"))
+    switch (plat::fileKind(path)) {
+    case plat::FileKind::Jpeg:
         return std::nullopt;
-    if (ext == QLatin1String("PSD"))
+    case plat::FileKind::Psd:
         return Picture::Psd;
-    if (ext == QLatin1String("TIF") || ext == QLatin1String("TIFF"))
+    case plat::FileKind::Tiff:
         return Picture::Tif;
+    case plat::FileKind::Raw:
+    case plat::FileKind::Other:
+        break;
+    }
+    // Whatever else the grid lists is a camera format.
     return Picture::Raw;
 }
 

@@ -37,8 +37,8 @@ struct Input {
     bool hasGps = false; // the photo's EXIF holds a position
 };
 
-// The type badge of a path's extension: none for JPEG (.jpg .jpeg .jpe),
-// PSD, TIF (.tif .tiff), RAW for every other extension; letter case ignored.
+// The type badge of a path's kind (plat::fileKind): none for JPEG, PSD for
+// Photoshop documents, TIF for TIFF, RAW for every other photo type.
 std::optional<Picture> typeBadge(const QString& path);
 
 // The overlays in painting order: sidecar, type badge, location, stars, band.

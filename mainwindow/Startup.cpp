@@ -94,7 +94,7 @@ QWidget* PrepareStartup(const std::vector<StartupWindow>& windows)
         Form33->ui->ProgressBar1->setMaximum(30);
 
         plat::StyleManager::TrySetStyle(QStringLiteral("Carbon"));
-        QApplication::setApplicationDisplayName(QStringLiteral("Orvinta 64 Bits"));
+        plat::setApplicationTitle(QStringLiteral("Orvinta 64 Bits"));
 
         QWidget* mainForm = nullptr;
         for (const StartupWindow& w : windows) {

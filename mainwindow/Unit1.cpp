@@ -1,5 +1,6 @@
 #include "mainwindow/Unit1.h"
 
+#include "platform/file_kinds.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteControl.h"
 #include "services/SqlQuote.h"
@@ -86,8 +87,8 @@ void TForm1::FormCreate()
     ui->DriveComboBox1->setStyleSheet(darkList);
     ui->ListBox2->setStyleSheet(darkList);
 
-    FileListBox1.setMask(kFileListMask);
-    gridSetFileTypesMask(kGridFileTypesMask);
+    FileListBox1.setMask(plat::photoMaskPatterns());
+    gridSetFileTypesMask(plat::photoMaskList());
     ui->Label3->setText(QString::number(gridThumbSize_.height()) + QStringLiteral(" px "));
     Load_QXP = false;
 
@@ -98,8 +99,7 @@ void TForm1::FormCreate()
     ui->Label2->setText(Texto(100, QStringLiteral("Tip1")));
     // Only a command that has its work behind it may be offered.
     const QString photoshopEntry = QStringLiteral("AbrirconPhotoshop1");
-    if (auto* photoshop = PopupMenu1->findChild<QAction*>(photoshopEntry))
-        photoshop->setEnabled(!isCommandOfLaterPart(photoshopEntry) && ProcesosImagen::IsPhotoshopInstalled());
+    menuEntry(photoshopEntry)->setEnabled(Comandos.contains(photoshopEntry) && ProcesosImagen::IsPhotoshopInstalled());
 
     if (!Actualiza_Carpetas_Favoritas())
         reportStartupDatabaseError();

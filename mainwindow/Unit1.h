@@ -5,9 +5,11 @@
 #include "mainwindow/CatalogMarks.h"
 #include "mainwindow/FolderFileList.h"
 #include "mainwindow/FolderIndexer.h"
+#include "services/CommandRegistry.h"
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,7 @@ namespace plat { enum class FolderChange; enum class ThumbnailDrag; enum class T
 class PhotoBadges;
 class QDragMoveEvent;
 class QFileSystemModel;
+class QAction;
 class QMenu;
 class QModelIndex;
 class QPoint;
@@ -44,15 +47,6 @@ extern bool Orden_Tipo_Imagen;
 extern bool Orden_Size_Imagen;
 extern bool Orden_Creacion_Imagen;
 extern bool Orden_Edicion_Imagen;
-
-// The 47 image types the catalogue and the grid list.
-inline const QString kFileListMask = QStringLiteral(
-    "*.psd;*.tif;*.tiff;*.JPG;*.JPEG;*.CR2;*.3fr;*.arw;*.bay;*.bmq;*.cap;*.cine;*.crw;*.cs1;*.dc2;*.dcr;*.dng;"
-    "*.drf;*.dsc;*.erf;*.fff;*.hdr;*.ia;*.iiq;*.k25;*.kc2;*.kdc;*.mdc;*.mef;*.mos;*.mrw;*.nef;*.nrw;*.orf;*.pef;"
-    "*.ptx;*.pxn;*.qtk;*.raf;*.raw;*.rdc;*.rw2;*.rwz;*.sr2;*.srf;*.sti;*.x3f");
-inline const QString kGridFileTypesMask = QStringLiteral(
-    "psd,tif,tiff,JPG,JPEG,CR2,3fr,arw,bay,bmq,cap,cine,crw,cs1,dc2,dcr,dng,drf,dsc,erf,fff,hdr,ia,iiq,k25,kc2,"
-    "kdc,mdc,mef,mos,mrw,nef,nrw,orf,pef,ptx,pxn,qtk,raf,raw,rdc,rw2,rwz,sr2,srf,sti,x3f");
 
 // One step of the thumbnail size slider.
 struct ThumbSizeStep {
@@ -315,6 +309,18 @@ public:
     QString Pendiente_Ruta_Programa_Importacion() const { return importProgramPath_; }
     void Pendiente_Pon_Ruta_Programa_Importacion(const QString& path) { importProgramPath_ = path; }
 
+    // ---- Commands carried out by tool windows ----
+    // Tool windows register here the commands of the entries they serve.
+    CommandRegistry Comandos;
+    // Every entry name a tool may register (menu entries, tool bar commands, buttons).
+    static QStringList toolCommandNames();
+    // This window's menu entry, tool bar command or pop-up entry of that name.
+    // A name that names none is recorded in wiringFaults() and a harmless
+    // stand-in comes back.
+    QAction* menuEntry(const QString& name);
+    // Names that were wired or registered but name no entry of this window.
+    const QStringList& wiringFaults() const { return wiringFaults_; }
+
     // ---- Texts and messages ----
     // Translated text of a key (form number, object key).
     QString Texto(int form, const QString& key) const;
@@ -383,9 +389,9 @@ private:
 
     void setUpFolderTree();
     void setUpMenus();
-    void disableCommandsOfLaterParts();
-    // True for a command whose work is not in the program yet: it stays disabled.
-    static bool isCommandOfLaterPart(const QString& name);
+    // Tool commands start disabled; each is enabled and connected when a tool registers it.
+    void disableToolCommands();
+    void bindCommand(const QString& name);
     void refreshDrives();
     void showFolderInTree(const QString& folder);
     void updateFolderLabel();
@@ -407,6 +413,8 @@ private:
 
     QString directory_;
     QString importProgramPath_;
+    QStringList wiringFaults_;
+    QSet<QString> boundCommands_;
     bool inIndexingTick_ = false;
     bool shown_ = false;
     bool closed_ = false;

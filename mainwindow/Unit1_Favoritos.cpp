@@ -134,8 +134,7 @@ void TForm1::setUpFavourites()
         {"Msica1", &TForm1::Msica1Click},
     };
     for (const auto& entry : systemFolders)
-        if (auto* action = PopupMenu_Fav->findChild<QAction*>(QLatin1String(entry.name)))
-            connect(action, &QAction::triggered, this, entry.handler);
+        connect(menuEntry(QLatin1String(entry.name)), &QAction::triggered, this, entry.handler);
 }
 
 bool TForm1::Actualiza_Carpetas_Favoritas()

@@ -4,15 +4,16 @@
 
 #include "ui_Unit1.h"
 
+#include <QAbstractButton>
 #include <QMenu>
 #include <QStyle>
 #include <QToolButton>
 
 namespace {
 
-// Commands whose windows or work are added by later parts of the program:
-// present and disabled until their part enables them (by leaving this list).
-const char* const kCommandsOfLaterParts[] = {
+// Entries whose work a tool window carries out: present and disabled until
+// the window registers the command (see CommandRegistry).
+const char* const kToolCommands[] = {
     // main menu
     "ImportarficheroGPX1", "Sesinfotogrfica1",
     "Importar1", "Exportar1", "Informacindeproyecto1",
@@ -28,7 +29,7 @@ const char* const kCommandsOfLaterParts[] = {
     "Renombrarimagenfsica1", "VerHistograma1",
 };
 
-const char* const kWidgetsOfLaterParts[] = {
+const char* const kToolButtons[] = {
     "Button1", "Button12",
 };
 
@@ -160,15 +161,14 @@ void TForm1::setUpMenus()
     connect(ui->Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
 
     // ---- Grid commands: refresh, rotate, options ----
-    const auto onEntry = [this](QMenu* menu, const char* name, void (TForm1::*handler)()) {
-        if (auto* entry = menu->findChild<QAction*>(QLatin1String(name)))
-            connect(entry, &QAction::triggered, this, handler);
+    const auto onEntry = [this](const char* name, void (TForm1::*handler)()) {
+        connect(menuEntry(QLatin1String(name)), &QAction::triggered, this, handler);
     };
-    onEntry(PopupMenu1, "Refrescarimagen1", &TForm1::Refrescarimagen1Click);
-    onEntry(PopupMenu1, "RotaralaIzquierda1", &TForm1::RotaralaIzquierda1Click);
-    onEntry(PopupMenu1, "RotaralaDerecha1", &TForm1::RotaralaDerecha1Click);
-    onEntry(rotate, "ImageEnMViewRotateLeft1", &TForm1::RotaralaIzquierda1Click);
-    onEntry(rotate, "ImageEnMViewRotateRight1", &TForm1::RotaralaDerecha1Click);
+    onEntry("Refrescarimagen1", &TForm1::Refrescarimagen1Click);
+    onEntry("RotaralaIzquierda1", &TForm1::RotaralaIzquierda1Click);
+    onEntry("RotaralaDerecha1", &TForm1::RotaralaDerecha1Click);
+    onEntry("ImageEnMViewRotateLeft1", &TForm1::RotaralaIzquierda1Click);
+    onEntry("ImageEnMViewRotateRight1", &TForm1::RotaralaDerecha1Click);
     connect(ui->Fliphorizontal1, &QAction::triggered, this, &TForm1::RotaralaIzquierda1Click);
     connect(ui->FlipVertical1, &QAction::triggered, this, &TForm1::RotaralaDerecha1Click);
     connect(ui->Mostraropciones1, &QAction::triggered, this, &TForm1::Mostraropciones1Click);
@@ -183,23 +183,63 @@ void TForm1::setUpMenus()
     setUpRecentCommands();
     setUpFavourites();
 
-    disableCommandsOfLaterParts();
+    disableToolCommands();
 }
 
-bool TForm1::isCommandOfLaterPart(const QString& name)
+QAction* TForm1::menuEntry(const QString& name)
 {
-    for (const char* command : kCommandsOfLaterParts)
-        if (name == QLatin1String(command))
-            return true;
-    return false;
+    // Menu entries, tool bar commands and pop-up entries are all this window's children.
+    if (auto* entry = findChild<QAction*>(name))
+        return entry;
+    wiringFaults_.append(name);
+    Log(QStringLiteral("Entrada de menú inexistente: ") + name);
+    // A stand-in keeps the caller's connect harmless; the fault is on record.
+    auto* standIn = new QAction(this);
+    standIn->setObjectName(QStringLiteral("missing:") + name);
+    return standIn;
 }
 
-void TForm1::disableCommandsOfLaterParts()
+void TForm1::disableToolCommands()
 {
-    for (const char* name : kCommandsOfLaterParts)
+    for (const char* name : kToolCommands)
         for (QAction* action : findChildren<QAction*>(QLatin1String(name)))
             action->setEnabled(false);
-    for (const char* name : kWidgetsOfLaterParts)
+    for (const char* name : kToolButtons)
         if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
             widget->setEnabled(false);
+    connect(&Comandos, &CommandRegistry::added, this, &TForm1::bindCommand);
+    for (const QString& name : Comandos.names())
+        bindCommand(name);
+}
+
+QStringList TForm1::toolCommandNames()
+{
+    QStringList names;
+    for (const char* name : kToolCommands)
+        names << QLatin1String(name);
+    for (const char* name : kToolButtons)
+        names << QLatin1String(name);
+    return names;
+}
+
+void TForm1::bindCommand(const QString& name)
+{
+    if (boundCommands_.contains(name))
+        return; // connected already; the registry calls the newest handler
+    const QList<QAction*> actions = findChildren<QAction*>(name);
+    QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>(name);
+    if (actions.isEmpty() && buttons.isEmpty()) {
+        wiringFaults_.append(name);
+        Log(QStringLiteral("Orden registrada sin entrada de menú: ") + name);
+        return;
+    }
+    boundCommands_.insert(name);
+    for (QAction* action : actions) {
+        connect(action, &QAction::triggered, this, [this, name] { Comandos.run(name); });
+        action->setEnabled(true);
+    }
+    for (QAbstractButton* button : buttons) {
+        connect(button, &QAbstractButton::clicked, this, [this, name] { Comandos.run(name); });
+        button->setEnabled(true);
+    }
 }

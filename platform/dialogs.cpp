@@ -3,6 +3,7 @@
 #include "platform/replaceable.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -28,7 +29,7 @@ class QtDialogs final : public DialogHandler {
 public:
     void showMessage(const QString& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+        QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok,
                         QApplication::activeWindow());
         box.exec();
     }
@@ -92,6 +93,21 @@ public:
 using Door = Replaceable<DialogHandler, QtDialogs>;
 
 } // namespace
+
+namespace {
+QString& titleSlot()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+void setApplicationTitle(const QString& title) { titleSlot() = title; }
+
+QString applicationTitle()
+{
+    return titleSlot().isEmpty() ? QCoreApplication::applicationName() : titleSlot();
+}
 
 DialogHandler& dialogs() { return Door::get(); }
 

@@ -34,6 +34,12 @@ public:
     virtual int execModal(QDialog* dialog) = 0;
 };
 
+// The program's title, shown on plain messages. Kept apart from Qt's
+// application display name, which X11 window managers would get appended to
+// every window caption.
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
+
 // The handler in use (the Qt one unless a test installed another).
 DialogHandler& dialogs();
 // Installs a handler; passing nullptr restores the Qt one.

@@ -17,8 +17,7 @@ public:
         QSoundEffect*& effect = effects_[wavFile];
         if (!effect) {
             effect = new QSoundEffect(QCoreApplication::instance()); // goes with the application
-            effect->setSource(wavFile.startsWith(QLatin1String(":/")) ? QUrl(QLatin1String("qrc") + wavFile)
-                                                                     : QUrl::fromLocalFile(wavFile));
+            effect->setSource(soundUrl(wavFile));
             effect->setVolume(0.6f);
         }
         // With no audio device the effect simply never becomes ready: silence, no error.
@@ -32,6 +31,17 @@ private:
 using Door = Replaceable<SoundPlayer, EffectPlayer>;
 
 } // namespace
+
+QUrl soundUrl(const QString& wavFile)
+{
+    if (wavFile.startsWith(QLatin1String(":/"))) {
+        QUrl url;
+        url.setScheme(QStringLiteral("qrc"));
+        url.setPath(wavFile.mid(1));
+        return url;
+    }
+    return QUrl::fromLocalFile(wavFile);
+}
 
 SoundPlayer& sounds() { return Door::get(); }
 

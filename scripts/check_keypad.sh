@@ -2,7 +2,8 @@
 # Starts the real program on a virtual X display, on a folder of three photos
 # and with private settings, presses keypad 5 in the thumbnail grid and checks
 # that the selected photo (the first) got the label COLOR1 in the working
-# catalogue. Bounded in time; exits 77 (skipped) when xvfb-run, xdotool or
+# catalogue, and that the X window name is exactly the window's caption before
+# and after (no application name appended by the toolkit). Bounded in time; exits 77 (skipped) when xvfb-run, xdotool or
 # sqlite3 is missing.
 #
 #   scripts/check_keypad.sh [path/to/orvinta]
@@ -63,6 +64,18 @@ timeout -k 5 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   color() { sqlite3 "$db" "SELECT Color FROM IndiceFicheros WHERE Path_Imagen = '"'"'$first'"'"'" 2>/dev/null; }
   [ "$(color)" = NEGRO ] || { echo "unexpected label before the key: $(color)"; exit 1; }
 
+  name="$(xdotool getwindowname "$win")"
+  [ "$name" = "Orvinta 64 Bits - Beta" ] || { echo "window name before the label: [$name]"; exit 1; }
+  labelled_name() {
+    for _ in $(seq 25); do
+      name="$(xdotool getwindowname "$win")"
+      [ "$name" = "Orvinta 64 Bits - Beta -  *" ] && return 0
+      sleep 0.2
+    done
+    echo "window name after the label: [$name]"
+    return 1
+  }
+
   # The grid has the keyboard focus after the folder change; keypad 5 is the
   # fifth label. A key that comes before the window takes keys is lost, so it
   # is pressed again every 2 s (the same label each time), for up to 20 s.
@@ -71,7 +84,11 @@ timeout -k 5 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
       timeout 2 xdotool windowfocus --sync "$win" 2>/dev/null || true
       xdotool key KP_5
     fi
-    [ "$(color)" = COLOR1 ] && { echo "keypad 5 labelled the selected photo COLOR1"; exit 0; }
+    if [ "$(color)" = COLOR1 ]; then
+      labelled_name || exit 1
+      echo "keypad 5 labelled the selected photo COLOR1; the window is named [$name]"
+      exit 0
+    fi
     sleep 0.2
   done
   echo "keypad 5 did not label the selected photo (label: $(color))"

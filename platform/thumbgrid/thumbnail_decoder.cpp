@@ -1,5 +1,6 @@
 #include "platform/thumbgrid/thumbnail_decoder.h"
 
+#include "platform/file_kinds.h"
 #include "platform/thumbgrid/image_fit.h"
 #include "platform/thumbgrid/jpeg_thumbnail.h"
 #include "platform/thumbgrid/psd_thumbnail.h"
@@ -8,33 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSet>
 
 namespace plat {
 
 namespace {
-
-enum class Route { Jpeg, Psd, Raw, Other };
-
-Route routeFor(const QString& path)
-{
-    static const QSet<QString> jpeg{"jpg", "jpeg", "jpe", "jfif"};
-    static const QSet<QString> psd{"psd", "psb"};
-    // Camera formats LibRaw reads; their previews are the only thing we decode.
-    static const QSet<QString> raw{"3fr", "ari", "arw", "bay", "bmq", "cap", "cine", "cr2", "cr3", "crw", "cs1",
-                                   "dc2", "dcr", "dng", "drf", "dsc", "erf", "fff", "ia",  "iiq", "k25", "kc2",
-                                   "kdc", "mdc", "mef", "mos", "mrw", "nef", "nrw", "orf", "pef", "ptx", "pxn",
-                                   "qtk", "raf", "raw", "rdc", "rw2", "rwl", "rwz", "sr2", "srf", "srw", "sti",
-                                   "x3f"};
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (jpeg.contains(ext))
-        return Route::Jpeg;
-    if (psd.contains(ext))
-        return Route::Psd;
-    if (raw.contains(ext))
-        return Route::Raw;
-    return Route::Other;
-}
 
 QImage viaJpegDecoder(const QString& path, QSize box)
 {
@@ -89,13 +67,13 @@ QImage loadThumbnail(const QString& path, QSize box)
 {
     if (path.isEmpty() || box.isEmpty())
         return {};
-    switch (routeFor(path)) {
-    case Route::Jpeg: {
+    switch (fileKind(path)) {
+    case FileKind::Jpeg: {
         QImage img = viaJpegDecoder(path, box);
         // CMYK and odd JPEGs that libjpeg-turbo refuses still have Qt's decoder.
         return img.isNull() ? viaQtReader(path, box) : img;
     }
-    case Route::Psd: {
+    case FileKind::Psd: {
         if (qtHasFormat("psd")) {
             QImage img = viaQtReader(path, box, "psd");
             if (!img.isNull())
@@ -103,9 +81,10 @@ QImage loadThumbnail(const QString& path, QSize box)
         }
         return thumbs::decodePsdThumbnail(path, box);
     }
-    case Route::Raw:
+    case FileKind::Raw:
         return thumbs::decodeRawPreview(path, box);
-    case Route::Other:
+    case FileKind::Tiff:
+    case FileKind::Other:
         break;
     }
     if (startsLikeJpeg(path)) {

@@ -1,6 +1,7 @@
 // Compiles the installation databases from their text sources.
 //   orv_sqlbuild sql  OUT.db SCHEMA.sql   runs the SQL script into a new database
-//   orv_sqlbuild lang OUT.db TEXTS.tsv    builds a language database (table traduccion)
+//   orv_sqlbuild lang OUT.db TEXTS.tsv... builds a language database (table traduccion)
+//                                         from one or more sources (one per area of the program)
 // A language source has one text per line: form <TAB> object <TAB> caption,
 // where "\n" in the caption stands for a line break; lines starting with # are comments.
 #include <sqlite3.h>
@@ -50,17 +51,24 @@ std::string unescape(const std::string& s)
     return r;
 }
 
-int buildLanguage(sqlite3* db, const std::string& source, const std::string& path)
+int createLanguageTable(sqlite3* db)
 {
     char* err = nullptr;
     if (sqlite3_exec(db, "CREATE TABLE traduccion (form INTEGER, object TEXT, caption TEXT);"
-                         "CREATE UNIQUE INDEX traduccion_clave ON traduccion(form, object);"
-                         "BEGIN;",
+                         "CREATE UNIQUE INDEX traduccion_clave ON traduccion(form, object);",
                      nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : "";
         sqlite3_free(err);
         return fail("schema: " + msg);
     }
+    return 0;
+}
+
+// Adds the rows of one source; a key already given by another source is an error.
+int addLanguageRows(sqlite3* db, const std::string& source, const std::string& path)
+{
+    if (sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail("begin", db);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "INSERT INTO traduccion (form, object, caption) VALUES (?, ?, ?)", -1, &st, nullptr) != SQLITE_OK)
         return fail("prepare", db);
@@ -97,9 +105,11 @@ int buildLanguage(sqlite3* db, const std::string& source, const std::string& pat
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
-        return fail("usage: orv_sqlbuild sql|lang OUT.db SOURCE");
+    if (argc < 4)
+        return fail("usage: orv_sqlbuild sql OUT.db SOURCE | lang OUT.db SOURCE...");
     const std::string mode = argv[1], out = argv[2], in = argv[3];
+    if (mode == "sql" && argc != 4)
+        return fail("sql takes one source");
     std::string source;
     if (!readFile(in, source))
         return fail("cannot read " + in);
@@ -119,7 +129,11 @@ int main(int argc, char** argv)
             db = nullptr;
         }
     } else if (mode == "lang") {
-        rc = buildLanguage(db, source, in);
+        rc = createLanguageTable(db);
+        for (int i = 3; rc == 0 && i < argc; ++i) {
+            std::string text;
+            rc = readFile(argv[i], text) ? addLanguageRows(db, text, argv[i]) : fail(std::string("cannot read ") + argv[i], db);
+        }
         if (rc)
             db = nullptr;
     } else {

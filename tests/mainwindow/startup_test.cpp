@@ -1,5 +1,6 @@
 #include "mainwindow/SplashScreen.h"
 #include "mainwindow/Startup.h"
+#include "platform/dialogs.h"
 #include "mainwindow/Unit1.h"
 #include "platform/style_manager.h"
 #include "tests/support/installed_config.h"
@@ -146,7 +147,9 @@ TEST_F(Startup, SplashShowsTheVersionFromStepTwoAndIsGoneAfterwards)
     EXPECT_EQ(MainForm(), Form1);
     EXPECT_EQ(Form33, nullptr);
     EXPECT_FALSE(splashOnScreen());
-    EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Orvinta 64 Bits"));
+    EXPECT_EQ(plat::applicationTitle(), QStringLiteral("Orvinta 64 Bits"));
+    // Qt would append a display name set here to every window caption on X11.
+    EXPECT_EQ(QApplication::applicationDisplayName(), QApplication::applicationName());
     EXPECT_EQ(ScriptedDialogs::instance().texts(), QStringList());
 }
 

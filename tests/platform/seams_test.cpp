@@ -93,11 +93,24 @@ TEST(StyleManager, UnknownStyleKeepsTheLookAndSaysSoWhenAsked)
 TEST(SoundPlayer, RealPlayerStaysSilentWithoutAudioOrFile)
 {
     RealDoors real;
-    // Neither a missing file nor a machine without a sound device is an error.
-    plat::sounds().play(QStringLiteral("/no/such/sound.wav"));
-    plat::sounds().play(QStringLiteral(":/sounds/none.wav"));
-    QCoreApplication::processEvents();
-    SUCCEED();
+    ScriptedDialogs::instance().clear();
+    // Neither a missing file nor a machine without a sound device is an error
+    // the user hears about; playing the same sound again reuses its effect.
+    for (int round = 0; round < 2; ++round) {
+        plat::sounds().play(QStringLiteral("/no/such/sound.wav"));
+        plat::sounds().play(QStringLiteral(":/sounds/none.wav"));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
+}
+
+TEST(SoundPlayer, NamesBecomeResourceOrFileUrls)
+{
+    EXPECT_EQ(plat::soundUrl(QStringLiteral(":/sounds/200.wav")), QUrl(QStringLiteral("qrc:/sounds/200.wav")));
+    // A file name with characters a URL reserves stays one local file.
+    const QUrl file = plat::soundUrl(QStringLiteral("/tmp/a #1?.wav"));
+    EXPECT_TRUE(file.isLocalFile());
+    EXPECT_EQ(file.toLocalFile(), QStringLiteral("/tmp/a #1?.wav"));
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// Which files are photos, and what kind: the one registry the catalogue, the
+// grid, the decoders and the badges all read, so they never disagree.
+#include <QString>
+#include <QStringList>
+
+namespace plat {
+
+enum class FileKind {
+    Jpeg,  // .jpg .jpeg .jpe .jfif
+    Tiff,  // .tif .tiff
+    Psd,   // .psd .psb
+    Raw,   // a camera format LibRaw reads (its embedded preview for thumbnails)
+    Other, // anything else (PNG and the like decode through Qt's readers)
+};
+
+// By extension, without regard to letter case.
+FileKind fileKind(const QString& path);
+inline bool isJpegName(const QString& path) { return fileKind(path) == FileKind::Jpeg; }
+
+// The 47 types a folder's catalogue and grid list, in their usual order
+// ("psd", "tif", "tiff", "JPG", "JPEG", "CR2", "3fr", ... "x3f").
+const QStringList& photoExtensions();
+// The same as a list of name patterns: "*.psd;*.tif;...;*.x3f".
+QString photoMaskPatterns();
+// The same as a comma list: "psd,tif,...,x3f".
+QString photoMaskList();
+// What an import offers: the photo types without PSD and TIFF (44 types), as a comma list.
+QString importMaskList();
+
+} // namespace plat
