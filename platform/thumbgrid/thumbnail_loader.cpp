@@ -8,6 +8,9 @@
 #include <QRunnable>
 #include <QSet>
 #include <QThread>
+#include <QWaitCondition>
+
+#include "platform/thread_pools.h"
 
 #include <deque>
 
@@ -18,24 +21,33 @@ struct ThumbnailLoader::Shared {
     std::deque<ThumbnailRequest> queue;  // guarded by mutex
     QSet<QString> running;               // keys being decoded; guarded by mutex
     int runners = 0;                     // guarded by mutex
+    QWaitCondition runnersDone;          // signalled when runners drops to 0
     quint64 generation = 1;              // guarded by mutex
     Decoder decoder;
 };
 
 namespace {
 
-// Takes requests off the shared queue until it is empty.
+// Takes requests off the shared queue until it is empty. The decode pool
+// serves other windows too: after a few pictures a runner queues a fresh one
+// of itself behind their work instead of holding its thread.
 class Runner : public QRunnable {
 public:
-    Runner(std::function<bool()> step) : step_(std::move(step)) { setAutoDelete(true); }
+    static constexpr int kPicturesPerTurn = 4;
+
+    Runner(std::function<bool()> step, QThreadPool& pool) : step_(std::move(step)), pool_(pool) { setAutoDelete(true); }
     void run() override
     {
-        while (step_()) {
-        }
+        for (int i = 0; i < kPicturesPerTurn; ++i)
+            if (!step_())
+                return;
+        // Still counted as running, so the loader is alive to hand over to.
+        pool_.start(new Runner(std::move(step_), pool_));
     }
 
 private:
     std::function<bool()> step_;
+    QThreadPool& pool_;
 };
 
 } // namespace
@@ -44,15 +56,20 @@ ThumbnailLoader::ThumbnailLoader(QObject* parent, Decoder decoder, int threads)
     : QObject(parent), shared_(std::make_shared<Shared>())
 {
     shared_->decoder = decoder ? std::move(decoder) : Decoder(&plat::loadThumbnail);
-    pool_.setMaxThreadCount(threads > 0 ? threads : std::max(1, QThread::idealThreadCount()));
-    pool_.setObjectName(QStringLiteral("thumbnails"));
+    if (threads > 0) {
+        ownPool_ = std::make_unique<QThreadPool>();
+        ownPool_->setMaxThreadCount(threads);
+        ownPool_->setObjectName(QStringLiteral("thumbnails"));
+    }
 }
 
 ThumbnailLoader::~ThumbnailLoader()
 {
     cancelAll();
-    pool_.waitForDone();
+    waitForDone();
 }
+
+QThreadPool& ThumbnailLoader::pool() const { return ownPool_ ? *ownPool_ : decodePool(); }
 
 void ThumbnailLoader::setQueue(const QList<ThumbnailRequest>& wanted)
 {
@@ -96,7 +113,12 @@ bool ThumbnailLoader::isIdle() const
     return shared_->queue.empty() && shared_->runners == 0 && shared_->running.isEmpty();
 }
 
-void ThumbnailLoader::waitForDone() { pool_.waitForDone(); }
+void ThumbnailLoader::waitForDone()
+{
+    QMutexLocker lock(&shared_->mutex);
+    while (shared_->runners > 0)
+        shared_->runnersDone.wait(&shared_->mutex);
+}
 
 void ThumbnailLoader::startRunners()
 {
@@ -104,21 +126,22 @@ void ThumbnailLoader::startRunners()
     int toStart = 0;
     {
         QMutexLocker lock(&shared->mutex);
-        const int room = pool_.maxThreadCount() - shared->runners;
+        const int room = pool().maxThreadCount() - shared->runners;
         toStart = std::min<int>(room, int(shared->queue.size()));
         shared->runners += std::max(0, toStart);
     }
-    // The loader outlives its runners (its destructor waits for the pool), so
-    // the raw pointer stays valid for the queued deliveries it is used in.
+    // The loader outlives its runners (its destructor waits for them), and a
+    // queued delivery is dropped when its context, the loader, is gone.
     ThumbnailLoader* self = this;
     for (int i = 0; i < toStart; ++i) {
-        pool_.start(new Runner([shared, self]() -> bool {
+        pool().start(new Runner([shared, self]() -> bool {
             ThumbnailRequest req;
             quint64 gen = 0;
             {
                 QMutexLocker lock(&shared->mutex);
                 if (shared->queue.empty()) {
-                    --shared->runners;
+                    if (--shared->runners == 0)
+                        shared->runnersDone.wakeAll();
                     return false;
                 }
                 req = std::move(shared->queue.front());
@@ -149,7 +172,7 @@ void ThumbnailLoader::startRunners()
                 },
                 Qt::QueuedConnection);
             return true;
-        }));
+        }, pool()));
     }
 }
 

@@ -26,7 +26,9 @@ class ThumbnailLoader : public QObject {
 public:
     using Decoder = std::function<QImage(const QString& path, QSize box)>;
 
-    // `decoder` defaults to plat::loadThumbnail; `threads` to every core.
+    // `decoder` defaults to plat::loadThumbnail. With `threads` 0 the
+    // program's decode pool does the work; otherwise a pool of that many
+    // threads of the loader's own (tests).
     explicit ThumbnailLoader(QObject* parent = nullptr, Decoder decoder = {}, int threads = 0);
     ~ThumbnailLoader() override;
 
@@ -39,8 +41,8 @@ public:
     quint64 generation() const;
     int waitingCount() const;
     bool isIdle() const;  // nothing waiting, running or undelivered
-    int threadCount() const { return pool_.maxThreadCount(); }
-    // Blocks until the workers are done (tests and shutdown).
+    int threadCount() const { return pool().maxThreadCount(); }
+    // Blocks until this loader's workers are done (tests and shutdown).
     void waitForDone();
 
 signals:
@@ -50,9 +52,10 @@ signals:
 private:
     struct Shared;
     void startRunners();
+    QThreadPool& pool() const;
 
     std::shared_ptr<Shared> shared_;
-    QThreadPool pool_;
+    std::unique_ptr<QThreadPool> ownPool_;
 };
 
 } // namespace plat
