@@ -55,6 +55,8 @@ TForm2::TForm2(QWidget* parent)
     for (int n = 1; n <= 7; ++n)
         storeImage(n)->installEventFilter(this);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    // Whoever changes a colour in the store, this window shows it.
+    connect(store_, &SettingsStore::labelColoursChanged, this, &TForm2::muestraColores);
     // Only a choice of the user changes the language, never a change made by the program.
     connect(ui->ComboBox1, &QComboBox::activated, this, &TForm2::ComboBox1Change);
     FormCreate();
@@ -81,6 +83,11 @@ void TForm2::Actualiza_Colores()
     // A colour that cannot be read shows empty and black, and is never written back.
     if (const DbResult loaded = store_->loadLabelColours(); !loaded)
         qWarning("Colores: %s", qUtf8Printable(loaded.message));
+    muestraColores();
+}
+
+void TForm2::muestraColores()
+{
     for (int n = 1; n <= labels::kCount; ++n) {
         storeLabel(n)->setText(store_->labelHex(n));
         plat::paintSwatch(storeImage(n), store_->labelColor(n));
@@ -222,16 +229,14 @@ void TForm2::ImageClick(int n)
         return;
     ultimoColorElegido_ = *chosen;
 
-    // Held in the store at once (the grid's bands show it); written to the
-    // database only by Accept.
+    // Held in the store at once (the grid's bands and this window's label and
+    // swatch follow its notice); written to the database only by Accept.
     store_->setLabelColor(n, *chosen);
     QLabel* label = storeLabel(n);
-    label->setText(store_->labelHex(n));
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, *chosen);
     label->setPalette(palette);
     label->setAutoFillBackground(true);
-    plat::paintSwatch(storeImage(n), *chosen);
 }
 
 void TForm2::Image1Click() { ImageClick(1); }

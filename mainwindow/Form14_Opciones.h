@@ -59,6 +59,8 @@ private:
     QLabel* storeImage(int n) const;
     // Swatch n was clicked: pick a colour for COLORn.
     void ImageClick(int n);
+    // Shows the store's colours on this window's labels and swatches.
+    void muestraColores();
     // Paints the review window's swatches from the store.
     void Pinta_Muestras_Form3();
     // Shows every window in the active language.

@@ -117,6 +117,19 @@ TEST_F(Colores, APickedColourIsHeldAtOnceButSavedAndSpreadOnlyByAccept)
     EXPECT_TRUE(dialogs().scriptEmpty());
 }
 
+TEST_F(Colores, TheWindowWorksOnTheMainWindowsStoreAndShowsWhatItHolds)
+{
+    TForm2& f = makeOptions();
+    EXPECT_EQ(&f.settings(), &main->settings());
+
+    // A colour held by the store, whoever put it there, shows on the window.
+    main->settings().setLabelColor(4, rgb("#0a0b0c"));
+
+    EXPECT_EQ(optionsLabel(f, 4)->text(), QStringLiteral("#0a0b0c"));
+    EXPECT_EQ(plat::swatchColor(optionsImage(f, 4)), rgb("#0a0b0c"));
+    EXPECT_EQ(storedColor(4), QLatin1String(kDistinct[3])); // not saved
+}
+
 TEST_F(Colores, CancellingThePickerChangesNothing)
 {
     TForm2& f = makeOptions();
