@@ -6,7 +6,8 @@
 // marksChanged, what it changed; windows follow the notice (repaint, recount)
 // and never mend the copy by hand. Nothing here shows a message: every call
 // returns a DbResult and the window that asked reports a failure. Reads and
-// writes never create the catalogue file; only create() does.
+// writes never create the catalogue file; only create() does. Main thread
+// only: notices are delivered before the write returns.
 #include "services/CatalogMarks.h"
 #include "services/CatalogueStatements.h"
 #include "services/DbResult.h"

@@ -9,7 +9,7 @@
 // label reads them here; a colour picked in the options window is held at
 // once (labelColoursChanged) and reaches the database only by
 // saveLabelColours(). Nothing here shows a message: calls return a DbResult
-// (or a fallback) and the window that asked reports a failure.
+// (or a fallback) and the window that asked reports a failure. Main thread only.
 #include "services/DbResult.h"
 
 #include <QColor>
