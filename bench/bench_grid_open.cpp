@@ -17,8 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "services/ProcesosImagen.h"
-#include "services/SQLiteControl.h"
-#include "services/SqlQuote.h"
+#include "services/SettingsStore.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -68,9 +67,7 @@ int main(int argc, char** argv)
         return 2;
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     if (argc == 3)
-        SQLiteControl::SQLite_Exec(ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"),
-                                   QStringLiteral("UPDATE configuracion SET display_size=")
-                                       + SqlText(QString::number(std::clamp(atoi(argv[2]), 1, 6))));
+        SettingsStore().setInteger(QStringLiteral("display_size"), std::clamp(atoi(argv[2]), 1, 6));
 
     TForm1 window;
     Form1 = &window;

@@ -4,7 +4,7 @@
 //
 //   bench_marks [REPEATS]
 #include "bench/bench_sandbox.h"
-#include "mainwindow/CatalogStatements.h"
+#include "services/CatalogueStatements.h"
 #include "mainwindow/Unit1.h"
 #include "services/ProcesosImagen.h"
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     const QStringList paths = window->gridFiles();
     QStringList statements;
     const Figures build = measure(repeats, [&](int r) {
-        statements << catalog_sql::setForPaths(QStringLiteral("Color"), paths, QLatin1String(codes[r % 4]));
+        statements << catalogue_sql::setForPaths(QStringLiteral("Color"), paths, QLatin1String(codes[r % 4]));
     });
     const Figures exec = measure(repeats, [&](int r) { window->catalogExec(statements.at(r)); });
     const Figures log = measure(repeats, [&](int r) { window->Log(statements.at(r)); });

@@ -4,6 +4,7 @@
 // settings after.
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
+#include "services/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +38,7 @@ public:
         plat::setDialogHandler(plat::makePrintingDialogs());
         QDir().mkpath(ProcesosImagen::Dame_ExePath());
         if (QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/QXConfig.db"),
-                        ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db")))
+                        SettingsStore::defaultPath()))
             return true;
         std::fprintf(stderr, "QXConfig.db not found beside the program\n");
         return false;

@@ -1,11 +1,11 @@
 #include "mainwindow/Form14_Aplicando.h"
 
 #include "platform/atomic_file.h"
+#include "services/CataloguePathRewrite.h"
+#include "services/CatalogueService.h"
 #include "services/ProcesosImagen.h"
 #include "services/ProgramMessage.h"
-#include "services/SQLiteRows.h"
 #include "services/SQLiteTraductor.h"
-#include "services/SqlQuote.h"
 #include "ui_Form14_Aplicando.h"
 
 #include <QCloseEvent>
@@ -95,17 +95,15 @@ void TForm14::FormShow()
 bool TForm14::leeFilas()
 {
     filas_.clear();
-    const QString project = ui->Label3->text();
-    if (!QFileInfo(project).isFile())
+    std::vector<CatalogueRowPath> rows;
+    const DbResult read = CatalogueService::readRowPaths(ui->Label3->text(), &rows);
+    if (!read) {
+        qWarning("Reubicación: %s", qUtf8Printable(read.message));
         return false;
-    sqlite_rows::Database db(project, sqlite_rows::Database::Access::ReadOnly);
-    const bool ok = db.forEachRow(QStringLiteral("SELECT Id, Path_Imagen FROM IndiceFicheros ORDER BY Id"),
-                                  [this](const sqlite_rows::Row& row) {
-                                      filas_.push_back({QString::number(row.integer(0)), row.text(1)});
-                                  });
-    if (!ok)
-        filas_.clear();
-    return ok;
+    }
+    for (CatalogueRowPath& row : rows)
+        filas_.push_back({row.id, std::move(row.path)});
+    return true;
 }
 
 QString TForm14::nuevaRuta(const QString& storedPath) const
@@ -169,8 +167,8 @@ void TForm14::empiezaAplicar()
         return;
     }
     QFile::setPermissions(rutaCopia_, QFile::ReadOwner | QFile::WriteOwner);
-    copia_ = std::make_unique<sqlite_rows::Database>(rutaCopia_, sqlite_rows::Database::Access::ReadWrite);
-    if (!copia_->exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+    copia_ = std::make_unique<CataloguePathRewrite>(rutaCopia_);
+    if (!copia_->ok()) {
         fallaAplicar(copia_->error());
         return;
     }
@@ -189,8 +187,7 @@ void TForm14::Timer2Timer()
         const Fila& fila = filas_[size_t(Indice_Aplicar2)];
         // By Id: rows that share a path, or a new path equal to another row's
         // old one, are each rewritten once.
-        if (!copia_->exec(QStringLiteral("UPDATE IndiceFicheros SET Path_Imagen=") + SqlText(nuevaRuta(fila.path))
-                          + QStringLiteral(" WHERE Id=") + SqlText(fila.id) + QLatin1Char(';'))) {
+        if (!copia_->setPath(fila.id, nuevaRuta(fila.path))) {
             fallaAplicar(copia_->error());
             return;
         }
@@ -206,7 +203,7 @@ void TForm14::Timer2Timer()
 void TForm14::terminaAplicar()
 {
     Timer2.stop();
-    if (!copia_->exec(QStringLiteral("COMMIT"))) {
+    if (!copia_->commit()) {
         fallaAplicar(copia_->error());
         return;
     }

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace Ui { class TForm14; }
-namespace sqlite_rows { class Database; }
+class CataloguePathRewrite;
 
 class TForm14 : public QDialog {
     Q_OBJECT
@@ -51,7 +51,7 @@ protected:
 
 private:
     struct Fila {
-        QString id;
+        qint64 id;
         QString path;
     };
     bool leeFilas();
@@ -69,7 +69,7 @@ private:
     bool preguntando_ = false; // a message of a pass is up
     // The project is rewritten in a private copy inside one transaction and
     // then put in place whole.
-    std::unique_ptr<sqlite_rows::Database> copia_;
+    std::unique_ptr<CataloguePathRewrite> copia_;
     QString rutaCopia_;
 };
 

@@ -4,36 +4,22 @@
 #include "platform/color_swatch.h"
 #include "platform/dialogs.h"
 #include "services/Form6_MsgBox.h"
-#include "services/ProcesosImagen.h"
-#include "services/SQLiteControl.h"
+#include "services/LabelCodes.h"
 #include "services/SQLiteTraductor.h"
-#include "services/SqlQuote.h"
+#include "services/SettingsStore.h"
 #include "ui_Form14_Opciones.h"
 #include "ui_Unit1.h"
 
 #include <QComboBox>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 
 TForm2* Form2 = nullptr;
 
 namespace {
-
-QString colorCode(int n) { return QStringLiteral("COLOR") + QString::number(n); }
-
-// Only a real colour is written back: a caption that could not be read from the
-// database ("FALLO!", or empty for a missing row) must not replace the stored value.
-bool isStoredColor(const QString& caption)
-{
-    static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
-    return hex.match(caption).hasMatch();
-}
 
 // The program's message box; before it exists, the system's.
 void mensajeError(const QString& text)
@@ -49,13 +35,8 @@ void mensajeSistema(QWidget* parent, const QString& text)
     plat::dialogs().messageBox(parent, QStringLiteral("Atención"), text, plat::MessageIcon::Error, QMessageBox::Ok);
 }
 
-int addLanguageRow(void* box, int columns, char** values, char**)
-{
-    auto* combo = static_cast<QComboBox*>(box);
-    for (int i = 0; i < columns; ++i)
-        combo->addItem(QString::fromUtf8(values[i]));
-    return 0;
-}
+// As the statement helper tells a failed statement.
+void errorBDD(const DbResult& result) { plat::ShowMessage(QStringLiteral("Error BDD ") + result.message); }
 
 } // namespace
 
@@ -63,11 +44,19 @@ TForm2::TForm2(QWidget* parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::TForm2>())
 {
+    if (Form1) {
+        store_ = &Form1->settings();
+    } else {
+        ownStore_ = std::make_unique<SettingsStore>();
+        store_ = ownStore_.get();
+    }
     ui->setupUi(this);
     setFixedSize(size());
     for (int n = 1; n <= 7; ++n)
         storeImage(n)->installEventFilter(this);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    // Whoever changes a colour in the store, this window shows it.
+    connect(store_, &SettingsStore::labelColoursChanged, this, &TForm2::muestraColores);
     // Only a choice of the user changes the language, never a change made by the program.
     connect(ui->ComboBox1, &QComboBox::activated, this, &TForm2::ComboBox1Change);
     FormCreate();
@@ -87,48 +76,37 @@ QLabel* TForm2::storeImage(int n) const
     return n >= 1 && n <= 7 ? images[n - 1] : nullptr;
 }
 
-QString TForm2::configPath() const { return ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"); }
-
-// ---- Colour store ----
-
-QString TForm2::Hex_Etiqueta(int n) const
-{
-    const QLabel* label = storeLabel(n);
-    return label ? label->text() : QString();
-}
-
-QColor TForm2::Color_Etiqueta(int n) const { return ProcesosImagen::HexToColor(Hex_Etiqueta(n)); }
-
-std::optional<QColor> TForm2::Color_Codigo(const QString& code) const
-{
-    for (int n = 1; n <= 7; ++n)
-        if (code == colorCode(n))
-            return Color_Etiqueta(n);
-    return std::nullopt;
-}
+// ---- Colours ----
 
 void TForm2::Actualiza_Colores()
 {
-    for (int n = 1; n <= 7; ++n) {
-        const QString hex = SQLiteControl::SQLite_Query(
-            configPath(), QStringLiteral("SELECT hex_color FROM colores WHERE nombre_color=") + SqlText(colorCode(n)));
-        storeLabel(n)->setText(hex);
-        plat::paintSwatch(storeImage(n), ProcesosImagen::HexToColor(hex));
+    // A colour that cannot be read shows empty and black, and is never written back.
+    if (const DbResult loaded = store_->loadLabelColours(); !loaded)
+        qWarning("Colores: %s", qUtf8Printable(loaded.message));
+    muestraColores();
+}
+
+void TForm2::muestraColores()
+{
+    for (int n = 1; n <= labels::kCount; ++n) {
+        storeLabel(n)->setText(store_->labelHex(n));
+        plat::paintSwatch(storeImage(n), store_->labelColor(n));
     }
 }
 
 void TForm2::Establece_Colores()
 {
+    const SettingsStore& store = *store_;
     if (Form1) {
         Ui::TForm1* main = Form1->ui.get();
-        plat::paintSwatch(main->Image1, Color_Etiqueta(1));
-        plat::paintSwatch(main->Image2, Color_Etiqueta(3));
-        plat::paintSwatch(main->Image3, Color_Etiqueta(2));
-        plat::paintSwatch(main->Image5, Color_Etiqueta(4));
-        plat::paintSwatch(main->Image4, kColorNegro);
-        plat::paintSwatch(main->Image16, Color_Etiqueta(5));
-        plat::paintSwatch(main->Image17, Color_Etiqueta(6));
-        plat::paintSwatch(main->Image18, Color_Etiqueta(7));
+        plat::paintSwatch(main->Image1, store.labelColor(1));
+        plat::paintSwatch(main->Image2, store.labelColor(3));
+        plat::paintSwatch(main->Image3, store.labelColor(2));
+        plat::paintSwatch(main->Image5, store.labelColor(4));
+        plat::paintSwatch(main->Image4, labels::noLabelColour());
+        plat::paintSwatch(main->Image16, store.labelColor(5));
+        plat::paintSwatch(main->Image17, store.labelColor(6));
+        plat::paintSwatch(main->Image18, store.labelColor(7));
     }
 
     Pinta_Muestras_Form3();
@@ -139,8 +117,8 @@ void TForm2::Establece_Colores()
         QComboBox* box = Form1->ui->ColorBox1;
         const QSignalBlocker quiet(box);
         box->clear();
-        for (int n = 1; n <= 7; ++n)
-            plat::addColorItem(box, QString(), Color_Etiqueta(n));
+        for (int n = 1; n <= labels::kCount; ++n)
+            plat::addColorItem(box, QString(), store.labelColor(n));
         plat::addColorItem(box, QString(), QColor(0, 0, 0));
         plat::addColorItem(box, QString(), QColor(0xFF, 0xFF, 0xFF));
     }
@@ -159,36 +137,33 @@ bool TForm2::Lista_Idiomas_ComboBox()
     const QSignalBlocker quiet(list);
     list->clear();
 
-    // Read-only: a missing settings database must not be created empty here.
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(configPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
-        std::fprintf(stderr, "No se puede abrir base de datos: %s\n", error.toLocal8Bit().constData());
+    // Read-only: a missing settings database is never created empty here.
+    QStringList names;
+    const DbResult read = store_->languages(&names);
+    if (read.error == DbError::Missing || read.error == DbError::Unreadable) {
+        std::fprintf(stderr, "No se puede abrir base de datos: %s\n", read.message.toLocal8Bit().constData());
         mensajeSistema(this, QStringLiteral("Error al abrir base de datos"));
-        plat::ShowMessage(error);
-        sqlite3_close(db);
+        plat::ShowMessage(read.message);
         return false;
     }
-
-    char* error = nullptr;
-    if (sqlite3_exec(db, "SELECT idioma FROM idiomas", addLanguageRow, list, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "SQL error: %s\n", error ? error : "");
-        sqlite3_free(error);
+    if (!read) {
+        std::fprintf(stderr, "SQL error: %s\n", read.message.toLocal8Bit().constData());
         mensajeSistema(this, QStringLiteral("Error SQL"));
-        sqlite3_close(db);
         return false;
     }
-    sqlite3_close(db);
+    list->addItems(names);
 
     // The list always opens on its second entry; with a single language nothing is chosen.
     list->setCurrentIndex(1);
     return true;
 }
 
-void TForm2::ejecutaIdioma(const QString& statement)
+void TForm2::informaIdioma(const DbResult& result)
 {
-    if (!SQLiteControl::SQLite_Exec(configPath(), statement))
-        mensajeError(SQLiteTraductor::SQLiteTraductor_GetText(2, QStringLiteral("MsgBox2")));
+    if (result)
+        return;
+    errorBDD(result);
+    mensajeError(SQLiteTraductor::SQLiteTraductor_GetText(2, QStringLiteral("MsgBox2")));
 }
 
 void TForm2::ComboBox1Change()
@@ -197,14 +172,9 @@ void TForm2::ComboBox1Change()
     if (chosen < 0)
         return;
 
-    // The entry's position is the row's id. One statement switches the active
-    // language, so a failure can never leave the program without one, and an id
-    // with no row changes nothing.
-    const QString id = SqlText(chosen);
-    ejecutaIdioma(QStringLiteral("UPDATE idiomas SET activo = CASE WHEN id=") + id + QStringLiteral(" THEN ")
-                  + SqlText(QStringLiteral("1")) + QStringLiteral(" ELSE ") + SqlText(QStringLiteral("0"))
-                  + QStringLiteral(" END WHERE EXISTS (SELECT 1 FROM idiomas WHERE id=") + id + QStringLiteral(")"));
-    ejecutaIdioma(QStringLiteral("UPDATE configuracion SET primera_ejecucion=") + SqlText(QStringLiteral("1")));
+    // The entry's position is the row's id; an id with no row changes nothing.
+    informaIdioma(store_->setActiveLanguage(chosen));
+    informaIdioma(store_->endFirstRun());
 
     Aplica_Traduccion();
 }
@@ -259,14 +229,14 @@ void TForm2::ImageClick(int n)
         return;
     ultimoColorElegido_ = *chosen;
 
-    // Held in the store at once; written to the database only by Accept.
+    // Held in the store at once (the grid's bands and this window's label and
+    // swatch follow its notice); written to the database only by Accept.
+    store_->setLabelColor(n, *chosen);
     QLabel* label = storeLabel(n);
-    label->setText(QStringLiteral("#") + ProcesosImagen::ColorToHex(*chosen));
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, *chosen);
     label->setPalette(palette);
     label->setAutoFillBackground(true);
-    plat::paintSwatch(storeImage(n), *chosen);
 }
 
 void TForm2::Image1Click() { ImageClick(1); }
@@ -279,13 +249,10 @@ void TForm2::Image7Click() { ImageClick(7); }
 
 void TForm2::Button1Click()
 {
-    for (int n = 1; n <= 7; ++n) {
-        const QString hex = Hex_Etiqueta(n);
-        if (!isStoredColor(hex))
-            continue;
-        if (!SQLiteControl::SQLite_Exec(configPath(), QStringLiteral("UPDATE Colores SET hex_color=") + SqlText(hex)
-                                                           + QStringLiteral(" WHERE Nombre_Color=") + SqlText(colorCode(n))))
-            mensajeError(SQLiteTraductor::SQLiteTraductor_GetText(12, QStringLiteral("MsgBox1")));
+    // Each colour that could not be saved says so; the store keeps them all.
+    for (const DbResult& failed : store_->saveLabelColours()) {
+        errorBDD(failed);
+        mensajeError(SQLiteTraductor::SQLiteTraductor_GetText(12, QStringLiteral("MsgBox1")));
     }
 
     Establece_Colores();

@@ -1,39 +1,34 @@
 #pragma once
 // The options window: the screen colours of the seven colour labels and the
-// interface language. It is also the program's colour store: the captions of
-// Label1..Label7 hold the colours of COLOR1..COLOR7 as "#rrggbb", and every
-// window that paints a colour label reads them there.
+// interface language. The colours live in the settings store (the main
+// window's); this window shows them beside its swatches (Label1..Label7 read
+// "#rrggbb"), lets the user pick new ones, which the store holds at once, and
+// saves them with Accept.
 #include <QColor>
 #include <QDialog>
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 namespace Ui { class TForm2; }
 class QLabel;
-
-// "NEGRO" (no label) has a fixed screen colour on the main window's swatch and filter box.
-inline const QColor kColorNegro(0x4E, 0x4E, 0x4E);
+class SettingsStore;
+struct DbResult;
 
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    // Loads the store and paints the main window's swatches: create it after Form1.
+    // Loads the colours and paints the main window's swatches: create it after
+    // Form1, whose settings store it works on (without Form1 it keeps a store of its own).
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
 
     std::unique_ptr<Ui::TForm2> ui;
 
-    // ---- Colour store ----
-    // Caption of Label n (1..7): the colour of COLORn as text; empty for any other n.
-    QString Hex_Etiqueta(int n) const;
-    // Screen colour of COLORn (1..7); black for a caption that is no colour or any other n.
-    QColor Color_Etiqueta(int n) const;
-    // Screen colour of a label code "COLOR1".."COLOR7"; nothing for "NEGRO" or any other text.
-    std::optional<QColor> Color_Codigo(const QString& code) const;
+    // The store whose label colours this window shows and edits.
+    SettingsStore& settings() const { return *store_; }
 
-    // Loads the store from the settings database and paints this window's swatches.
+    // Loads the colours into the store and shows them on this window's labels and swatches.
     void Actualiza_Colores();
     // Paints the main and review windows' swatches from the store and rebuilds the
     // main window's colour filter box.
@@ -62,16 +57,19 @@ protected:
 private:
     QLabel* storeLabel(int n) const;
     QLabel* storeImage(int n) const;
-    QString configPath() const;
     // Swatch n was clicked: pick a colour for COLORn.
     void ImageClick(int n);
+    // Shows the store's colours on this window's labels and swatches.
+    void muestraColores();
     // Paints the review window's swatches from the store.
     void Pinta_Muestras_Form3();
     // Shows every window in the active language.
     bool Aplica_Traduccion();
-    // Runs one statement on the settings database; a failure shows the language error.
-    void ejecutaIdioma(const QString& statement);
+    // A failed language write shows the language error.
+    void informaIdioma(const DbResult& result);
 
+    std::unique_ptr<SettingsStore> ownStore_;
+    SettingsStore* store_ = nullptr;
     // The colour dialog opens on the colour last chosen in it.
     QColor ultimoColorElegido_ = QColor(0, 0, 0);
 };

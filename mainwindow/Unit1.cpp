@@ -1,9 +1,8 @@
 #include "mainwindow/Unit1.h"
 
+#include "platform/dialogs.h"
 #include "platform/file_kinds.h"
 #include "services/ProcesosImagen.h"
-#include "services/SQLiteControl.h"
-#include "services/SqlQuote.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
@@ -20,11 +19,21 @@ bool Load_QXP = false;
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent)
+    , settings_(std::make_unique<SettingsStore>())
+    , catalogue_(std::make_unique<CatalogueService>())
     , ui(std::make_unique<Ui::TForm1>())
+    , Marcas(catalogue_->marks())
 {
     ProcesosImagen::SetModoPortableSource([this] { return Modo_Portable; });
     ui->setupUi(this);
     Argumentos = QCoreApplication::arguments().mid(1);
+
+    // The catalogue's name may change during the run (FormCreate, a file that cannot be replaced).
+    catalogue_->setPathSource([this] { return catalogPath(); });
+    connect(catalogue_.get(), &CatalogueService::marksChanged, this, &TForm1::onMarksChanged);
+    // A label colour held by the store shows in the bands at the next paint.
+    connect(settings_.get(), &SettingsStore::labelColoursChanged, this, &TForm1::gridRepaintAll);
+    settings_->loadLabelColours();
 
     Timer1.setInterval(1);
     Timer1.setTimerType(Qt::PreciseTimer);
@@ -33,7 +42,11 @@ TForm1::TForm1(QWidget* parent)
     connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 
     Indexador.setLineSink([this](const QString& line) { Log(line); });
-    Indexador.setInsertFailedReport([this] { Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox4")), 3); });
+    Indexador.setInsertFailedReport([this] {
+        if (!Indexador.lastError().isEmpty())
+            plat::ShowMessage(QStringLiteral("Error BDD ") + Indexador.lastError());
+        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox4")), 3);
+    });
 
     setUpFolderTree();
     setUpMenus();
@@ -54,7 +67,7 @@ TForm1::~TForm1()
 
 QString TForm1::catalogPath() const { return ProcesosImagen::JoinPath(ProcesosImagen::GetWinTemp(), Nombre_BDD_Trabajo); }
 
-QString TForm1::configPath() const { return ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"); }
+QString TForm1::configPath() const { return settings_->path(); }
 
 void TForm1::Log(const QString& line)
 {
@@ -117,36 +130,29 @@ void TForm1::reportStartupDatabaseError()
 
 // ---- Settings ----
 
-QString TForm1::readTextSetting(const QString& column)
-{
-    if (!QFileInfo(configPath()).isFile())
-        return SQLiteControl::kFallo;
-    return SQLiteControl::SQLite_Query(configPath(), QStringLiteral("SELECT ") + column + QStringLiteral(" FROM configuracion"));
-}
-
 int TForm1::readIntSetting(const QString& column, int fallback, int min, int max)
 {
     // A damaged or failed value must not stop the start-up half-way.
-    bool ok = false;
-    const QString text = readTextSetting(column);
-    const int value = text.toInt(&ok);
-    if (!ok || !ProcesosImagen::Busca_Letras(text) || value < min || value > max) {
-        Log(QStringLiteral("Ajuste no válido en ") + column + QStringLiteral(": '") + text + QStringLiteral("'"));
-        return fallback;
-    }
-    return value;
+    if (const std::optional<int> value = settings().integer(column, min, max))
+        return *value;
+    Log(QStringLiteral("Ajuste no válido en ") + column + QStringLiteral(": '")
+        + settings().text(column, QStringLiteral("FALLO!")) + QStringLiteral("'"));
+    return fallback;
 }
 
-void TForm1::writeSetting(const QString& statement)
+void TForm1::writeSetting(const QString& column, const QString& value)
 {
-    if (!SQLiteControl::SQLite_Exec(configPath(), statement))
+    const DbResult written = settings().setText(column, value);
+    if (!written) {
+        plat::ShowMessage(QStringLiteral("Error BDD ") + written.message);
         MensajeSistema(QStringLiteral("Atención"), QStringLiteral("Se ha producido un error al acceder a la BDD"));
+    }
 }
 
 void TForm1::FormShow()
 {
     shown_ = true;
-    if (readTextSetting(QStringLiteral("primera_ejecucion")) == QLatin1String("0"))
+    if (settings().text(QStringLiteral("primera_ejecucion"), QString()) == QLatin1String("0"))
         Pendiente_Seleccion_Idioma();
 
     const int size = readIntSetting(QStringLiteral("display_size"), 2, 1, 6);
@@ -161,8 +167,8 @@ void TForm1::FormShow()
     else
         SpeedButton3Click();
 
-    const QString importProgram = readTextSetting(QStringLiteral("path_form32_exe"));
-    if (!importProgram.isEmpty() && importProgram != SQLiteControl::kFallo)
+    const QString importProgram = settings().text(QStringLiteral("path_form32_exe"), QString());
+    if (!importProgram.isEmpty())
         Pendiente_Pon_Ruta_Programa_Importacion(importProgram);
 
     ui->PageControl2->setCurrentIndex(readIntSetting(QStringLiteral("histograma"), 0, 0, 4));
@@ -222,8 +228,8 @@ void TForm1::openStartFolder()
 
 void TForm1::openUsualStartFolder()
 {
-    const QString last = readTextSetting(QStringLiteral("ultimo_directorio"));
-    if (!last.isEmpty() && last != SQLiteControl::kFallo && SetDirectory(last))
+    const QString last = settings().text(QStringLiteral("ultimo_directorio"), QString());
+    if (!last.isEmpty() && SetDirectory(last))
         return;
     // A missing last folder falls back to Pictures, and that to the home folder.
     if (!SetDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)))
@@ -245,15 +251,13 @@ void TForm1::FormClose()
     QFile::remove(catalog);
     QFile::remove(map);
 
-    writeSetting(QStringLiteral("UPDATE configuracion SET display_size=") + SqlText(QString::number(ui->TrackBar1->value())));
-    writeSetting(QStringLiteral("UPDATE configuracion SET ventana_info=")
-                 + SqlText(QLatin1String(ui->Ventanadeinformacin1->isChecked() ? "1" : "0")));
-    writeSetting(QStringLiteral("UPDATE configuracion SET ventana_archivos=")
-                 + SqlText(QLatin1String(ui->Ventanadearchivos1->isChecked() ? "1" : "0")));
+    writeSetting(QStringLiteral("display_size"), QString::number(ui->TrackBar1->value()));
+    writeSetting(QStringLiteral("ventana_info"), QLatin1String(ui->Ventanadeinformacin1->isChecked() ? "1" : "0"));
+    writeSetting(QStringLiteral("ventana_archivos"), QLatin1String(ui->Ventanadearchivos1->isChecked() ? "1" : "0"));
     if (!Pendiente_Ruta_Programa_Importacion().isEmpty())
-        writeSetting(QStringLiteral("UPDATE configuracion SET PATH_FORM32_EXE=") + SqlText(Pendiente_Ruta_Programa_Importacion()));
-    writeSetting(QStringLiteral("UPDATE configuracion SET histograma=") + SqlText(QString::number(ui->PageControl2->currentIndex())));
-    writeSetting(QStringLiteral("UPDATE configuracion SET ultimo_directorio=") + SqlText(Directory()));
+        writeSetting(QStringLiteral("PATH_FORM32_EXE"), Pendiente_Ruta_Programa_Importacion());
+    writeSetting(QStringLiteral("histograma"), QString::number(ui->PageControl2->currentIndex()));
+    writeSetting(QStringLiteral("ultimo_directorio"), Directory());
 }
 
 void TForm1::Timer2Timer()

@@ -2,10 +2,11 @@
 // The main window: folder tree and favourites on the left, the thumbnail grid
 // in the centre, the information panel on the right. It owns the working
 // catalogue of the folder on screen and the settings of its layout.
-#include "mainwindow/CatalogMarks.h"
 #include "mainwindow/FolderFileList.h"
-#include "mainwindow/FolderIndexer.h"
+#include "services/CatalogueService.h"
 #include "services/CommandRegistry.h"
+#include "services/FolderIndexer.h"
+#include "services/SettingsStore.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -60,6 +61,10 @@ inline constexpr std::array<ThumbSizeStep, 6> kThumbSizeSteps = {{
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
+    // The services this window owns; first, since members below refer to them.
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<CatalogueService> catalogue_;
+
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -98,14 +103,32 @@ public:
     // folder that does not exist; nothing changes then.
     bool SetDirectory(const QString& folder);
 
+    // ---- Services ----
+    // The working catalogue: every read and write of it, and the marks in
+    // memory. Its writes announce themselves (marksChanged); the grid repaint
+    // and the colour counts follow that notice.
+    CatalogueService& catalogue() { return *catalogue_; }
+    const CatalogueService& catalogue() const { return *catalogue_; }
+    // The settings database and the label colours held in memory.
+    SettingsStore& settings() { return *settings_; }
+    const SettingsStore& settings() const { return *settings_; }
+
     // ---- Working catalogue ----
     QString catalogPath() const; // temporary folder + Nombre_BDD_Trabajo
     QString configPath() const;  // the settings database
-    // Single-value query on the catalogue; "FALLO!" (without ending the
-    // program) when the catalogue file is missing.
+    // Raw statements on the catalogue, outside the catalogue service: they
+    // leave the marks in memory as they were. Single-value query; "FALLO!"
+    // (without ending the program) when the catalogue file is missing.
     QString catalogQuery(const QString& statement, QString* second = nullptr);
     // One statement on the catalogue; false when it failed or the file is missing.
     bool catalogExec(const QString& statement);
+    // A failed call of the catalogue service or the settings store told as the
+    // statement helper tells it: "Error BDD " and SQLite's words (a missing
+    // catalogue only goes to the debug memo).
+    void showDatabaseError(const DbResult& result);
+    // True for a call that went well; otherwise shows the failure as above,
+    // then the translated message (form, key) titled "Error".
+    bool reportFailure(const DbResult& result, int form, const QString& key);
     bool isIndexing() const { return Indexador.running(); }
     // Ends a running indexing without writing anything more of it.
     void stopIndexing();
@@ -137,8 +160,11 @@ public:
 
     // ---- Grid filling, filters and colour counts ----
     // Every photo's colour label and stars, kept in step with the catalogue
-    // so that painting never queries it.
-    CatalogMarks Marcas;
+    // by the catalogue service, so that painting never queries it.
+    const CatalogMarks& Marcas;
+    // What follows a change of marks: the colour counts when labels or rows
+    // changed, and a repaint of the grid.
+    void onMarksChanged(const MarksChange& change);
     // Recounts the colour labels of the whole catalogue and rebuilds ColorBox1.
     void Actualiza_ColorBox();
     // Refills the grid from the catalogue, by colour, by stars or unfiltered.
@@ -407,8 +433,7 @@ private:
     void openStartFolder();
     void openUsualStartFolder();
     int readIntSetting(const QString& column, int fallback, int min, int max);
-    QString readTextSetting(const QString& column);
-    void writeSetting(const QString& statement);
+    void writeSetting(const QString& column, const QString& value);
     void setStarPictures(int filled);
 
     QString directory_;

@@ -2,17 +2,15 @@
 // indexing timer, one row per image file of the folder.
 #include "mainwindow/Unit1.h"
 
+#include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteControl.h"
-#include "services/SqlQuote.h"
 #include "ui_Unit1.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopedValueRollback>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -45,6 +43,27 @@ bool TForm1::catalogExec(const QString& statement)
     return SQLiteControl::SQLite_Exec(catalogPath(), statement);
 }
 
+void TForm1::showDatabaseError(const DbResult& result)
+{
+    if (result.ok())
+        return;
+    // As catalogExec: a database file that is not there is no statement error to show.
+    if (result.error == DbError::Missing) {
+        Log(QStringLiteral("No encontrado: ") + result.message);
+        return;
+    }
+    plat::ShowMessage(QStringLiteral("Error BDD ") + result.message);
+}
+
+bool TForm1::reportFailure(const DbResult& result, int form, const QString& key)
+{
+    if (result)
+        return true;
+    showDatabaseError(result);
+    Mensaje(QStringLiteral("Error"), Texto(form, key), 3);
+    return false;
+}
+
 void TForm1::reportDatabaseError() { Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3); }
 
 void TForm1::stopIndexing()
@@ -74,25 +93,18 @@ bool TForm1::recreateCatalog()
         Log(QStringLiteral("QXFILELIST: ") + path);
     }
 
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) {
+    const CatalogueService::Creation creation = catalogue().create(Version_Programa);
+    if (!creation.file) {
+        Log(QStringLiteral("Catálogo: ") + creation.file.message);
         reportDatabaseError();
         QFile::remove(path);
         return false;
     }
-
-    const QStringList schema = {
-        QStringLiteral("CREATE TABLE IndiceFicheros (Id INTEGER PRIMARY KEY, Path_Imagen TEXT, Size TEXT, Color TEXT, Orden INT, Puntos INT)"),
-        QStringLiteral("CREATE TABLE InfoIndexado (Modificacion INT)"),
-        QStringLiteral("INSERT INTO InfoIndexado (MODIFICACION) VALUES (") + SqlText(QStringLiteral("0")) + QLatin1Char(')'),
-        QStringLiteral("CREATE TABLE InfoPrograma (Version INT)"),
-        QStringLiteral("INSERT INTO InfoPrograma (VERSION) VALUES (") + SqlText(Version_Programa) + QLatin1Char(')'),
-    };
-    for (const QString& statement : schema)
-        if (!SQLiteControl::SQLite_Exec(path, statement))
-            reportDatabaseError();
+    // A schema statement that failed is told; the others have run.
+    for (const DbResult& failed : creation.failedStatements) {
+        showDatabaseError(failed);
+        reportDatabaseError();
+    }
     return true;
 }
 

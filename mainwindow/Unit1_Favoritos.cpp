@@ -4,9 +4,6 @@
 // folders whose shortened labels read the same stay two favourites.
 #include "mainwindow/Unit1.h"
 
-#include "services/SQLiteControl.h"
-#include "services/SQLiteRows.h"
-#include "services/SqlQuote.h"
 #include "ui_Unit1.h"
 
 #include <QDir>
@@ -150,27 +147,29 @@ bool TForm1::Actualiza_Carpetas_Favoritas()
     };
 
     // Read-only: the settings database is never created by the program.
-    if (!QFileInfo(configPath()).isFile()) {
+    QList<SettingsStore::Favourite> favourites;
+    const DbResult read = settings().favourites(&favourites);
+    switch (read.error) {
+    case DbError::None:
+        break;
+    case DbError::Missing:
         falla(QStringLiteral(": (2) ") + configPath());
         return false;
-    }
-    sqlite_rows::Database db(configPath(), sqlite_rows::Database::Access::ReadOnly);
-    if (!db.isOpen()) {
-        falla(QStringLiteral(": (2) ") + db.error());
+    case DbError::Unreadable:
+        falla(QStringLiteral(": (2) ") + read.message);
+        return false;
+    default:
+        falla(QStringLiteral(": (1) ") + read.message);
         return false;
     }
-    const bool ok = db.forEachRow(
-        QStringLiteral("SELECT carpeta_alias, carpeta_path FROM carpetas_favoritas ORDER BY orden"),
-        [&](const sqlite_rows::Row& row) {
-            auto* item = new QListWidgetItem(row.text(0), list);
-            item->setData(kRutaRole, row.text(1));
-            item->setToolTip(row.text(1));
-        });
-    if (!ok)
-        falla(QStringLiteral(": (1) ") + db.error());
-    else if (list->count() > 0)
+    for (const SettingsStore::Favourite& favourite : std::as_const(favourites)) {
+        auto* item = new QListWidgetItem(favourite.alias, list);
+        item->setData(kRutaRole, favourite.path);
+        item->setToolTip(favourite.path);
+    }
+    if (list->count() > 0)
         list->setCurrentRow(0);
-    return ok;
+    return true;
 }
 
 bool TForm1::Actualiza_Orden_Favoritos()
@@ -179,19 +178,13 @@ bool TForm1::Actualiza_Orden_Favoritos()
     if (list->count() == 0)
         return true;
     // One statement: the whole order is written or none of it.
-    QString sentencia = QStringLiteral("UPDATE Carpetas_Favoritas SET Orden = CASE Carpeta_Path ");
     QStringList paths;
-    for (int i = 0; i < list->count(); ++i) {
-        const QString path = SqlText(rutaDe(list->item(i)));
-        sentencia += QStringLiteral(" WHEN ") + path + QStringLiteral(" THEN ") + SqlText(QString::number(i));
-        paths.append(path);
-    }
-    sentencia += QStringLiteral(" END WHERE Carpeta_Path IN (") + paths.join(QStringLiteral(", ")) + QLatin1Char(')');
-    Log(sentencia);
-    if (QFileInfo(configPath()).isFile() && SQLiteControl::SQLite_Exec(configPath(), sentencia))
-        return true;
-    Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
-    return false;
+    for (int i = 0; i < list->count(); ++i)
+        paths.append(rutaDe(list->item(i)));
+    const DbResult written = settings().setFavouriteOrder(paths);
+    if (!written.statement.isEmpty())
+        Log(written.statement);
+    return reportFailure(written, 5, QStringLiteral("MsgBox1"));
 }
 
 void TForm1::ToolButton12Click()
@@ -215,12 +208,7 @@ void TForm1::ToolButton12Click()
         return;
 
     const QString alias = aliasLibre(ui->Label4->text(), folder, list);
-    if (!QFileInfo(configPath()).isFile()
-        || !SQLiteControl::SQLite_Exec(configPath(),
-                                       QStringLiteral("INSERT INTO carpetas_favoritas (ORDEN, CARPETA_ALIAS, CARPETA_PATH) VALUES (")
-                                           + SqlText(QString::number(list->count() + 1)) + QStringLiteral(", ")
-                                           + SqlText(alias) + QStringLiteral(", ") + SqlText(folder) + QLatin1Char(')')))
-        Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
+    reportFailure(settings().addFavourite(list->count() + 1, alias, folder), 5, QStringLiteral("MsgBox1"));
     if (!Actualiza_Carpetas_Favoritas())
         Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
     Actualiza_Orden_Favoritos();
@@ -233,10 +221,7 @@ void TForm1::ToolButton13Click()
     const QListWidgetItem* selected = list->currentItem();
     if (list->count() == 0 || !selected)
         return;
-    if (!QFileInfo(configPath()).isFile()
-        || !SQLiteControl::SQLite_Exec(configPath(), QStringLiteral("DELETE FROM carpetas_favoritas WHERE carpeta_path=")
-                                                         + SqlText(rutaDe(selected)) + QLatin1Char(';')))
-        Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
+    reportFailure(settings().removeFavourite(rutaDe(selected)), 5, QStringLiteral("MsgBox1"));
     if (!Actualiza_Carpetas_Favoritas())
         Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
     if (list->count() > 0)

@@ -2,13 +2,10 @@
 // the removal of rows whose file has gone and the colour counts of ColorBox1.
 #include "mainwindow/Unit1.h"
 
-#include "mainwindow/Form14_Opciones.h"
 #include "mainwindow/PhotoBadges.h"
 #include "platform/color_swatch.h"
 #include "platform/dialogs.h"
-#include "services/ProcesosImagen.h"
-#include "services/SQLiteRows.h"
-#include "services/SqlQuote.h"
+#include "services/LabelCodes.h"
 #include "ui_Unit1.h"
 
 #include <QFileInfo>
@@ -21,42 +18,13 @@ const QColor kColorTodas(0xFF, 0xFF, 0xFF);
 const char* const kCodigosColorBox[] = {"COLOR1", "COLOR2", "COLOR3", "COLOR4",
                                         "COLOR5", "COLOR6", "COLOR7", "NEGRO"};
 
-// Star filter items 6 and 7: photos with stars, most or fewest first.
+// Star filter item used when none is chosen: photos with stars, most first.
 constexpr int kMasAMenos = 6;
-constexpr int kMenosAMas = 7;
-
-// The statement that picks the grid's photos: by stars (the star filter's
-// item), by the colours ticked in the colour filter window, by one colour,
-// or all of them; always in grid order except the two "by stars" orders.
-QString sentenciaRelleno(bool porColor, bool porPuntos, int itemEstrellas, const QStringList& coloresVentana,
-                                const QString& color)
-{
-    const QString head = QStringLiteral("SELECT Path_Imagen FROM IndiceFicheros");
-    if (porPuntos) {
-        // Equal counts keep grid order among themselves.
-        if (itemEstrellas == kMasAMenos)
-            return head + QStringLiteral(" WHERE Puntos <> 0 ORDER BY Puntos DESC, Orden ASC");
-        if (itemEstrellas == kMenosAMas)
-            return head + QStringLiteral(" WHERE Puntos <> 0 ORDER BY Puntos ASC, Orden ASC");
-        return head + QStringLiteral(" WHERE Puntos=") + SqlText(QString::number(itemEstrellas))
-            + QStringLiteral(" ORDER BY Orden ASC");
-    }
-    if (porColor && !coloresVentana.isEmpty()) {
-        QStringList terms;
-        for (const QString& code : coloresVentana)
-            terms.append(QStringLiteral("Color=") + SqlText(code));
-        return head + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY Orden ASC");
-    }
-    if (porColor)
-        return head + QStringLiteral(" WHERE Color=") + SqlText(color) + QStringLiteral(" ORDER BY Orden ASC");
-    return head + QStringLiteral(" ORDER BY Orden ASC");
-}
 
 } // namespace
 
 bool TForm1::Init_Conversion(bool porColor, bool porPuntos, const QString& color)
 {
-    const QString catalog = catalogPath();
     gridClear();
     if (Insignias)
         Insignias->clear();
@@ -67,28 +35,29 @@ bool TForm1::Init_Conversion(bool porColor, bool porPuntos, const QString& color
         return true;
     }
 
+    // By stars, by the colours ticked in the colour filter window, by one
+    // colour, or everything.
+    const PhotoFilter filter = porPuntos ? PhotoFilter::withStars(ui->ComboBoxEx1->currentIndex())
+        : porColor                       ? PhotoFilter::withLabels(ListaFiltroColores.isEmpty() ? QStringList{color}
+                                                                                                 : ListaFiltroColores)
+                                         : PhotoFilter::everything();
     QStringList paths;
-    {
-        sqlite_rows::Database db(catalog, sqlite_rows::Database::Access::ReadOnly);
-        if (!db.isOpen()) {
-            Log(QStringLiteral("Catálogo: ") + db.error());
-            Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox18")), 3);
-            return false;
-        }
-
-        const QString sentencia =
-            sentenciaRelleno(porColor, porPuntos, ui->ComboBoxEx1->currentIndex(), ListaFiltroColores, color);
-        Log(sentencia);
-        Log(color);
-
-        gridLockUpdate();
-        if (!db.forEachRow(sentencia, [&paths](const sqlite_rows::Row& row) { paths.append(row.text(0)); })) {
-            plat::ShowMessage(QStringLiteral("Sentencia: ") + sentencia);
-            plat::ShowMessage(db.error());
-            Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox18")), 3);
-            gridUnlockUpdate();
-            return false;
-        }
+    gridLockUpdate();
+    const DbResult read = catalogue().photos(filter, &paths);
+    if (read.error == DbError::Missing || read.error == DbError::Unreadable) {
+        Log(QStringLiteral("Catálogo: ") + read.message);
+        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox18")), 3);
+        gridUnlockUpdate();
+        return false;
+    }
+    Log(read.statement);
+    Log(color);
+    if (!read) {
+        plat::ShowMessage(QStringLiteral("Sentencia: ") + read.statement);
+        plat::ShowMessage(read.message);
+        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox18")), 3);
+        gridUnlockUpdate();
+        return false;
     }
 
     QStringList existing;
@@ -104,8 +73,8 @@ bool TForm1::Init_Conversion(bool porColor, bool porPuntos, const QString& color
 
     // The marks are read once here; painting looks them up in memory. Without
     // them every thumbnail would look unmarked: a failure is no empty result.
-    if (!Marcas.reloadAll(catalog)) {
-        Log(QStringLiteral("No se han podido leer las marcas del catálogo"));
+    if (const DbResult marks = catalogue().reloadMarks(); !marks) {
+        Log(QStringLiteral("No se han podido leer las marcas del catálogo: ") + marks.message);
         Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox18")), 3);
         gridUnlockUpdate();
         return false;
@@ -131,15 +100,18 @@ bool TForm1::Purga_BDD_QXFileList()
 {
     QListWidget* purga = ui->ListBox_BDD_Purga;
     while (purga->count() > 0) {
-        const QString path = purga->item(0)->text();
-        if (!catalogExec(QStringLiteral("DELETE FROM IndiceFicheros WHERE Path_Imagen=") + SqlText(path) + QLatin1Char(';'))) {
-            Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox20")), 3);
+        if (!reportFailure(catalogue().removePhoto(purga->item(0)->text()), 0, QStringLiteral("MsgBox20")))
             return false;
-        }
-        Marcas.remove(path);
         delete purga->takeItem(0);
     }
     return true;
+}
+
+void TForm1::onMarksChanged(const MarksChange& change)
+{
+    if (change.countsMayChange())
+        Actualiza_ColorBox();
+    gridRepaintAll();
 }
 
 void TForm1::Actualiza_ColorBox()
@@ -151,26 +123,14 @@ void TForm1::Actualiza_ColorBox()
         return;
 
     // A missing catalogue is an error here, never created by the read.
-    sqlite_rows::Database db(catalogPath(), sqlite_rows::Database::Access::ReadOnly);
-    const auto countColour = [this](const sqlite_rows::Row& row) {
-        const QString code = row.text(0);
-        if (code == QLatin1String("NEGRO"))
-            ++Cuenta_Negro;
-        for (int n = 0; n < 7; ++n)
-            if (code == QLatin1String(kCodigosColorBox[n]))
-                ++Cuenta_Color[n];
-    };
-    const bool counted = db.isOpen() && db.forEachRow(QStringLiteral("SELECT Color FROM IndiceFicheros"), countColour);
-    if (counted) {
-        Cuenta_Total = Cuenta_Negro;
-        for (int count : Cuenta_Color)
-            Cuenta_Total += count;
-    } else {
-        // No half counts: the box shows zeros with the message.
-        Cuenta_Color.fill(0);
-        Cuenta_Negro = 0;
-        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox1")) + QStringLiteral(": ") + db.error(), 3);
-    }
+    LabelCounts counts;
+    const DbResult counted = catalogue().countLabels(&counts);
+    // No half counts: on failure the box shows zeros with the message.
+    Cuenta_Color = counts.color;
+    Cuenta_Negro = counts.negro;
+    Cuenta_Total = counts.total;
+    if (!counted)
+        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox1")) + QStringLiteral(": ") + counted.message, 3);
 
     // Rebuilding the items is no choice of the user: the filter must not react.
     QComboBox* box = ui->ColorBox1;
@@ -178,9 +138,8 @@ void TForm1::Actualiza_ColorBox()
     const int tmp_color = box->currentIndex();
     box->clear();
     for (int n = 0; n < 7; ++n)
-        plat::addColorItem(box, QString::asprintf("%i", Cuenta_Color[n]),
-                           Form2 ? Form2->Color_Etiqueta(n + 1) : QColor(Qt::black));
-    plat::addColorItem(box, QString::asprintf("%i", Cuenta_Negro), kColorNegro);
+        plat::addColorItem(box, QString::asprintf("%i", Cuenta_Color[size_t(n)]), settings().labelColor(n + 1));
+    plat::addColorItem(box, QString::asprintf("%i", Cuenta_Negro), labels::noLabelColour());
     plat::addColorItem(box, QString::asprintf("%i", Cuenta_Total), kColorTodas);
     box->setCurrentIndex(tmp_color);
 }

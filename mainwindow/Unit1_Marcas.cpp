@@ -1,7 +1,6 @@
 // Colour labels and star ratings of the selected photos: the swatches, the
 // star buttons, the grid's pop-up entries and the keypad all end in one
 // batched statement over the selection.
-#include "mainwindow/CatalogStatements.h"
 #include "mainwindow/Unit1.h"
 
 #include "platform/thumbgrid/thumbnail_grid.h"
@@ -79,105 +78,63 @@ const QStringList& TForm1::Colores_Orden_Usuario()
 
 void TForm1::Marca_Cambios_Sin_Guardar()
 {
-    if (!catalogExec(catalog_sql::markUnsaved()))
-        Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
+    reportFailure(catalogue().markUnsaved(), 5, QStringLiteral("MsgBox1"));
     setWindowTitle(Titulo_Ventana + QStringLiteral(" - ") + Path_Proyecto + QStringLiteral(" *"));
 }
 
 namespace {
 
-enum class MarkColumn { Color, Puntos };
-
-// One statement for the whole selection, then the flag, the caption mark and
-// a repaint so the overlays show the new marks.
-void writeMarks(TForm1& w, MarkColumn column, const QString& value)
+// The selected photos in grid order, however they were picked.
+QStringList selectedInGridOrder(TForm1& w)
 {
-    if (w.gridImageCount() == 0)
-        return;
-    // The statement lists the photos in grid order, however they were picked.
     w.gridSortSelectionList();
     QStringList paths;
     for (int index : w.gridSelectedInOrder())
         paths.append(w.gridFileName(index));
+    return paths;
+}
+
+// One statement for the whole selection, then the flag and the caption mark.
+// The repaint and, for labels, the colour counts follow the catalogue's notice.
+void writeMarks(TForm1& w, const std::function<DbResult(const QStringList&)>& write)
+{
+    if (w.gridImageCount() == 0)
+        return;
+    const QStringList paths = selectedInGridOrder(w);
     // Nothing selected: nothing to write, and nothing became unsaved.
     if (paths.isEmpty())
         return;
-
-    const QString name = column == MarkColumn::Color ? QStringLiteral("Color") : QStringLiteral("Puntos");
-    const QString statement = catalog_sql::setForPaths(name, paths, value);
-    w.Log(statement);
-    if (w.catalogExec(statement)) {
-        if (column == MarkColumn::Color)
-            w.Marcas.setColor(paths, value);
-        else
-            w.Marcas.setPuntos(paths, value.toInt());
-    } else {
-        w.Mensaje(QStringLiteral("Error"), w.Texto(0, QStringLiteral("MsgBox23")), 3);
-    }
+    const DbResult written = write(paths);
+    if (!written.statement.isEmpty())
+        w.Log(written.statement);
+    w.reportFailure(written, 0, QStringLiteral("MsgBox23"));
     w.Marca_Cambios_Sin_Guardar();
-    w.gridRepaintAll();
 }
 
 } // namespace
 
-void TForm1::Set_BDD_Color(const QString& codigo) { writeMarks(*this, MarkColumn::Color, codigo); }
+void TForm1::Set_BDD_Color(const QString& codigo)
+{
+    writeMarks(*this, [this, codigo](const QStringList& paths) { return catalogue().setLabel(paths, codigo); });
+}
 
 void TForm1::Set_BDD_Puntuacion(int estrellas)
 {
     if (estrellas < 0 || estrellas > 5)
         return;
-    writeMarks(*this, MarkColumn::Puntos, QString::number(estrellas));
+    writeMarks(*this, [this, estrellas](const QStringList& paths) { return catalogue().setStars(paths, estrellas); });
 }
 
-// ---- Swatches and their pop-up entries ----
+// ---- Swatches and their pop-up entries; the counts follow the label ----
 
-void TForm1::Image4Click()
-{
-    Set_BDD_Color(Colores_Orden_Usuario().at(0));
-    Actualiza_ColorBox();
-}
-
-void TForm1::Image5Click()
-{
-    Set_BDD_Color(Colores_Orden_Usuario().at(1));
-    Actualiza_ColorBox();
-}
-
-void TForm1::Image2Click()
-{
-    Set_BDD_Color(Colores_Orden_Usuario().at(2));
-    Actualiza_ColorBox();
-}
-
-void TForm1::Image3Click()
-{
-    Set_BDD_Color(Colores_Orden_Usuario().at(3));
-    Actualiza_ColorBox();
-}
-
-void TForm1::Image1Click()
-{
-    Set_BDD_Color(Colores_Orden_Usuario().at(4));
-    Actualiza_ColorBox();
-}
-
-void TForm1::Image16Click()
-{
-    Set_BDD_Color(Colores_Orden_Usuario().at(5));
-    Actualiza_ColorBox();
-}
-
-void TForm1::Image17Click()
-{
-    Set_BDD_Color(Colores_Orden_Usuario().at(6));
-    Actualiza_ColorBox();
-}
-
-void TForm1::Image18Click()
-{
-    Set_BDD_Color(Colores_Orden_Usuario().at(7));
-    Actualiza_ColorBox();
-}
+void TForm1::Image4Click() { Set_BDD_Color(Colores_Orden_Usuario().at(0)); }
+void TForm1::Image5Click() { Set_BDD_Color(Colores_Orden_Usuario().at(1)); }
+void TForm1::Image2Click() { Set_BDD_Color(Colores_Orden_Usuario().at(2)); }
+void TForm1::Image3Click() { Set_BDD_Color(Colores_Orden_Usuario().at(3)); }
+void TForm1::Image1Click() { Set_BDD_Color(Colores_Orden_Usuario().at(4)); }
+void TForm1::Image16Click() { Set_BDD_Color(Colores_Orden_Usuario().at(5)); }
+void TForm1::Image17Click() { Set_BDD_Color(Colores_Orden_Usuario().at(6)); }
+void TForm1::Image18Click() { Set_BDD_Color(Colores_Orden_Usuario().at(7)); }
 
 // ---- Star buttons; the colour counts do not change ----
 
@@ -236,7 +193,6 @@ void TForm1::ImageEnFolderMView1KeyDown(int key, Qt::KeyboardModifiers shift)
     if (position == 0)
         return;
     Set_BDD_Color(Colores_Orden_Usuario().at(position - 1));
-    Actualiza_ColorBox();
 }
 
 // ---- Grid calls ----
@@ -264,8 +220,7 @@ void TForm1::connectLabelCommands()
     for (const auto& c : colours) {
         const auto handler = c.handler;
         new LabelClicks(c.swatch, [this, handler] { (this->*handler)(); });
-        if (auto* entry = PopupMenu1->findChild<QAction*>(QLatin1String(c.entry)))
-            connect(entry, &QAction::triggered, this, handler);
+        connect(menuEntry(QLatin1String(c.entry)), &QAction::triggered, this, handler);
     }
 
     const struct {
@@ -283,9 +238,7 @@ void TForm1::connectLabelCommands()
         if (s.star == ui->Image10)
             doubleClick = [this] { Image10DblClick(); };
         new LabelClicks(s.star, [this, handler] { (this->*handler)(); }, doubleClick);
-        if (auto* entry = PopupMenu1->findChild<QAction*>(QLatin1String(s.entry)))
-            connect(entry, &QAction::triggered, this, handler);
+        connect(menuEntry(QLatin1String(s.entry)), &QAction::triggered, this, handler);
     }
-    if (auto* none = PopupMenu1->findChild<QAction*>(QStringLiteral("Ninguna1")))
-        connect(none, &QAction::triggered, this, &TForm1::Image10DblClick);
+    connect(menuEntry(QStringLiteral("Ninguna1")), &QAction::triggered, this, &TForm1::Image10DblClick);
 }

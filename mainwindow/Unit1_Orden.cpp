@@ -1,7 +1,6 @@
 // The grid's order as part of the marks: written back after every sort, drag
 // and delete; plus the permanent delete of photo files and the hidden
 // lossless rotation entry.
-#include "mainwindow/CatalogStatements.h"
 #include "mainwindow/Unit1.h"
 
 #include "platform/dialogs.h"
@@ -13,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSet>
 
 #include <sys/stat.h>
 
@@ -61,22 +59,12 @@ void TForm1::Update_BDD_Orden()
     for (int i = 0; i < count; ++i)
         keys.append(ProcesosImagen::JoinPath(Directory(), QFileInfo(gridFileName(i)).fileName()));
 
-    // Rows a filter hides follow the shown ones in their previous order, so
-    // that no two rows end up with the same position.
-    QStringList catalogued;
-    if (catalog_sql::readPathsInOrder(catalogPath(), &catalogued)) {
-        QSet<QString> placed(keys.cbegin(), keys.cend());
-        for (const QString& path : std::as_const(catalogued))
-            if (!placed.contains(path)) {
-                placed.insert(path);
-                keys.append(path);
-            }
-    }
-
-    const QString statement = catalog_sql::orderOfPaths(keys);
-    Log(statement);
-    if (!catalogExec(statement))
-        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox23")), 3);
+    // Rows a filter hides follow the shown ones (the catalogue service keeps
+    // them in their previous order).
+    const DbResult written = catalogue().setOrder(keys);
+    if (!written.statement.isEmpty())
+        Log(written.statement);
+    reportFailure(written, 0, QStringLiteral("MsgBox23"));
     Marca_Cambios_Sin_Guardar();
 }
 
@@ -179,16 +167,11 @@ void TForm1::Borrarimagenfsica1Click()
                 cannotDelete();
                 Update_BDD_Orden();
             } else {
-                const bool rowGone = catalogExec(catalog_sql::deletePath(currentFile));
                 // The file is gone whatever the catalogue says: so is its thumbnail.
+                // The colour counts follow the row's removal.
                 gridRemoveImage(gridIndexOf(currentFile));
-                if (rowGone) {
-                    Marcas.remove(currentFile);
-                    Actualiza_ColorBox();
+                if (reportFailure(catalogue().removePhoto(currentFile), 0, QStringLiteral("MsgBox20")))
                     Marca_Cambios_Sin_Guardar();
-                } else {
-                    Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox20")), 3);
-                }
                 Update_BDD_Orden();
             }
         }
@@ -214,17 +197,12 @@ void TForm1::Borrarimagenfsica1Click()
             cannotDelete();
         // With no file deleted nothing changed: no statement, nothing unsaved.
         if (!deleted.isEmpty()) {
-            const QString statement = catalog_sql::deletePaths(deleted);
-            Log(statement);
-            if (catalogExec(statement)) {
-                for (const QString& file : std::as_const(deleted))
-                    Marcas.remove(file);
-            } else {
-                Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox20")), 3);
-            }
             for (const QString& file : std::as_const(deleted))
                 gridRemoveImage(gridIndexOf(file));
-            Actualiza_ColorBox();
+            const DbResult rowsGone = catalogue().removePhotos(deleted);
+            if (!rowsGone.statement.isEmpty())
+                Log(rowsGone.statement);
+            reportFailure(rowsGone, 0, QStringLiteral("MsgBox20"));
             Marca_Cambios_Sin_Guardar();
             Update_BDD_Orden();
         }
@@ -298,11 +276,8 @@ void TForm1::connectOrderCommands()
         connect(s.menuEntry, &QAction::triggered, this, s.handler);
         connect(s.button, &QPushButton::clicked, this, s.handler);
         if (s.popupEntry)
-            if (auto* entry = PopupMenu1->findChild<QAction*>(QLatin1String(s.popupEntry)))
-                connect(entry, &QAction::triggered, this, s.handler);
+            connect(menuEntry(QLatin1String(s.popupEntry)), &QAction::triggered, this, s.handler);
     }
-    if (auto* entry = PopupMenu1->findChild<QAction*>(QStringLiteral("Borrarimagenfsica1")))
-        connect(entry, &QAction::triggered, this, &TForm1::Borrarimagenfsica1Click);
-    if (auto* entry = PopupMenu1->findChild<QAction*>(QStringLiteral("ROTA1")))
-        connect(entry, &QAction::triggered, this, &TForm1::ROTA1Click);
+    connect(menuEntry(QStringLiteral("Borrarimagenfsica1")), &QAction::triggered, this, &TForm1::Borrarimagenfsica1Click);
+    connect(menuEntry(QStringLiteral("ROTA1")), &QAction::triggered, this, &TForm1::ROTA1Click);
 }

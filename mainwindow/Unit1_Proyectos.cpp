@@ -2,14 +2,10 @@
 // copies it in and shows its folder; saving copies the catalogue out.
 #include "mainwindow/Unit1.h"
 
-#include "mainwindow/CatalogStatements.h"
 #include "mainwindow/Form14_Aplicando.h"
 #include "mainwindow/ProjectFile.h"
-#include "platform/atomic_file.h"
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
-#include "services/SQLiteControl.h"
-#include "services/SqlQuote.h"
 #include "ui_Form14_Aplicando.h"
 #include "ui_Unit1.h"
 
@@ -50,7 +46,7 @@ bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
         return false;
 
     // Nothing that is not a sound catalogue may replace the one in use.
-    const ProjectFileInfo proyecto = ReadProjectFile(fichero);
+    const ProjectFileInfo proyecto = CatalogueService::readProjectFile(fichero);
     if (!proyecto.valid) {
         Log(QStringLiteral("Proyecto no válido: ") + fichero + QStringLiteral(" (") + proyecto.problem + QLatin1Char(')'));
         Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBoxProyectoNoValido")) + QLatin1Char('\n') + fichero, 3);
@@ -63,9 +59,9 @@ bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
         // No indexing of the old folder may write into the copy.
         const bool estabaIndexando = isIndexing();
         stopIndexing();
-        QString error;
-        if (!plat::copyFileAtomically(fichero, catalogPath(), &error)) {
-            Log(error);
+        // The copy takes the place of the catalogue whole, marks included.
+        if (const DbResult copied = catalogue().replaceWith(fichero); !copied) {
+            Log(copied.message);
             Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox26")), 3);
             plat::ShowMessage(fichero);
             plat::ShowMessage(catalogPath());
@@ -73,8 +69,6 @@ bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
                 bDirectoryListBox1Change(); // the old folder's catalogue was left half-built
             return false;
         }
-        // The copy of a read-only project must still take the user's marks.
-        QFile::setPermissions(catalogPath(), QFile::permissions(catalogPath()) | QFile::ReadOwner | QFile::WriteOwner);
 
         Load_QXP = true;
         if (!SetDirectory(carpeta)) {
@@ -88,7 +82,9 @@ bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
 
         bool leida = false;
         bool propia = false;
-        const int versionProyecto = catalogQuery(QStringLiteral("SELECT Version FROM InfoPrograma")).toInt(&leida);
+        QString version;
+        catalogue().readVersion(&version);
+        const int versionProyecto = version.toInt(&leida);
         const int versionPrograma = Version_Programa.toInt(&propia);
         if (leida && propia && versionProyecto < versionPrograma)
             Mensaje(QStringLiteral("Info"), Texto(0, QStringLiteral("MsgBox29")), 0);
@@ -128,34 +124,36 @@ QString TForm1::pideNombreProyecto()
 bool TForm1::escribeProyecto(const QString& target, bool conVersion)
 {
     // What the catalogue said before, to put back when no project received it.
-    const QString modificacionAntes = catalogQuery(QStringLiteral("SELECT Modificacion FROM InfoIndexado"));
-    const QString versionAntes = catalogQuery(QStringLiteral("SELECT Version FROM InfoPrograma"));
+    bool sinGuardarAntes = false;
+    QString versionAntes;
+    const DbResult flagRead = catalogue().readUnsaved(&sinGuardarAntes);
+    const DbResult versionRead = catalogue().readVersion(&versionAntes);
 
-    if (!catalogExec(catalog_sql::markSaved()))
-        Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
-    if (conVersion && !catalogExec(QStringLiteral("UPDATE InfoPrograma SET Version=") + SqlText(Version_Programa)))
-        Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
+    reportFailure(catalogue().markSaved(), 5, QStringLiteral("MsgBox1"));
+    if (conVersion)
+        reportFailure(catalogue().writeVersion(Version_Programa), 5, QStringLiteral("MsgBox1"));
 
     // Written beside the target and renamed over it: a full disk or a crash
     // leaves the previous project whole.
-    QString error;
-    if (plat::copyFileAtomically(catalogPath(), target, &error))
+    const DbResult copied = catalogue().copyTo(target);
+    if (copied)
         return true;
 
-    Log(QStringLiteral("Guardar proyecto: ") + error);
-    catalogExec(modificacionAntes == QLatin1String("0") ? catalog_sql::markSaved() : catalog_sql::markUnsaved());
-    if (conVersion && versionAntes != SQLiteControl::kFallo)
-        catalogExec(QStringLiteral("UPDATE InfoPrograma SET Version=") + SqlText(versionAntes));
+    Log(QStringLiteral("Guardar proyecto: ") + copied.message);
+    // Unless the flag was known to be clear, the changes are still unsaved.
+    if (flagRead && !sinGuardarAntes)
+        catalogue().markSaved();
+    else
+        catalogue().markUnsaved();
+    if (conVersion && versionRead)
+        catalogue().writeVersion(versionAntes);
     Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox26")), 3);
     return false;
 }
 
 bool TForm1::Guardar_Proyecto(int modo)
 {
-    const auto descarta = [this] {
-        if (!catalogExec(catalog_sql::markSaved()))
-            Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
-    };
+    const auto descarta = [this] { reportFailure(catalogue().markSaved(), 5, QStringLiteral("MsgBox1")); };
 
     switch (modo) {
     case 2: { // Save
@@ -186,7 +184,9 @@ bool TForm1::Guardar_Proyecto(int modo)
         // The caller replaces the catalogue next: a save that failed is offered
         // again, so changes go only when the user says so.
         for (;;) {
-            if (catalogQuery(QStringLiteral("SELECT Modificacion FROM InfoIndexado")) != QLatin1String("1"))
+            bool sinGuardar = false;
+            catalogue().readUnsaved(&sinGuardar);
+            if (!sinGuardar)
                 return false;
             if (!Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("QuestionBox1")), 1)) {
                 descarta();

@@ -12,7 +12,6 @@
 #include "platform/jpeg_lossless.h"
 #include "platform/tiff_rewrite_check.h"
 #include "services/ProcesosImagen.h"
-#include "services/SqlQuote.h"
 
 #include <QApplication>
 #include <QFile>
@@ -155,9 +154,7 @@ void TForm1::Rota_Seleccionadas(int quarterTurnsClockwise)
             continue;
         }
         // Same path, same marks; only the size changed.
-        catalogExec(QStringLiteral("UPDATE IndiceFicheros SET Size=")
-                    + SqlText(QString::number(ProcesosImagen::Get_SIZE(path))) + QStringLiteral(" WHERE Path_Imagen=")
-                    + SqlText(path));
+        showDatabaseError(catalogue().setSize(path));
         gridUpdateImage(index);
     }
     QApplication::restoreOverrideCursor();

@@ -14,18 +14,17 @@
 
 void TForm1::ImageEnFolderMView1ImageDraw(QPainter& painter, const QRect& cell, int index)
 {
-    // Everything here comes from memory: the marks copy, the colour store
-    // and the badge facts found out in the background.
+    // Everything here comes from memory: the marks copy, the label colours
+    // held by the settings store and the badge facts found out in the background.
     const QString path = gridFileName(index);
     if (path.isEmpty())
         return;
-    const PhotoMarks marks = Marcas.get(path);
+    const PhotoMarks marks = catalogue().marksOf(path);
     overlays::Input input;
     input.cell = cell;
     input.path = path;
     input.puntos = marks.puntos;
-    if (Form2)
-        input.bandColor = Form2->Color_Codigo(marks.color);
+    input.bandColor = settings().labelColorOf(marks.color);
     if (Insignias) {
         if (const std::optional<BadgeFacts> facts = Insignias->find(path)) {
             input.hasXmp = facts->hasXmp;
@@ -45,7 +44,7 @@ void TForm1::ImageEnFolderMView1ImageSelect(int index)
         ui->Label9->setText(QString::number(gridImageCount()) + QStringLiteral(" total "));
         updateSelectedLabel();
         // From the marks copy: a photo without a row simply shows no stars.
-        const int puntos = Marcas.get(gridFileName(index)).puntos;
+        const int puntos = catalogue().marksOf(gridFileName(index)).puntos;
         if (puntos >= 0 && puntos <= 5)
             setStarPictures(puntos);
     }

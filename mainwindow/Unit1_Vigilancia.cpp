@@ -1,14 +1,10 @@
 // Folder watching: the grid follows the folder on disk by itself (its
 // FolderWatcher, limited to the grid's file types); this keeps the working
 // catalogue in step with what it reports.
-#include "mainwindow/CatalogStatements.h"
 #include "mainwindow/Unit1.h"
 
 #include "platform/folder_watcher.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
-#include "services/ProcesosImagen.h"
-#include "services/SQLiteControl.h"
-#include "services/SqlQuote.h"
 #include "ui_Unit1.h"
 
 #include <vector>
@@ -17,31 +13,16 @@ static_assert(TForm1::kEsperaEscritorMs == plat::FolderWatcher::kDefaultWriterWa
 
 namespace {
 
-// "0" when the catalogue has no row of the path; "FALLO!" when it cannot tell.
-QString rowsOf(TForm1& w, const QString& path)
-{
-    return w.catalogQuery(QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros WHERE Path_Imagen = ") + SqlText(path));
-}
-
-// Inserts the row of a file new to the folder, unless the catalogue already
-// has one (a file put back under a name it still knows).
+// A file new to the folder gets its row, unless the catalogue already has one
+// (a file put back under a name it still knows).
 void insertRow(TForm1& w, const QString& path)
 {
-    const QString known = rowsOf(w, path);
-    if (known != QLatin1String("0") && known != SQLiteControl::kFallo)
-        return;
-    if (w.catalogExec(catalog_sql::insertNewPhoto(path, ProcesosImagen::Get_SIZE(path))))
-        w.Marcas.insert(path, PhotoMarks{});
-    else
-        w.Mensaje(QStringLiteral("Error"), w.Texto(5, QStringLiteral("MsgBox1")), 3);
+    w.reportFailure(w.catalogue().addPhoto(path), 5, QStringLiteral("MsgBox1"));
 }
 
 void deleteRow(TForm1& w, const QString& path)
 {
-    if (w.catalogExec(catalog_sql::deletePath(path)))
-        w.Marcas.remove(path);
-    else
-        w.Mensaje(QStringLiteral("Error"), w.Texto(0, QStringLiteral("MsgBox20")), 3);
+    w.reportFailure(w.catalogue().removePhoto(path), 0, QStringLiteral("MsgBox20"));
 }
 
 } // namespace
@@ -52,7 +33,8 @@ void TForm1::ImageEnFolderMView1AutoRefresh(plat::FolderChange change, const QSt
     // A file gone without a row (one whose row this window deleted itself)
     // leaves nothing to delete and no order to rewrite.
     const bool gone = change == plat::FolderChange::Removed || change == plat::FolderChange::RenamedOld;
-    if (gone && rowsOf(*this, path) == QLatin1String("0")) {
+    bool known = true;
+    if (gone && catalogue().contains(path, &known) && !known) {
         Log(QStringLiteral("IEFMV Monitor: sin fila: ") + path);
         return;
     }
@@ -67,10 +49,10 @@ void TForm1::ImageEnFolderMView1AutoRefresh(plat::FolderChange change, const QSt
         break;
     case plat::FolderChange::Modified: {
         Log(QStringLiteral("IEFMV Monitor Modificado: ") + path);
-        const QString statement = catalog_sql::updateSize(path, ProcesosImagen::Get_SIZE(path));
-        Log(statement);
-        if (!catalogExec(statement))
-            Mensaje(QStringLiteral("Error"), Texto(5, QStringLiteral("MsgBox1")), 3);
+        const DbResult resized = catalogue().setSize(path);
+        if (!resized.statement.isEmpty())
+            Log(resized.statement);
+        reportFailure(resized, 5, QStringLiteral("MsgBox1"));
         break;
     }
     case plat::FolderChange::RenamedOld:

@@ -66,4 +66,9 @@ private:
     QString error_;
 };
 
+// Runs every statement of the text on an existing file (read-write, never
+// created) and closes it again. On failure *error gets SQLite's words alone,
+// without the statement, which may be megabytes long.
+bool execFile(const QString& path, const QString& statements, QString* error);
+
 } // namespace sqlite_rows

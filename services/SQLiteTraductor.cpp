@@ -1,7 +1,7 @@
 #include "services/SQLiteTraductor.h"
 
-#include "services/ProcesosImagen.h"
 #include "services/SQLiteControl.h"
+#include "services/SettingsStore.h"
 #include "services/SqlQuote.h"
 
 #include <QCoreApplication>
@@ -18,7 +18,7 @@ QString SQLiteTraductor_GetLangPath(const QString& configDatabase)
 
 QString SQLiteTraductor_GetText(int form, const QString& object)
 {
-    const QString configDatabase = ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db");
+    const QString configDatabase = SettingsStore::defaultPath();
     // The language databases are installed beside the program, not in the data folder.
     const QString languageDatabase =
         QCoreApplication::applicationDirPath() + QLatin1Char('/') + SQLiteTraductor_GetLangPath(configDatabase);

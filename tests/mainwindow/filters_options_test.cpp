@@ -45,8 +45,8 @@ TEST_F(OptionsAndGrid, ASavedColourReachesTheFilterBoxAndTheBandsAndSurvivesARel
     TForm2& options = makeOptions();
     main->Actualiza_ColorBox();
     EXPECT_EQ(main->ui->ColorBox1->itemText(0), QStringLiteral("2"));
-    EXPECT_EQ(plat::itemColor(main->ui->ColorBox1, 0), options.Color_Etiqueta(1));
-    EXPECT_EQ(bandPixel(0), options.Color_Etiqueta(1));
+    EXPECT_EQ(plat::itemColor(main->ui->ColorBox1, 0), options.settings().labelColor(1));
+    EXPECT_EQ(bandPixel(0), options.settings().labelColor(1));
     EXPECT_EQ(bandPixel(1), QColor(Qt::white)); // NEGRO: no band
 
     const QColor picked(0x12, 0x9A, 0x3C);

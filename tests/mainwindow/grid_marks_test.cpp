@@ -15,58 +15,6 @@ using namespace unit1_testing;
 
 namespace {
 
-// ---- CatalogMarks on a prepared catalogue ----
-
-class Marks : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        db = dir.filePath(QStringLiteral("catalog"));
-        exec(QStringLiteral("CREATE TABLE IndiceFicheros (Id INTEGER PRIMARY KEY, Path_Imagen TEXT, Size TEXT, Color TEXT, "
-                            "Orden INT, Puntos INT)"));
-    }
-    void exec(const QString& sql)
-    {
-        sqlite3* h = nullptr;
-        ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &h), SQLITE_OK);
-        char* err = nullptr;
-        EXPECT_EQ(sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close(h);
-    }
-    QTemporaryDir dir;
-    QString db;
-};
-
-TEST_F(Marks, ReloadReadsEveryRowAndDefaultsTheRest)
-{
-    exec(QStringLiteral("INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) VALUES "
-                        "('/p/a.jpg', '1', 'COLOR3', '0', '4'), ('/p/it''s.jpg', '1', 'NEGRO', '1', '0'), "
-                        "('/p/bad.jpg', '1', NULL, '2', '9'), ('/p/text.jpg', '1', 'COLOR1', '3', 'x')"));
-    CatalogMarks marks;
-    ASSERT_TRUE(marks.reloadAll(db));
-    EXPECT_EQ(marks.size(), 4);
-    EXPECT_EQ(marks.get(QStringLiteral("/p/a.jpg")).color, QStringLiteral("COLOR3"));
-    EXPECT_EQ(marks.get(QStringLiteral("/p/a.jpg")).puntos, 4);
-    EXPECT_EQ(marks.get(QStringLiteral("/p/it's.jpg")).color, QStringLiteral("NEGRO"));
-    // Damaged values show as no label and no stars.
-    EXPECT_EQ(marks.get(QStringLiteral("/p/bad.jpg")).color, QStringLiteral("NEGRO"));
-    EXPECT_EQ(marks.get(QStringLiteral("/p/bad.jpg")).puntos, 0);
-    EXPECT_EQ(marks.get(QStringLiteral("/p/text.jpg")).puntos, 0);
-    EXPECT_FALSE(marks.contains(QStringLiteral("/p/none.jpg")));
-    EXPECT_EQ(marks.get(QStringLiteral("/p/none.jpg")).color, QStringLiteral("NEGRO"));
-}
-
-TEST_F(Marks, AnUnreadableCatalogueLeavesTheCopyEmpty)
-{
-    CatalogMarks marks;
-    marks.insert(QStringLiteral("/p/a.jpg"), PhotoMarks{QStringLiteral("COLOR1"), 2});
-    EXPECT_FALSE(marks.reloadAll(dir.filePath(QStringLiteral("missing"))));
-    EXPECT_EQ(marks.size(), 0);
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
-}
-
 // ---- Sidecar and GPS facts ----
 
 void writeJpeg(const QString& path, QSize size = {64, 32})
@@ -207,9 +155,11 @@ TEST_F(GridMarks, PaintingUsesTheMarksInMemoryAndNeverTheCatalogue)
     ASSERT_TRUE(QFile::remove(window->catalogPath()));
 
     const QImage painted = paintCell(1);
-    // No colour store in this window set-up: stars only.
-    EXPECT_EQ(painted, paintPlan({QRect(0, 0, 290, 300), photo(1), 3, std::nullopt, false, false}));
-    EXPECT_NE(painted, paintPlan({QRect(0, 0, 290, 300), photo(1), 0, std::nullopt, false, false}));
+    // The band's colour comes from the window's settings store, loaded with the window.
+    const std::optional<QColor> colour2 = window->settings().labelColorOf(QStringLiteral("COLOR2"));
+    ASSERT_TRUE(colour2.has_value());
+    EXPECT_EQ(painted, paintPlan({QRect(0, 0, 290, 300), photo(1), 3, colour2, false, false}));
+    EXPECT_NE(painted, paintPlan({QRect(0, 0, 290, 300), photo(1), 3, std::nullopt, false, false}));
     EXPECT_TRUE(testing_support::ScriptedDialogs::instance().shown().empty());
 }
 
@@ -235,7 +185,7 @@ TEST_F(GridLabels, ALabelGivenInTheWindowIsPaintedAndSurvivesARefill)
 {
     openWithColours(3);
     const QRect cell(0, 0, 290, 300);
-    const std::optional<QColor> colour2 = Form2->Color_Codigo(QStringLiteral("COLOR2"));
+    const std::optional<QColor> colour2 = Form2->settings().labelColorOf(QStringLiteral("COLOR2"));
     ASSERT_TRUE(colour2.has_value());
     window->Insignias->waitForIdle(); // plain photos: no badges either way
     ASSERT_EQ(paintCell(1), paintPlan({cell, photo(1), 0, std::nullopt, false, false}));
@@ -311,7 +261,10 @@ TEST_F(GridMarks, APhotoWithoutARowShowsNoStarsAndNoMessage)
     mark(0, QStringLiteral("NEGRO"), 4);
     window->Init_Conversion(false, false, QStringLiteral("NEGRO"));
     window->ImageEnFolderMView1ImageSelect(0);
-    window->Marcas.remove(photo(1)); // e.g. a file that arrived a moment ago
+    // No row for it (e.g. a file that arrived a moment ago).
+    ASSERT_TRUE(window->catalogExec(QStringLiteral("DELETE FROM IndiceFicheros WHERE Path_Imagen=") + SqlText(photo(1))));
+    ASSERT_TRUE(window->catalogue().reloadMarks());
+    ASSERT_FALSE(window->Marcas.contains(photo(1)));
 
     window->gridSetSelectedIndex(1);
     window->ImageEnFolderMView1ImageSelect(1);

@@ -1,6 +1,6 @@
 // The statements that write labels, stars and the grid order: their exact
 // text (a quote in a path included) and what they leave in the catalogue.
-#include "mainwindow/CatalogStatements.h"
+#include "services/CatalogueStatements.h"
 #include "tests/mainwindow/marcas_fixture.h"
 
 using namespace unit1_testing;
@@ -14,20 +14,20 @@ TEST(CatalogStatementText, OneStatementPerChangeWithEveryPathQuoted)
         QString statement;
         QString expected;
     } cases[] = {
-        {catalog_sql::setForPaths(QStringLiteral("Color"), paths, QStringLiteral("COLOR2")),
+        {catalogue_sql::setForPaths(QStringLiteral("Color"), paths, QStringLiteral("COLOR2")),
          QStringLiteral("UPDATE IndiceFicheros SET Color = 'COLOR2' WHERE Path_Imagen IN ('/f/it''s.jpg', '/f/b.jpg')")},
-        {catalog_sql::setForPaths(QStringLiteral("Puntos"), paths, QStringLiteral("3")),
+        {catalogue_sql::setForPaths(QStringLiteral("Puntos"), paths, QStringLiteral("3")),
          QStringLiteral("UPDATE IndiceFicheros SET Puntos = '3' WHERE Path_Imagen IN ('/f/it''s.jpg', '/f/b.jpg')")},
-        {catalog_sql::orderOfPaths(paths),
+        {catalogue_sql::orderOfPaths(paths),
          QStringLiteral("UPDATE IndiceFicheros SET Orden = v.column2 FROM (VALUES ('/f/it''s.jpg', '0'), ('/f/b.jpg', "
                         "'1')) AS v WHERE Path_Imagen = v.column1")},
-        {catalog_sql::deletePaths(paths),
+        {catalogue_sql::deletePaths(paths),
          QStringLiteral("DELETE FROM IndiceFicheros WHERE Path_Imagen IN ('/f/it''s.jpg', '/f/b.jpg');")},
-        {catalog_sql::deletePath(paths[0]), QStringLiteral("DELETE FROM IndiceFicheros WHERE Path_Imagen='/f/it''s.jpg';")},
-        {catalog_sql::insertNewPhoto(paths[0], 1234),
+        {catalogue_sql::deletePath(paths[0]), QStringLiteral("DELETE FROM IndiceFicheros WHERE Path_Imagen='/f/it''s.jpg';")},
+        {catalogue_sql::insertNewPhoto(paths[0], 1234),
          QStringLiteral("INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) VALUES ('/f/it''s.jpg', "
                         "'1234', 'NEGRO', '0', '0');")},
-        {catalog_sql::updateSize(paths[0], 99),
+        {catalogue_sql::updateSize(paths[0], 99),
          QStringLiteral("UPDATE IndiceFicheros SET Size='99' WHERE Path_Imagen = '/f/it''s.jpg';")},
     };
     for (const auto& c : cases)

@@ -68,12 +68,12 @@ TEST_F(Colores, CreationLoadsTheStoreAndPaintsEverySwatchAndTheFilterBox)
 
     for (int n = 1; n <= 7; ++n) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(f.Hex_Etiqueta(n), QLatin1String(kDistinct[n - 1]));
+        EXPECT_EQ(f.settings().labelHex(n), QLatin1String(kDistinct[n - 1]));
         EXPECT_EQ(plat::swatchColor(optionsImage(f, n)), rgb(kDistinct[n - 1]));
-        EXPECT_EQ(f.Color_Codigo(QStringLiteral("COLOR%1").arg(n)), rgb(kDistinct[n - 1]));
+        EXPECT_EQ(f.settings().labelColorOf(QStringLiteral("COLOR%1").arg(n)), rgb(kDistinct[n - 1]));
     }
-    EXPECT_EQ(f.Color_Codigo(QStringLiteral("NEGRO")), std::nullopt);
-    EXPECT_EQ(f.Color_Codigo(QStringLiteral("COLOR8")), std::nullopt);
+    EXPECT_EQ(f.settings().labelColorOf(QStringLiteral("NEGRO")), std::nullopt);
+    EXPECT_EQ(f.settings().labelColorOf(QStringLiteral("COLOR8")), std::nullopt);
 
     for (const MainSwatch& s : kMainSwatches) {
         SCOPED_TRACE(s.color);
@@ -100,10 +100,10 @@ TEST_F(Colores, APickedColourIsHeldAtOnceButSavedAndSpreadOnlyByAccept)
     click(f.ui->Image3);
 
     // The store and this window's swatch change at once...
-    EXPECT_EQ(f.Hex_Etiqueta(3), QStringLiteral("#1a2b3c"));
+    EXPECT_EQ(f.settings().labelHex(3), QStringLiteral("#1a2b3c"));
     EXPECT_EQ(plat::swatchColor(f.ui->Image3), picked);
     EXPECT_EQ(f.ui->Label3->palette().color(QPalette::Window), picked);
-    EXPECT_EQ(f.Color_Codigo(QStringLiteral("COLOR3")), picked);
+    EXPECT_EQ(f.settings().labelColorOf(QStringLiteral("COLOR3")), picked);
     // ...the database, the main window's swatch and the filter box do not.
     EXPECT_EQ(storedColor(3), QLatin1String(kDistinct[2]));
     EXPECT_EQ(plat::swatchColor(main->ui->Image2), rgb(kDistinct[2]));
@@ -117,6 +117,19 @@ TEST_F(Colores, APickedColourIsHeldAtOnceButSavedAndSpreadOnlyByAccept)
     EXPECT_TRUE(dialogs().scriptEmpty());
 }
 
+TEST_F(Colores, TheWindowWorksOnTheMainWindowsStoreAndShowsWhatItHolds)
+{
+    TForm2& f = makeOptions();
+    EXPECT_EQ(&f.settings(), &main->settings());
+
+    // A colour held by the store, whoever put it there, shows on the window.
+    main->settings().setLabelColor(4, rgb("#0a0b0c"));
+
+    EXPECT_EQ(optionsLabel(f, 4)->text(), QStringLiteral("#0a0b0c"));
+    EXPECT_EQ(plat::swatchColor(optionsImage(f, 4)), rgb("#0a0b0c"));
+    EXPECT_EQ(storedColor(4), QLatin1String(kDistinct[3])); // not saved
+}
+
 TEST_F(Colores, CancellingThePickerChangesNothing)
 {
     TForm2& f = makeOptions();
@@ -124,7 +137,7 @@ TEST_F(Colores, CancellingThePickerChangesNothing)
 
     f.Image5Click();
 
-    EXPECT_EQ(f.Hex_Etiqueta(5), QLatin1String(kDistinct[4]));
+    EXPECT_EQ(f.settings().labelHex(5), QLatin1String(kDistinct[4]));
     EXPECT_EQ(plat::swatchColor(f.ui->Image5), rgb(kDistinct[4]));
     EXPECT_FALSE(f.ui->Label5->autoFillBackground());
     EXPECT_EQ(storedColor(5), QLatin1String(kDistinct[4]));
@@ -193,8 +206,8 @@ TEST_F(Colores, AcceptWritesAllSevenRowsAndANewWindowLoadsThemBack)
     options.reset();
     TForm2& reloaded = makeOptions();
     for (int n = 1; n <= 6; ++n)
-        EXPECT_EQ(reloaded.Hex_Etiqueta(n), QLatin1String(kDistinct[n - 1])) << n;
-    EXPECT_EQ(reloaded.Hex_Etiqueta(7), QStringLiteral("#ff0000"));
+        EXPECT_EQ(reloaded.settings().labelHex(n), QLatin1String(kDistinct[n - 1])) << n;
+    EXPECT_EQ(reloaded.settings().labelHex(7), QStringLiteral("#ff0000"));
     EXPECT_EQ(plat::swatchColor(main->ui->Image18), QColor(255, 0, 0));
 }
 
@@ -246,7 +259,7 @@ TEST_F(Colores, AFailedSaveReportsEveryColourAndKeepsThePickedOnes)
         EXPECT_EQ(title, QStringLiteral("Error"));
         EXPECT_EQ(message, text);
     }
-    EXPECT_EQ(f.Hex_Etiqueta(2), QStringLiteral("#00ff00"));
+    EXPECT_EQ(f.settings().labelHex(2), QStringLiteral("#00ff00"));
     EXPECT_EQ(storedColor(2), QLatin1String(kDistinct[1]));
     // The rest of Accept still happens.
     EXPECT_EQ(plat::swatchColor(main->ui->Image3), QColor(0, 255, 0));
@@ -261,13 +274,13 @@ TEST_F(Colores, ValuesThatAreNoColourAreShownBlackAndNeverWrittenBack)
 
     TForm2& f = makeOptions();
 
-    EXPECT_EQ(f.Hex_Etiqueta(2), QStringLiteral("rojo"));
-    EXPECT_EQ(f.Hex_Etiqueta(4), QStringLiteral("#12"));
-    EXPECT_EQ(f.Hex_Etiqueta(6), QString());
-    EXPECT_EQ(f.Hex_Etiqueta(7), QString());
+    EXPECT_EQ(f.settings().labelHex(2), QStringLiteral("rojo"));
+    EXPECT_EQ(f.settings().labelHex(4), QStringLiteral("#12"));
+    EXPECT_EQ(f.settings().labelHex(6), QString());
+    EXPECT_EQ(f.settings().labelHex(7), QString());
     for (int n : {2, 4, 6, 7}) {
         EXPECT_EQ(plat::swatchColor(optionsImage(f, n)), QColor(0, 0, 0)) << n;
-        EXPECT_EQ(f.Color_Etiqueta(n), QColor(0, 0, 0)) << n;
+        EXPECT_EQ(f.settings().labelColor(n), QColor(0, 0, 0)) << n;
     }
     EXPECT_EQ(plat::swatchColor(main->ui->Image3), QColor(0, 0, 0)); // COLOR2
     EXPECT_EQ(plat::swatchColor(main->ui->Image1), rgb(kDistinct[0]));
@@ -296,10 +309,10 @@ TEST(OpcionesStartup, TheOptionsWindowIsCreatedAtStartUpAndPaintsTheMainWindow)
 
     ASSERT_NE(Form2, nullptr);
     ASSERT_NE(Form1, nullptr);
-    EXPECT_EQ(Form2->Hex_Etiqueta(1),
+    EXPECT_EQ(Form2->settings().labelHex(1),
               SQLiteControl::SQLite_Query(ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"),
                                           QStringLiteral("SELECT hex_color FROM colores WHERE nombre_color='COLOR1'")));
-    EXPECT_EQ(plat::swatchColor(Form1->ui->Image1), Form2->Color_Etiqueta(1));
+    EXPECT_EQ(plat::swatchColor(Form1->ui->Image1), Form2->settings().labelColor(1));
     EXPECT_EQ(Form1->ui->ColorBox1->count(), 9);
 }
 

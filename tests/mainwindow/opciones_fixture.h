@@ -7,6 +7,7 @@
 #include "services/Form6_MsgBox.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteControl.h"
+#include "services/SettingsStore.h"
 #include "services/SqlQuote.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/scripted_dialogs.h"
@@ -70,7 +71,7 @@ protected:
     }
 
     static testing_support::ScriptedDialogs& dialogs() { return testing_support::ScriptedDialogs::instance(); }
-    static QString config() { return ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"); }
+    static QString config() { return SettingsStore::defaultPath(); }
 
     static void exec(const QString& statement)
     {

@@ -152,7 +152,7 @@ TEST_P(RefusedProject, LeavesCatalogueMarksAndWindowAsTheyWere)
     TForm1& w = *window;
     ASSERT_TRUE(w.Abrir_Proyecto(false, project));
     mark(0, QStringLiteral("COLOR3"), 2, 0); // unsaved marks in the project on screen
-    ASSERT_TRUE(w.Marcas.reloadAll(w.catalogPath()));
+    ASSERT_TRUE(w.catalogue().reloadMarks());
     const QString bad = root.path() + QStringLiteral("/bad.qxp");
     {
         QFile f(bad);

@@ -1,6 +1,8 @@
 // The naming rule of saved projects and the check a file must pass before it
 // may replace the working catalogue.
 #include "mainwindow/ProjectFile.h"
+#include "services/CatalogueService.h"
+#include "tests/support/catalogue_builder.h"
 #include "tests/support/qt_printers.h"
 
 #include <QFile>
@@ -57,19 +59,13 @@ protected:
     QString catalogue(const char* name, int rows, const char* extra = nullptr) const
     {
         const QString path = file(name);
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        std::string sql =
-            "CREATE TABLE IndiceFicheros (Id INTEGER PRIMARY KEY, Path_Imagen TEXT, Size TEXT, Color TEXT, Orden INT, Puntos INT);"
-            "CREATE TABLE InfoIndexado (Modificacion INT); INSERT INTO InfoIndexado VALUES ('0');"
-            "CREATE TABLE InfoPrograma (Version INT); INSERT INTO InfoPrograma VALUES ('120');";
+        std::vector<testing_support::CatalogueRow> photos;
         for (int i = 0; i < rows; ++i)
-            sql += "INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) VALUES ('/shoot/p" + std::to_string(i)
-                + ".jpg', '0', 'NEGRO', '" + std::to_string(i) + "', '0');";
-        if (extra)
-            sql += extra;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+            photos.push_back({QStringLiteral("/shoot/p%1.jpg").arg(i), 0, QStringLiteral("NEGRO"), i, 0});
+        EXPECT_TRUE(testing_support::buildCatalogue(path, photos));
+        if (extra) {
+            EXPECT_TRUE(testing_support::execOn(path, QString::fromUtf8(extra)));
+        }
         return path;
     }
 
@@ -79,7 +75,7 @@ protected:
 TEST_F(ProjectCheck, ACatalogueGivesItsFirstPhotoAndRowCount)
 {
     const QString path = catalogue("ok.qxp", 3, "DELETE FROM IndiceFicheros WHERE Id=1;");
-    const ProjectFileInfo info = ReadProjectFile(path);
+    const ProjectFileInfo info = CatalogueService::readProjectFile(path);
     EXPECT_TRUE(info.valid) << info.problem.toStdString();
     EXPECT_EQ(info.firstPath, QStringLiteral("/shoot/p1.jpg")); // the lowest Id left
     EXPECT_EQ(info.rows, 2);
@@ -87,7 +83,7 @@ TEST_F(ProjectCheck, ACatalogueGivesItsFirstPhotoAndRowCount)
 
 TEST_F(ProjectCheck, AnEmptyCatalogueIsValidWithoutAFolder)
 {
-    const ProjectFileInfo info = ReadProjectFile(catalogue("empty-rows.qxp", 0));
+    const ProjectFileInfo info = CatalogueService::readProjectFile(catalogue("empty-rows.qxp", 0));
     EXPECT_TRUE(info.valid);
     EXPECT_EQ(info.firstPath, QString());
     EXPECT_EQ(info.rows, 0);
@@ -113,7 +109,7 @@ TEST_F(ProjectCheck, FilesThatAreNoCatalogueAreRefused)
     }
 
     for (const QString& path : {empty, text, truncated, otherDatabase, file("missing.qxp"), dir.path()}) {
-        const ProjectFileInfo info = ReadProjectFile(path);
+        const ProjectFileInfo info = CatalogueService::readProjectFile(path);
         EXPECT_FALSE(info.valid) << path.toStdString();
         EXPECT_FALSE(info.problem.isEmpty()) << path.toStdString();
     }

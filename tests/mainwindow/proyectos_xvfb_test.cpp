@@ -2,6 +2,7 @@
 // command line: it must show the project's folder with the project's colour
 // labels painted on the thumbnails. A screenshot is kept under
 // <build>/screenshots/ for a look by eye. Skipped without xvfb-run.
+#include "tests/support/catalogue_builder.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/qt_printers.h"
 
@@ -96,18 +97,11 @@ TEST(ProjectOnTheCommandLine, RealProgramShowsTheProjectFolderWithItsLabels)
     // The project: COLOR1 (#E53935 as installed) on p3 and p0, COLOR3 (#43A047) on p2;
     // its order puts p3 and p2 in the first row.
     const QString project = dir.path() + QStringLiteral("/boda.qxp");
-    ASSERT_EQ(sqlite3_open(project.toUtf8().constData(), &db), SQLITE_OK);
-    QString sql = QStringLiteral(
-        "CREATE TABLE IndiceFicheros (Id INTEGER PRIMARY KEY, Path_Imagen TEXT, Size TEXT, Color TEXT, Orden INT, Puntos INT);"
-        "CREATE TABLE InfoIndexado (Modificacion INT); INSERT INTO InfoIndexado VALUES ('0');"
-        "CREATE TABLE InfoPrograma (Version INT); INSERT INTO InfoPrograma VALUES ('120');");
     const char* const colours[] = {"COLOR1", "NEGRO", "COLOR3", "COLOR1"};
+    std::vector<testing_support::CatalogueRow> rows;
     for (int i = 0; i < 4; ++i)
-        sql += QStringLiteral("INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) VALUES ('%1', '0', '%2', '%3', '%4');")
-                   .arg(QString(photos + QStringLiteral("/p%1.jpg").arg(i)).replace(QLatin1Char('\''), QStringLiteral("''")),
-                        QLatin1String(colours[i]), QString::number(3 - i), QString::number(i + 1));
-    ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+        rows.push_back({photos + QStringLiteral("/p%1.jpg").arg(i), 0, QLatin1String(colours[i]), 3 - i, i + 1});
+    ASSERT_TRUE(testing_support::buildCatalogue(project, rows));
 
     const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
     QDir().mkpath(shots);

@@ -95,7 +95,7 @@ protected:
         window.reset();
     }
 
-    QString config() const { return ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"); }
+    QString config() const { return SettingsStore::defaultPath(); }
 
     void setSetting(const QString& column, const QString& value)
     {

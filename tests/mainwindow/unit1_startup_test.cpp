@@ -1,6 +1,7 @@
 // FormShow: the settings it applies and the folder it opens for each form of
 // the command line.
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/support/catalogue_builder.h"
 
 #include <QStandardPaths>
 
@@ -31,20 +32,8 @@ TEST_P(StartupCommandLine, OpensTheRightFolder)
     makePhotos(photos, 2);
     // A project of the two photos, saved under an extension in mixed letter case.
     const QString project = root.path() + QStringLiteral("/shoot.QxP");
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(project.toUtf8().constData(), &db), SQLITE_OK);
-        const QString sql =
-            QStringLiteral("CREATE TABLE IndiceFicheros (Id INTEGER PRIMARY KEY, Path_Imagen TEXT, Size TEXT, Color TEXT, "
-                           "Orden INT, Puntos INT); CREATE TABLE InfoIndexado (Modificacion INT); "
-                           "INSERT INTO InfoIndexado VALUES ('0'); CREATE TABLE InfoPrograma (Version INT); "
-                           "INSERT INTO InfoPrograma VALUES ('120'); "
-                           "INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) VALUES (%1, '0', 'COLOR2', '1', '3'), "
-                           "(%2, '0', 'NEGRO', '0', '0');")
-                .arg(SqlText(photos + QStringLiteral("/p0000.jpg")), SqlText(photos + QStringLiteral("/p0001.jpg")));
-        ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
+    ASSERT_TRUE(testing_support::buildCatalogue(project, {{photos + QStringLiteral("/p0000.jpg"), 0, QStringLiteral("COLOR2"), 1, 3},
+                                                           {photos + QStringLiteral("/p0001.jpg"), 0, QStringLiteral("NEGRO"), 0, 0}}));
     const QString notAProject = root.path() + QStringLiteral("/notes.qxp");
     writeFile(notAProject, 10);
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);

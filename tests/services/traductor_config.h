@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteControl.h"
+#include "services/SettingsStore.h"
 #include "services/SqlQuote.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@
 
 namespace traductor_test {
 
-inline QString configPath() { return ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"); }
+inline QString configPath() { return SettingsStore::defaultPath(); }
 
 // Copies the configuration database the build installs beside the program into the data folder.
 inline void installConfig()

@@ -18,13 +18,18 @@ public:
     using Report = std::function<void()>;
 
     FolderIndexer();
+    FolderIndexer(const FolderIndexer&) = delete;
+    FolderIndexer& operator=(const FolderIndexer&) = delete;
 
-    // Defaults to SQLiteControl::SQLite_Exec; tests record statements through it.
+    // By default the statement runs on the file without showing anything
+    // (lastError() then tells what went wrong); tests record statements through it.
     void setExecutor(Executor executor) { execute_ = std::move(executor); }
     // Debug lines ("Escribiendo Bloque de Datos SqLite3 500..." and the closing statement).
     void setLineSink(LineSink sink) { log_ = std::move(sink); }
     // Called after an INSERT failed; may run a modal message.
     void setInsertFailedReport(Report report) { insertFailed_ = std::move(report); }
+    // SQLite's words about the last failed statement of the default executor.
+    QString lastError() const { return lastError_; }
 
     // Starts a run over `files` (names inside `folder`), in their order.
     void start(const QString& database, const QString& folder, const QStringList& files);
@@ -64,6 +69,7 @@ private:
     Executor execute_;
     LineSink log_;
     Report insertFailed_;
+    QString lastError_;
     QString database_;
     QString folder_;
     QStringList files_;

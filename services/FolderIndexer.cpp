@@ -1,26 +1,22 @@
-#include "mainwindow/FolderIndexer.h"
+#include "services/FolderIndexer.h"
 
+#include "services/CatalogueStatements.h"
+#include "services/LabelCodes.h"
 #include "services/ProcesosImagen.h"
-#include "services/SQLiteControl.h"
-#include "services/SqlQuote.h"
+#include "services/SQLiteRows.h"
 
 FolderIndexer::FolderIndexer()
-    : execute_(&SQLiteControl::SQLite_Exec)
+    : execute_([this](const QString& database, const QString& statement) {
+        return sqlite_rows::execFile(database, statement, &lastError_);
+    })
 {
 }
 
-const QString& FolderIndexer::insertHead()
-{
-    static const QString head =
-        QStringLiteral("INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) VALUES ");
-    return head;
-}
+const QString& FolderIndexer::insertHead() { return catalogue_sql::insertHead(); }
 
 QString FolderIndexer::row(const QString& path, qint64 size, int order)
 {
-    return QLatin1Char('(') + SqlText(path) + QLatin1String(", ") + SqlText(QString::number(size))
-        + QLatin1String(", ") + SqlText(QStringLiteral("NEGRO")) + QLatin1String(", ")
-        + SqlText(QString::number(order)) + QLatin1String(", ") + SqlText(QStringLiteral("0")) + QLatin1Char(')');
+    return catalogue_sql::rowValues(path, size, labels::noLabel(), order, 0);
 }
 
 void FolderIndexer::start(const QString& database, const QString& folder, const QStringList& files)
@@ -48,6 +44,7 @@ double FolderIndexer::elapsedSeconds() const { return Start.isValid() ? Start.el
 bool FolderIndexer::runStatement(const QString& statement)
 {
     const quint64 run = generation_;
+    lastError_.clear();
     if (!execute_(database_, statement) && insertFailed_)
         insertFailed_();
     return run == generation_;

@@ -1,0 +1,350 @@
+#include "services/CatalogueService.h"
+
+#include "platform/atomic_file.h"
+#include "services/LabelCodes.h"
+#include "services/ProcesosImagen.h"
+#include "services/SQLiteRows.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sqlite3.h>
+
+CatalogueService::CatalogueService(QObject* parent)
+    : QObject(parent)
+{
+}
+
+// ---- Where the catalogue lives ----
+
+void CatalogueService::setPath(const QString& path)
+{
+    path_ = path;
+    pathSource_ = nullptr;
+}
+
+void CatalogueService::setPathSource(std::function<QString()> source) { pathSource_ = std::move(source); }
+
+QString CatalogueService::path() const { return pathSource_ ? pathSource_() : path_; }
+
+bool CatalogueService::exists() const { return QFileInfo(path()).isFile(); }
+
+// ---- Running statements ----
+
+DbResult CatalogueService::missing(const QString& statement) const
+{
+    return {DbError::Missing, QStringLiteral("no such file: ") + path(), statement};
+}
+
+DbResult CatalogueService::run(const QString& statement) const
+{
+    if (!exists())
+        return missing(statement);
+    DbResult result;
+    result.statement = statement;
+    if (!sqlite_rows::execFile(path(), statement, &result.message))
+        result.error = DbError::Failed;
+    return result;
+}
+
+DbResult CatalogueService::eachRow(const QString& query, const std::function<void(const sqlite_rows::Row&)>& each) const
+{
+    if (!exists())
+        return missing(query);
+    DbResult result;
+    result.statement = query;
+    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadOnly);
+    if (!db.isOpen()) {
+        result.error = DbError::Unreadable;
+        result.message = db.error();
+    } else if (!db.forEachRow(query, each)) {
+        result.error = DbError::Failed;
+        result.message = db.error();
+    }
+    return result;
+}
+
+DbResult CatalogueService::firstText(const QString& query, QString* value) const
+{
+    value->clear();
+    bool first = true;
+    DbResult result = eachRow(query, [&](const sqlite_rows::Row& row) {
+        if (first)
+            *value = row.text(0);
+        first = false;
+    });
+    if (!result)
+        value->clear();
+    return result;
+}
+
+// ---- Schema ----
+
+CatalogueService::Creation CatalogueService::create(const QString& version)
+{
+    Creation creation;
+    const QString file = path();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        creation.file = {DbError::Unreadable, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"), {}};
+        sqlite3_close(db);
+    } else {
+        sqlite3_close(db);
+        // Each on its own, as a failed one must not keep the others out.
+        for (const QString& statement : catalogue_sql::schema(version))
+            if (DbResult result = run(statement); !result)
+                creation.failedStatements.push_back(std::move(result));
+    }
+    marks_.clear();
+    emit marksChanged({MarksChange::What::Everything, {}});
+    return creation;
+}
+
+// ---- Marks in memory ----
+
+DbResult CatalogueService::reloadMarks()
+{
+    DbResult result;
+    result.statement = catalogue_sql::marksOfEveryPhoto();
+    if (!exists()) {
+        marks_.clear();
+        result = missing(result.statement);
+    } else if (!marks_.reloadAll(path(), &result.message)) {
+        result.error = DbError::Failed;
+    }
+    emit marksChanged({MarksChange::What::Everything, {}});
+    return result;
+}
+
+// ---- Reads ----
+
+DbResult CatalogueService::photos(const PhotoFilter& filter, QStringList* paths) const
+{
+    paths->clear();
+    DbResult result = eachRow(catalogue_sql::photos(filter), [paths](const sqlite_rows::Row& row) { paths->append(row.text(0)); });
+    if (!result)
+        paths->clear();
+    return result;
+}
+
+DbResult CatalogueService::countLabels(LabelCounts* counts) const
+{
+    *counts = {};
+    DbResult result = eachRow(catalogue_sql::labelOfEveryPhoto(), [counts](const sqlite_rows::Row& row) {
+        // Exactly the eight codes, letter case included; anything else is not counted.
+        const QString code = row.text(0);
+        if (code == labels::noLabel())
+            ++counts->negro;
+        else if (const int n = labels::number(code))
+            ++counts->color[size_t(n - 1)];
+    });
+    if (!result) {
+        *counts = {}; // no half counts
+        return result;
+    }
+    counts->total = counts->negro;
+    for (int n : counts->color)
+        counts->total += n;
+    return result;
+}
+
+DbResult CatalogueService::contains(const QString& photo, bool* known) const
+{
+    QString rows;
+    DbResult result = firstText(catalogue_sql::rowsOfPath(photo), &rows);
+    *known = result && rows.toLongLong() > 0;
+    return result;
+}
+
+DbResult CatalogueService::readUnsaved(bool* unsaved) const
+{
+    QString flag;
+    DbResult result = firstText(catalogue_sql::unsavedFlag(), &flag);
+    *unsaved = result && flag == QLatin1String("1");
+    return result;
+}
+
+DbResult CatalogueService::readVersion(QString* version) const { return firstText(catalogue_sql::version(), version); }
+
+// ---- Writes of marks ----
+
+DbResult CatalogueService::setLabel(const QStringList& photos, const QString& code)
+{
+    if (!labels::isCode(code))
+        return {DbError::Rejected, QStringLiteral("not a label code: ") + code, {}};
+    if (photos.isEmpty())
+        return {};
+    DbResult result = run(catalogue_sql::setForPaths(QStringLiteral("Color"), photos, code));
+    if (result) {
+        marks_.setColor(photos, code);
+        emit marksChanged({MarksChange::What::Labels, photos});
+    }
+    return result;
+}
+
+DbResult CatalogueService::setStars(const QStringList& photos, int stars)
+{
+    if (stars < 0 || stars > 5)
+        return {DbError::Rejected, QStringLiteral("stars outside 0..5: ") + QString::number(stars), {}};
+    if (photos.isEmpty())
+        return {};
+    DbResult result = run(catalogue_sql::setForPaths(QStringLiteral("Puntos"), photos, QString::number(stars)));
+    if (result) {
+        marks_.setPuntos(photos, stars);
+        emit marksChanged({MarksChange::What::Stars, photos});
+    }
+    return result;
+}
+
+DbResult CatalogueService::setOrder(const QStringList& shownInOrder)
+{
+    if (shownInOrder.isEmpty())
+        return {};
+    QStringList keys = shownInOrder;
+    // Rows a filter hides follow the shown ones in their previous order. When
+    // they cannot be read, the shown ones are still written.
+    QStringList catalogued;
+    if (eachRow(catalogue_sql::pathsInOrder(), [&catalogued](const sqlite_rows::Row& row) { catalogued.append(row.text(0)); })) {
+        QSet<QString> placed(keys.cbegin(), keys.cend());
+        for (const QString& photo : std::as_const(catalogued))
+            if (!placed.contains(photo)) {
+                placed.insert(photo);
+                keys.append(photo);
+            }
+    }
+    DbResult result = run(catalogue_sql::orderOfPaths(keys));
+    if (result)
+        emit marksChanged({MarksChange::What::Order, keys});
+    return result;
+}
+
+DbResult CatalogueService::addPhoto(const QString& photo)
+{
+    // A file put back under a name the catalogue still knows keeps its row.
+    bool known = false;
+    contains(photo, &known);
+    if (known)
+        return {};
+    DbResult result = run(catalogue_sql::insertNewPhoto(photo, ProcesosImagen::Get_SIZE(photo)));
+    if (result) {
+        marks_.insert(photo, PhotoMarks{});
+        emit marksChanged({MarksChange::What::Rows, {photo}});
+    }
+    return result;
+}
+
+DbResult CatalogueService::removePhoto(const QString& photo)
+{
+    DbResult result = run(catalogue_sql::deletePath(photo));
+    if (result) {
+        marks_.remove(photo);
+        emit marksChanged({MarksChange::What::Rows, {photo}});
+    }
+    return result;
+}
+
+DbResult CatalogueService::removePhotos(const QStringList& photos)
+{
+    if (photos.isEmpty())
+        return {};
+    DbResult result = run(catalogue_sql::deletePaths(photos));
+    if (result) {
+        for (const QString& photo : photos)
+            marks_.remove(photo);
+        emit marksChanged({MarksChange::What::Rows, photos});
+    }
+    return result;
+}
+
+// ---- Other writes ----
+
+DbResult CatalogueService::setSize(const QString& photo)
+{
+    return run(catalogue_sql::updateSize(photo, ProcesosImagen::Get_SIZE(photo)));
+}
+
+DbResult CatalogueService::markUnsaved() { return run(catalogue_sql::markUnsaved()); }
+
+DbResult CatalogueService::markSaved() { return run(catalogue_sql::markSaved()); }
+
+DbResult CatalogueService::writeVersion(const QString& version) { return run(catalogue_sql::setVersion(version)); }
+
+// ---- The file as a whole ----
+
+DbResult CatalogueService::copyTo(const QString& target) const
+{
+    if (!exists())
+        return missing({});
+    DbResult result;
+    if (!plat::copyFileAtomically(path(), target, &result.message))
+        result.error = DbError::Failed;
+    return result;
+}
+
+DbResult CatalogueService::replaceWith(const QString& source)
+{
+    DbResult result;
+    const QString file = path();
+    if (!plat::copyFileAtomically(source, file, &result.message)) {
+        result.error = DbError::Failed;
+        return result;
+    }
+    // The copy of a read-only project must still take the user's marks.
+    QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOwner | QFile::WriteOwner);
+    // A copy whose marks cannot be read shows up at the next grid filling.
+    reloadMarks();
+    return result;
+}
+
+// ---- Project files ----
+
+ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
+{
+    ProjectFileInfo info;
+    if (!QFileInfo(file).isFile()) {
+        info.problem = QStringLiteral("no es un fichero");
+        return info;
+    }
+    sqlite_rows::Database db(file, sqlite_rows::Database::Access::ReadOnly);
+    if (!db.isOpen()) {
+        info.problem = db.error();
+        return info;
+    }
+
+    QString check;
+    if (!db.firstText(QStringLiteral("PRAGMA quick_check"), &check) || check != QLatin1String("ok")) {
+        info.problem = check.isEmpty() ? db.error() : check;
+        return info;
+    }
+    for (const QString& query : catalogue_sql::shapeChecks())
+        if (!db.compiles(query)) {
+            info.problem = db.error();
+            return info;
+        }
+    QString rows;
+    if (!db.firstText(catalogue_sql::firstPhoto(), &info.firstPath) || !db.firstText(catalogue_sql::rowCount(), &rows)) {
+        info.problem = db.error();
+        return info;
+    }
+    info.rows = rows.toLongLong();
+    info.valid = true;
+    return info;
+}
+
+DbResult CatalogueService::readRowPaths(const QString& file, std::vector<CatalogueRowPath>* rows)
+{
+    rows->clear();
+    DbResult result;
+    result.statement = catalogue_sql::rowPathsById();
+    if (!QFileInfo(file).isFile())
+        return {DbError::Missing, QStringLiteral("no such file: ") + file, result.statement};
+    sqlite_rows::Database db(file, sqlite_rows::Database::Access::ReadOnly);
+    if (!db.forEachRow(result.statement, [rows](const sqlite_rows::Row& row) { rows->push_back({row.integer(0), row.text(1)}); })) {
+        result.error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
+        result.message = db.error();
+        rows->clear();
+    }
+    return result;
+}

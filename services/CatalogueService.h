@@ -1,0 +1,153 @@
+#pragma once
+// The working catalogue of the folder on screen: its schema, every statement
+// run on it, and the copy of every photo's marks kept in memory for painting.
+//
+// A write of marks updates that copy itself and then says once, through
+// marksChanged, what it changed; windows follow the notice (repaint, recount)
+// and never mend the copy by hand. Nothing here shows a message: every call
+// returns a DbResult and the window that asked reports a failure. Reads and
+// writes never create the catalogue file; only create() does. Main thread
+// only: notices are delivered before the write returns.
+#include "services/CatalogMarks.h"
+#include "services/CatalogueStatements.h"
+#include "services/DbResult.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace sqlite_rows { class Row; }
+
+// What a write changed, as marksChanged tells it.
+struct MarksChange {
+    enum class What {
+        Labels,    // colour labels of `paths`
+        Stars,     // stars of `paths`
+        Order,     // grid positions of `paths` (every row, in their new order)
+        Rows,      // rows of `paths` added or removed
+        Everything // the whole copy was read again (new catalogue, project copied in, reload)
+    };
+    What what = What::Everything;
+    QStringList paths; // empty for Everything
+
+    // Labels and rows change the colour counts; stars and order do not.
+    bool countsMayChange() const { return what != What::Stars && what != What::Order; }
+};
+
+// Rows per colour label, as the colour filter box shows them.
+struct LabelCounts {
+    std::array<int, 7> color{}; // COLOR1..COLOR7
+    int negro = 0;
+    int total = 0; // the eight above together; rows with any other value are not counted
+};
+
+// What the main window needs to know about a project file before it lets the
+// file replace the working catalogue.
+struct ProjectFileInfo {
+    bool valid = false; // an undamaged catalogue with the three tables
+    QString problem;    // why it is not, for the debug log
+    QString firstPath;  // Path_Imagen of the lowest Id; empty for no rows
+    qint64 rows = 0;    // rows of IndiceFicheros
+};
+
+struct CatalogueRowPath {
+    qint64 id = 0;
+    QString path;
+};
+
+class CatalogueService : public QObject {
+    Q_OBJECT
+public:
+    explicit CatalogueService(QObject* parent = nullptr);
+
+    // ---- Where the catalogue lives ----
+    // A fixed file.
+    void setPath(const QString& path);
+    // Asked at every call: the main window may move to a fresh file name.
+    void setPathSource(std::function<QString()> source);
+    QString path() const;
+    bool exists() const;
+
+    // ---- Schema ----
+    struct Creation {
+        DbResult file;                         // the file could not be made: nothing else ran
+        std::vector<DbResult> failedStatements; // schema statements that failed; the others ran
+        bool ok() const { return file.ok() && failedStatements.empty(); }
+    };
+    // Makes a new catalogue file at path() (the caller removed any old one)
+    // with the three tables; `version` goes into InfoPrograma. Empties the
+    // marks (notice: Everything).
+    Creation create(const QString& version);
+
+    // ---- Marks in memory ----
+    const CatalogMarks& marks() const { return marks_; }
+    PhotoMarks marksOf(const QString& photo) const { return marks_.get(photo); }
+    // Reads every row's marks again (notice: Everything, also when it failed and left the copy empty).
+    DbResult reloadMarks();
+
+    // ---- Reads ----
+    // Paths a filter lets through, in the order the grid shows them.
+    DbResult photos(const PhotoFilter& filter, QStringList* paths) const;
+    // Rows per label over the whole catalogue; all zero when the read failed.
+    DbResult countLabels(LabelCounts* counts) const;
+    // Whether a row of this path exists (false when the read failed).
+    DbResult contains(const QString& photo, bool* known) const;
+    // The unsaved-changes flag (false when the read failed).
+    DbResult readUnsaved(bool* unsaved) const;
+    // InfoPrograma's version as stored (empty when the read failed).
+    DbResult readVersion(QString* version) const;
+
+    // ---- Writes of marks: each updates marks() and then emits one notice ----
+    // A label code ("NEGRO", "COLOR1".."COLOR7") / stars (0..5) for these photos,
+    // one statement for all; anything else is Rejected. No photos: nothing runs.
+    DbResult setLabel(const QStringList& photos, const QString& code);
+    DbResult setStars(const QStringList& photos, int stars);
+    // Every shown photo's position in this list as its Orden; rows a filter
+    // hides follow in their previous order, so no two rows share a place.
+    DbResult setOrder(const QStringList& shownInOrder);
+    // A photo new to the folder: no label, no stars, order 0, its size now.
+    // A path that already has a row is left as it is (nothing runs).
+    DbResult addPhoto(const QString& photo);
+    DbResult removePhoto(const QString& photo);   // one statement per photo
+    DbResult removePhotos(const QStringList& photos); // one statement for all
+
+    // ---- Other writes (no notice: the marks stay) ----
+    DbResult setSize(const QString& photo); // the file's size now
+    DbResult markUnsaved();
+    DbResult markSaved();
+    DbResult writeVersion(const QString& version);
+
+    // ---- The file as a whole ----
+    // Copies the catalogue onto target, replacing it whole (never half-written).
+    DbResult copyTo(const QString& target) const;
+    // Puts a copy of source (a project) in place of the catalogue, writable
+    // even when source is read-only, and reads the marks from it (notice: Everything).
+    DbResult replaceWith(const QString& source);
+
+    // ---- Project files (any catalogue file, not the one in use) ----
+    // Reads a project file without changing it: an integrity check, the
+    // tables and columns the program uses, the first photo and the row count.
+    static ProjectFileInfo readProjectFile(const QString& file);
+    // Ids and paths of every row of a catalogue file, by Id.
+    static DbResult readRowPaths(const QString& file, std::vector<CatalogueRowPath>* rows);
+
+signals:
+    // One notice per write of marks that changed something; see MarksChange.
+    void marksChanged(const MarksChange& change);
+
+private:
+    DbResult missing(const QString& statement) const;
+    // Runs a statement on the catalogue (never creating it).
+    DbResult run(const QString& statement) const;
+    // Column 0 of the first row.
+    DbResult firstText(const QString& query, QString* value) const;
+    DbResult eachRow(const QString& query, const std::function<void(const sqlite_rows::Row&)>& each) const;
+
+    QString path_;
+    std::function<QString()> pathSource_;
+    CatalogMarks marks_;
+};
