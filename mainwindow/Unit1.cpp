@@ -1,5 +1,6 @@
 #include "mainwindow/Unit1.h"
 
+#include "mainwindow/MainWindowHost.h"
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"
 #include "services/ProcesosImagen.h"
@@ -24,6 +25,7 @@ TForm1::TForm1(QWidget* parent)
     , ui(std::make_unique<Ui::TForm1>())
     , Marcas(catalogue_->marks())
 {
+    host_ = std::make_unique<MainWindowHost>(*this);
     ProcesosImagen::SetModoPortableSource([this] { return Modo_Portable; });
     ui->setupUi(this);
     Argumentos = QCoreApplication::arguments().mid(1);

@@ -7,6 +7,7 @@
 #include "services/CommandRegistry.h"
 #include "services/FolderIndexer.h"
 #include "services/SettingsStore.h"
+#include "services/ToolHost.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -335,6 +336,9 @@ public:
     QString Pendiente_Ruta_Programa_Importacion() const { return importProgramPath_; }
     void Pendiente_Pon_Ruta_Programa_Importacion(const QString& path) { importProgramPath_ = path; }
 
+    // ---- Tool windows ----
+    // What every tool window is given to reach this window.
+    ToolHost& host() { return *host_; }
     // ---- Commands carried out by tool windows ----
     // Tool windows register here the commands of the entries they serve.
     CommandRegistry Comandos;
@@ -439,6 +443,7 @@ private:
     QString directory_;
     QString importProgramPath_;
     QStringList wiringFaults_;
+    std::unique_ptr<ToolHost> host_;
     QSet<QString> boundCommands_;
     bool inIndexingTick_ = false;
     bool shown_ = false;
