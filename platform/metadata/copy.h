@@ -1,0 +1,40 @@
+#pragma once
+// Carrying a photo's metadata onto a freshly encoded picture (a resized
+// export, a watermarked copy, a turned TIFF) while it is still in memory,
+// before it is written anywhere.
+#include "platform/metadata/resolution.h"
+#include "platform/metadata/result.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace meta {
+
+struct CopyOptions {
+    // The new pixels are upright: EXIF Orientation and XMP tiff:Orientation
+    // become 1 where the source has them.
+    bool resetOrientation = false;
+    // PixelXDimension and PixelYDimension become this size (where the result
+    // carries EXIF).
+    std::optional<QSize> pixelSize;
+    // XResolution, YResolution and ResolutionUnit become these (an EXIF
+    // block is made if the source has none), and a JPEG's JFIF density too.
+    std::optional<Resolution> resolution;
+};
+
+// Puts the EXIF, IPTC and XMP of the file at sourcePath, and its ICC colour
+// profile, into `encoded` (JPEG, TIFF or PNG data), replacing whatever
+// metadata the encoder wrote there (an ICC profile of the encoder's own stays
+// when the source has none). Not carried: the EXIF thumbnail (it shows the old
+// pixels), the source's layout tags (strips, tiles, sample format), MPF
+// pictures and any data after the source's image. `encoded` is changed only
+// on success.
+// Missing: no source file. Damaged: the source's metadata cannot be read.
+// UnsupportedFormat: the source is no picture Exiv2 knows, or `encoded` is not
+// JPEG, TIFF or PNG while there is metadata to carry. BadValue: a bad option.
+WriteResult copyMetadata(const QString& sourcePath, QByteArray& encoded, const CopyOptions& options = {});
+
+} // namespace meta
