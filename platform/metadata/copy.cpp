@@ -73,6 +73,8 @@ WriteResult copyMetadata(const QString& sourcePath, QByteArray& encoded, const C
         if (kind == WritableKind::None)
             return failure(WriteStatus::UnsupportedFormat, QStringLiteral("metadata is not written into %1 pictures")
                                                                .arg(QString::fromStdString(target->mimeType())));
+        if (options.resolution && kind != WritableKind::Jpeg)
+            return failure(WriteStatus::UnsupportedFormat, kResolutionKeptByEncoder.arg(QStringLiteral("the new picture")));
 
         Exiv2::ExifData exif = source->exifData();
         dropLayoutTags(exif);
@@ -101,7 +103,8 @@ WriteResult copyMetadata(const QString& sourcePath, QByteArray& encoded, const C
             target->setXmpPacket(source->xmpPacket());
             target->writeXmpFromPacket(true);
         }
-        if (source->iccProfileDefined()) {
+        // Exiv2 0.27 writes a PNG colour profile without its required name; the encoder's stays.
+        if (source->iccProfileDefined() && kind != WritableKind::Png) {
             const Exiv2::DataBuf* icc = source->iccProfile();
             Exiv2::DataBuf profile(icc->pData_, icc->size_); // setIccProfile takes the buffer over
             try {

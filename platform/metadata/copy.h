@@ -21,20 +21,23 @@ struct CopyOptions {
     // carries EXIF).
     std::optional<QSize> pixelSize;
     // XResolution, YResolution and ResolutionUnit become these (an EXIF
-    // block is made if the source has none), and a JPEG's JFIF density too.
+    // block is made if the source has none), and the JFIF density too. JPEG
+    // only: TIFF and PNG take theirs from the encoder (QImage dots per metre).
     std::optional<Resolution> resolution;
 };
 
 // Puts the EXIF, IPTC and XMP of the file at sourcePath, and its ICC colour
 // profile, into `encoded` (JPEG, TIFF or PNG data), replacing whatever
 // metadata the encoder wrote there (an ICC profile of the encoder's own stays
-// when the source has none). Not carried: the EXIF thumbnail (it shows the old
+// when the source has none). A PNG keeps the profile its encoder wrote (Qt
+// writes the QImage's colour space, which QImageReader took from the source). Not carried: the EXIF thumbnail (it shows the old
 // pixels), the source's layout tags (strips, tiles, sample format), MPF
 // pictures and any data after the source's image. `encoded` is changed only
 // on success.
 // Missing: no source file. Damaged: the source's metadata cannot be read.
-// UnsupportedFormat: the source is no picture Exiv2 knows, or `encoded` is not
-// JPEG, TIFF or PNG while there is metadata to carry. BadValue: a bad option.
+// UnsupportedFormat: the source is no picture Exiv2 knows, `encoded` is not
+// JPEG, TIFF or PNG while there is metadata to carry, or a resolution is asked
+// for a TIFF or PNG. BadValue: a bad option.
 WriteResult copyMetadata(const QString& sourcePath, QByteArray& encoded, const CopyOptions& options = {});
 
 } // namespace meta

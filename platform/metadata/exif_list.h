@@ -20,6 +20,8 @@ struct ExifEntry {
     // Copyright in UTF-8 or Latin-1), codes explained ("Horizontal (normal)",
     // "F2.8", "1/250 s"), long binary blocks as "(1234 bytes)".
     QString value;
+
+    bool operator==(const ExifEntry&) const = default;
 };
 
 // The EXIF entries in file order (makers' notes included). An empty list

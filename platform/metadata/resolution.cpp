@@ -35,7 +35,9 @@ WriteResult writeResolution(const QString& path, const Resolution& resolution)
                                                   .arg(QString::number(resolution.x), QString::number(resolution.y)));
     return rewriteFile(
         path,
-        [&](Exiv2::Image& image, WritableKind, bool*) -> WriteResult {
+        [&](Exiv2::Image& image, WritableKind kind, bool*) -> WriteResult {
+            if (kind != WritableKind::Jpeg)
+                return failure(WriteStatus::UnsupportedFormat, kResolutionKeptByEncoder.arg(path));
             applyResolution(image.exifData(), resolution);
             return {};
         },

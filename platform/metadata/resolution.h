@@ -25,10 +25,12 @@ struct Resolution {
 // missing, unreadable or damaged.
 std::optional<Resolution> readResolution(const QString& path);
 
-// Sets the EXIF resolution in place; in a JPEG with a JFIF header the JFIF
-// density is set to the same values, so every reader sees one resolution.
-// BadValue for values that are not positive and finite, or above 1000000.
-// JPEG, TIFF and PNG only.
+// Sets the EXIF resolution of a JPEG in place, and the density of its JFIF
+// header (where it has one) to the same values, so every reader sees one
+// resolution. BadValue for values that are not positive and finite, or above
+// 1000000. UnsupportedFormat for anything but JPEG: a TIFF or PNG holds its
+// resolution in its picture data (set QImage::setDotsPerMeterX/Y before
+// encoding it).
 WriteResult writeResolution(const QString& path, const Resolution& resolution);
 
 // PixelXDimension x PixelYDimension; nothing when either is missing.

@@ -23,6 +23,9 @@ Exiv2::URational rationalOf(double value)
 
 } // namespace
 
+const QString kResolutionKeptByEncoder =
+    QStringLiteral("%1: only JPEG files take a print resolution afterwards; TIFF and PNG get theirs when encoded");
+
 bool validResolution(const Resolution& r)
 {
     const auto fine = [](double v) { return std::isfinite(v) && v > 0 && v <= kHighestResolution; };

@@ -4,10 +4,15 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <QString>
 
 #include <exiv2/exiv2.hpp>
 
 namespace meta::internal {
+
+// Why TIFF and PNG files do not take a resolution from us: theirs is part of
+// the picture (TIFF layout tags Exiv2 leaves alone, the PNG pHYs chunk).
+extern const QString kResolutionKeptByEncoder; // %1: the file
 
 bool validResolution(const Resolution& resolution);
 void applyResolution(Exiv2::ExifData& exif, const Resolution& resolution);
