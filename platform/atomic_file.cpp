@@ -55,6 +55,14 @@ bool openSaveFile(QSaveFile& out, const QString& target, QFileDevice::Permission
 
 bool commit(QSaveFile& out, const QString& target, QString* error)
 {
+    // QSaveFile (Qt 6.4) misses a failure of the final flush that its commit
+    // makes: data still in its buffer (under 16 KB) that the disk refuses
+    // would leave a cut-off file in place, reported as written. So flush first.
+    if (!out.flush()) {
+        setError(error, QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+        out.cancelWriting();
+        return false;
+    }
     if (!out.commit()) {
         setError(error, QStringLiteral("cannot replace %1: %2").arg(target, out.errorString()));
         return false;

@@ -80,7 +80,6 @@ WriteStatus readFailureStatus(const std::exception& error)
         switch (exiv2->code()) {
         case Exiv2::kerFileContainsUnknownImageType:
         case Exiv2::kerMemoryContainsUnknownImageType:
-        case Exiv2::kerNotAnImage:
         case Exiv2::kerUnsupportedImageType:
             return WriteStatus::UnsupportedFormat;
         case Exiv2::kerDataSourceOpenFailed:

@@ -37,7 +37,8 @@ QByteArray imageBytes(Exiv2::Image& image);
 WritableKind writableKind(const Exiv2::Image& image, const QString& path);
 
 // Status for an exception thrown while opening or reading: an unknown kind
-// of file is UnsupportedFormat, anything else Damaged.
+// of file is UnsupportedFormat, anything else (a known kind whose metadata
+// cannot be parsed) Damaged.
 WriteStatus readFailureStatus(const std::exception& error);
 QString errorText(const std::exception& error);
 
