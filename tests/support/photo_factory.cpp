@@ -82,8 +82,13 @@ void registerPrefixOf(const std::string& key)
     const std::size_t first = key.find('.');
     const std::size_t second = key.find('.', first + 1);
     const std::string prefix = key.substr(first + 1, second - first - 1);
-    if (Exiv2::XmpProperties::ns(prefix).empty())
-        Exiv2::XmpProperties::registerNs("http://orvinta.test/" + prefix + "/", prefix);
+    try {
+        if (!Exiv2::XmpProperties::ns(prefix).empty())
+            return;
+    } catch (const Exiv2::AnyError&) {
+        // unknown: registered below
+    }
+    Exiv2::XmpProperties::registerNs("http://orvinta.test/" + prefix + "/", prefix);
 }
 
 void writeExifBytes(Exiv2::ExifData& exif, const QString& key, const QByteArray& bytes)
@@ -330,7 +335,9 @@ QImage storedPixels(const QString& path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(false);
-    return reader.read().convertToFormat(QImage::Format_RGB32);
+    QImage pixels = reader.read().convertToFormat(QImage::Format_RGB32);
+    pixels.setColorSpace(QColorSpace()); // pixels only: QImage's == also compares colour spaces
+    return pixels;
 }
 
 } // namespace testing_support

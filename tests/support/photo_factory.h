@@ -85,8 +85,8 @@ QByteArray damagedExifJpeg(ExifDamage damage, const PhotoSpec& spec);
 QByteArray readBytes(const QString& path);
 [[nodiscard]] bool writeBytes(const QString& path, const QByteArray& bytes);
 
-// The stored pixels (no orientation applied), as RGB32: for comparing the
-// picture before and after a metadata write.
+// The stored pixels (no orientation applied, no colour space attached), as
+// RGB32: for comparing the picture before and after a metadata write.
 QImage storedPixels(const QString& path);
 
 } // namespace testing_support
