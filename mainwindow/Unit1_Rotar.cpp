@@ -1,7 +1,8 @@
 // Turning the selected photos a quarter turn and saving them in place:
 // JPEG losslessly, other pictures through a decode and a fresh save; RAW and
-// PSD files, and TIFFs a fresh save would lose part of, are refused. Every save replaces the file atomically and stays
-// out of the grid's folder watching.
+// PSD files, TIFFs a fresh save would lose part of and read-only files are
+// refused. Every save replaces the file atomically and stays out of the grid's
+// folder watching.
 #include "mainwindow/Unit1.h"
 
 #include "mainwindow/Overlays.h"
@@ -92,6 +93,12 @@ void TForm1::Rota_Seleccionadas(int quarterTurnsClockwise)
         const QString name = QFileInfo(path).fileName();
         if (cannotBeTurned(path)) {
             refused.append(name);
+            continue;
+        }
+        // A photo marked read-only stays as it is, also for root (who could write it).
+        if (QFileInfo::exists(path) && !plat::writePermitted(path)) {
+            Log(QStringLiteral("Girar ") + path + QStringLiteral(": read-only"));
+            failed.append(name + QStringLiteral(" (read-only)"));
             continue;
         }
         QString error;

@@ -305,6 +305,30 @@ TEST_F(Rotate, AFileThatCannotBeTurnedIsReportedAndKept)
     EXPECT_TRUE(ScriptedDialogs::instance().texts().last().contains(QStringLiteral("f.jpg")));
 }
 
+TEST_F(Rotate, AReadOnlyPhotoIsLeftAloneEvenForRoot)
+{
+    const QString locked = add(QStringLiteral("locked.jpg"), quadrants({32, 32}), "JPG");
+    const QString tif = add(QStringLiteral("locked.tif"), quadrants({40, 20}), "TIFF");
+    const QString free = add(QStringLiteral("free.jpg"), quadrants({64, 32}), "JPG");
+    for (const QString& path : {locked, tif})
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QByteArray lockedBytes = bytesOf(locked), tifBytes = bytesOf(tif);
+    open();
+    select({locked, tif, free});
+
+    window->RotaralaDerecha1Click();
+
+    EXPECT_EQ(bytesOf(locked), lockedBytes);
+    EXPECT_EQ(bytesOf(tif), tifBytes);
+    EXPECT_EQ(decoded(free).size(), QSize(32, 64)); // the others still turn
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
+    const QString text = ScriptedDialogs::instance().texts().last();
+    EXPECT_TRUE(text.startsWith(window->Texto(0, QStringLiteral("MsgBoxRotar2"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("locked.jpg")));
+    EXPECT_TRUE(text.contains(QStringLiteral("locked.tif")));
+    EXPECT_FALSE(text.contains(QStringLiteral("free.jpg")));
+}
+
 TEST_F(Rotate, TheMenuEntriesTurnTheSelection)
 {
     const QString jpg = add(QStringLiteral("g.jpg"), quadrants({64, 32}), "JPG");
