@@ -1,6 +1,5 @@
 #include "platform/metadata/capture.h"
 
-#include "platform/jpeg_segments.h"
 #include "platform/metadata/internal/capture_read.h"
 #include "platform/metadata/internal/exif_values.h"
 #include "platform/metadata/internal/image_access.h"
@@ -73,19 +72,36 @@ std::optional<int> isoOf(const Exiv2::ExifData& exif)
     return std::nullopt;
 }
 
-// The sample precision of a JPEG's frame header (8, or 12 for rare 12-bit files).
+// The sample precision of a JPEG's frame header (8, or 12 for rare 12-bit
+// files), found by hopping from segment header to segment header.
 std::optional<int> jpegPrecision(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.read(2) != QByteArray("\xFF\xD8"))
         return std::nullopt;
-    // The frame header follows the application segments, which rarely pass a few hundred kilobytes.
-    const QByteArray head = file.read(4 << 20);
-    const auto* data = reinterpret_cast<const unsigned char*>(head.constData());
-    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(head.size()))) {
-        const bool frame = s.marker >= 0xC0 && s.marker <= 0xCF && s.marker != 0xC4 && s.marker != 0xC8 && s.marker != 0xCC;
-        if (frame && s.length >= 1)
-            return int(data[s.payload]);
+    constexpr int kMostSegments = 1000;
+    for (int n = 0; n < kMostSegments; ++n) {
+        QByteArray head = file.read(2);
+        while (head.size() == 2 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xFF) // fill bytes
+            head = head.mid(1) + file.read(1);
+        if (head.size() != 2 || uchar(head[0]) != 0xFF)
+            return std::nullopt;
+        const uchar marker = uchar(head[1]);
+        if (marker == 0xDA || marker == 0xD9)
+            return std::nullopt; // the scan starts without a frame header
+        const QByteArray length = file.read(2);
+        if (length.size() != 2)
+            return std::nullopt;
+        const int size = uchar(length[0]) << 8 | uchar(length[1]);
+        if (size < 2)
+            return std::nullopt;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            const QByteArray precision = file.read(1);
+            return precision.size() == 1 ? std::optional<int>(uchar(precision[0])) : std::nullopt;
+        }
+        if (!file.seek(file.pos() + size - 2))
+            return std::nullopt;
     }
     return std::nullopt;
 }
