@@ -30,10 +30,11 @@ struct CopyOptions {
 // profile, into `encoded` (JPEG, TIFF or PNG data), replacing whatever
 // metadata the encoder wrote there (an ICC profile of the encoder's own stays
 // when the source has none). A PNG keeps the profile its encoder wrote (Qt
-// writes the QImage's colour space, which QImageReader took from the source). Not carried: the EXIF thumbnail (it shows the old
-// pixels), the source's layout tags (strips, tiles, sample format), MPF
-// pictures and any data after the source's image. `encoded` is changed only
-// on success.
+// writes the QImage's colour space, which QImageReader took from the source).
+// Not carried: the EXIF thumbnail (it shows the old pixels), the source's
+// layout tags (strips, tiles, sample format), MPF pictures and any data after
+// the source's image. `encoded` is changed only on success; a source without
+// any metadata (and no resolution asked for) leaves it as it is.
 // Missing: no source file. Damaged: the source's metadata cannot be read.
 // UnsupportedFormat: the source is no picture Exiv2 knows, `encoded` is not
 // JPEG, TIFF or PNG while there is metadata to carry, or a resolution is asked

@@ -26,13 +26,13 @@ enum class Kind {
     Longitude,
 };
 
-struct Spec {
+struct Placeholder {
     const char* name;
     const char* key; // the EXIF key, where one tag gives the value
     Kind kind;
 };
 
-constexpr Spec kSpecs[] = {
+constexpr Placeholder kPlaceholders[] = {
     {"Camera-Make", "Exif.Image.Make", Kind::Text},
     {"Camera-Model", "Exif.Image.Model", Kind::Text},
     {"Lens-Model", "Exif.Photo.LensModel", Kind::Text},
@@ -82,18 +82,18 @@ QString placeholderOf(const char* name)
     return QStringLiteral("%EXIF-") + QLatin1String(name) + QLatin1Char('%');
 }
 
-QString valueOf(const Spec& spec, Exiv2::Image& image, const CaptureData& capture, const std::optional<GpsPosition>& gps)
+QString valueOf(const Placeholder& entry, Exiv2::Image& image, const CaptureData& capture, const std::optional<GpsPosition>& gps)
 {
     const Exiv2::ExifData& exif = image.exifData();
-    switch (spec.kind) {
+    switch (entry.kind) {
     case Kind::Text:
-        return exifText(exif, spec.key, image.byteOrder());
+        return exifText(exif, entry.key, image.byteOrder());
     case Kind::Printed: {
-        const Exiv2::Exifdatum* datum = findExif(exif, spec.key);
+        const Exiv2::Exifdatum* datum = findExif(exif, entry.key);
         return datum ? displayValue(*datum, exif, image.byteOrder()) : QString();
     }
     case Kind::DateTime: {
-        const QString text = exifText(exif, spec.key, image.byteOrder());
+        const QString text = exifText(exif, entry.key, image.byteOrder());
         const std::optional<QDateTime> reading = parseExifDateTime(text);
         return reading ? dateTimeText(*reading) : text;
     }
@@ -110,7 +110,7 @@ QString valueOf(const Spec& spec, Exiv2::Image& image, const CaptureData& captur
         const std::optional<QSize> size = capture.exifPixelSize ? capture.exifPixelSize : capture.imageSize;
         if (!size)
             return {};
-        return QString::number(spec.kind == Kind::Width ? size->width() : size->height());
+        return QString::number(entry.kind == Kind::Width ? size->width() : size->height());
     }
     case Kind::Latitude:
         return gps ? dmsText(gps->latitude, true) : QString();
@@ -126,8 +126,8 @@ const QStringList& ExifPlaceholders::names()
 {
     static const QStringList all = [] {
         QStringList list;
-        for (const Spec& spec : kSpecs)
-            list.append(placeholderOf(spec.name));
+        for (const Placeholder& entry : kPlaceholders)
+            list.append(placeholderOf(entry.name));
         return list;
     }();
     return all;
@@ -173,15 +173,15 @@ std::optional<ExifPlaceholders> readExifPlaceholders(const QString& path)
         const CaptureData capture = captureFrom(image, path);
         const std::optional<GpsPosition> gps = positionFrom(image.exifData());
         ExifPlaceholders placeholders;
-        for (const Spec& spec : kSpecs) {
+        for (const Placeholder& entry : kPlaceholders) {
             QString value;
             try {
-                value = valueOf(spec, image, capture, gps);
+                value = valueOf(entry, image, capture, gps);
             } catch (const std::exception& error) {
                 debugLine(QStringLiteral("metadata: %1 of %2 not shown: %3")
-                              .arg(placeholderOf(spec.name), path, errorText(error)));
+                              .arg(placeholderOf(entry.name), path, errorText(error)));
             }
-            placeholders.values_.insert(placeholderOf(spec.name), value);
+            placeholders.values_.insert(placeholderOf(entry.name), value);
         }
         return placeholders;
     });

@@ -175,13 +175,13 @@ TEST_F(Rotate, TiffIsTurnedThroughAFreshSave)
 TEST_F(Rotate, TiffKeepsItsMetadataMarkedUpright)
 {
     const QString tif = dir + QStringLiteral("/m.tif");
-    testing_support::PhotoSpec spec;
-    spec.format = testing_support::PhotoSpec::Format::Tiff;
-    spec.pixels = quadrants({40, 20});
-    spec.orientation = 1;
-    spec.exif = {{QStringLiteral("Exif.Image.Artist"), QStringLiteral("Ana O'Neill")}};
-    spec.iptc = {{meta::iptc::Caption, {QStringLiteral("Boda en Toledo")}}};
-    ASSERT_TRUE(testing_support::makePhoto(tif, spec));
+    testing_support::PhotoRecipe recipe;
+    recipe.format = testing_support::PhotoRecipe::Format::Tiff;
+    recipe.pixels = quadrants({40, 20});
+    recipe.orientation = 1;
+    recipe.exif = {{QStringLiteral("Exif.Image.Artist"), QStringLiteral("Ana O'Neill")}};
+    recipe.iptc = {{meta::iptc::Caption, {QStringLiteral("Boda en Toledo")}}};
+    ASSERT_TRUE(testing_support::makePhoto(tif, recipe));
     const QImage before = decoded(tif);
     open();
     select({tif});

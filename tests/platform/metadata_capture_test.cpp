@@ -12,17 +12,17 @@
 
 #include <gtest/gtest.h>
 
-using testing_support::CaptureSpec;
-using testing_support::PhotoSpec;
+using testing_support::CaptureRecipe;
+using testing_support::PhotoRecipe;
 
 namespace {
 
 class Capture : public ::testing::Test {
 protected:
-    QString make(const PhotoSpec& spec, const char* name = "photo.jpg")
+    QString make(const PhotoRecipe& recipe, const char* name = "photo.jpg")
     {
         const QString path = dir.filePath(QLatin1String(name));
-        EXPECT_TRUE(testing_support::makePhoto(path, spec));
+        EXPECT_TRUE(testing_support::makePhoto(path, recipe));
         return path;
     }
     QTemporaryDir dir;
@@ -30,10 +30,10 @@ protected:
 
 TEST_F(Capture, EveryFieldComesBackAsAValue)
 {
-    PhotoSpec spec;
-    spec.size = {80, 60};
-    spec.capture = CaptureSpec{};
-    const QString path = make(spec);
+    PhotoRecipe recipe;
+    recipe.size = {80, 60};
+    recipe.capture = CaptureRecipe{};
+    const QString path = make(recipe);
 
     const std::optional<meta::CaptureData> data = meta::readCapture(path);
 
@@ -71,10 +71,10 @@ TEST_F(Capture, MidnightAndSecondsAreKept)
     qputenv("TZ", "Europe/Madrid");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        PhotoSpec spec;
-        spec.capture = CaptureSpec{};
-        spec.capture->dateTimeOriginal = QLatin1String(c.stored);
-        const QString path = make(spec);
+        PhotoRecipe recipe;
+        recipe.capture = CaptureRecipe{};
+        recipe.capture->dateTimeOriginal = QLatin1String(c.stored);
+        const QString path = make(recipe);
         const auto data = meta::readCapture(path);
         ASSERT_TRUE(data.has_value());
         EXPECT_EQ(data->originalDateTimeText, QLatin1String(c.stored).trimmed());
@@ -99,11 +99,11 @@ TEST_F(Capture, DeepTiffReportsSixteenBitsPerSample)
 {
     QImage deep(40, 20, QImage::Format_RGBX64);
     deep.fill(QColor::fromRgba64(1000, 30000, 65000));
-    PhotoSpec spec;
-    spec.format = PhotoSpec::Format::Tiff;
-    spec.pixels = deep;
-    spec.capture = CaptureSpec{};
-    const QString path = make(spec, "deep.tif");
+    PhotoRecipe recipe;
+    recipe.format = PhotoRecipe::Format::Tiff;
+    recipe.pixels = deep;
+    recipe.capture = CaptureRecipe{};
+    const QString path = make(recipe, "deep.tif");
     const auto data = meta::readCapture(path);
     ASSERT_TRUE(data.has_value());
     EXPECT_EQ(data->bitsPerSample, 16);
@@ -128,11 +128,11 @@ TEST(CaptureTexts, NumbersAreWrittenThePhotographersWay)
 
 TEST_F(Capture, PlaceholdersExpandToTheValues)
 {
-    PhotoSpec spec;
-    spec.size = {60, 40};
-    spec.capture = CaptureSpec{};
-    spec.gps = meta::GpsPosition{40.4168, -3.7038};
-    const QString path = make(spec);
+    PhotoRecipe recipe;
+    recipe.size = {60, 40};
+    recipe.capture = CaptureRecipe{};
+    recipe.gps = meta::GpsPosition{40.4168, -3.7038};
+    const QString path = make(recipe);
 
     const std::optional<meta::ExifPlaceholders> values = meta::readExifPlaceholders(path);
 
@@ -175,16 +175,16 @@ TEST_F(Capture, TheExifListDecodesTextsWhereverTheyComeFrom)
     QByteArray unicodeComment("UNICODE\0", 8);
     for (const QChar c : QStringLiteral("Niño"))
         unicodeComment += char(c.unicode() & 0xFF), unicodeComment += char(c.unicode() >> 8); // the file is little-endian
-    PhotoSpec spec;
-    spec.capture = CaptureSpec{};
-    spec.exifBytes = {
+    PhotoRecipe recipe;
+    recipe.capture = CaptureRecipe{};
+    recipe.exifBytes = {
         {QStringLiteral("Exif.Photo.UserComment"), QByteArray("ASCII\0\0\0Buen tiempo", 19)},
         {QStringLiteral("Exif.Image.XPTitle"), xpTitle},
         {QStringLiteral("Exif.Image.Artist"), QByteArray("Jos\xE9 Mu\xF1oz")},          // Latin-1
         {QStringLiteral("Exif.Image.Copyright"), QByteArray("\xC2\xA9 Ana Pe\xC3\xB1" "a")}, // UTF-8
         {QStringLiteral("Exif.GPSInfo.GPSProcessingMethod"), unicodeComment},
     };
-    const QString path = make(spec);
+    const QString path = make(recipe);
 
     const auto list = meta::readExifList(path);
 

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-using testing_support::PhotoSpec;
+using testing_support::PhotoRecipe;
 
 namespace {
 
@@ -31,29 +31,29 @@ QByteArray encode(const QImage& image, const char* format)
     return buffer.data();
 }
 
-PhotoSpec sourceSpec(PhotoSpec::Format format)
+PhotoRecipe sourceRecipe(PhotoRecipe::Format format)
 {
-    PhotoSpec spec;
-    spec.format = format;
-    spec.size = {64, 48};
-    spec.iccProfile = true;
-    spec.orientation = 6;
-    spec.capture = testing_support::CaptureSpec{};
-    spec.gps = meta::GpsPosition{-33.8688, 151.2093};
-    spec.iptc = {{meta::iptc::Caption, {QStringLiteral("Ópera al atardecer")}},
+    PhotoRecipe recipe;
+    recipe.format = format;
+    recipe.size = {64, 48};
+    recipe.iccProfile = true;
+    recipe.orientation = 6;
+    recipe.capture = testing_support::CaptureRecipe{};
+    recipe.gps = meta::GpsPosition{-33.8688, 151.2093};
+    recipe.iptc = {{meta::iptc::Caption, {QStringLiteral("Ópera al atardecer")}},
                  {meta::iptc::Keywords, {QStringLiteral("puerto"), QStringLiteral("ópera")}}};
-    spec.xmp = {{QStringLiteral("Xmp.tiff.Orientation"), QStringLiteral("6")},
+    recipe.xmp = {{QStringLiteral("Xmp.tiff.Orientation"), QStringLiteral("6")},
                 {QStringLiteral("Xmp.xmp.Rating"), QStringLiteral("5")}};
-    spec.exifThumbnail = true;
-    return spec;
+    recipe.exifThumbnail = true;
+    return recipe;
 }
 
 class CopyMetadata : public ::testing::Test {
 protected:
-    QString source(PhotoSpec::Format format = PhotoSpec::Format::Jpeg)
+    QString source(PhotoRecipe::Format format = PhotoRecipe::Format::Jpeg)
     {
-        const QString path = dir.filePath(format == PhotoSpec::Format::Jpeg ? "source.jpg" : "source.tif");
-        EXPECT_TRUE(testing_support::makePhoto(path, sourceSpec(format)));
+        const QString path = dir.filePath(format == PhotoRecipe::Format::Jpeg ? "source.jpg" : "source.tif");
+        EXPECT_TRUE(testing_support::makePhoto(path, sourceRecipe(format)));
         return path;
     }
     QString save(const QByteArray& bytes, const char* name)
@@ -134,7 +134,7 @@ TEST_F(CopyMetadata, MpfPicturesAndTrailingDataAreNotCarried)
 
 TEST_F(CopyMetadata, ATiffSourceGivesItsTagsButNotItsLayout)
 {
-    const QString src = source(PhotoSpec::Format::Tiff);
+    const QString src = source(PhotoRecipe::Format::Tiff);
     QByteArray encoded = encode(fresh, "jpeg");
     ASSERT_TRUE(meta::copyMetadata(src, encoded, {}).ok());
     const QString out = save(encoded, "fromtiff.jpg");
@@ -151,7 +151,7 @@ TEST_F(CopyMetadata, ATiffSourceGivesItsTagsButNotItsLayout)
 
 TEST_F(CopyMetadata, ATurnedTiffKeepsItsOwnLayoutAndDecodes)
 {
-    const QString src = source(PhotoSpec::Format::Tiff);
+    const QString src = source(PhotoRecipe::Format::Tiff);
     QByteArray encoded = encode(fresh, "tiff");
     meta::CopyOptions options;
     options.resetOrientation = true;

@@ -22,7 +22,7 @@
 #include <ostream>
 
 using testing_support::ExifDamage;
-using testing_support::PhotoSpec;
+using testing_support::PhotoRecipe;
 
 namespace {
 
@@ -39,15 +39,15 @@ const char* nameOf(ExifDamage d)
     return "?";
 }
 
-PhotoSpec richPhoto()
+PhotoRecipe richPhoto()
 {
-    PhotoSpec spec;
-    spec.capture = testing_support::CaptureSpec{};
-    spec.orientation = 6;
-    spec.gps = meta::GpsPosition{40.4168, -3.7038};
-    spec.iptc = {{meta::iptc::Caption, {QStringLiteral("Antes del daño")}}};
-    spec.exif = {{QStringLiteral("Exif.Image.Artist"), QStringLiteral("Ana")}};
-    return spec;
+    PhotoRecipe recipe;
+    recipe.capture = testing_support::CaptureRecipe{};
+    recipe.orientation = 6;
+    recipe.gps = meta::GpsPosition{40.4168, -3.7038};
+    recipe.iptc = {{meta::iptc::Caption, {QStringLiteral("Antes del daño")}}};
+    recipe.exif = {{QStringLiteral("Exif.Image.Artist"), QStringLiteral("Ana")}};
+    return recipe;
 }
 
 class DamagedExif : public ::testing::TestWithParam<ExifDamage> {

@@ -16,7 +16,7 @@
 
 using metadata_test::exifKeys;
 using metadata_test::exifValue;
-using testing_support::PhotoSpec;
+using testing_support::PhotoRecipe;
 
 namespace {
 
@@ -42,9 +42,9 @@ protected:
 TEST_P(GpsHemispheres, WrittenAndReadBack)
 {
     const Place p = GetParam();
-    PhotoSpec spec;
-    spec.capture = testing_support::CaptureSpec{};
-    ASSERT_TRUE(testing_support::makePhoto(path, spec));
+    PhotoRecipe recipe;
+    recipe.capture = testing_support::CaptureRecipe{};
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
     EXPECT_FALSE(meta::hasGps(path));
 
     const meta::WriteResult written = meta::writeGps(path, {p.latitude, p.longitude});
@@ -96,9 +96,9 @@ TEST(Gps, WritingAddsOnlyTheGpsTags)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("p.jpg");
-    PhotoSpec spec;
-    spec.capture = testing_support::CaptureSpec{};
-    ASSERT_TRUE(testing_support::makePhoto(path, spec));
+    PhotoRecipe recipe;
+    recipe.capture = testing_support::CaptureRecipe{};
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
     QStringList expected = exifKeys(path);
     expected << "Exif.Image.GPSTag" << "Exif.GPSInfo.GPSVersionID" << "Exif.GPSInfo.GPSLatitudeRef"
              << "Exif.GPSInfo.GPSLatitude" << "Exif.GPSInfo.GPSLongitudeRef" << "Exif.GPSInfo.GPSLongitude";
@@ -153,13 +153,13 @@ TEST_P(GpsAsOtherProgramsStoreIt, ReadsOnlyWhatMakesSense)
     const StoredGps s = GetParam();
     QTemporaryDir dir;
     const QString path = dir.filePath("p.jpg");
-    PhotoSpec spec;
-    spec.exif = {{QStringLiteral("Exif.GPSInfo.GPSLatitude"), QLatin1String(s.latitude)},
+    PhotoRecipe recipe;
+    recipe.exif = {{QStringLiteral("Exif.GPSInfo.GPSLatitude"), QLatin1String(s.latitude)},
                  {QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"), QStringLiteral("W")},
                  {QStringLiteral("Exif.GPSInfo.GPSLongitude"), QStringLiteral("3/1 42/1 0/1")}};
     if (s.latitudeRef)
-        spec.exif.append({QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), QLatin1String(s.latitudeRef)});
-    ASSERT_TRUE(testing_support::makePhoto(path, spec));
+        recipe.exif.append({QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), QLatin1String(s.latitudeRef)});
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
 
     const std::optional<meta::GpsPosition> read = meta::readGps(path);
     EXPECT_EQ(read.has_value(), s.expected.has_value());
@@ -202,15 +202,15 @@ TEST(Gps, DeletingRemovesEveryGpsTagAndTheXmpCopy)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("p.jpg");
-    PhotoSpec spec;
-    spec.capture = testing_support::CaptureSpec{};
-    spec.exif = {{QStringLiteral("Exif.GPSInfo.GPSAltitudeRef"), QStringLiteral("0")},
+    PhotoRecipe recipe;
+    recipe.capture = testing_support::CaptureRecipe{};
+    recipe.exif = {{QStringLiteral("Exif.GPSInfo.GPSAltitudeRef"), QStringLiteral("0")},
                  {QStringLiteral("Exif.GPSInfo.GPSAltitude"), QStringLiteral("650/1")}};
-    spec.xmp = {{QStringLiteral("Xmp.exif.GPSLatitude"), QStringLiteral("40,25.0N")},
+    recipe.xmp = {{QStringLiteral("Xmp.exif.GPSLatitude"), QStringLiteral("40,25.0N")},
                 {QStringLiteral("Xmp.exif.GPSLongitude"), QStringLiteral("3,42.0W")},
                 {QStringLiteral("Xmp.dc.title"), QStringLiteral("lang=x-default Plaza Mayor")}};
-    spec.gps = meta::GpsPosition{40.4167, -3.7};
-    ASSERT_TRUE(testing_support::makePhoto(path, spec));
+    recipe.gps = meta::GpsPosition{40.4167, -3.7};
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
     const QImage pixels = testing_support::storedPixels(path);
 
     const meta::WriteResult deleted = meta::deleteGps(path);
@@ -229,9 +229,9 @@ TEST(Gps, DeletingFromAPhotoWithoutPositionSucceedsAndLeavesItAlone)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("p.jpg");
-    PhotoSpec spec;
-    spec.capture = testing_support::CaptureSpec{};
-    ASSERT_TRUE(testing_support::makePhoto(path, spec));
+    PhotoRecipe recipe;
+    recipe.capture = testing_support::CaptureRecipe{};
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
     const QByteArray before = testing_support::readBytes(path);
 
     EXPECT_TRUE(meta::deleteGps(path).ok());

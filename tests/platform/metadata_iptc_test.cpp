@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using metadata_test::iptcBytes;
-using testing_support::PhotoSpec;
+using testing_support::PhotoRecipe;
 
 namespace {
 
@@ -20,10 +20,10 @@ const QByteArray kReplacement("\xEF\xBF\xBD");
 
 class Iptc : public ::testing::Test {
 protected:
-    QString make(const PhotoSpec& spec)
+    QString make(const PhotoRecipe& recipe)
     {
         const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(++count));
-        EXPECT_TRUE(testing_support::makePhoto(path, spec));
+        EXPECT_TRUE(testing_support::makePhoto(path, recipe));
         return path;
     }
     QTemporaryDir dir;
@@ -32,8 +32,8 @@ protected:
 
 TEST_F(Iptc, TextsAreWrittenAsMarkedUtf8AndReadBack)
 {
-    PhotoSpec spec;
-    const QString path = make(spec);
+    PhotoRecipe recipe;
+    const QString path = make(recipe);
     const meta::IptcValues texts{{meta::iptc::ObjectName, {QStringLiteral("Café en la Peña")}},
                                  {meta::iptc::ByLine, {QStringLiteral("Zoë Ñúñez")}},
                                  {meta::iptc::Caption, {QStringLiteral("Línea uno\nLínea dos — «fin» 日本")}}};
@@ -67,9 +67,9 @@ class LegacyIptc : public Iptc, public ::testing::WithParamInterface<LegacyCase>
 
 TEST_P(LegacyIptc, OlderTextsReadWithoutLossAndAreConvertedOnWrite)
 {
-    PhotoSpec spec;
-    spec.legacyIptc = {{meta::iptc::ByLine, GetParam().stored}, {meta::iptc::City, GetParam().stored}};
-    const QString path = make(spec);
+    PhotoRecipe recipe;
+    recipe.legacyIptc = {{meta::iptc::ByLine, GetParam().stored}, {meta::iptc::City, GetParam().stored}};
+    const QString path = make(recipe);
     ASSERT_TRUE(iptcBytes(path, "Iptc.Envelope.CharacterSet").isEmpty());
 
     EXPECT_EQ(meta::readIptcDataset(path, meta::iptc::ByLine), QStringList{GetParam().read});
@@ -92,10 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Iptc, RepeatedKeywordsAreAllReadAndReplacedTogether)
 {
-    PhotoSpec spec;
-    spec.iptc = {{meta::iptc::Keywords, {QStringLiteral("boda"), QStringLiteral("Toledo"), QStringLiteral("verano")}},
+    PhotoRecipe recipe;
+    recipe.iptc = {{meta::iptc::Keywords, {QStringLiteral("boda"), QStringLiteral("Toledo"), QStringLiteral("verano")}},
                  {meta::iptc::City, {QStringLiteral("Toledo")}}};
-    const QString path = make(spec);
+    const QString path = make(recipe);
     EXPECT_EQ(meta::readIptcDataset(path, meta::iptc::Keywords),
               (QStringList{QStringLiteral("boda"), QStringLiteral("Toledo"), QStringLiteral("verano")}));
 
@@ -108,13 +108,13 @@ TEST_F(Iptc, RepeatedKeywordsAreAllReadAndReplacedTogether)
 
 TEST_F(Iptc, ABatchWritesAndErasesSeveralDatasetsAndKeepsTheRest)
 {
-    PhotoSpec spec;
-    spec.capture = testing_support::CaptureSpec{};
-    spec.iptc = {{meta::iptc::ObjectName, {QStringLiteral("Old title")}},
+    PhotoRecipe recipe;
+    recipe.capture = testing_support::CaptureRecipe{};
+    recipe.iptc = {{meta::iptc::ObjectName, {QStringLiteral("Old title")}},
                  {meta::iptc::Caption, {QStringLiteral("Old caption")}},
                  {meta::iptc::CountryName, {QStringLiteral("España")}},
                  {meta::iptc::Keywords, {QStringLiteral("k1"), QStringLiteral("k2")}}};
-    const QString path = make(spec);
+    const QString path = make(recipe);
     const QStringList exifBefore = metadata_test::exifKeys(path);
     const QImage pixels = testing_support::storedPixels(path);
 
@@ -139,11 +139,11 @@ TEST_F(Iptc, ABatchWritesAndErasesSeveralDatasetsAndKeepsTheRest)
 
 TEST_F(Iptc, WritingTheSameTextsAgainLeavesTheFileAlone)
 {
-    PhotoSpec spec;
-    spec.iptc = {{meta::iptc::ObjectName, {QStringLiteral("Título")}}, {meta::iptc::Keywords, {QStringLiteral("a"), QStringLiteral("b")}}};
-    const QString path = make(spec);
+    PhotoRecipe recipe;
+    recipe.iptc = {{meta::iptc::ObjectName, {QStringLiteral("Título")}}, {meta::iptc::Keywords, {QStringLiteral("a"), QStringLiteral("b")}}};
+    const QString path = make(recipe);
     const QByteArray before = testing_support::readBytes(path);
-    ASSERT_TRUE(meta::writeIptc(path, spec.iptc).ok());
+    ASSERT_TRUE(meta::writeIptc(path, recipe.iptc).ok());
     EXPECT_EQ(testing_support::readBytes(path), before);
 }
 
@@ -166,12 +166,12 @@ TEST_F(Iptc, ValuesTheModelCannotHoldAreRefusedAndTheFileKept)
 
 TEST_F(Iptc, TheXmpCounterpartsFollowWhereTheFileHasThem)
 {
-    PhotoSpec spec;
-    spec.iptc = {{meta::iptc::ObjectName, {QStringLiteral("Viejo")}}, {meta::iptc::Keywords, {QStringLiteral("x")}}};
-    spec.xmp = {{QStringLiteral("Xmp.dc.title"), QStringLiteral("lang=x-default Viejo")},
+    PhotoRecipe recipe;
+    recipe.iptc = {{meta::iptc::ObjectName, {QStringLiteral("Viejo")}}, {meta::iptc::Keywords, {QStringLiteral("x")}}};
+    recipe.xmp = {{QStringLiteral("Xmp.dc.title"), QStringLiteral("lang=x-default Viejo")},
                 {QStringLiteral("Xmp.dc.subject"), QStringLiteral("x")},
                 {QStringLiteral("Xmp.photoshop.City"), QStringLiteral("Lugo")}};
-    const QString path = make(spec);
+    const QString path = make(recipe);
 
     ASSERT_TRUE(meta::writeIptc(path, {{meta::iptc::ObjectName, {QStringLiteral("Nuevo título")}},
                                        {meta::iptc::Keywords, {QStringLiteral("uno"), QStringLiteral("dos")}},
@@ -196,11 +196,11 @@ TEST_F(Iptc, APhotoWithoutIptcReadsAsEmptyAndAMissingOneAsNothing)
 
 TEST_F(Iptc, TiffAndPngTakeTextsToo)
 {
-    for (PhotoSpec::Format format : {PhotoSpec::Format::Tiff, PhotoSpec::Format::Png}) {
-        PhotoSpec spec;
-        spec.format = format;
-        const QString path = dir.filePath(format == PhotoSpec::Format::Tiff ? "t.tif" : "p.png");
-        ASSERT_TRUE(testing_support::makePhoto(path, spec));
+    for (PhotoRecipe::Format format : {PhotoRecipe::Format::Tiff, PhotoRecipe::Format::Png}) {
+        PhotoRecipe recipe;
+        recipe.format = format;
+        const QString path = dir.filePath(format == PhotoRecipe::Format::Tiff ? "t.tif" : "p.png");
+        ASSERT_TRUE(testing_support::makePhoto(path, recipe));
         const QImage pixels = testing_support::storedPixels(path);
         ASSERT_TRUE(meta::writeIptc(path, meta::iptc::Caption, {QStringLiteral("Atardecer en Cádiz")}).ok());
         EXPECT_EQ(meta::readIptcDataset(path, meta::iptc::Caption), QStringList{QStringLiteral("Atardecer en Cádiz")});

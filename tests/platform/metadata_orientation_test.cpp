@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-using testing_support::PhotoSpec;
+using testing_support::PhotoRecipe;
 
 namespace {
 
@@ -23,25 +23,25 @@ int fastOrientation(const QString& path)
 }
 
 struct OrientationCase {
-    PhotoSpec::Format format;
+    PhotoRecipe::Format format;
     int orientation;
 };
 
 void PrintTo(const OrientationCase& c, std::ostream* os)
 {
-    *os << (c.format == PhotoSpec::Format::Jpeg ? "JPEG" : "TIFF") << " orientation " << c.orientation;
+    *os << (c.format == PhotoRecipe::Format::Jpeg ? "JPEG" : "TIFF") << " orientation " << c.orientation;
 }
 
 class OrientationInFiles : public ::testing::TestWithParam<OrientationCase> {
 protected:
     QString makePhoto(int orientation)
     {
-        const QString path = dir.filePath(GetParam().format == PhotoSpec::Format::Jpeg ? "o.jpg" : "o.tif");
-        PhotoSpec spec;
-        spec.format = GetParam().format;
-        spec.orientation = orientation;
-        spec.capture = testing_support::CaptureSpec{};
-        EXPECT_TRUE(testing_support::makePhoto(path, spec));
+        const QString path = dir.filePath(GetParam().format == PhotoRecipe::Format::Jpeg ? "o.jpg" : "o.tif");
+        PhotoRecipe recipe;
+        recipe.format = GetParam().format;
+        recipe.orientation = orientation;
+        recipe.capture = testing_support::CaptureRecipe{};
+        EXPECT_TRUE(testing_support::makePhoto(path, recipe));
         return path;
     }
     QTemporaryDir dir;
@@ -72,13 +72,13 @@ TEST_P(OrientationInFiles, SetChangesOnlyTheOrientation)
 
 INSTANTIATE_TEST_SUITE_P(EveryValueInBothFormats, OrientationInFiles, ::testing::ValuesIn([] {
                              std::vector<OrientationCase> cases;
-                             for (PhotoSpec::Format format : {PhotoSpec::Format::Jpeg, PhotoSpec::Format::Tiff})
+                             for (PhotoRecipe::Format format : {PhotoRecipe::Format::Jpeg, PhotoRecipe::Format::Tiff})
                                  for (int o = 1; o <= 8; ++o)
                                      cases.push_back({format, o});
                              return cases;
                          }()),
                          [](const ::testing::TestParamInfo<OrientationCase>& info) {
-                             return std::string(info.param.format == PhotoSpec::Format::Jpeg ? "Jpeg" : "Tiff")
+                             return std::string(info.param.format == PhotoRecipe::Format::Jpeg ? "Jpeg" : "Tiff")
                                     + std::to_string(info.param.orientation);
                          });
 
@@ -100,10 +100,10 @@ TEST(Orientation, TheXmpCopyFollows)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("xmp.jpg");
-    PhotoSpec spec;
-    spec.orientation = 6;
-    spec.xmp = {{QStringLiteral("Xmp.tiff.Orientation"), QStringLiteral("6")}};
-    ASSERT_TRUE(testing_support::makePhoto(path, spec));
+    PhotoRecipe recipe;
+    recipe.orientation = 6;
+    recipe.xmp = {{QStringLiteral("Xmp.tiff.Orientation"), QStringLiteral("6")}};
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
 
     ASSERT_TRUE(meta::setOrientation(path, 1).ok());
     EXPECT_EQ(metadata_test::xmpValue(path, QStringLiteral("Xmp.tiff.Orientation")), QStringLiteral("1"));
@@ -113,9 +113,9 @@ TEST(Orientation, ValuesOutsideOneToEightAreRefusedAndTheFileKept)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("o.jpg");
-    PhotoSpec spec;
-    spec.orientation = 3;
-    ASSERT_TRUE(testing_support::makePhoto(path, spec));
+    PhotoRecipe recipe;
+    recipe.orientation = 3;
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
     const QByteArray before = testing_support::readBytes(path);
     for (int bad : {0, 9, -1}) {
         SCOPED_TRACE(bad);
@@ -128,18 +128,18 @@ TEST(Orientation, AValueOutOfRangeInTheFileReadsAsNone)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("odd.jpg");
-    PhotoSpec spec;
-    spec.exif = {{QStringLiteral("Exif.Image.Orientation"), QStringLiteral("12")}};
-    ASSERT_TRUE(testing_support::makePhoto(path, spec));
+    PhotoRecipe recipe;
+    recipe.exif = {{QStringLiteral("Exif.Image.Orientation"), QStringLiteral("12")}};
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
     EXPECT_EQ(meta::readOrientation(path), std::nullopt);
     EXPECT_EQ(fastOrientation(path), 1);
 }
 
 TEST(Orientation, TheByteReaderNeverReadsPastItsBuffer)
 {
-    PhotoSpec spec;
-    spec.orientation = 8;
-    const QByteArray whole = testing_support::photoBytes(spec);
+    PhotoRecipe recipe;
+    recipe.orientation = 8;
+    const QByteArray whole = testing_support::photoBytes(recipe);
     ASSERT_FALSE(whole.isEmpty());
     // Every prefix of the file: an answer from 1 to 8, no crash (AddressSanitizer
     // builds catch a stray read).

@@ -26,7 +26,7 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
-using testing_support::PhotoSpec;
+using testing_support::PhotoRecipe;
 
 namespace {
 
@@ -41,27 +41,27 @@ TEST(MetadataThreads, ReadersAndAWriterTakeTurns)
     std::vector<QStringList> readerPhotos(kReaders);
     for (int r = 0; r < kReaders; ++r) {
         for (int i = 0; i < kPhotosPerReader; ++i) {
-            PhotoSpec spec;
-            spec.size = {16, 16};
-            spec.capture = testing_support::CaptureSpec{};
-            spec.capture->model = QStringLiteral("model %1-%2").arg(r).arg(i);
-            spec.gps = meta::GpsPosition{double(r), double(i)};
-            spec.iptc = {{meta::iptc::ObjectName, {QStringLiteral("título %1-%2").arg(r).arg(i)}}};
-            spec.xmp = {{QStringLiteral("Xmp.r%1n%2.Label").arg(r).arg(i), QStringLiteral("value %1 %2").arg(r).arg(i)}};
+            PhotoRecipe recipe;
+            recipe.size = {16, 16};
+            recipe.capture = testing_support::CaptureRecipe{};
+            recipe.capture->model = QStringLiteral("model %1-%2").arg(r).arg(i);
+            recipe.gps = meta::GpsPosition{double(r), double(i)};
+            recipe.iptc = {{meta::iptc::ObjectName, {QStringLiteral("título %1-%2").arg(r).arg(i)}}};
+            recipe.xmp = {{QStringLiteral("Xmp.r%1n%2.Label").arg(r).arg(i), QStringLiteral("value %1 %2").arg(r).arg(i)}};
             const QString path = dir.filePath(QStringLiteral("r%1-%2.jpg").arg(r).arg(i));
-            ASSERT_TRUE(testing_support::makePhoto(path, spec));
+            ASSERT_TRUE(testing_support::makePhoto(path, recipe));
             readerPhotos[r].append(path);
         }
     }
     // The writer's photos have XMP counterparts of the IPTC texts it changes.
     QStringList writerPhotos;
     for (int i = 0; i < 3; ++i) {
-        PhotoSpec spec;
-        spec.size = {16, 16};
-        spec.xmp = {{QStringLiteral("Xmp.dc.title"), QStringLiteral("lang=x-default start")},
+        PhotoRecipe recipe;
+        recipe.size = {16, 16};
+        recipe.xmp = {{QStringLiteral("Xmp.dc.title"), QStringLiteral("lang=x-default start")},
                     {QStringLiteral("Xmp.tiff.Orientation"), QStringLiteral("1")}};
         const QString path = dir.filePath(QStringLiteral("w%1.jpg").arg(i));
-        ASSERT_TRUE(testing_support::makePhoto(path, spec));
+        ASSERT_TRUE(testing_support::makePhoto(path, recipe));
         writerPhotos.append(path);
     }
     {

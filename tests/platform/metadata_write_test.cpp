@@ -24,7 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using testing_support::PhotoSpec;
+using testing_support::PhotoRecipe;
 
 namespace {
 
@@ -45,40 +45,40 @@ const Write kWrites[] = {
     {"PixelSize", [](const QString& p) { return meta::writeExifPixelSize(p, {640, 480}); }, {}},
 };
 
-PhotoSpec richSpec(PhotoSpec::Format format)
+PhotoRecipe richRecipe(PhotoRecipe::Format format)
 {
-    PhotoSpec spec;
-    spec.format = format;
-    spec.size = {64, 48};
-    spec.pixels = QImage(64, 48, QImage::Format_RGB32);
+    PhotoRecipe recipe;
+    recipe.format = format;
+    recipe.size = {64, 48};
+    recipe.pixels = QImage(64, 48, QImage::Format_RGB32);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x)
-            spec.pixels.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
-    spec.iccProfile = true;
-    spec.orientation = 6;
-    spec.capture = testing_support::CaptureSpec{};
-    spec.gps = meta::GpsPosition{40.4168, -3.7038};
-    spec.iptc = {{meta::iptc::ObjectName, {QStringLiteral("Título")}}, {meta::iptc::Keywords, {QStringLiteral("a"), QStringLiteral("b")}}};
-    spec.xmp = {{QStringLiteral("Xmp.xmp.Rating"), QStringLiteral("4")}, {QStringLiteral("Xmp.xmp.Label"), QStringLiteral("Red")}};
-    spec.exif = {{QStringLiteral("Exif.Image.Artist"), QStringLiteral("Ana")},
+            recipe.pixels.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+    recipe.iccProfile = true;
+    recipe.orientation = 6;
+    recipe.capture = testing_support::CaptureRecipe{};
+    recipe.gps = meta::GpsPosition{40.4168, -3.7038};
+    recipe.iptc = {{meta::iptc::ObjectName, {QStringLiteral("Título")}}, {meta::iptc::Keywords, {QStringLiteral("a"), QStringLiteral("b")}}};
+    recipe.xmp = {{QStringLiteral("Xmp.xmp.Rating"), QStringLiteral("4")}, {QStringLiteral("Xmp.xmp.Label"), QStringLiteral("Red")}};
+    recipe.exif = {{QStringLiteral("Exif.Image.Artist"), QStringLiteral("Ana")},
                  {QStringLiteral("Exif.Photo.WhiteBalance"), QStringLiteral("1")}};
-    return spec;
+    return recipe;
 }
 
 struct WriteCase {
-    PhotoSpec::Format format;
+    PhotoRecipe::Format format;
     const Write* write;
 };
 
 std::string caseName(const ::testing::TestParamInfo<WriteCase>& info)
 {
-    return std::string(info.param.format == PhotoSpec::Format::Jpeg ? "Jpeg" : "Tiff") + info.param.write->name;
+    return std::string(info.param.format == PhotoRecipe::Format::Jpeg ? "Jpeg" : "Tiff") + info.param.write->name;
 }
 
 std::vector<WriteCase> allCases()
 {
     std::vector<WriteCase> cases;
-    for (PhotoSpec::Format format : {PhotoSpec::Format::Jpeg, PhotoSpec::Format::Tiff})
+    for (PhotoRecipe::Format format : {PhotoRecipe::Format::Jpeg, PhotoRecipe::Format::Tiff})
         for (const Write& write : kWrites)
             cases.push_back({format, &write});
     return cases;
@@ -88,8 +88,8 @@ class EveryWrite : public ::testing::TestWithParam<WriteCase> {
 protected:
     void SetUp() override
     {
-        path = dir.filePath(GetParam().format == PhotoSpec::Format::Jpeg ? "photo.jpg" : "photo.tif");
-        ASSERT_TRUE(testing_support::makePhoto(path, richSpec(GetParam().format)));
+        path = dir.filePath(GetParam().format == PhotoRecipe::Format::Jpeg ? "photo.jpg" : "photo.tif");
+        ASSERT_TRUE(testing_support::makePhoto(path, richRecipe(GetParam().format)));
     }
     QTemporaryDir dir;
     QString path;
@@ -167,7 +167,7 @@ TEST(MetadataWrite, TheTemporaryFileIsNeverAPhotoTheGridWouldList)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("IMG_0001.JPG");
-    ASSERT_TRUE(testing_support::makePhoto(path, richSpec(PhotoSpec::Format::Jpeg)));
+    ASSERT_TRUE(testing_support::makePhoto(path, richRecipe(PhotoRecipe::Format::Jpeg)));
     // The grid's kinds of photo (a few of them are enough: the temporary name must match none).
     const plat::FileTypeMask mask(QStringLiteral("psd,tif,tiff,JPG,JPEG,CR2,dng,nef,orf,raf,rw2,arw,ia"));
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -202,7 +202,7 @@ TEST(MetadataWrite, AFailedWriteLeavesTheFileAndNoTemporaryFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("photo.jpg");
-    ASSERT_TRUE(testing_support::makePhoto(path, richSpec(PhotoSpec::Format::Jpeg)));
+    ASSERT_TRUE(testing_support::makePhoto(path, richRecipe(PhotoRecipe::Format::Jpeg)));
     const QByteArray before = testing_support::readBytes(path);
     meta::WriteResult result;
     {
@@ -230,11 +230,11 @@ TEST(MetadataWrite, MissingFilesAndKindsWeDoNotWriteAreReported)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("gone.jpg")));
 
     // A camera raw file is built like a TIFF; it is read but never written.
-    PhotoSpec spec;
-    spec.format = PhotoSpec::Format::Tiff;
-    spec.capture = testing_support::CaptureSpec{};
+    PhotoRecipe recipe;
+    recipe.format = PhotoRecipe::Format::Tiff;
+    recipe.capture = testing_support::CaptureRecipe{};
     const QString raw = dir.filePath("DSC_0001.NEF");
-    ASSERT_TRUE(testing_support::makePhoto(dir.filePath("made.tif"), spec));
+    ASSERT_TRUE(testing_support::makePhoto(dir.filePath("made.tif"), recipe));
     ASSERT_TRUE(QFile::rename(dir.filePath("made.tif"), raw));
     const QByteArray before = testing_support::readBytes(raw);
     EXPECT_EQ(meta::writeGps(raw, {1, 2}).status, meta::WriteStatus::UnsupportedFormat);
@@ -266,8 +266,8 @@ TEST(MetadataWrite, ResolutionGoesIntoJpegExifAndJfifAlike)
     EXPECT_EQ(testing_support::readBytes(path), before);
 
     // A TIFF holds its resolution in its layout: refused, not silently ignored.
-    PhotoSpec tiff;
-    tiff.format = PhotoSpec::Format::Tiff;
+    PhotoRecipe tiff;
+    tiff.format = PhotoRecipe::Format::Tiff;
     const QString tif = dir.filePath("photo.tif");
     ASSERT_TRUE(testing_support::makePhoto(tif, tiff));
     const QByteArray tiffBefore = testing_support::readBytes(tif);

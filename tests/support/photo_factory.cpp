@@ -51,7 +51,7 @@ Exiv2::URational urational(const meta::Rational& r)
     return {uint32_t(r.numerator), uint32_t(r.denominator)};
 }
 
-void writeCapture(Exiv2::Image& image, const CaptureSpec& capture, QSize size)
+void writeCapture(Exiv2::Image& image, const CaptureRecipe& capture, QSize size)
 {
     Exiv2::ExifData& exif = image.exifData();
     if (!capture.make.isEmpty())
@@ -109,10 +109,10 @@ QByteArray thumbnailJpeg()
     return buffer.data();
 }
 
-bool anyDirectExiv2(const PhotoSpec& spec)
+bool anyDirectExiv2(const PhotoRecipe& recipe)
 {
-    return spec.capture || !spec.xmp.isEmpty() || !spec.exif.isEmpty() || !spec.exifBytes.isEmpty()
-           || spec.exifThumbnail;
+    return recipe.capture || !recipe.xmp.isEmpty() || !recipe.exif.isEmpty() || !recipe.exifBytes.isEmpty()
+           || recipe.exifThumbnail;
 }
 
 // ---- damaging EXIF blocks ----
@@ -167,42 +167,42 @@ constexpr quint32 kFarAway = 0x7FFFFFF0;
 
 } // namespace
 
-QImage pixelsOf(const PhotoSpec& spec)
+QImage pixelsOf(const PhotoRecipe& recipe)
 {
-    if (!spec.pixels.isNull())
-        return spec.pixels;
-    QImage image(spec.size, QImage::Format_RGB32);
-    image.fill(spec.colour);
+    if (!recipe.pixels.isNull())
+        return recipe.pixels;
+    QImage image(recipe.size, QImage::Format_RGB32);
+    image.fill(recipe.colour);
     return image;
 }
 
-bool makePhoto(const QString& path, const PhotoSpec& spec)
+bool makePhoto(const QString& path, const PhotoRecipe& recipe)
 {
-    QImage image = pixelsOf(spec);
-    if (spec.iccProfile)
+    QImage image = pixelsOf(recipe);
+    if (recipe.iccProfile)
         image.setColorSpace(QColorSpace::AdobeRgb);
-    const char* format = spec.format == PhotoSpec::Format::Jpeg ? "jpeg" : spec.format == PhotoSpec::Format::Tiff ? "tiff" : "png";
+    const char* format = recipe.format == PhotoRecipe::Format::Jpeg ? "jpeg" : recipe.format == PhotoRecipe::Format::Tiff ? "tiff" : "png";
     QImageWriter writer(path, format);
-    if (spec.format == PhotoSpec::Format::Jpeg)
+    if (recipe.format == PhotoRecipe::Format::Jpeg)
         writer.setQuality(95);
     if (!writer.write(image)) {
         ADD_FAILURE() << "photo factory: cannot write " << path.toStdString() << ": " << writer.errorString().toStdString();
         return false;
     }
 
-    if (anyDirectExiv2(spec)) {
+    if (anyDirectExiv2(recipe)) {
         const bool ok = editWithExiv2(path, [&](Exiv2::Image& photo) {
-            if (spec.capture)
-                writeCapture(photo, *spec.capture, image.size());
-            for (const auto& [key, value] : spec.exif)
+            if (recipe.capture)
+                writeCapture(photo, *recipe.capture, image.size());
+            for (const auto& [key, value] : recipe.exif)
                 photo.exifData()[key.toStdString()].setValue(value.toStdString());
-            for (const auto& [key, bytes] : spec.exifBytes)
+            for (const auto& [key, bytes] : recipe.exifBytes)
                 writeExifBytes(photo.exifData(), key, bytes);
-            for (const auto& [key, value] : spec.xmp) {
+            for (const auto& [key, value] : recipe.xmp) {
                 registerPrefixOf(key.toStdString());
                 photo.xmpData()[key.toStdString()] = value.toStdString();
             }
-            if (spec.exifThumbnail) {
+            if (recipe.exifThumbnail) {
                 const QByteArray thumb = thumbnailJpeg();
                 Exiv2::ExifThumb(photo.exifData())
                     .setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumb.constData()), long(thumb.size()));
@@ -218,22 +218,22 @@ bool makePhoto(const QString& path, const PhotoSpec& spec)
                           << result.message.toStdString();
         return result.ok();
     };
-    if (spec.orientation != 0 && !check(meta::setOrientation(path, spec.orientation), "orientation"))
+    if (recipe.orientation != 0 && !check(meta::setOrientation(path, recipe.orientation), "orientation"))
         return false;
-    if (spec.gps && !check(meta::writeGps(path, *spec.gps), "position"))
+    if (recipe.gps && !check(meta::writeGps(path, *recipe.gps), "position"))
         return false;
-    if (!spec.iptc.isEmpty() && !check(meta::writeIptc(path, spec.iptc), "IPTC texts"))
+    if (!recipe.iptc.isEmpty() && !check(meta::writeIptc(path, recipe.iptc), "IPTC texts"))
         return false;
-    if (spec.resolution && !check(meta::writeResolution(path, *spec.resolution), "resolution"))
+    if (recipe.resolution && !check(meta::writeResolution(path, *recipe.resolution), "resolution"))
         return false;
 
-    if (!spec.legacyIptc.isEmpty()) {
+    if (!recipe.legacyIptc.isEmpty()) {
         return editWithExiv2(path, [&](Exiv2::Image& photo) {
             Exiv2::IptcData& iptc = photo.iptcData();
             const auto mark = iptc.findId(Exiv2::IptcDataSets::CharacterSet, Exiv2::IptcDataSets::envelope);
             if (mark != iptc.end())
                 iptc.erase(mark);
-            for (const auto& [dataset, bytes] : spec.legacyIptc) {
+            for (const auto& [dataset, bytes] : recipe.legacyIptc) {
                 Exiv2::StringValue value(std::string(bytes.constData(), std::size_t(bytes.size())));
                 iptc.add(Exiv2::IptcKey(uint16_t(dataset), Exiv2::IptcDataSets::application2), &value);
             }
@@ -242,20 +242,20 @@ bool makePhoto(const QString& path, const PhotoSpec& spec)
     return true;
 }
 
-QByteArray photoBytes(const PhotoSpec& spec)
+QByteArray photoBytes(const PhotoRecipe& recipe)
 {
     QTemporaryDir dir;
-    const char* name = spec.format == PhotoSpec::Format::Jpeg ? "photo.jpg" : spec.format == PhotoSpec::Format::Tiff ? "photo.tif" : "photo.png";
+    const char* name = recipe.format == PhotoRecipe::Format::Jpeg ? "photo.jpg" : recipe.format == PhotoRecipe::Format::Tiff ? "photo.tif" : "photo.png";
     const QString path = dir.filePath(QLatin1String(name));
-    if (!dir.isValid() || !makePhoto(path, spec))
+    if (!dir.isValid() || !makePhoto(path, recipe))
         return {};
     return readBytes(path);
 }
 
-QByteArray damagedExifJpeg(ExifDamage damage, const PhotoSpec& spec)
+QByteArray damagedExifJpeg(ExifDamage damage, const PhotoRecipe& recipe)
 {
-    PhotoSpec jpeg = spec;
-    jpeg.format = PhotoSpec::Format::Jpeg;
+    PhotoRecipe jpeg = recipe;
+    jpeg.format = PhotoRecipe::Format::Jpeg;
     QByteArray d = photoBytes(jpeg);
     const auto* data = reinterpret_cast<const unsigned char*>(d.constData());
     std::optional<plat::JpegSegment> app1;

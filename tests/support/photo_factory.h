@@ -23,7 +23,7 @@
 namespace testing_support {
 
 // What a camera writes about a shot.
-struct CaptureSpec {
+struct CaptureRecipe {
     QString make = QStringLiteral("Orvinta");
     QString model = QStringLiteral("OV-1 Mark II");
     QString lens = QStringLiteral("OV 24-70mm F2.8");
@@ -35,7 +35,7 @@ struct CaptureSpec {
     bool pixelDimensions = true; // PixelXDimension/PixelYDimension of the picture
 };
 
-struct PhotoSpec {
+struct PhotoRecipe {
     enum class Format { Jpeg, Tiff, Png };
     Format format = Format::Jpeg;
     QSize size{64, 48};
@@ -44,7 +44,7 @@ struct PhotoSpec {
     bool iccProfile = false; // an Adobe RGB colour profile, embedded by the encoder
 
     int orientation = 0; // 1..8 through the engine; 0: no tag
-    std::optional<CaptureSpec> capture;
+    std::optional<CaptureRecipe> capture;
     std::optional<meta::GpsPosition> gps; // through the engine
     meta::IptcValues iptc;                // through the engine (UTF-8, marked)
     // Record 2 datasets stored as these very bytes, without the UTF-8 mark
@@ -57,15 +57,15 @@ struct PhotoSpec {
     bool exifThumbnail = false;                 // a 16x12 EXIF thumbnail
 };
 
-// The pixels a spec asks for (pixels, or size filled with colour).
-QImage pixelsOf(const PhotoSpec& spec);
+// The pixels a recipe asks for (pixels, or size filled with colour).
+QImage pixelsOf(const PhotoRecipe& recipe);
 
 // Writes the photo at path. Fails the running test (and returns false) when
 // any step fails.
-[[nodiscard]] bool makePhoto(const QString& path, const PhotoSpec& spec = {});
+[[nodiscard]] bool makePhoto(const QString& path, const PhotoRecipe& recipe = {});
 
 // The photo's bytes (made in a scratch file and read back).
-QByteArray photoBytes(const PhotoSpec& spec = {});
+QByteArray photoBytes(const PhotoRecipe& recipe = {});
 
 // Ways to damage the EXIF block of a JPEG made by makePhoto.
 enum class ExifDamage {
@@ -77,10 +77,10 @@ enum class ExifDamage {
     LoopingIfds,       // IFD0's next-IFD link points back at IFD0
 };
 
-// The JPEG bytes of `spec` (which should carry EXIF: capture data, GPS...)
+// The JPEG bytes of `recipe` (which should carry EXIF: capture data, GPS...)
 // with its EXIF block damaged that way. Empty (and the test failed) when the
 // photo has no EXIF block to damage.
-QByteArray damagedExifJpeg(ExifDamage damage, const PhotoSpec& spec);
+QByteArray damagedExifJpeg(ExifDamage damage, const PhotoRecipe& recipe);
 
 QByteArray readBytes(const QString& path);
 [[nodiscard]] bool writeBytes(const QString& path, const QByteArray& bytes);
