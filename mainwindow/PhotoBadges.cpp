@@ -1,26 +1,15 @@
 #include "mainwindow/PhotoBadges.h"
 
-#include "platform/exiv2_threads.h"
+#include "platform/metadata/gps.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 
-#include <exiv2/exiv2.hpp>
-
-#include <mutex>
-
 namespace {
 
-BadgeFacts probeFile(const QString& path) { return {hasXmpSidecar(path), hasExifGps(path)}; }
-
-void prepareExiv2()
-{
-    // Warnings about odd maker notes are of no interest on the grid.
-    static std::once_flag once;
-    std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error); });
-}
+// Runs on the pool's threads; the metadata engine takes turns with other users itself.
+BadgeFacts probeFile(const QString& path) { return {hasXmpSidecar(path), meta::hasGps(path)}; }
 
 } // namespace
 
@@ -31,32 +20,10 @@ bool hasXmpSidecar(const QString& photoPath)
     return QFileInfo(stem + QStringLiteral(".xmp")).isFile() || QFileInfo(stem + QStringLiteral(".XMP")).isFile();
 }
 
-bool hasExifGps(const QString& photoPath)
-{
-    prepareExiv2();
-    // Pool threads read metadata while the main thread may write it.
-    const plat::Exiv2Lock exiv2;
-    try {
-        auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(photoPath).constData()), false);
-        if (!image.get())
-            return false;
-        image->readMetadata();
-        const Exiv2::ExifData& exif = image->exifData();
-        const auto lat = exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude"));
-        const auto lon = exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSLongitude"));
-        return lat != exif.end() && lon != exif.end() && lat->count() >= 3 && lon->count() >= 3;
-    } catch (const Exiv2::AnyError&) {
-        return false;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 PhotoBadges::PhotoBadges(QObject* parent)
     : QObject(parent)
     , probe_(&probeFile)
 {
-    prepareExiv2();
     // Few threads: thumbnail decoding comes first and shares the disk.
     pool_.setMaxThreadCount(2);
 }

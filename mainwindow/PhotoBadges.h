@@ -18,10 +18,8 @@ struct BadgeFacts {
 };
 
 // A file named like the photo with the extension ".xmp" (or ".XMP") exists.
+// (Whether it has a position is meta::hasGps.)
 bool hasXmpSidecar(const QString& photoPath);
-// The photo's EXIF holds a latitude and a longitude. False for files without
-// EXIF, unreadable or damaged files.
-bool hasExifGps(const QString& photoPath);
 
 class PhotoBadges : public QObject {
     Q_OBJECT

@@ -1,30 +1,27 @@
 // Turning the selected photos a quarter turn and saving them in place:
 // JPEG losslessly, other pictures through a decode and a fresh save; RAW and
-// PSD files, and TIFFs a fresh save would lose part of, are refused. Every save replaces the file atomically and stays
-// out of the grid's folder watching.
+// PSD files, TIFFs a fresh save would lose part of and read-only files are
+// refused. Every save replaces the file atomically and stays out of the grid's
+// folder watching.
 #include "mainwindow/Unit1.h"
 
 #include "mainwindow/Overlays.h"
 #include "mainwindow/PhotoBadges.h"
 #include "platform/atomic_file.h"
-#include "platform/exiv2_threads.h"
 #include "platform/folder_watcher.h"
 #include "platform/jpeg_lossless.h"
-#include "platform/tiff_rewrite_check.h"
+#include "platform/metadata/copy.h"
+#include "platform/metadata/tiff_rewrite_check.h"
 #include "services/ProcesosImagen.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTransform>
 
-#include <exiv2/exiv2.hpp>
-
 #include <optional>
-#include <string>
 
 namespace {
 
@@ -35,55 +32,7 @@ bool cannotBeTurned(const QString& path)
     const std::optional<overlays::Picture> badge = overlays::typeBadge(path);
     if (badge == overlays::Picture::Raw || badge == overlays::Picture::Psd)
         return true;
-    return !plat::isJpegFile(path) && !plat::tiffSurvivesRewrite(path);
-}
-
-// Puts the original's EXIF, IPTC and XMP into the freshly encoded picture
-// `encoded`, marked upright (its pixels now are) and with the sizes swapped.
-// The new file's own layout tags (size, strips) stay as the encoder wrote them.
-bool keepMetadata(const QString& original, QByteArray* encoded, QString* error)
-{
-    const plat::Exiv2Lock exiv2; // the grid's badge probes read metadata meanwhile
-    try {
-        auto source = Exiv2::ImageFactory::open(std::string(QFile::encodeName(original).constData()), false);
-        source->readMetadata();
-        if (source->exifData().empty() && source->iptcData().empty() && source->xmpData().empty())
-            return true;
-        auto target = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded->constData()),
-                                                long(encoded->size()));
-        target->readMetadata();
-
-        Exiv2::ExifData exif = source->exifData();
-        if (exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != exif.end())
-            exif["Exif.Image.Orientation"] = uint16_t(1);
-        const auto x = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));
-        const auto y = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"));
-        if (x != exif.end() && y != exif.end()) {
-            const long width = x->toLong(), height = y->toLong();
-            x->setValue(std::to_string(height));
-            y->setValue(std::to_string(width));
-        }
-        Exiv2::XmpData xmp = source->xmpData();
-        if (xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end())
-            xmp["Xmp.tiff.Orientation"] = "1";
-
-        target->setExifData(exif);
-        target->setIptcData(source->iptcData());
-        target->setXmpData(xmp);
-        target->writeMetadata();
-
-        Exiv2::BasicIo& io = target->io();
-        io.open();
-        const Exiv2::DataBuf data = io.read(long(io.size()));
-        io.close();
-        *encoded = QByteArray(reinterpret_cast<const char*>(data.pData_), int(data.size_));
-        return true;
-    } catch (const Exiv2::AnyError& e) {
-        *error = QString::fromStdString(e.what());
-    } catch (const std::exception& e) {
-        *error = QString::fromLocal8Bit(e.what());
-    }
-    return false;
+    return !plat::isJpegFile(path) && !meta::tiffSurvivesRewrite(path);
 }
 
 // Decodes the picture as shown (orientation applied), turns it and writes it
@@ -110,9 +59,16 @@ bool turnByDecoding(const QString& path, int quarterTurnsClockwise, QString* err
         *error = writer.errorString();
         return false;
     }
+    // The original's EXIF, IPTC, XMP and colour profile, marked upright (the
+    // pixels now are) and with the new size.
     QByteArray encoded = buffer.data();
-    if (!keepMetadata(path, &encoded, error))
+    meta::CopyOptions keep;
+    keep.resetOrientation = true;
+    keep.pixelSize = image.size();
+    if (const meta::WriteResult kept = meta::copyMetadata(path, encoded, keep); !kept.ok()) {
+        *error = kept.message;
         return false;
+    }
     return plat::replaceFileAtomically(path, encoded, error);
 }
 
@@ -136,6 +92,12 @@ void TForm1::Rota_Seleccionadas(int quarterTurnsClockwise)
         const QString name = QFileInfo(path).fileName();
         if (cannotBeTurned(path)) {
             refused.append(name);
+            continue;
+        }
+        // A photo marked read-only stays as it is, also for root (who could write it).
+        if (QFileInfo::exists(path) && !plat::writePermitted(path)) {
+            Log(QStringLiteral("Girar ") + path + QStringLiteral(": read-only"));
+            failed.append(name + QStringLiteral(" (read-only)"));
             continue;
         }
         QString error;

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -43,11 +44,25 @@ bool openSaveFile(QSaveFile& out, const QString& target, QFileDevice::Permission
     const QFileDevice::Permissions perms = info.exists() ? info.permissions() : newFilePerms;
     if (perms != QFileDevice::Permissions())
         out.setPermissions(perms);
+    // A file rewritten by root (or by a member of its group) keeps its owner
+    // and group. Where we may not give it away, it becomes ours, as any save would.
+    struct stat st {};
+    if (info.exists() && ::stat(QFile::encodeName(target).constData(), &st) == 0 && out.handle() >= 0)
+        if (::fchown(out.handle(), st.st_uid, st.st_gid) != 0)
+            (void)::fchown(out.handle(), uid_t(-1), st.st_gid);
     return true;
 }
 
 bool commit(QSaveFile& out, const QString& target, QString* error)
 {
+    // QSaveFile (Qt 6.4) misses a failure of the final flush that its commit
+    // makes: data still in its buffer (under 16 KB) that the disk refuses
+    // would leave a cut-off file in place, reported as written. So flush first.
+    if (!out.flush()) {
+        setError(error, QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+        out.cancelWriting();
+        return false;
+    }
     if (!out.commit()) {
         setError(error, QStringLiteral("cannot replace %1: %2").arg(target, out.errorString()));
         return false;
@@ -70,6 +85,15 @@ bool replaceFileAtomically(const QString& target, const QByteArray& data, QStrin
         return false;
     }
     return commit(out, target, error);
+}
+
+bool writePermitted(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(name.constData(), W_OK) == 0;
 }
 
 bool copyFileAtomically(const QString& src, const QString& dst, QString* error)

@@ -8,11 +8,18 @@
 namespace plat {
 
 // Writes data as the new content of target. An existing target keeps its
-// permissions; a new one gets the usual 0666 minus umask.
+// permissions, owner and group (as far as we may give them); a new one gets
+// the usual 0666 minus umask. Read-only targets are not refused here: callers
+// that change files in place ask writePermitted first.
 bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error = nullptr);
 
 // Copies src over dst the same way. An existing dst keeps its permissions;
 // a new dst takes src's.
 bool copyFileAtomically(const QString& src, const QString& dst, QString* error = nullptr);
+
+// Whether a file may be changed in place: it exists, has a write permission
+// bit and we may write it. Root passes access(W_OK) even on a 0444 file; the
+// bits decide then, so a photo marked read-only stays untouched.
+bool writePermitted(const QString& path);
 
 } // namespace plat

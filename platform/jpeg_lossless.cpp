@@ -1,6 +1,8 @@
 #include "platform/jpeg_lossless.h"
 
 #include "platform/atomic_file.h"
+#include "platform/exif_orientation.h"
+#include "platform/jpeg_segments.h"
 
 #include <QFile>
 
@@ -35,28 +37,8 @@ struct Segment {
 std::vector<Segment> headerSegments(const QByteArray& d)
 {
     std::vector<Segment> segments;
-    const qsizetype size = d.size();
-    if (size < 4 || byteAt(d, 0) != 0xFF || byteAt(d, 1) != 0xD8)
-        return segments;
-    qsizetype pos = 2;
-    while (pos < size && byteAt(d, pos) == 0xFF) {
-        while (pos < size && byteAt(d, pos) == 0xFF) // fill bytes
-            ++pos;
-        if (pos >= size)
-            break;
-        const uchar marker = byteAt(d, pos++);
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue; // markers without a length
-        if (marker == 0xDA || marker == 0xD9)
-            break;
-        if (pos + 2 > size)
-            break;
-        const qsizetype length = (byteAt(d, pos) << 8) | byteAt(d, pos + 1);
-        if (length < 2 || pos + length > size)
-            break;
-        segments.push_back({marker, pos + 2, length - 2});
-        pos += length;
-    }
+    for (const JpegSegment& s : jpegHeaderSegments(reinterpret_cast<const uchar*>(d.constData()), std::size_t(d.size())))
+        segments.push_back({s.marker, qsizetype(s.payload), qsizetype(s.length)});
     return segments;
 }
 
@@ -146,7 +128,6 @@ private:
 
 // Where the orientation and the embedded thumbnail sit in the EXIF block.
 struct ExifSpots {
-    int orientation = 1;
     qsizetype orientationField = -1;      // TIFF offset of IFD0's SHORT value
     qsizetype thumbOrientationField = -1; // the same in IFD1
     qsizetype thumbStart = -1;            // TIFF offsets
@@ -177,11 +158,8 @@ ExifSpots findExifSpots(const TiffBlock& tiff)
         return spots;
     std::optional<quint32> exifIfd;
     for (const auto& [tag, e] : ifd0) {
-        if (tag == kTagOrientation && e.type == kTypeShort && e.count >= 1) {
+        if (tag == kTagOrientation && e.type == kTypeShort && e.count >= 1)
             spots.orientationField = e.value;
-            const int v = int(tiff.u16(e.value).value_or(1));
-            spots.orientation = (v >= 1 && v <= 8) ? v : 1;
-        }
         if (tag == kTagExifIfd && e.type == kTypeLong && e.count == 1)
             exifIfd = tiff.u32(e.value);
     }
@@ -401,16 +379,6 @@ bool isJpegFile(const QString& path)
     return head.size() == 3 && byteAt(head, 0) == 0xFF && byteAt(head, 1) == 0xD8 && byteAt(head, 2) == 0xFF;
 }
 
-int jpegExifOrientation(const QByteArray& jpeg)
-{
-    const auto seg = exifSegment(jpeg);
-    if (!seg)
-        return 1;
-    QByteArray copy = jpeg; // shares the data; TiffBlock only reads here
-    TiffBlock tiff(copy, seg->payload + 6, seg->length - 6);
-    return tiff.valid() ? findExifSpots(tiff).orientation : 1;
-}
-
 bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, QByteArray* out, QString* error)
 {
     if (jpeg.size() < 4 || byteAt(jpeg, 0) != 0xFF || byteAt(jpeg, 1) != 0xD8) {
@@ -422,7 +390,8 @@ bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, Q
         *out = jpeg;
         return true;
     }
-    Placement placement = placementOfOrientation(jpegExifOrientation(jpeg));
+    Placement placement = placementOfOrientation(
+        exifOrientationFromBytes(reinterpret_cast<const uchar*>(jpeg.constData()), std::size_t(jpeg.size())));
     placement.turns = (placement.turns + turns) % 4;
     const int op = transformOp(placement);
 

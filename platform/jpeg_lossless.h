@@ -26,7 +26,4 @@ bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString*
 bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, QByteArray* out,
                             QString* error = nullptr);
 
-// The EXIF Orientation (1..8) of JPEG data, 1 when it has none or an invalid one.
-int jpegExifOrientation(const QByteArray& jpeg);
-
 } // namespace plat

@@ -1,6 +1,6 @@
 #include "platform/thumbgrid/jpeg_thumbnail.h"
 
-#include "platform/thumbgrid/exif_orientation.h"
+#include "platform/exif_orientation.h"
 #include "platform/thumbgrid/image_fit.h"
 
 #include <QSysInfo>
@@ -73,7 +73,7 @@ QImage decodeJpegThumbnail(const unsigned char* data, std::size_t size, QSize bo
         return {};
 
     if (orientation == kOrientationFromExif)
-        orientation = jpegExifOrientation(data, size);
+        orientation = exifOrientationFromBytes(data, size);
     // The box applies to the upright picture; work in stored orientation here.
     const QSize storedBox = swapsAxes(orientation) ? box.transposed() : box;
     const QSize target = fittedSize({width, height}, storedBox);

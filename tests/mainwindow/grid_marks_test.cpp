@@ -3,13 +3,11 @@
 #include "mainwindow/Form14_Opciones.h"
 #include "mainwindow/Overlays.h"
 #include "mainwindow/PhotoBadges.h"
-#include "platform/exiv2_threads.h"
+#include "platform/metadata/gps.h"
 #include "tests/mainwindow/unit1_fixture.h"
 
 #include <QImage>
 #include <QPainter>
-
-#include <exiv2/exiv2.hpp>
 
 using namespace unit1_testing;
 
@@ -26,20 +24,8 @@ void writeJpeg(const QString& path, QSize size = {64, 32})
 
 void addGps(const QString& path)
 {
-    const plat::Exiv2Lock exiv2; // the window's badge probes may be reading meanwhile
-    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-    image->readMetadata();
-    Exiv2::ExifData exif = image->exifData();
-    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
-    Exiv2::URationalValue lat;
-    lat.read("40/1 25/1 0/1");
-    exif["Exif.GPSInfo.GPSLatitude"] = lat;
-    exif["Exif.GPSInfo.GPSLongitudeRef"] = "W";
-    Exiv2::URationalValue lon;
-    lon.read("3/1 42/1 0/1");
-    exif["Exif.GPSInfo.GPSLongitude"] = lon;
-    image->setExifData(exif);
-    image->writeMetadata();
+    const meta::WriteResult written = meta::writeGps(path, meta::GpsPosition{40.4167, -3.7});
+    ASSERT_TRUE(written.ok()) << written.message.toStdString();
 }
 
 TEST(Badges, SidecarAndGpsAreFoundOnTheFile)
@@ -59,14 +45,14 @@ TEST(Badges, SidecarAndGpsAreFoundOnTheFile)
     EXPECT_TRUE(hasXmpSidecar(nef));
     EXPECT_TRUE(hasXmpSidecar(dir.filePath(QStringLiteral("upper.JPG"))));
     EXPECT_FALSE(hasXmpSidecar(plain));
-    EXPECT_TRUE(hasExifGps(located));
-    EXPECT_FALSE(hasExifGps(plain));
-    EXPECT_FALSE(hasExifGps(nef)); // not an image at all
-    EXPECT_FALSE(hasExifGps(dir.filePath(QStringLiteral("gone.jpg"))));
+    EXPECT_TRUE(meta::hasGps(located));
+    EXPECT_FALSE(meta::hasGps(plain));
+    EXPECT_FALSE(meta::hasGps(nef)); // not an image at all
+    EXPECT_FALSE(meta::hasGps(dir.filePath(QStringLiteral("gone.jpg"))));
 
     // Read-only photos are read too: the position is there whether or not we may write.
     QFile(located).setPermissions(QFileDevice::ReadOwner);
-    EXPECT_TRUE(hasExifGps(located));
+    EXPECT_TRUE(meta::hasGps(located));
 }
 
 TEST(Badges, AnswersComeLaterAndAreKeptUntilTheFileChanges)

@@ -2,17 +2,19 @@
 // save, RAW, PSD and TIFFs a fresh save would lose part of refused with a
 // message; the catalogue's size follows and the folder watching does not take
 // the save for an outside change.
-#include "platform/exiv2_threads.h"
+#include "platform/metadata/capture.h"
+#include "platform/metadata/exif_list.h"
+#include "platform/metadata/iptc.h"
+#include "platform/metadata/orientation.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/support/photo_factory.h"
 
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
 #include <QStandardPaths>
-
-#include <exiv2/exiv2.hpp>
 
 using namespace unit1_testing;
 using testing_support::ScriptedDialogs;
@@ -172,19 +174,14 @@ TEST_F(Rotate, TiffIsTurnedThroughAFreshSave)
 
 TEST_F(Rotate, TiffKeepsItsMetadataMarkedUpright)
 {
-    const QString tif = add(QStringLiteral("m.tif"), quadrants({40, 20}), "TIFF");
-    {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(tif).toStdString());
-        image->readMetadata();
-        Exiv2::ExifData exif = image->exifData();
-        exif["Exif.Image.Artist"] = "Ana O'Neill";
-        exif["Exif.Image.Orientation"] = uint16_t(1);
-        image->setExifData(exif);
-        Exiv2::IptcData iptc;
-        iptc["Iptc.Application2.Caption"] = "Boda en Toledo";
-        image->setIptcData(iptc);
-        image->writeMetadata();
-    }
+    const QString tif = dir + QStringLiteral("/m.tif");
+    testing_support::PhotoRecipe recipe;
+    recipe.format = testing_support::PhotoRecipe::Format::Tiff;
+    recipe.pixels = quadrants({40, 20});
+    recipe.orientation = 1;
+    recipe.exif = {{QStringLiteral("Exif.Image.Artist"), QStringLiteral("Ana O'Neill")}};
+    recipe.iptc = {{meta::iptc::Caption, {QStringLiteral("Boda en Toledo")}}};
+    ASSERT_TRUE(testing_support::makePhoto(tif, recipe));
     const QImage before = decoded(tif);
     open();
     select({tif});
@@ -193,14 +190,17 @@ TEST_F(Rotate, TiffKeepsItsMetadataMarkedUpright)
 
     EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
     EXPECT_EQ(decoded(tif), before.transformed(QTransform().rotate(90)));
-    const plat::Exiv2Lock exiv2; // the grid's badge probes may be reading
-    auto image = Exiv2::ImageFactory::open(QFile::encodeName(tif).toStdString());
-    image->readMetadata();
-    EXPECT_EQ(image->exifData()["Exif.Image.Artist"].toString(), "Ana O'Neill");
-    EXPECT_EQ(image->exifData()["Exif.Image.Orientation"].toLong(), 1);
-    EXPECT_EQ(image->iptcData()["Iptc.Application2.Caption"].toString(), "Boda en Toledo");
-    EXPECT_EQ(image->pixelWidth(), 20);
-    EXPECT_EQ(image->pixelHeight(), 40);
+    const auto exif = meta::readExifList(tif);
+    ASSERT_TRUE(exif.has_value());
+    const auto artist = std::find_if(exif->begin(), exif->end(),
+                                     [](const meta::ExifEntry& e) { return e.key == QLatin1String("Exif.Image.Artist"); });
+    ASSERT_NE(artist, exif->end());
+    EXPECT_EQ(artist->value, QStringLiteral("Ana O'Neill"));
+    EXPECT_EQ(meta::readOrientation(tif), 1);
+    EXPECT_EQ(meta::readIptcDataset(tif, meta::iptc::Caption), QStringList{QStringLiteral("Boda en Toledo")});
+    const auto capture = meta::readCapture(tif);
+    ASSERT_TRUE(capture.has_value());
+    EXPECT_EQ(capture->imageSize, QSize(20, 40));
 }
 
 TEST_F(Rotate, RawAndPsdAreRefusedWithAMessageAndLeftAlone)
@@ -303,6 +303,30 @@ TEST_F(Rotate, AFileThatCannotBeTurnedIsReportedAndKept)
     EXPECT_EQ(catalogSize(fake), sizeBefore);
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
     EXPECT_TRUE(ScriptedDialogs::instance().texts().last().contains(QStringLiteral("f.jpg")));
+}
+
+TEST_F(Rotate, AReadOnlyPhotoIsLeftAloneEvenForRoot)
+{
+    const QString locked = add(QStringLiteral("locked.jpg"), quadrants({32, 32}), "JPG");
+    const QString tif = add(QStringLiteral("locked.tif"), quadrants({40, 20}), "TIFF");
+    const QString free = add(QStringLiteral("free.jpg"), quadrants({64, 32}), "JPG");
+    for (const QString& path : {locked, tif})
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QByteArray lockedBytes = bytesOf(locked), tifBytes = bytesOf(tif);
+    open();
+    select({locked, tif, free});
+
+    window->RotaralaDerecha1Click();
+
+    EXPECT_EQ(bytesOf(locked), lockedBytes);
+    EXPECT_EQ(bytesOf(tif), tifBytes);
+    EXPECT_EQ(decoded(free).size(), QSize(32, 64)); // the others still turn
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
+    const QString text = ScriptedDialogs::instance().texts().last();
+    EXPECT_TRUE(text.startsWith(window->Texto(0, QStringLiteral("MsgBoxRotar2"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("locked.jpg")));
+    EXPECT_TRUE(text.contains(QStringLiteral("locked.tif")));
+    EXPECT_FALSE(text.contains(QStringLiteral("free.jpg")));
 }
 
 TEST_F(Rotate, TheMenuEntriesTurnTheSelection)

@@ -102,6 +102,22 @@ TEST(AtomicFile, FailedWriteLeavesTheOldFileIntact)
     EXPECT_EQ(entries(dir), QStringList({"catalogue.db"}));
 }
 
+TEST(AtomicFile, AFailureOfTheLastBufferedBytesIsNoSuccess)
+{
+    // Small enough to sit in the file's write buffer until the commit.
+    QTemporaryDir dir;
+    const QString target = dir.filePath("photo.jpg");
+    ASSERT_TRUE(writeFile(target, "old content"));
+    QString error;
+    {
+        FileSizeLimit limit(1024);
+        EXPECT_FALSE(plat::replaceFileAtomically(target, QByteArray(4 * 1024, 'x'), &error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(target), "old content");
+    EXPECT_EQ(entries(dir), QStringList({"photo.jpg"}));
+}
+
 TEST(AtomicFile, CopyReplacesDestinationAndKeepsItsPermissions)
 {
     QTemporaryDir dir;

@@ -2,6 +2,8 @@
 // metadata kept, orientation reset, and the file untouched on failure.
 #include "platform/jpeg_lossless.h"
 
+#include "platform/exif_orientation.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
@@ -206,7 +208,9 @@ TEST_P(JpegLosslessTurns, ResultIsTheShownPictureTurned)
     ASSERT_TRUE(plat::rotateJpegDataLossless(original, c.turns, &turned, &error)) << error.toStdString();
     EXPECT_TRUE(sameCorners(decode(turned, false), expected));
     EXPECT_TRUE(sameCorners(decode(turned, true), expected));
-    EXPECT_EQ(plat::jpegExifOrientation(turned), 1);
+    EXPECT_EQ(plat::exifOrientationFromBytes(reinterpret_cast<const uchar*>(turned.constData()),
+                                             std::size_t(turned.size())),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOrientations, JpegLosslessTurns,

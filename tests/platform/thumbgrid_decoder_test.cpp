@@ -1,6 +1,6 @@
 // Thumbnail decoding on small files made by the tests: orientation, fitting,
 // the format routes and their fallbacks.
-#include "platform/thumbgrid/exif_orientation.h"
+#include "platform/exif_orientation.h"
 #include "platform/thumbgrid/image_fit.h"
 #include "platform/thumbgrid/jpeg_thumbnail.h"
 #include "platform/thumbgrid/psd_thumbnail.h"
@@ -70,7 +70,7 @@ TEST(ThumbExifOrientation, ReadsEveryValueInBothByteOrders)
     for (bool be : {false, true}) {
         for (int o = 1; o <= 8; ++o) {
             const QByteArray jpeg = jpegBytes(img, o, be);
-            EXPECT_EQ(plat::thumbs::jpegExifOrientation(reinterpret_cast<const uchar*>(jpeg.constData()),
+            EXPECT_EQ(plat::exifOrientationFromBytes(reinterpret_cast<const uchar*>(jpeg.constData()),
                                                         std::size_t(jpeg.size())),
                       o)
                 << "orientation " << o << (be ? " big-endian" : " little-endian");
@@ -82,19 +82,19 @@ TEST(ThumbExifOrientation, MissingOrDamagedExifMeansUpright)
 {
     const QImage img = halves(16, 8, Qt::red, Qt::blue);
     const QByteArray none = jpegBytes(img);
-    EXPECT_EQ(plat::thumbs::jpegExifOrientation(reinterpret_cast<const uchar*>(none.constData()), none.size()), 1);
+    EXPECT_EQ(plat::exifOrientationFromBytes(reinterpret_cast<const uchar*>(none.constData()), none.size()), 1);
 
     QByteArray bad = jpegBytes(img, 6);
     bad[2 + 2] = char(0x7F);  // segment length far beyond the file
-    EXPECT_EQ(plat::thumbs::jpegExifOrientation(reinterpret_cast<const uchar*>(bad.constData()), bad.size()), 1);
+    EXPECT_EQ(plat::exifOrientationFromBytes(reinterpret_cast<const uchar*>(bad.constData()), bad.size()), 1);
 
     const QByteArray cut = jpegBytes(img, 6).left(20);  // EXIF cut in the middle
-    EXPECT_EQ(plat::thumbs::jpegExifOrientation(reinterpret_cast<const uchar*>(cut.constData()), cut.size()), 1);
+    EXPECT_EQ(plat::exifOrientationFromBytes(reinterpret_cast<const uchar*>(cut.constData()), cut.size()), 1);
 
     QByteArray outOfRange = jpegBytes(img, 6);
     const int value = int(outOfRange.indexOf(QByteArray("\x12\x01\x03\x00", 4))) + 8;
     outOfRange[value] = char(9);
-    EXPECT_EQ(plat::thumbs::jpegExifOrientation(reinterpret_cast<const uchar*>(outOfRange.constData()),
+    EXPECT_EQ(plat::exifOrientationFromBytes(reinterpret_cast<const uchar*>(outOfRange.constData()),
                                                 outOfRange.size()),
               1);
 }

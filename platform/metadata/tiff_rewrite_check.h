@@ -4,10 +4,11 @@
 // channel, and samples no deeper than the format it decodes them into.
 #include <QString>
 
-namespace plat {
+namespace meta {
 
 // False for a TIFF with several pages, CMYK or Lab colours, extra channels
-// or samples deeper than Qt decodes; true otherwise (also for other formats).
+// or samples deeper than Qt decodes; true otherwise (also for other formats,
+// and for a TIFF whose layout tags cannot be read: it fails on its own).
 bool tiffSurvivesRewrite(const QString& path);
 
-} // namespace plat
+} // namespace meta

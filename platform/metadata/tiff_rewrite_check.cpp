@@ -1,25 +1,25 @@
-#include "platform/tiff_rewrite_check.h"
+#include "platform/metadata/tiff_rewrite_check.h"
 
-#include "platform/exiv2_threads.h"
+#include "platform/metadata/internal/exif_values.h"
+#include "platform/metadata/internal/image_access.h"
 
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
-#include <exiv2/exiv2.hpp>
-
 #include <optional>
 
-namespace plat {
+namespace meta {
 namespace {
+
+using namespace internal;
 
 // Photometric interpretations Qt decodes without a change of colour model
 // that a save in RGB would make permanent.
-constexpr long kWhiteIsZero = 0;
-constexpr long kBlackIsZero = 1;
-constexpr long kRgb = 2;
-constexpr long kPalette = 3;
-constexpr long kYCbCr = 6; // JPEG-compressed TIFF: RGB in all but storage
+constexpr qint64 kWhiteIsZero = 0;
+constexpr qint64 kBlackIsZero = 1;
+constexpr qint64 kRgb = 2;
+constexpr qint64 kPalette = 3;
+constexpr qint64 kYCbCr = 6; // JPEG-compressed TIFF: RGB in all but storage
 
 // Bits per channel of the picture Qt decodes into.
 int decodedBitsPerChannel(QImage::Format format)
@@ -43,39 +43,28 @@ int decodedBitsPerChannel(QImage::Format format)
 }
 
 struct TiffLayout {
-    long photometric = -1;
-    long samplesPerPixel = 1;
-    long bitsPerSample = 1; // the deepest channel
+    qint64 photometric = -1;
+    qint64 samplesPerPixel = 1;
+    qint64 bitsPerSample = 1; // the deepest channel
 };
 
 // The first page's layout tags; nothing when they cannot be read.
 std::optional<TiffLayout> readLayout(const QString& path)
 {
-    const Exiv2Lock exiv2;
-    try {
-        auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()), false);
-        if (!image.get())
-            return std::nullopt;
-        image->readMetadata();
-        const Exiv2::ExifData& exif = image->exifData();
-        const auto photometric = exif.findKey(Exiv2::ExifKey("Exif.Image.PhotometricInterpretation"));
-        if (photometric == exif.end())
+    return guardedRead(path, "TIFF layout", [](Exiv2::Image& image) -> std::optional<TiffLayout> {
+        const Exiv2::ExifData& exif = image.exifData();
+        const Exiv2::Exifdatum* photometric = findExif(exif, "Exif.Image.PhotometricInterpretation");
+        if (!photometric)
             return std::nullopt;
         TiffLayout layout;
-        layout.photometric = photometric->toLong();
-        const auto samples = exif.findKey(Exiv2::ExifKey("Exif.Image.SamplesPerPixel"));
-        if (samples != exif.end())
-            layout.samplesPerPixel = samples->toLong();
-        const auto bits = exif.findKey(Exiv2::ExifKey("Exif.Image.BitsPerSample"));
-        if (bits != exif.end())
+        layout.photometric = integerAt(*photometric).value_or(-1);
+        if (const Exiv2::Exifdatum* samples = findExif(exif, "Exif.Image.SamplesPerPixel"))
+            layout.samplesPerPixel = integerAt(*samples).value_or(1);
+        if (const Exiv2::Exifdatum* bits = findExif(exif, "Exif.Image.BitsPerSample"))
             for (long n = 0; n < bits->count(); ++n)
-                layout.bitsPerSample = std::max(layout.bitsPerSample, bits->toLong(n));
+                layout.bitsPerSample = std::max(layout.bitsPerSample, integerAt(*bits, n).value_or(0));
         return layout;
-    } catch (const Exiv2::AnyError&) {
-        return std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    });
 }
 
 } // namespace
@@ -109,4 +98,4 @@ bool tiffSurvivesRewrite(const QString& path)
     return decoded == QImage::Format_Invalid || layout->bitsPerSample <= decodedBitsPerChannel(decoded);
 }
 
-} // namespace plat
+} // namespace meta

@@ -1,0 +1,32 @@
+#include "platform/jpeg_segments.h"
+
+namespace plat {
+
+std::vector<JpegSegment> jpegHeaderSegments(const unsigned char* data, std::size_t size)
+{
+    std::vector<JpegSegment> segments;
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return segments;
+    std::size_t pos = 2;
+    while (pos < size && data[pos] == 0xFF) {
+        while (pos < size && data[pos] == 0xFF) // fill bytes
+            ++pos;
+        if (pos >= size)
+            break;
+        const unsigned char marker = data[pos++];
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // markers without a length
+        if (marker == 0xDA || marker == 0xD9)
+            break; // the scan (or the end) starts: no more header segments
+        if (pos + 2 > size)
+            break;
+        const std::size_t length = std::size_t(data[pos]) << 8 | data[pos + 1];
+        if (length < 2 || length > size - pos)
+            break;
+        segments.push_back({marker, pos + 2, length - 2});
+        pos += length;
+    }
+    return segments;
+}
+
+} // namespace plat

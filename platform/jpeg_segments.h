@@ -1,0 +1,20 @@
+#pragma once
+// Walking the marker segments at the head of a JPEG stream (everything
+// before the first scan), without decoding anything.
+#include <cstddef>
+#include <vector>
+
+namespace plat {
+
+struct JpegSegment {
+    unsigned char marker; // the byte after 0xFF (0xE1 for APP1, 0xC0 for SOF0, ...)
+    std::size_t payload;  // offset of the data after the two length bytes
+    std::size_t length;   // bytes of data
+};
+
+// The segments of data[0, size) before the first scan, in file order. Empty
+// when the data does not start like a JPEG; the walk stops early (keeping what
+// it found) at a damaged or cut segment. Never reads outside the buffer.
+std::vector<JpegSegment> jpegHeaderSegments(const unsigned char* data, std::size_t size);
+
+} // namespace plat

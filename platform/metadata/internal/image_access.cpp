@@ -1,0 +1,181 @@
+#include "platform/metadata/internal/image_access.h"
+
+#include "platform/atomic_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace meta::internal {
+namespace {
+
+// Exiv2 0.27 hands out std::auto_ptr; ours are unique_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+template <class AutoPtr>
+ImagePtr adopt(AutoPtr image)
+{
+    return ImagePtr(image.release());
+}
+#pragma GCC diagnostic pop
+
+bool isPlainTiffName(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+}
+
+} // namespace
+
+ImagePtr openFile(const QString& path)
+{
+    ImagePtr image = adopt(Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData())));
+    if (!image)
+        throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, std::string(QFile::encodeName(path).constData()));
+    image->readMetadata();
+    return image;
+}
+
+ImagePtr openBytes(const QByteArray& bytes)
+{
+    ImagePtr image =
+        adopt(Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size())));
+    if (!image)
+        throw Exiv2::Error(Exiv2::kerMemoryContainsUnknownImageType);
+    image->readMetadata();
+    return image;
+}
+
+QByteArray imageBytes(Exiv2::Image& image)
+{
+    Exiv2::BasicIo& io = image.io();
+    if (io.open() != 0)
+        throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, io.path(), "");
+    io.seek(0, Exiv2::BasicIo::beg);
+    const long size = long(io.size());
+    QByteArray bytes(size, Qt::Uninitialized);
+    const long read = io.read(reinterpret_cast<Exiv2::byte*>(bytes.data()), size);
+    io.close();
+    if (read != size)
+        throw Exiv2::Error(Exiv2::kerInputDataReadFailed);
+    return bytes;
+}
+
+WritableKind writableKind(const Exiv2::Image& image, const QString& path)
+{
+    const std::string mime = image.mimeType();
+    if (mime == "image/jpeg")
+        return WritableKind::Jpeg;
+    if (mime == "image/png")
+        return WritableKind::Png;
+    if (mime == "image/tiff" && (path.isEmpty() || isPlainTiffName(path)))
+        return WritableKind::Tiff;
+    return WritableKind::None;
+}
+
+WriteStatus readFailureStatus(const std::exception& error)
+{
+    if (const auto* exiv2 = dynamic_cast<const Exiv2::AnyError*>(&error)) {
+        switch (exiv2->code()) {
+        case Exiv2::kerFileContainsUnknownImageType:
+        case Exiv2::kerMemoryContainsUnknownImageType:
+        case Exiv2::kerUnsupportedImageType:
+            return WriteStatus::UnsupportedFormat;
+        case Exiv2::kerDataSourceOpenFailed:
+        case Exiv2::kerFileOpenFailed:
+            return WriteStatus::Missing;
+        default:
+            break;
+        }
+    }
+    return WriteStatus::Damaged;
+}
+
+QString errorText(const std::exception& error)
+{
+    return QString::fromUtf8(error.what()).trimmed();
+}
+
+bool fileExists(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+void logReadFailure(const QString& path, const char* what, const QString& why)
+{
+    debugLine(QStringLiteral("metadata: cannot read %1 of %2: %3").arg(QLatin1String(what), path, why));
+}
+
+WriteResult failure(WriteStatus status, const QString& message)
+{
+    return WriteResult{status, message};
+}
+
+WriteResult checkWritable(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (path.isEmpty() || ::stat(name.constData(), &st) != 0)
+        return failure(WriteStatus::Missing, QStringLiteral("%1 does not exist").arg(path));
+    if (!S_ISREG(st.st_mode))
+        return failure(WriteStatus::UnsupportedFormat, QStringLiteral("%1 is not a plain file").arg(path));
+    if (!plat::writePermitted(path))
+        return failure(WriteStatus::RefusedReadOnly, QStringLiteral("%1 is read-only").arg(path));
+    return {};
+}
+
+WriteResult rewriteFile(const QString& path, const Edit& edit, const Finish& finish)
+{
+    if (WriteResult writable = checkWritable(path); !writable.ok())
+        return writable;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(WriteStatus::WriteFailed, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    const QByteArray original = file.readAll();
+    file.close();
+
+    QByteArray rewritten;
+    try {
+        const Session session;
+        ImagePtr image;
+        try {
+            image = openBytes(original);
+        } catch (const std::exception& error) {
+            return failure(readFailureStatus(error), QStringLiteral("cannot read the metadata of %1: %2").arg(path, errorText(error)));
+        }
+        const WritableKind kind = writableKind(*image, path);
+        if (kind == WritableKind::None)
+            return failure(WriteStatus::UnsupportedFormat,
+                           QStringLiteral("%1: metadata is not written into %2 files").arg(path, QString::fromStdString(image->mimeType())));
+        // The XMP packet is written back as read unless an edit changes the XMP.
+        image->writeXmpFromPacket(true);
+        bool changed = true;
+        if (WriteResult edited = edit(*image, kind, &changed); !edited.ok())
+            return edited;
+        if (!changed)
+            return {};
+        image->writeMetadata();
+        rewritten = imageBytes(*image);
+        if (finish)
+            finish(rewritten, kind);
+        // Never put a file in place that Exiv2 itself cannot read back.
+        openBytes(rewritten);
+    } catch (const Exiv2::AnyError& error) {
+        const WriteStatus status = error.code() == Exiv2::kerTooLargeJpegSegment ? WriteStatus::BadValue : WriteStatus::Damaged;
+        return failure(status, QStringLiteral("cannot write the metadata of %1: %2").arg(path, errorText(error)));
+    } catch (const std::exception& error) {
+        return failure(WriteStatus::Damaged, QStringLiteral("cannot write the metadata of %1: %2").arg(path, errorText(error)));
+    } catch (...) {
+        return failure(WriteStatus::Damaged, QStringLiteral("cannot write the metadata of %1").arg(path));
+    }
+    if (rewritten.isEmpty())
+        return failure(WriteStatus::WriteFailed, QStringLiteral("%1: nothing to write").arg(path));
+    QString error;
+    if (!plat::replaceFileAtomically(path, rewritten, &error))
+        return failure(WriteStatus::WriteFailed, error);
+    return {};
+}
+
+} // namespace meta::internal

@@ -1,0 +1,87 @@
+#pragma once
+// Opening pictures with Exiv2 and writing them back, shared by every part of
+// the engine. No Exiv2 exception leaves the engine: reads go through
+// guardedRead, writes through rewriteFile, and both catch everything.
+#include "platform/metadata/internal/session.h"
+#include "platform/metadata/result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <exiv2/exiv2.hpp>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace meta::internal {
+
+using ImagePtr = std::unique_ptr<Exiv2::Image>;
+
+// Kinds of picture the engine writes metadata into. Camera raw files are
+// never written, even where Exiv2 could.
+enum class WritableKind { None, Jpeg, Tiff, Png };
+
+// Inside a Session. The picture at path (or in bytes) with its metadata read.
+// Throw Exiv2's errors.
+ImagePtr openFile(const QString& path);
+ImagePtr openBytes(const QByteArray& bytes);
+
+// The whole picture as Exiv2 holds it (after writeMetadata on a memory image).
+QByteArray imageBytes(Exiv2::Image& image);
+
+// What can be written into this picture; path decides between a plain TIFF
+// and a camera raw file built like one (empty path: judged by content only).
+WritableKind writableKind(const Exiv2::Image& image, const QString& path);
+
+// Status for an exception thrown while opening or reading: an unknown kind
+// of file is UnsupportedFormat, anything else (a known kind whose metadata
+// cannot be parsed) Damaged.
+WriteStatus readFailureStatus(const std::exception& error);
+QString errorText(const std::exception& error);
+
+bool fileExists(const QString& path);
+void logReadFailure(const QString& path, const char* what, const QString& why);
+
+// Runs read(image) on the picture at path inside a Session and returns what
+// it returns (a std::optional). Nothing when the file is missing, unreadable
+// or damaged, or read throws; the reason goes to the debug sink.
+template <class Read>
+auto guardedRead(const QString& path, const char* what, Read&& read) -> decltype(read(std::declval<Exiv2::Image&>()))
+{
+    if (!fileExists(path)) {
+        logReadFailure(path, what, QStringLiteral("no such file"));
+        return std::nullopt;
+    }
+    try {
+        const Session session;
+        const ImagePtr image = openFile(path);
+        return read(*image);
+    } catch (const std::exception& error) {
+        logReadFailure(path, what, errorText(error));
+    } catch (...) {
+        logReadFailure(path, what, QStringLiteral("unknown error"));
+    }
+    return std::nullopt;
+}
+
+// Checks that a file may be written: it exists, is a plain file and has write
+// permission bits (root passes access(W_OK) on a 0444 file: the bits decide).
+WriteResult checkWritable(const QString& path);
+
+// Changes the metadata of the file at path in place: the checks above, then
+// edit on a copy in memory, then an atomic replacement of the file (temporary
+// file in the same folder, fsync, rename; mode and owner kept). edit sets
+// *changed to false when there is nothing to write: the file is then left
+// alone. On any failure the file is left byte-identical. Never throws.
+// finish, when given, may still patch the bytes Exiv2 produced (parts of the
+// file Exiv2 does not handle, such as a JPEG's JFIF header).
+using Edit = std::function<WriteResult(Exiv2::Image& image, WritableKind kind, bool* changed)>;
+using Finish = std::function<void(QByteArray& bytes, WritableKind kind)>;
+WriteResult rewriteFile(const QString& path, const Edit& edit, const Finish& finish = {});
+
+WriteResult failure(WriteStatus status, const QString& message);
+
+} // namespace meta::internal

@@ -1,0 +1,230 @@
+#include "platform/metadata/iptc.h"
+
+#include "platform/metadata/internal/image_access.h"
+#include "platform/metadata/internal/text_codec.h"
+
+#include <vector>
+
+namespace meta {
+namespace {
+
+using namespace internal;
+
+constexpr uint16_t kRecord = Exiv2::IptcDataSets::application2;
+constexpr uint16_t kEnvelope = Exiv2::IptcDataSets::envelope;
+const QByteArray kUtf8Mark("\x1B%G");
+constexpr qsizetype kLongestValue = 32767; // a standard IIM dataset length
+
+QByteArray bytesOf(const Exiv2::Iptcdatum& datum)
+{
+    const long size = datum.size();
+    if (size <= 0)
+        return {};
+    QByteArray bytes(size, Qt::Uninitialized);
+    datum.copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::bigEndian);
+    return bytes;
+}
+
+bool markedUtf8(const Exiv2::IptcData& iptc)
+{
+    const auto it = iptc.findId(Exiv2::IptcDataSets::CharacterSet, kEnvelope);
+    return it != iptc.end() && bytesOf(*it) == kUtf8Mark;
+}
+
+bool isText(uint16_t dataset)
+{
+    return Exiv2::IptcDataSets::dataSetType(dataset, kRecord) == Exiv2::string;
+}
+
+QString decodedText(const Exiv2::Iptcdatum& datum, bool utf8)
+{
+    if (datum.typeId() != Exiv2::string)
+        return QString::fromStdString(datum.toString());
+    const QByteArray bytes = bytesOf(datum);
+    // A file marked UTF-8 may still hold a text another program added in its own code page.
+    if (utf8 && isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return decodeLegacyText(bytes);
+}
+
+void addText(Exiv2::IptcData& iptc, uint16_t dataset, uint16_t record, const QByteArray& utf8)
+{
+    Exiv2::StringValue value(std::string(utf8.constData(), std::size_t(utf8.size())));
+    iptc.add(Exiv2::IptcKey(dataset, record), &value);
+}
+
+// The XMP property mirroring a dataset, and how it holds its values.
+enum class XmpForm { Text, LangAlt, Bag, Seq };
+struct XmpMirror {
+    int dataset;
+    const char* key;
+    XmpForm form;
+};
+constexpr XmpMirror kMirrors[] = {
+    {iptc::ObjectName, "Xmp.dc.title", XmpForm::LangAlt},
+    {iptc::Caption, "Xmp.dc.description", XmpForm::LangAlt},
+    {iptc::CopyrightNotice, "Xmp.dc.rights", XmpForm::LangAlt},
+    {iptc::ByLine, "Xmp.dc.creator", XmpForm::Seq},
+    {iptc::Keywords, "Xmp.dc.subject", XmpForm::Bag},
+    {iptc::ByLineTitle, "Xmp.photoshop.AuthorsPosition", XmpForm::Text},
+    {iptc::City, "Xmp.photoshop.City", XmpForm::Text},
+    {iptc::ProvinceState, "Xmp.photoshop.State", XmpForm::Text},
+    {iptc::CountryName, "Xmp.photoshop.Country", XmpForm::Text},
+};
+
+// Updates the XMP property mirroring dataset when the file already has it.
+bool mirrorIntoXmp(Exiv2::XmpData& xmp, int dataset, const QStringList& values)
+{
+    for (const XmpMirror& mirror : kMirrors) {
+        if (mirror.dataset != dataset)
+            continue;
+        const Exiv2::XmpKey key(mirror.key);
+        const auto it = xmp.findKey(key);
+        if (it == xmp.end())
+            return false;
+        if (values.isEmpty()) {
+            xmp.erase(it);
+            return true;
+        }
+        switch (mirror.form) {
+        case XmpForm::LangAlt: {
+            Exiv2::LangAltValue value;
+            if (const auto* old = dynamic_cast<const Exiv2::LangAltValue*>(&it->value()))
+                value.value_ = old->value_;
+            value.value_["x-default"] = values.join(QLatin1Char(' ')).toStdString();
+            it->setValue(&value);
+            break;
+        }
+        case XmpForm::Bag:
+        case XmpForm::Seq: {
+            Exiv2::XmpArrayValue value(mirror.form == XmpForm::Bag ? Exiv2::xmpBag : Exiv2::xmpSeq);
+            for (const QString& v : values)
+                value.read(v.toStdString());
+            it->setValue(&value);
+            break;
+        }
+        case XmpForm::Text: {
+            const Exiv2::XmpTextValue value(values.join(QLatin1Char(' ')).toStdString());
+            it->setValue(&value);
+            break;
+        }
+        }
+        return true;
+    }
+    return false;
+}
+
+// Each dataset's key and bytes, in order: what a rewrite would change.
+std::vector<std::pair<std::string, QByteArray>> contentOf(const Exiv2::IptcData& iptc)
+{
+    std::vector<std::pair<std::string, QByteArray>> content;
+    for (const Exiv2::Iptcdatum& datum : iptc)
+        content.emplace_back(datum.key(), bytesOf(datum));
+    return content;
+}
+
+WriteResult checkChanges(const IptcValues& changes)
+{
+    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
+        const int dataset = it.key();
+        if (dataset < 1 || dataset > 255 || !isText(uint16_t(dataset)))
+            return failure(WriteStatus::BadValue, QStringLiteral("IPTC dataset 2:%1 holds no text").arg(dataset));
+        qsizetype written = 0;
+        for (const QString& value : it.value()) {
+            if (value.isEmpty())
+                continue;
+            ++written;
+            if (value.toUtf8().size() > kLongestValue)
+                return failure(WriteStatus::BadValue, QStringLiteral("IPTC dataset 2:%1 is longer than %2 bytes")
+                                                          .arg(dataset)
+                                                          .arg(kLongestValue));
+        }
+        if (written > 1 && !Exiv2::IptcDataSets::dataSetRepeatable(uint16_t(dataset), kRecord))
+            return failure(WriteStatus::BadValue, QStringLiteral("IPTC dataset 2:%1 cannot repeat").arg(dataset));
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<IptcValues> readIptc(const QString& path)
+{
+    return guardedRead(path, "IPTC", [](Exiv2::Image& image) -> std::optional<IptcValues> {
+        const Exiv2::IptcData& iptc = image.iptcData();
+        const bool utf8 = markedUtf8(iptc);
+        IptcValues values;
+        for (const Exiv2::Iptcdatum& datum : iptc)
+            if (datum.record() == kRecord)
+                values[datum.tag()].append(decodedText(datum, utf8));
+        return values;
+    });
+}
+
+QStringList readIptcDataset(const QString& path, int dataset)
+{
+    const std::optional<IptcValues> all = readIptc(path);
+    return all ? all->value(dataset) : QStringList();
+}
+
+WriteResult writeIptc(const QString& path, const IptcValues& changes)
+{
+    if (WriteResult checked = checkChanges(changes); !checked.ok())
+        return checked;
+    return rewriteFile(path, [&](Exiv2::Image& image, WritableKind, bool* changed) -> WriteResult {
+        const Exiv2::IptcData& old = image.iptcData();
+        const bool utf8 = markedUtf8(old);
+        Exiv2::IptcData fresh;
+        // Replaced datasets take the place of their first old value; new ones go last.
+        QMap<int, bool> placed;
+        auto place = [&](int dataset) {
+            if (placed.value(dataset))
+                return;
+            placed[dataset] = true;
+            for (const QString& value : changes.value(dataset))
+                if (!value.isEmpty())
+                    addText(fresh, uint16_t(dataset), kRecord, value.toUtf8());
+        };
+        for (const Exiv2::Iptcdatum& datum : old) {
+            if (datum.record() == kEnvelope && datum.tag() == Exiv2::IptcDataSets::CharacterSet)
+                continue; // set below
+            if (datum.record() == kRecord && changes.contains(datum.tag()))
+                place(datum.tag());
+            else if (datum.record() == kRecord && datum.typeId() == Exiv2::string)
+                addText(fresh, datum.tag(), kRecord, decodedText(datum, utf8).toUtf8()); // now UTF-8 like the rest
+            else
+                fresh.add(datum);
+        }
+        for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
+            place(it.key());
+        bool anyText = false;
+        for (const Exiv2::Iptcdatum& datum : fresh)
+            anyText = anyText || datum.record() == kRecord;
+        if (anyText)
+            addText(fresh, Exiv2::IptcDataSets::CharacterSet, kEnvelope, kUtf8Mark);
+
+        bool xmpChanged = false;
+        for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
+            QStringList written = it.value();
+            written.removeAll(QString());
+            xmpChanged = mirrorIntoXmp(image.xmpData(), it.key(), written) || xmpChanged;
+        }
+        if (xmpChanged)
+            image.writeXmpFromPacket(false);
+
+        *changed = xmpChanged || contentOf(fresh) != contentOf(old);
+        image.setIptcData(fresh);
+        return {};
+    });
+}
+
+WriteResult writeIptc(const QString& path, int dataset, const QStringList& values)
+{
+    return writeIptc(path, IptcValues{{dataset, values}});
+}
+
+WriteResult eraseIptc(const QString& path, int dataset)
+{
+    return writeIptc(path, IptcValues{{dataset, QStringList()}});
+}
+
+} // namespace meta

@@ -1,0 +1,58 @@
+#pragma once
+// IPTC texts (record 2 of the IPTC Information Interchange Model): read,
+// replaced and erased. Texts are written as UTF-8 and marked so (dataset 1:90
+// set to ESC % G). Older files without that mark are read as UTF-8 when the
+// bytes are valid UTF-8 and as Windows-1252/Latin-1 otherwise, so nothing is
+// ever turned into replacement characters, and a write converts the texts it
+// does not change to UTF-8 along with it.
+#include "platform/metadata/result.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace meta {
+
+// Record 2 datasets the photo tools use.
+namespace iptc {
+inline constexpr int ObjectName = 5;        // title
+inline constexpr int Keywords = 25;         // repeatable
+inline constexpr int ByLine = 80;           // creator / author (repeatable)
+inline constexpr int ByLineTitle = 85;      // creator's job title (repeatable)
+inline constexpr int City = 90;
+inline constexpr int ProvinceState = 95;
+inline constexpr int CountryName = 101;
+inline constexpr int CopyrightNotice = 116;
+inline constexpr int Caption = 120;         // description
+} // namespace iptc
+
+// Record 2 dataset number -> its values in file order.
+using IptcValues = QMap<int, QStringList>;
+
+// Every record 2 dataset of the photo. An empty map when it has no IPTC
+// block; nothing when the file is missing, unreadable or damaged.
+std::optional<IptcValues> readIptc(const QString& path);
+
+// All values of one dataset (several for repeated keywords); empty when the
+// dataset is absent or the file cannot be read.
+QStringList readIptcDataset(const QString& path, int dataset);
+
+// Replaces, in one rewrite of the file, every old dataset of each key in
+// `changes` by that key's values (empty texts are not written; an empty list
+// erases the dataset). Other datasets stay. Where the file's XMP already holds
+// the matching property (dc:title, dc:description, dc:subject, dc:creator,
+// dc:rights, photoshop:City ...), it is updated the same way, so that programs
+// preferring XMP show the new texts. BadValue for a dataset that is not a
+// record 2 text, several values for a dataset that cannot repeat, or a value
+// longer than 32767 bytes in UTF-8. JPEG, TIFF and PNG only.
+WriteResult writeIptc(const QString& path, const IptcValues& changes);
+
+// The same for one dataset.
+WriteResult writeIptc(const QString& path, int dataset, const QStringList& values);
+
+// Removes every value of the dataset (and its XMP counterpart, where present).
+WriteResult eraseIptc(const QString& path, int dataset);
+
+} // namespace meta

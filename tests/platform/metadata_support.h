@@ -1,0 +1,48 @@
+#pragma once
+// Helpers shared by the metadata engine's tests: independent looks at what
+// the engine wrote, through Exiv2 itself.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <locale>
+#include <optional>
+
+namespace metadata_test {
+
+// Every EXIF key of the file, sorted ("Exif.Image.Make", ...).
+QStringList exifKeys(const QString& path);
+// Every XMP key, sorted.
+QStringList xmpKeys(const QString& path);
+// The value of an EXIF tag as Exiv2 writes it in text ("2 2 0 0", "33/1 52/1 76800/10000").
+std::optional<QString> exifValue(const QString& path, const QString& key);
+std::optional<QString> xmpValue(const QString& path, const QString& key);
+// The bytes of each value of an IPTC dataset ("Iptc.Envelope.CharacterSet", "Iptc.Application2.Caption").
+QList<QByteArray> iptcBytes(const QString& path, const QString& key);
+// The ICC profile the file carries (empty when none).
+QByteArray iccProfile(const QString& path);
+// Whether the file has an EXIF thumbnail.
+bool hasExifThumbnail(const QString& path);
+
+// While it lives, numbers are written with a decimal comma everywhere: the C
+// library (a German locale compiled on the spot with localedef, as test
+// machines seldom have one installed), the C++ global locale and Qt's default
+// locale. active() is false when no such C locale could be made (Qt's default
+// is still German then).
+class CommaLocale {
+public:
+    CommaLocale();
+    ~CommaLocale();
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+    bool active() const { return active_; }
+
+private:
+    bool active_ = false;
+    QByteArray savedNumeric_;
+    std::locale savedGlobal_;
+    QTemporaryDir definitions_;
+};
+
+} // namespace metadata_test

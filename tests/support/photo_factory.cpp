@@ -1,0 +1,345 @@
+#include "tests/support/photo_factory.h"
+
+#include "platform/jpeg_segments.h"
+#include "platform/metadata/internal/session.h"
+#include "platform/metadata/orientation.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Exiv2 0.27 hands out std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+namespace testing_support {
+namespace {
+
+// ---- Exiv2 used directly, for what the engine deliberately does not write ----
+
+// Runs edit on the file's metadata and writes it back; false (with a test
+// failure) on any Exiv2 error. Takes the engine's turn, as badge probes may be
+// reading on pool threads meanwhile.
+bool editWithExiv2(const QString& path, const std::function<void(Exiv2::Image&)>& edit)
+{
+    try {
+        const meta::internal::Session session;
+        auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
+        image->readMetadata();
+        edit(*image);
+        image->writeMetadata();
+        return true;
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "photo factory: Exiv2 failed on " << path.toStdString() << ": " << error.what();
+        return false;
+    }
+}
+
+Exiv2::URational urational(const meta::Rational& r)
+{
+    return {uint32_t(r.numerator), uint32_t(r.denominator)};
+}
+
+void writeCapture(Exiv2::Image& image, const CaptureRecipe& capture, QSize size)
+{
+    Exiv2::ExifData& exif = image.exifData();
+    if (!capture.make.isEmpty())
+        exif["Exif.Image.Make"] = capture.make.toStdString();
+    if (!capture.model.isEmpty())
+        exif["Exif.Image.Model"] = capture.model.toStdString();
+    if (!capture.lens.isEmpty())
+        exif["Exif.Photo.LensModel"] = capture.lens.toStdString();
+    if (capture.fNumber)
+        exif["Exif.Photo.FNumber"] = urational(*capture.fNumber);
+    if (capture.exposureTime)
+        exif["Exif.Photo.ExposureTime"] = urational(*capture.exposureTime);
+    if (capture.iso)
+        exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(*capture.iso);
+    if (capture.focalLength)
+        exif["Exif.Photo.FocalLength"] = urational(*capture.focalLength);
+    if (!capture.dateTimeOriginal.isEmpty())
+        exif["Exif.Photo.DateTimeOriginal"] = capture.dateTimeOriginal.toStdString();
+    if (capture.pixelDimensions) {
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
+    }
+}
+
+// Registers an XMP prefix the test made up, so that Exiv2 accepts its keys.
+void registerPrefixOf(const std::string& key)
+{
+    const std::size_t first = key.find('.');
+    const std::size_t second = key.find('.', first + 1);
+    const std::string prefix = key.substr(first + 1, second - first - 1);
+    try {
+        if (!Exiv2::XmpProperties::ns(prefix).empty())
+            return;
+    } catch (const Exiv2::AnyError&) {
+        // unknown: registered below
+    }
+    Exiv2::XmpProperties::registerNs("http://orvinta.test/" + prefix + "/", prefix);
+}
+
+void writeExifBytes(Exiv2::ExifData& exif, const QString& key, const QByteArray& bytes)
+{
+    const Exiv2::ExifKey exifKey(key.toStdString());
+    auto value = Exiv2::Value::create(exifKey.defaultTypeId());
+    value->read(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()), Exiv2::littleEndian);
+    exif.add(exifKey, value.get());
+}
+
+QByteArray thumbnailJpeg()
+{
+    QImage thumb(16, 12, QImage::Format_RGB32);
+    thumb.fill(Qt::darkGreen);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    thumb.save(&buffer, "JPG");
+    return buffer.data();
+}
+
+bool anyDirectExiv2(const PhotoRecipe& recipe)
+{
+    return recipe.capture || !recipe.xmp.isEmpty() || !recipe.exif.isEmpty() || !recipe.exifBytes.isEmpty()
+           || recipe.exifThumbnail;
+}
+
+// ---- damaging EXIF blocks ----
+
+// Reads and patches 16- and 32-bit numbers of a TIFF block inside JPEG bytes.
+struct TiffPatch {
+    QByteArray& d;
+    qsizetype base; // where the TIFF header starts
+    qsizetype size;
+    bool big = false;
+
+    quint32 read(qsizetype at, int bytes) const
+    {
+        if (at < 0 || at + bytes > size)
+            return 0;
+        quint32 v = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const quint32 b = uchar(d[base + at + (big ? i : bytes - 1 - i)]);
+            v = v << 8 | b;
+        }
+        return v;
+    }
+    void write(qsizetype at, int bytes, quint32 v)
+    {
+        if (at < 0 || at + bytes > size)
+            return;
+        for (int i = 0; i < bytes; ++i)
+            d[base + at + (big ? bytes - 1 - i : i)] = char((v >> (8 * i)) & 0xFF);
+    }
+    // Calls visit(entryOffset, tag, type, count) for every entry of the IFD at offset.
+    void entries(qsizetype offset, const std::function<void(qsizetype, quint16, quint16, quint32)>& visit) const
+    {
+        const quint32 count = read(offset, 2);
+        for (quint32 i = 0; i < count; ++i) {
+            const qsizetype e = offset + 2 + qsizetype(i) * 12;
+            visit(e, quint16(read(e, 2)), quint16(read(e + 2, 2)), read(e + 4, 4));
+        }
+    }
+};
+
+int typeSize(quint16 type)
+{
+    switch (type) {
+    case 3: case 8: return 2;
+    case 4: case 9: case 11: return 4;
+    case 5: case 10: case 12: return 8;
+    default: return 1;
+    }
+}
+
+constexpr quint32 kFarAway = 0x7FFFFFF0;
+
+} // namespace
+
+QImage pixelsOf(const PhotoRecipe& recipe)
+{
+    if (!recipe.pixels.isNull())
+        return recipe.pixels;
+    QImage image(recipe.size, QImage::Format_RGB32);
+    image.fill(recipe.colour);
+    return image;
+}
+
+bool makePhoto(const QString& path, const PhotoRecipe& recipe)
+{
+    QImage image = pixelsOf(recipe);
+    if (recipe.iccProfile)
+        image.setColorSpace(QColorSpace::AdobeRgb);
+    const char* format = recipe.format == PhotoRecipe::Format::Jpeg ? "jpeg" : recipe.format == PhotoRecipe::Format::Tiff ? "tiff" : "png";
+    QImageWriter writer(path, format);
+    if (recipe.format == PhotoRecipe::Format::Jpeg)
+        writer.setQuality(95);
+    if (!writer.write(image)) {
+        ADD_FAILURE() << "photo factory: cannot write " << path.toStdString() << ": " << writer.errorString().toStdString();
+        return false;
+    }
+
+    if (anyDirectExiv2(recipe)) {
+        const bool ok = editWithExiv2(path, [&](Exiv2::Image& photo) {
+            if (recipe.capture)
+                writeCapture(photo, *recipe.capture, image.size());
+            for (const auto& [key, value] : recipe.exif)
+                photo.exifData()[key.toStdString()].setValue(value.toStdString());
+            for (const auto& [key, bytes] : recipe.exifBytes)
+                writeExifBytes(photo.exifData(), key, bytes);
+            for (const auto& [key, value] : recipe.xmp) {
+                registerPrefixOf(key.toStdString());
+                photo.xmpData()[key.toStdString()] = value.toStdString();
+            }
+            if (recipe.exifThumbnail) {
+                const QByteArray thumb = thumbnailJpeg();
+                Exiv2::ExifThumb(photo.exifData())
+                    .setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumb.constData()), long(thumb.size()));
+            }
+        });
+        if (!ok)
+            return false;
+    }
+
+    auto check = [&](const meta::WriteResult& result, const char* what) {
+        if (!result.ok())
+            ADD_FAILURE() << "photo factory: cannot write the " << what << " of " << path.toStdString() << ": "
+                          << result.message.toStdString();
+        return result.ok();
+    };
+    if (recipe.orientation != 0 && !check(meta::setOrientation(path, recipe.orientation), "orientation"))
+        return false;
+    if (recipe.gps && !check(meta::writeGps(path, *recipe.gps), "position"))
+        return false;
+    if (!recipe.iptc.isEmpty() && !check(meta::writeIptc(path, recipe.iptc), "IPTC texts"))
+        return false;
+    if (recipe.resolution && !check(meta::writeResolution(path, *recipe.resolution), "resolution"))
+        return false;
+
+    if (!recipe.legacyIptc.isEmpty()) {
+        return editWithExiv2(path, [&](Exiv2::Image& photo) {
+            Exiv2::IptcData& iptc = photo.iptcData();
+            const auto mark = iptc.findId(Exiv2::IptcDataSets::CharacterSet, Exiv2::IptcDataSets::envelope);
+            if (mark != iptc.end())
+                iptc.erase(mark);
+            for (const auto& [dataset, bytes] : recipe.legacyIptc) {
+                Exiv2::StringValue value(std::string(bytes.constData(), std::size_t(bytes.size())));
+                iptc.add(Exiv2::IptcKey(uint16_t(dataset), Exiv2::IptcDataSets::application2), &value);
+            }
+        });
+    }
+    return true;
+}
+
+QByteArray photoBytes(const PhotoRecipe& recipe)
+{
+    QTemporaryDir dir;
+    const char* name = recipe.format == PhotoRecipe::Format::Jpeg ? "photo.jpg" : recipe.format == PhotoRecipe::Format::Tiff ? "photo.tif" : "photo.png";
+    const QString path = dir.filePath(QLatin1String(name));
+    if (!dir.isValid() || !makePhoto(path, recipe))
+        return {};
+    return readBytes(path);
+}
+
+QByteArray damagedExifJpeg(ExifDamage damage, const PhotoRecipe& recipe)
+{
+    PhotoRecipe jpeg = recipe;
+    jpeg.format = PhotoRecipe::Format::Jpeg;
+    QByteArray d = photoBytes(jpeg);
+    const auto* data = reinterpret_cast<const unsigned char*>(d.constData());
+    std::optional<plat::JpegSegment> app1;
+    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(d.size())))
+        if (s.marker == 0xE1 && s.length > 14 && std::memcmp(data + s.payload, "Exif\0\0", 6) == 0) {
+            app1 = s;
+            break;
+        }
+    if (!app1) {
+        ADD_FAILURE() << "photo factory: the photo has no EXIF block to damage";
+        return {};
+    }
+    const qsizetype lengthField = qsizetype(app1->payload) - 2;
+    TiffPatch tiff{d, qsizetype(app1->payload) + 6, qsizetype(app1->length) - 6};
+    tiff.big = d[tiff.base] == 'M';
+    const qsizetype ifd0 = tiff.read(4, 4);
+
+    switch (damage) {
+    case ExifDamage::TruncatedApp1: {
+        // Header, entry count and two of the entries; the rest of the block is gone.
+        const qsizetype keep = 6 + ifd0 + 2 + 2 * 12;
+        d.remove(qsizetype(app1->payload) + keep, qsizetype(app1->length) - keep);
+        const int length = int(keep + 2);
+        d[lengthField] = char(length >> 8);
+        d[lengthField + 1] = char(length & 0xFF);
+        break;
+    }
+    case ExifDamage::App1BeyondFile:
+        d[lengthField] = char(0xFF);
+        d[lengthField + 1] = char(0xF0);
+        d.truncate(qsizetype(app1->payload) + qsizetype(app1->length) / 2);
+        break;
+    case ExifDamage::BadIfd0Offset:
+        tiff.write(4, 4, kFarAway);
+        break;
+    case ExifDamage::BadSubIfdOffsets:
+        tiff.entries(ifd0, [&](qsizetype e, quint16 tag, quint16, quint32) {
+            if (tag == 0x8769 || tag == 0x8825)
+                tiff.write(e + 8, 4, kFarAway);
+        });
+        break;
+    case ExifDamage::BadValueOffsets: {
+        std::vector<qsizetype> ifds{ifd0};
+        tiff.entries(ifd0, [&](qsizetype e, quint16 tag, quint16, quint32) {
+            if (tag == 0x8769 || tag == 0x8825)
+                ifds.push_back(tiff.read(e + 8, 4));
+        });
+        for (const qsizetype ifd : ifds)
+            tiff.entries(ifd, [&](qsizetype e, quint16 tag, quint16 type, quint32 count) {
+                if (tag != 0x8769 && tag != 0x8825 && qint64(count) * typeSize(type) > 4)
+                    tiff.write(e + 8, 4, kFarAway);
+            });
+        break;
+    }
+    case ExifDamage::LoopingIfds: {
+        const quint32 count = tiff.read(ifd0, 2);
+        tiff.write(ifd0 + 2 + qsizetype(count) * 12, 4, quint32(ifd0));
+        break;
+    }
+    }
+    return d;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QImage storedPixels(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    QImage pixels = reader.read().convertToFormat(QImage::Format_RGB32);
+    pixels.setColorSpace(QColorSpace()); // pixels only: QImage's == also compares colour spaces
+    return pixels;
+}
+
+} // namespace testing_support
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,92 @@
+#pragma once
+// Small real photos made on the spot for tests: JPEG, TIFF or PNG pixels of
+// a chosen size and colour, with the metadata a test needs. What the metadata
+// engine writes (orientation, GPS, IPTC texts, resolution) is written through
+// it; the rest (capture data, XMP, legacy IPTC bytes, extra EXIF tags, an EXIF
+// thumbnail) through Exiv2 directly, as a camera or another program would.
+#include "platform/metadata/capture.h"
+#include "platform/metadata/gps.h"
+#include "platform/metadata/iptc.h"
+#include "platform/metadata/resolution.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+namespace testing_support {
+
+// What a camera writes about a shot.
+struct CaptureRecipe {
+    QString make = QStringLiteral("Orvinta");
+    QString model = QStringLiteral("OV-1 Mark II");
+    QString lens = QStringLiteral("OV 24-70mm F2.8");
+    std::optional<meta::Rational> fNumber = meta::Rational{28, 10};
+    std::optional<meta::Rational> exposureTime = meta::Rational{1, 250};
+    std::optional<int> iso = 400;
+    std::optional<meta::Rational> focalLength = meta::Rational{50, 1};
+    QString dateTimeOriginal = QStringLiteral("2024:05:17 14:03:22"); // empty: no tag
+    bool pixelDimensions = true; // PixelXDimension/PixelYDimension of the picture
+};
+
+struct PhotoRecipe {
+    enum class Format { Jpeg, Tiff, Png };
+    Format format = Format::Jpeg;
+    QSize size{64, 48};
+    QColor colour{40, 90, 160};
+    QImage pixels;       // when not null, these pixels instead of size and colour
+    bool iccProfile = false; // an Adobe RGB colour profile, embedded by the encoder
+
+    int orientation = 0; // 1..8 through the engine; 0: no tag
+    std::optional<CaptureRecipe> capture;
+    std::optional<meta::GpsPosition> gps; // through the engine
+    meta::IptcValues iptc;                // through the engine (UTF-8, marked)
+    // Record 2 datasets stored as these very bytes, without the UTF-8 mark
+    // (as older programs wrote Latin-1); written after `iptc`.
+    QList<std::pair<int, QByteArray>> legacyIptc;
+    QList<std::pair<QString, QString>> xmp;  // "Xmp.dc.title" -> "lang=x-default Boda", "Xmp.tiff.Orientation" -> "6"
+    QList<std::pair<QString, QString>> exif; // extra tags: "Exif.Image.Artist" -> "Ana", values in Exiv2's text form
+    QList<std::pair<QString, QByteArray>> exifBytes; // tags holding exactly these bytes (UserComment, XP tags, Latin-1 texts)
+    std::optional<meta::Resolution> resolution; // through the engine
+    bool exifThumbnail = false;                 // a 16x12 EXIF thumbnail
+};
+
+// The pixels a recipe asks for (pixels, or size filled with colour).
+QImage pixelsOf(const PhotoRecipe& recipe);
+
+// Writes the photo at path. Fails the running test (and returns false) when
+// any step fails.
+[[nodiscard]] bool makePhoto(const QString& path, const PhotoRecipe& recipe = {});
+
+// The photo's bytes (made in a scratch file and read back).
+QByteArray photoBytes(const PhotoRecipe& recipe = {});
+
+// Ways to damage the EXIF block of a JPEG made by makePhoto.
+enum class ExifDamage {
+    TruncatedApp1,     // the APP1 segment ends inside the first IFD (the JPEG stays well-formed)
+    App1BeyondFile,    // the APP1 length claims more bytes than the file has
+    BadIfd0Offset,     // the TIFF header points IFD0 far outside the block
+    BadSubIfdOffsets,  // the EXIF and GPS sub-IFD pointers point outside the block
+    BadValueOffsets,   // every out-of-line value (texts, rationals) points outside the block
+    LoopingIfds,       // IFD0's next-IFD link points back at IFD0
+};
+
+// The JPEG bytes of `recipe` (which should carry EXIF: capture data, GPS...)
+// with its EXIF block damaged that way. Empty (and the test failed) when the
+// photo has no EXIF block to damage.
+QByteArray damagedExifJpeg(ExifDamage damage, const PhotoRecipe& recipe);
+
+QByteArray readBytes(const QString& path);
+[[nodiscard]] bool writeBytes(const QString& path, const QByteArray& bytes);
+
+// The stored pixels (no orientation applied, no colour space attached), as
+// RGB32: for comparing the picture before and after a metadata write.
+QImage storedPixels(const QString& path);
+
+} // namespace testing_support
