@@ -2,9 +2,13 @@
 
 #include "platform/metadata/gps.h"
 
+#include "platform/thread_pools.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QMutex>
+#include <QWaitCondition>
 
 namespace {
 
@@ -23,15 +27,32 @@ bool hasXmpSidecar(const QString& photoPath)
 PhotoBadges::PhotoBadges(QObject* parent)
     : QObject(parent)
     , probe_(&probeFile)
+    , tasks_(std::make_shared<Tasks>())
 {
-    // Few threads: thumbnail decoding comes first and shares the disk.
-    pool_.setMaxThreadCount(2);
 }
+
+struct PhotoBadges::Tasks {
+    QMutex mutex;
+    QWaitCondition idle;
+    int inFlight = 0;       // started and not yet finished; guarded by mutex
+    quint64 epoch = 0;      // bumped by clear(): older probes skip their work
+    bool closing = false;   // the owner is going away: nothing is delivered
+
+    void waitIdle()
+    {
+        QMutexLocker lock(&mutex);
+        while (inFlight > 0)
+            idle.wait(&mutex);
+    }
+};
 
 PhotoBadges::~PhotoBadges()
 {
-    pool_.clear();
-    pool_.waitForDone();
+    {
+        QMutexLocker lock(&tasks_->mutex);
+        tasks_->closing = true;
+    }
+    tasks_->waitIdle();
 }
 
 std::optional<BadgeFacts> PhotoBadges::find(const QString& path)
@@ -49,11 +70,30 @@ void PhotoBadges::startProbe(const QString& path)
     const quint64 ticket = nextTicket_++;
     pending_.insert(path, ticket);
     const Probe probe = probe_;
-    pool_.start([this, probe, ticket, path] {
-        const BadgeFacts facts = probe(path);
-        ++undelivered_;
-        QMetaObject::invokeMethod(this, [this, ticket, path, facts] { deliver(ticket, path, facts); },
-                                  Qt::QueuedConnection);
+    const std::shared_ptr<Tasks> tasks = tasks_;
+    quint64 epoch = 0;
+    {
+        QMutexLocker lock(&tasks->mutex);
+        ++tasks->inFlight;
+        epoch = tasks->epoch;
+    }
+    plat::probePool().start([this, tasks, epoch, probe, ticket, path] {
+        const auto current = [&] { return !tasks->closing && epoch == tasks->epoch; };
+        bool wanted = false;
+        {
+            QMutexLocker lock(&tasks->mutex);
+            wanted = current();
+        }
+        const BadgeFacts facts = wanted ? probe(path) : BadgeFacts{};
+        QMutexLocker lock(&tasks->mutex);
+        // While this lock is held and the owner is not closing, the owner is alive.
+        if (wanted && current()) {
+            ++undelivered_;
+            QMetaObject::invokeMethod(this, [this, ticket, path, facts] { deliver(ticket, path, facts); },
+                                      Qt::QueuedConnection);
+        }
+        if (--tasks->inFlight == 0)
+            tasks->idle.wakeAll();
     });
 }
 
@@ -78,7 +118,10 @@ void PhotoBadges::forget(const QString& path)
 
 void PhotoBadges::clear()
 {
-    pool_.clear();
+    {
+        QMutexLocker lock(&tasks_->mutex);
+        ++tasks_->epoch;
+    }
     known_.clear();
     pending_.clear();
 }
@@ -86,7 +129,7 @@ void PhotoBadges::clear()
 void PhotoBadges::waitForIdle()
 {
     while (!pending_.isEmpty() || undelivered_ > 0) {
-        pool_.waitForDone();
+        tasks_->waitIdle();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 }

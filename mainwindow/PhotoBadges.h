@@ -5,10 +5,10 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct BadgeFacts {
@@ -51,7 +51,10 @@ private:
     void deliver(quint64 ticket, const QString& path, BadgeFacts facts);
 
     Probe probe_;
-    QThreadPool pool_;
+    // Probes run on the program's probe pool; this tracks the ones of this
+    // object, so it can drop them and outlive every one that still runs.
+    struct Tasks;
+    std::shared_ptr<Tasks> tasks_;
     QHash<QString, BadgeFacts> known_;
     // Photos being probed, each with the ticket of its probe: an answer
     // counts only while its ticket is still the one on file.

@@ -3,10 +3,12 @@
 #include "mainwindow/MainWindowHost.h"
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"
+#include "platform/metadata/debug_log.h"
 #include "services/ProcesosImagen.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,12 @@ TForm1::TForm1(QWidget* parent)
     , Marcas(catalogue_->marks())
 {
     host_ = std::make_unique<MainWindowHost>(*this);
+    // Metadata diagnostics come from any thread; the application object
+    // outlives every window, so the line is handed over through it.
+    meta::setDebugLog([](const QString& line) {
+        QMetaObject::invokeMethod(
+            qApp, [line] { if (Form1) Form1->Log(line); }, Qt::QueuedConnection);
+    });
     ProcesosImagen::SetModoPortableSource([this] { return Modo_Portable; });
     ui->setupUi(this);
     Argumentos = QCoreApplication::arguments().mid(1);
