@@ -28,6 +28,16 @@ StartupWindow window(const char* name, Form*& global)
             }};
 }
 
+// A tool window, given the main window (created first) as its host.
+template <class Form>
+StartupWindow toolWindow(const char* name, Form*& global)
+{
+    return {name, [&global]() -> QWidget* {
+                global = new Form(Form1->host());
+                return global;
+            }};
+}
+
 // The message loop ends when the main window closes, whatever other windows are
 // open. The close may ask questions first (nested loops) or be refused, so the
 // hide that follows an accepted close is what counts.

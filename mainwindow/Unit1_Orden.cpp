@@ -37,7 +37,7 @@ bool writeProtected(const QString& path)
 
 // True when the file is gone afterwards; one that was already gone counts.
 // A write-protected photo is never deleted.
-bool removeFile(const QString& path)
+bool invalidate(const QString& path)
 {
     if (writeProtected(path))
         return false;
@@ -161,7 +161,7 @@ void TForm1::Borrarimagenfsica1Click()
             {
                 // The grid and the catalogue are updated here, not by the folder watching.
                 const EscrituraPropia own = IgnorarCambiosPropios({currentFile});
-                removed = removeFile(currentFile);
+                removed = invalidate(currentFile);
             }
             if (!removed) {
                 cannotDelete();
@@ -186,7 +186,7 @@ void TForm1::Borrarimagenfsica1Click()
             // The grid and the catalogue are updated here, not by the folder watching.
             const EscrituraPropia own = IgnorarCambiosPropios(files);
             for (const QString& file : std::as_const(files)) {
-                if (!removeFile(file)) {
+                if (!invalidate(file)) {
                     failed = true;
                     break; // the rest are not attempted
                 }

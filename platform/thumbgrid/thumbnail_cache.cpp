@@ -25,7 +25,7 @@ void ThumbnailCache::insert(const QString& path, const QString& key, const QImag
         keysByPath_.remove(path);
 }
 
-void ThumbnailCache::removeFile(const QString& path)
+void ThumbnailCache::invalidate(const QString& path)
 {
     const auto it = keysByPath_.find(path);
     if (it == keysByPath_.end())

@@ -21,7 +21,7 @@ public:
     bool contains(const QString& key) const { return cache_.contains(key); }
     void insert(const QString& path, const QString& key, const QImage& image);
     // Drops every size of one file's thumbnail.
-    void removeFile(const QString& path);
+    void invalidate(const QString& path);
     void clear()
     {
         cache_.clear();

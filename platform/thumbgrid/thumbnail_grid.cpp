@@ -183,7 +183,7 @@ void ThumbnailGrid::onRenamed(const QString& oldPath, const QString& newPath)
         const int row = indexOf(oldPath);
         const int existing = indexOf(newPath);
         if (row >= 0 && existing < 0) {
-            cache_.removeFile(fileName(row));
+            cache_.invalidate(fileName(row));
             model_->rename(row, newPath);
             requestSchedule();
         } else {
@@ -294,7 +294,7 @@ void ThumbnailGrid::updateImage(int index)
     if (index < 0 || index >= imageCount())
         return;
     const QString oldKey = cacheKey(index);
-    cache_.removeFile(model_->item(index).path);
+    cache_.invalidate(model_->item(index).path);
     failed_.remove(oldKey);
     model_->refresh(index);
     failed_.remove(cacheKey(index));
