@@ -204,7 +204,13 @@ void TForm1::gridRepaintAll() { ui->ImageEnFolderMView1->viewport()->update(); }
 void TForm1::connectLabelCommands()
 {
     connect(ui->ImageEnFolderMView1, &plat::ThumbnailGrid::keyPressed, this,
-            [this](int key, Qt::KeyboardModifiers modifiers, const QString&) { ImageEnFolderMView1KeyDown(key, modifiers); });
+            [this](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+                ImageEnFolderMView1KeyDown(key, modifiers);
+                if (!text.isEmpty())
+                    ImageEnFolderMView1KeyPress(text.front());
+            });
+    connect(ui->ImageEnFolderMView1, &plat::ThumbnailGrid::imageDoubleClicked, this,
+            [this](int) { ImageEnFolderMView1DblClick(); });
 
     // Swatches and their pop-up entries share one handler each.
     const struct {

@@ -80,3 +80,11 @@ void TForm1::Mostraropciones1Click()
         ui->ColorBox1->setCurrentIndex(8);
     }
 }
+
+void TForm1::ImageEnFolderMView1KeyPress(QChar key)
+{
+    if (key == QChar(13))
+        Comandos.run(QLatin1String(kComandoVision));
+}
+
+void TForm1::ImageEnFolderMView1DblClick() { Comandos.run(QLatin1String(kComandoVision)); }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QKeyEvent>
 
 using namespace unit1_testing;
 
@@ -61,6 +62,27 @@ TEST_F(CommandWiring, ANameWithoutAnEntryIsRecorded)
     QAction* standIn = w.menuEntry(QStringLiteral("NoSuchEntry1"));
     ASSERT_NE(standIn, nullptr);
     EXPECT_EQ(w.wiringFaults().size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandWiring, EnterAndDoubleClickInTheGridShowTheReviewWindow)
+{
+    TForm1& w = makeWindow();
+    int shown = 0;
+    w.Comandos.add(QLatin1String(TForm1::kComandoVision), [&] { ++shown; });
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(w.ui->ImageEnFolderMView1, &enter);
+    EXPECT_EQ(shown, 1);
+    // Other characters do nothing here.
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(w.ui->ImageEnFolderMView1, &letter);
+    EXPECT_EQ(shown, 1);
+    // Also with nothing selected and nothing under the pointer.
+    emit w.ui->ImageEnFolderMView1->imageDoubleClicked(-1);
+    EXPECT_EQ(shown, 2);
 }
 
 } // namespace
