@@ -58,4 +58,20 @@ QString photoMaskList() { return photoExtensions().join(QLatin1Char(',')); }
 
 QString importMaskList() { return photoExtensions().mid(3).join(QLatin1Char(',')); }
 
+QString fileTypeText(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe"))
+        return QStringLiteral("JPEG Bitmap");
+    if (ext == QLatin1String("tif") || ext == QLatin1String("tiff"))
+        return QStringLiteral("TIFF Bitmap");
+    if (ext == QLatin1String("psd") || ext == QLatin1String("psb"))
+        return QStringLiteral("Photoshop PSD");
+    if (ext == QLatin1String("png"))
+        return QStringLiteral("Portable Network Graphics");
+    if (ext.isEmpty())
+        return QStringLiteral("Image");
+    return QStringLiteral("Camera RAW (%1)").arg(ext.toUpper());
+}
+
 } // namespace plat

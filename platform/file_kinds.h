@@ -28,4 +28,8 @@ QString photoMaskList();
 // What an import offers: the photo types without PSD and TIFF (44 types), as a comma list.
 QString importMaskList();
 
+// The short type text grids show for a file: "JPEG Bitmap", "TIFF Bitmap",
+// "Photoshop PSD", "Portable Network Graphics", "Camera RAW (NEF)"...
+QString fileTypeText(const QString& path);
+
 } // namespace plat

@@ -1,5 +1,6 @@
 #include "platform/thumbgrid/thumbnail_grid.h"
 
+#include "platform/file_kinds.h"
 #include "platform/folder_watcher.h"
 #include "platform/thumbgrid/thumb_geometry.h"
 #include "platform/thumbgrid/thumbnail_decoder.h"
@@ -271,20 +272,7 @@ QDateTime ThumbnailGrid::fileCreated(int index) const
 
 QString ThumbnailGrid::fileTypeText(int index) const
 {
-    if (index < 0 || index >= imageCount())
-        return {};
-    const QString ext = QFileInfo(model_->item(index).fileName).suffix().toLower();
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe"))
-        return QStringLiteral("JPEG Bitmap");
-    if (ext == QLatin1String("tif") || ext == QLatin1String("tiff"))
-        return QStringLiteral("TIFF Bitmap");
-    if (ext == QLatin1String("psd") || ext == QLatin1String("psb"))
-        return QStringLiteral("Photoshop PSD");
-    if (ext == QLatin1String("png"))
-        return QStringLiteral("Portable Network Graphics");
-    if (ext.isEmpty())
-        return QStringLiteral("Image");
-    return QStringLiteral("Camera RAW (%1)").arg(ext.toUpper());
+    return index >= 0 && index < imageCount() ? plat::fileTypeText(model_->item(index).fileName) : QString();
 }
 
 int ThumbnailGrid::indexOf(const QString& path) const { return model_->indexOf(path); }
@@ -423,7 +411,7 @@ void ThumbnailGrid::onLoaded(const QString& key, const QString& path, const QIma
     }
 }
 
-QRect ThumbnailGrid::paintItem(QPainter& painter, const QRect& cell, int row, bool selected, bool current) const
+thumbs::CellContent ThumbnailGrid::cellContent(int row, bool selected, bool current) const
 {
     thumbs::CellContent content;
     const ThumbnailItem& it = model_->item(row);
@@ -438,6 +426,12 @@ QRect ThumbnailGrid::paintItem(QPainter& painter, const QRect& cell, int row, bo
     content.caption = captionProvider_ ? captionProvider_(row) : it.fileName;
     content.selected = selected;
     content.current = current && hasFocus();
+    return content;
+}
+
+QRect ThumbnailGrid::paintItem(QPainter& painter, const QRect& cell, int row, bool selected, bool current) const
+{
+    const thumbs::CellContent content = cellContent(row, selected, current);
     painter.save();
     const QRect thumbRect = thumbs::paintCell(painter, cell, content, look_);
     painter.restore();

@@ -184,10 +184,16 @@ protected:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
+    // Paints one cell and returns where the picture went; a grid of another
+    // cell layout overrides it and builds on cellContent().
+    virtual QRect paintItem(QPainter& painter, const QRect& cell, int row, bool selected, bool current) const;
+    // What cell `row` shows now: its picture (or loading/failed state), caption and marks.
+    thumbs::CellContent cellContent(int row, bool selected, bool current) const;
+    const thumbs::CellLook& cellLook() const { return look_; }
+
 private:
     friend class ThumbnailGridDelegate;
 
-    QRect paintItem(QPainter& painter, const QRect& cell, int row, bool selected, bool current) const;
     QString cacheKey(int row) const;
     QModelIndex modelIndex(int row) const;
     void contentsChanged();

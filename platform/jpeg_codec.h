@@ -1,0 +1,37 @@
+#pragma once
+// Whole-picture JPEG decoding and encoding through libjpeg-turbo, for the
+// tools that rewrite photos (watermarks). Pixels travel as Format_RGB32 so
+// nothing is converted between the decoder, QPainter and the encoder.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace plat {
+
+// How much colour detail an encoded JPEG keeps.
+enum class JpegChroma {
+    Full,    // 4:4:4
+    Half,    // 4:2:2
+    Quarter, // 4:2:0
+    Grey,    // one grey channel
+};
+
+struct DecodedJpeg {
+    QImage image;                         // Format_RGB32, upright; null on failure
+    int orientation = 1;                  // the EXIF orientation that was applied
+    JpegChroma chroma = JpegChroma::Quarter; // the stored subsampling (4:4:0 and 4:1:1 count as Quarter)
+};
+
+// Decodes a whole JPEG and turns it upright by its EXIF orientation. A null
+// image for what libjpeg-turbo cannot turn into RGB (damaged data, CMYK):
+// callers fall back to Qt's reader. A truncated file still gives its picture.
+// Safe to call from any thread.
+DecodedJpeg decodeJpegUpright(const QByteArray& data);
+
+// Encodes `image` as a baseline or progressive JPEG of the given quality
+// (1-100). Any format is accepted (converted to
+// RGB32 first; alpha is dropped onto black). Empty on failure, with a reason.
+QByteArray encodeJpeg(const QImage& image, int quality, bool progressive, JpegChroma chroma,
+                      QString* error = nullptr);
+
+} // namespace plat

@@ -1,0 +1,246 @@
+#include "platform/thumbgrid/checkable_thumbnail_grid.h"
+
+#include "platform/thumbgrid/image_fit.h"
+#include "platform/thumbgrid/thumb_geometry.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace plat {
+
+namespace {
+
+constexpr int kTimeLineHeight = 15;
+constexpr int kTimeLines = 2;
+constexpr int kCheckSide = 18;
+
+QRect nameStrip(const QRect& cell) { return QRect(cell.left(), cell.top(), cell.width(), thumbs::kTextStripHeight); }
+
+QRect timeStrip(const QRect& cell)
+{
+    const int h = kTimeLineHeight * kTimeLines + 4;
+    return QRect(cell.left(), cell.bottom() - h + 1, cell.width(), h);
+}
+
+QRect centred(QSize size, const QRect& area)
+{
+    return QRect(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2,
+                 size.width(), size.height());
+}
+
+QString timeText(const QDateTime& when)
+{
+    return when.isValid() ? QLocale().toString(when, QLocale::ShortFormat) : QString();
+}
+
+} // namespace
+
+CheckableThumbnailGrid::CheckableThumbnailGrid(QWidget* parent)
+    : ThumbnailGrid(parent)
+{
+    // A file that left the folder takes its tick with it.
+    connect(this, &ThumbnailGrid::folderChanged, this, [this](FolderChange change, const QString& path) {
+        if ((change == FolderChange::Removed || change == FolderChange::RenamedOld) && checked_.remove(path))
+            emit checksChanged();
+    });
+}
+
+QRect CheckableThumbnailGrid::importPictureArea(const QRect& cell)
+{
+    const int top = nameStrip(cell).bottom() + 1 + thumbs::kCellPadding;
+    const int bottom = timeStrip(cell).top() - thumbs::kCellPadding;
+    return QRect(cell.left() + thumbs::kCellPadding, top, cell.width() - 2 * thumbs::kCellPadding,
+                 std::max(1, bottom - top));
+}
+
+QRect CheckableThumbnailGrid::checkBoxRect(const QRect& cell)
+{
+    const QRect area = importPictureArea(cell);
+    return QRect(area.left() + 2, area.top() + 2, kCheckSide, kCheckSide);
+}
+
+bool CheckableThumbnailGrid::isChecked(int index) const
+{
+    return index >= 0 && index < imageCount() && checked_.contains(fileName(index));
+}
+
+void CheckableThumbnailGrid::setChecked(int index, bool on) { setChecked(QList<int>{index}, on); }
+
+void CheckableThumbnailGrid::setChecked(const QList<int>& indexes, bool on)
+{
+    bool changed = false;
+    for (int index : indexes) {
+        if (index < 0 || index >= imageCount())
+            continue;
+        const QString path = fileName(index);
+        if (on && !checked_.contains(path)) {
+            checked_.insert(path);
+            changed = true;
+        } else if (!on && checked_.remove(path)) {
+            changed = true;
+        }
+        viewport()->update(cellRect(index));
+    }
+    if (changed)
+        emit checksChanged();
+}
+
+void CheckableThumbnailGrid::checkAll()
+{
+    QList<int> all;
+    for (int i = 0; i < imageCount(); ++i)
+        all << i;
+    setChecked(all, true);
+}
+
+void CheckableThumbnailGrid::uncheckAll()
+{
+    if (checked_.isEmpty())
+        return;
+    checked_.clear();
+    viewport()->update();
+    emit checksChanged();
+}
+
+int CheckableThumbnailGrid::checkedCount() const { return int(checkedImages().size()); }
+
+QList<int> CheckableThumbnailGrid::checkedImages() const
+{
+    QList<int> out;
+    if (checked_.isEmpty())
+        return out;
+    for (int i = 0; i < imageCount(); ++i)
+        if (checked_.contains(fileName(i)))
+            out << i;
+    return out;
+}
+
+QStringList CheckableThumbnailGrid::checkedFiles() const
+{
+    QStringList out;
+    for (int i : checkedImages())
+        out << fileName(i);
+    return out;
+}
+
+void CheckableThumbnailGrid::setTimeTextColour(const QColor& colour)
+{
+    timeColour_ = colour;
+    viewport()->update();
+}
+
+QRect CheckableThumbnailGrid::paintItem(QPainter& painter, const QRect& cell, int row, bool selected, bool current) const
+{
+    const thumbs::CellContent content = cellContent(row, selected, current);
+    const thumbs::CellLook& look = cellLook();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Curved border of the cell; the selected one filled.
+    QPainterPath border;
+    border.addRoundedRect(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    if (content.selected)
+        painter.fillPath(border, look.selectedBackground);
+    painter.setPen(content.current ? look.currentFrame : look.placeholderFrame);
+    painter.drawPath(border);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    const QRect area = importPictureArea(cell);
+    QRect pictureRect = area;
+    if (content.state == thumbs::PictureState::Ready) {
+        const qreal dpr = content.picture.devicePixelRatio();
+        const QSize logical = (QSizeF(content.picture.size()) / dpr).toSize();
+        pictureRect = centred(thumbs::fittedSize(logical, area.size()), area);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, look.scaling == Qt::SmoothTransformation);
+        painter.drawImage(pictureRect, content.picture);
+    } else if (content.state == thumbs::PictureState::Failed) {
+        const int side = std::max(16, std::min(area.width(), area.height()) * 3 / 5);
+        pictureRect = centred(QSize(side, side), area);
+        painter.fillRect(pictureRect, look.placeholder);
+        painter.setPen(look.placeholderFrame);
+        painter.drawRect(pictureRect.adjusted(0, 0, -1, -1));
+        painter.setPen(look.text);
+        painter.drawText(pictureRect, Qt::AlignCenter, content.placeholderText);
+    }
+
+    const QFontMetrics fm(painter.font());
+    const QRect name = nameStrip(cell).adjusted(1, 1, -1, 0);
+    painter.fillRect(name, look.textBackground);
+    painter.setPen(look.text);
+    painter.drawText(name.adjusted(4, 0, -4, 0), Qt::AlignCenter,
+                     fm.elidedText(fileName(row).section(QLatin1Char('/'), -1), Qt::ElideMiddle, name.width() - 8));
+
+    const QRect times = timeStrip(cell).adjusted(1, 0, -1, -1);
+    painter.fillRect(times, look.textBackground);
+    painter.setPen(timeColour_);
+    const QString lines[kTimeLines] = {timeText(fileModified(row)), timeText(fileCreated(row))};
+    for (int i = 0; i < kTimeLines; ++i)
+        painter.drawText(QRect(times.left() + 4, times.top() + 2 + i * kTimeLineHeight, times.width() - 8,
+                               kTimeLineHeight),
+                         Qt::AlignCenter, fm.elidedText(lines[i], Qt::ElideRight, times.width() - 8));
+
+    // The tick box: white frame, filled and ticked when the file is marked.
+    const QRect box = checkBoxRect(cell);
+    const bool on = checked_.contains(fileName(row));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(look.text, 1.5));
+    painter.setBrush(on ? QColor(0x2a, 0x7f, 0xd4) : QColor(0x19, 0x19, 0x19, 200));
+    painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    if (on) {
+        painter.setPen(QPen(look.text, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF a(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
+        const QPointF b(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72);
+        const QPointF c(box.left() + box.width() * 0.78, box.top() + box.height() * 0.28);
+        painter.drawPolyline(QPolygonF{a, b, c});
+    }
+    painter.restore();
+    return pictureRect;
+}
+
+void CheckableThumbnailGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int row = imageAt(pos);
+    if (event->button() == Qt::LeftButton && row >= 0 && checkBoxRect(cellRect(row)).contains(pos)) {
+        // A tick does not touch the selection.
+        setChecked(row, !isChecked(row));
+        event->accept();
+        return;
+    }
+    ThumbnailGrid::mousePressEvent(event);
+}
+
+void CheckableThumbnailGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int row = imageAt(pos);
+    if (row >= 0 && checkBoxRect(cellRect(row)).contains(pos)) {
+        // The second click of a quick double tick counts as a tick too.
+        setChecked(row, !isChecked(row));
+        event->accept();
+        return;
+    }
+    ThumbnailGrid::mouseDoubleClickEvent(event);
+}
+
+void CheckableThumbnailGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        // Space ticks the selected photos, or unticks them when all are ticked.
+        const QList<int> rows = multiSelectedImagesSorted();
+        if (!rows.isEmpty()) {
+            bool allOn = true;
+            for (int r : rows)
+                allOn = allOn && isChecked(r);
+            setChecked(rows, !allOn);
+            event->accept();
+            return;
+        }
+    }
+    ThumbnailGrid::keyPressEvent(event);
+}
+
+} // namespace plat

@@ -1,0 +1,161 @@
+#include "tools/watermark/WatermarkBatch.h"
+
+#include "platform/thread_pools.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace watermark {
+
+struct Batch::Shared {
+    QList<BatchItem> items;
+    OutputMode mode = OutputMode::OtherFolder;
+    Settings settings;
+    PreparedMark mark;
+    std::atomic<int> next{0};
+    std::atomic<bool> cancelled{false};
+    Batch* owner = nullptr; // lives until every runner has ended (see ~Batch)
+
+    std::mutex mutex;
+    std::condition_variable allEnded;
+    int runners = 0;
+};
+
+QList<BatchItem> planBatch(const QStringList& sources, OutputMode mode, const QString& otherFolder)
+{
+    QList<BatchItem> items;
+    items.reserve(sources.size());
+    for (const QString& source : sources)
+        items.append({source, targetPath(source, mode, otherFolder)});
+    return items;
+}
+
+Batch::Batch(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<watermark::BatchSummary>();
+}
+
+Batch::~Batch()
+{
+    if (!shared_)
+        return;
+    shared_->cancelled = true;
+    std::unique_lock lock(shared_->mutex);
+    shared_->allEnded.wait(lock, [this] { return shared_->runners == 0; });
+}
+
+bool Batch::start(const QList<BatchItem>& items, OutputMode mode, const Settings& settings, QString* error,
+                  int parallel)
+{
+    if (running_) {
+        if (error)
+            *error = QStringLiteral("a batch is running");
+        return false;
+    }
+    if (items.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no photos");
+        return false;
+    }
+    auto shared = std::make_shared<Shared>();
+    shared->mark = prepareMark(settings, error);
+    if (shared->mark.isNull())
+        return false;
+    if (shared_) {
+        // The runners of an earlier batch have all ended (it finished).
+        std::unique_lock lock(shared_->mutex);
+        shared_->allEnded.wait(lock, [this] { return shared_->runners == 0; });
+    }
+    shared->items = items;
+    shared->mode = mode;
+    shared->settings = settings;
+    shared->owner = this;
+    shared_ = shared;
+    summary_ = BatchSummary{};
+    summary_.total = int(items.size());
+    running_ = true;
+
+    QThreadPool& pool = plat::decodePool();
+    const int threads = parallel > 0 ? parallel : pool.maxThreadCount();
+    const int runners = std::max(1, std::min<int>(threads, int(items.size())));
+    shared->runners = runners;
+    for (int r = 0; r < runners; ++r) {
+        pool.start([shared] {
+            for (;;) {
+                const int i = shared->next.fetch_add(1);
+                if (i >= shared->items.size() || shared->cancelled)
+                    break;
+                const BatchItem& item = shared->items.at(i);
+                const PhotoOutcome outcome = watermarkPhoto(item.source, item.target,
+                                                            shared->mode == OutputMode::Overwrite, shared->mark,
+                                                            shared->settings);
+                QMetaObject::invokeMethod(shared->owner, [owner = shared->owner, i, outcome] {
+                    owner->onPhoto(i, outcome.ok, outcome.reason, outcome.notice);
+                }, Qt::QueuedConnection);
+            }
+            std::lock_guard lock(shared->mutex);
+            if (--shared->runners == 0) {
+                // Posted before the owner may go: its destructor waits for this count.
+                QMetaObject::invokeMethod(shared->owner, [owner = shared->owner] { owner->onAllDone(); },
+                                          Qt::QueuedConnection);
+                shared->allEnded.notify_all();
+            }
+        });
+    }
+    return true;
+}
+
+void Batch::cancel()
+{
+    if (shared_ && running_) {
+        shared_->cancelled = true;
+        summary_.cancelled = true;
+    }
+}
+
+void Batch::onPhoto(int index, bool ok, const QString& reason, const QString& notice)
+{
+    if (!shared_ || index < 0 || index >= shared_->items.size())
+        return;
+    const BatchItem& item = shared_->items.at(index);
+    if (ok) {
+        ++summary_.written;
+        summary_.writtenTargets << item.target;
+    } else {
+        ++summary_.failed;
+        summary_.failures << QFileInfo(item.source).fileName() + QStringLiteral(": ") + reason;
+    }
+    emit photoFinished(index, item.target, ok, ok ? notice : reason);
+}
+
+void Batch::onAllDone()
+{
+    running_ = false;
+    emit finished(summary_);
+}
+
+bool Batch::waitForFinished(int timeoutMs)
+{
+    if (!running_)
+        return true;
+    QEventLoop loop;
+    connect(this, &Batch::finished, &loop, &QEventLoop::quit);
+    QTimer timer;
+    if (timeoutMs >= 0) {
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(timeoutMs);
+    }
+    loop.exec();
+    return !running_;
+}
+
+} // namespace watermark

@@ -1,0 +1,73 @@
+#pragma once
+// The watermark batch: every photo of a list is read, stamped, encoded and
+// written on the program's decode pool, several at once, while the window
+// only shows the progress. The settings and the watermark layer are fixed
+// when the batch starts. Cancel stops before the next photo; photos written
+// so far stay. Results arrive on the thread that owns the batch.
+#include "tools/watermark/WatermarkJob.h"
+#include "tools/watermark/WatermarkRenderer.h"
+#include "tools/watermark/WatermarkSettings.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace watermark {
+
+struct BatchItem {
+    QString source;
+    QString target;
+};
+
+struct BatchSummary {
+    int total = 0;
+    int written = 0;
+    int failed = 0;
+    bool cancelled = false;
+    QStringList writtenTargets; // in the order they were finished
+    QStringList failures;       // "file name: reason"
+};
+
+// The list a batch works through, in list order, for one output mode.
+QList<BatchItem> planBatch(const QStringList& sources, OutputMode mode, const QString& otherFolder);
+
+class Batch : public QObject {
+    Q_OBJECT
+public:
+    explicit Batch(QObject* parent = nullptr);
+    // Cancels a running batch and waits for the photos being written.
+    ~Batch() override;
+
+    // Starts the batch. False (with a reason) when one is running, the list
+    // is empty or the watermark cannot be drawn. `parallel` 0 uses every
+    // thread of the decode pool.
+    bool start(const QList<BatchItem>& items, OutputMode mode, const Settings& settings, QString* error = nullptr,
+               int parallel = 0);
+    void cancel();
+    bool isRunning() const { return running_; }
+    // Runs the event loop of this thread until the batch has finished
+    // (programs without a window: benches, helpers). False after `timeoutMs`.
+    bool waitForFinished(int timeoutMs = -1);
+    const BatchSummary& summary() const { return summary_; }
+
+signals:
+    void photoFinished(int index, const QString& target, bool ok, const QString& reason);
+    void finished(const watermark::BatchSummary& summary);
+
+private:
+    struct Shared;
+    void onPhoto(int index, bool ok, const QString& reason, const QString& notice);
+    void onAllDone();
+
+    std::shared_ptr<Shared> shared_;
+    bool running_ = false;
+    BatchSummary summary_;
+};
+
+} // namespace watermark
+
+Q_DECLARE_METATYPE(watermark::BatchSummary)

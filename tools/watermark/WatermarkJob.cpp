@@ -1,0 +1,116 @@
+#include "tools/watermark/WatermarkJob.h"
+
+#include "platform/atomic_file.h"
+#include "platform/metadata/copy.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace watermark {
+
+namespace {
+
+QString folderWithSlash(const QString& file)
+{
+    const QString folder = QFileInfo(file).path();
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+} // namespace
+
+QString targetPath(const QString& source, OutputMode mode, const QString& otherFolder)
+{
+    const QString name = QFileInfo(source).fileName();
+    switch (mode) {
+    case OutputMode::OtherFolder:
+        return otherFolder + QLatin1Char('/') + name;
+    case OutputMode::Prefix:
+        return folderWithSlash(source) + QStringLiteral("/WM_") + name;
+    case OutputMode::Overwrite:
+        break;
+    }
+    return source;
+}
+
+UprightPhoto readUpright(const QByteArray& bytes, const QString& path, QString* error)
+{
+    UprightPhoto out;
+    plat::DecodedJpeg decoded = plat::decodeJpegUpright(bytes);
+    if (!decoded.image.isNull()) {
+        out.image = std::move(decoded.image);
+        // A grey photo gets a colour watermark: keep colour, at the usual detail.
+        out.chroma = decoded.chroma == plat::JpegChroma::Grey ? plat::JpegChroma::Quarter : decoded.chroma;
+        return out;
+    }
+    // What libjpeg-turbo cannot turn into RGB (CMYK, odd files): Qt's reader.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    out.image = reader.read();
+    if (out.image.isNull()) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be read: %2").arg(path, reader.errorString());
+        return out;
+    }
+    out.image.convertTo(QImage::Format_RGB32);
+    return out;
+}
+
+PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool inPlace, const PreparedMark& mark,
+                            const Settings& settings)
+{
+    PhotoOutcome out;
+    if (inPlace && !plat::writePermitted(source)) {
+        out.reason = QStringLiteral("%1 is read-only").arg(source);
+        return out;
+    }
+    if (!inPlace && QFileInfo::exists(target) && !plat::writePermitted(target)) {
+        out.reason = QStringLiteral("%1 exists and is read-only").arg(target);
+        return out;
+    }
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        out.reason = QStringLiteral("%1 cannot be opened: %2").arg(source, in.errorString());
+        return out;
+    }
+    const QByteArray bytes = in.readAll();
+    in.close();
+    if (bytes.isEmpty()) {
+        out.reason = QStringLiteral("%1 is empty or cannot be read").arg(source);
+        return out;
+    }
+
+    QString error;
+    UprightPhoto photo = readUpright(bytes, source, &error);
+    if (photo.image.isNull()) {
+        out.reason = error;
+        return out;
+    }
+    stampMark(photo.image, mark, settings);
+
+    QByteArray encoded = plat::encodeJpeg(photo.image, kJpegQuality, true, photo.chroma, &error);
+    if (encoded.isEmpty()) {
+        out.reason = QStringLiteral("%1 could not be encoded: %2").arg(source, error);
+        return out;
+    }
+    meta::CopyOptions copy;
+    copy.resetOrientation = true;
+    copy.pixelSize = photo.image.size();
+    const meta::WriteResult carried = meta::copyMetadata(source, encoded, copy);
+    if (!carried.ok())
+        out.notice = QStringLiteral("metadata of %1 not carried (%2): %3")
+                         .arg(source, meta::statusName(carried.status), carried.message);
+
+    if (!plat::replaceFileAtomically(target, encoded, &error)) {
+        out.reason = error;
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+} // namespace watermark
