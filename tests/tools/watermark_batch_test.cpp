@@ -1,0 +1,301 @@
+// The watermark batch on real photos: the three output modes, upright
+// results that keep their metadata, read-only originals left alone, failures
+// counted, cancel, transparency 0 and the text layer.
+#include "platform/metadata/capture.h"
+#include "platform/metadata/iptc.h"
+#include "platform/metadata/orientation.h"
+#include "tests/support/photo_factory.h"
+#include "tools/watermark/WatermarkBatch.h"
+#include "tools/watermark/WatermarkRenderer.h"
+
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace watermark;
+using testing_support::PhotoRecipe;
+
+namespace {
+
+class WatermarkBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        photos = dir.filePath(QStringLiteral("fotos"));
+        QDir().mkpath(photos);
+        QImage png(40, 20, QImage::Format_ARGB32);
+        png.fill(QColor(255, 0, 0));
+        pngPath = dir.filePath(QStringLiteral("mark.png"));
+        ASSERT_TRUE(png.save(pngPath, "PNG"));
+        settings.kind = Kind::Picture;
+        settings.pngPath = pngPath;
+        settings.position = QStringLiteral("UL");
+        settings.margin = 4;
+    }
+
+    QString photo(const QString& name, PhotoRecipe recipe = {})
+    {
+        const QString path = photos + QLatin1Char('/') + name;
+        if (recipe.size == QSize(64, 48))
+            recipe.size = QSize(160, 120);
+        recipe.colour = QColor(128, 128, 128);
+        EXPECT_TRUE(testing_support::makePhoto(path, recipe));
+        return path;
+    }
+
+    BatchSummary run(const QStringList& sources, OutputMode mode, const QString& other = {})
+    {
+        Batch batch;
+        QString error;
+        EXPECT_TRUE(batch.start(planBatch(sources, mode, other), mode, settings, &error)) << error.toStdString();
+        EXPECT_TRUE(batch.waitForFinished(60000));
+        return batch.summary();
+    }
+
+    static bool redAt(const QString& file, QPoint p)
+    {
+        const QImage img(file);
+        const QRgb c = img.pixel(p);
+        return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+    }
+
+    QTemporaryDir dir;
+    QString photos;
+    QString pngPath;
+    Settings settings;
+};
+
+TEST_F(WatermarkBatchTest, OtherFolderWritesTheSameNamesThereAndLeavesTheSources)
+{
+    const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.JPEG"));
+    const QByteArray before = testing_support::readBytes(a);
+    const QString out = dir.filePath(QStringLiteral("salida"));
+    QDir().mkpath(out);
+    const BatchSummary s = run({a, b}, OutputMode::OtherFolder, out);
+    EXPECT_EQ(s.written, 2);
+    EXPECT_EQ(s.failed, 0);
+    EXPECT_FALSE(s.cancelled);
+    EXPECT_TRUE(redAt(out + QStringLiteral("/a.jpg"), QPoint(10, 10)));
+    EXPECT_TRUE(redAt(out + QStringLiteral("/b.JPEG"), QPoint(10, 10)));
+    EXPECT_EQ(testing_support::readBytes(a), before);
+    EXPECT_EQ(s.writtenTargets.size(), 2);
+}
+
+TEST_F(WatermarkBatchTest, PrefixModeWritesBesideTheSourceUnderWM)
+{
+    const QString a = photo(QStringLiteral("a.jpg"));
+    const QByteArray before = testing_support::readBytes(a);
+    const QList<BatchItem> plan = planBatch({a}, OutputMode::Prefix, {});
+    ASSERT_EQ(plan.size(), 1);
+    // The folder keeps its closing separator and "/WM_" follows it.
+    EXPECT_EQ(plan[0].target, photos + QStringLiteral("//WM_a.jpg"));
+    const BatchSummary s = run({a}, OutputMode::Prefix);
+    EXPECT_EQ(s.written, 1);
+    EXPECT_TRUE(redAt(photos + QStringLiteral("/WM_a.jpg"), QPoint(10, 10)));
+    EXPECT_EQ(testing_support::readBytes(a), before);
+}
+
+TEST_F(WatermarkBatchTest, OverwriteReplacesTheSourceUprightWithItsMetadata)
+{
+    PhotoRecipe recipe;
+    recipe.size = QSize(160, 120); // stored; shown 120 x 160
+    recipe.orientation = 6;
+    recipe.capture = testing_support::CaptureRecipe{};
+    recipe.iptc = {{meta::iptc::Caption, {QStringLiteral("Boda en Málaga")}}};
+    recipe.xmp = {{QStringLiteral("Xmp.xmp.Rating"), QStringLiteral("4")}};
+    recipe.iccProfile = true;
+    const QString a = photo(QStringLiteral("a.jpg"), recipe);
+    const QString b = photo(QStringLiteral("b.jpg"));
+    const BatchSummary s = run({a, b}, OutputMode::Overwrite);
+    EXPECT_EQ(s.written, 2);
+    EXPECT_EQ(s.failed, 0);
+
+    QImageReader reader(a);
+    reader.setAutoTransform(false);
+    const QImage stored = reader.read();
+    // Upright in its pixels, orientation 1, watermark in the upright top-left corner.
+    EXPECT_EQ(stored.size(), QSize(120, 160));
+    EXPECT_EQ(meta::readOrientation(a).value_or(1), 1);
+    const QRgb corner = stored.pixel(10, 10);
+    EXPECT_GT(qRed(corner), 200);
+    EXPECT_LT(qGreen(corner), 60);
+    EXPECT_EQ(QString::fromLatin1(QImageReader(a).format()), QStringLiteral("jpeg"));
+
+    const auto capture = meta::readCapture(a);
+    ASSERT_TRUE(capture.has_value());
+    EXPECT_EQ(capture->make, QStringLiteral("Orvinta"));
+    EXPECT_EQ(capture->exifPixelSize, QSize(120, 160));
+    EXPECT_EQ(meta::readIptcDataset(a, meta::iptc::Caption), QStringList{QStringLiteral("Boda en Málaga")});
+    EXPECT_TRUE(testing_support::readBytes(a).contains("xmp:Rating"));
+    EXPECT_EQ(stored.colorSpace().primaries(), QColorSpace::Primaries::AdobeRgb);
+}
+
+TEST_F(WatermarkBatchTest, OutputIsProgressiveJpeg)
+{
+    const QString a = photo(QStringLiteral("a.jpg"));
+    const QString out = dir.filePath(QStringLiteral("o"));
+    QDir().mkpath(out);
+    ASSERT_EQ(run({a}, OutputMode::OtherFolder, out).written, 1);
+    const QByteArray bytes = testing_support::readBytes(out + QStringLiteral("/a.jpg"));
+    // A progressive frame (SOF2), no baseline frame (SOF0).
+    EXPECT_TRUE(bytes.contains(QByteArray("\xFF\xC2", 2)));
+    EXPECT_FALSE(bytes.contains(QByteArray("\xFF\xC0", 2)));
+}
+
+TEST_F(WatermarkBatchTest, ReadOnlyOriginalIsNotReplacedAndTheBatchSaysSo)
+{
+    const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
+    ASSERT_EQ(::chmod(QFile::encodeName(a).constData(), 0444), 0);
+    const QByteArray before = testing_support::readBytes(a);
+    const BatchSummary s = run({a, b}, OutputMode::Overwrite);
+    EXPECT_EQ(s.written, 1);
+    EXPECT_EQ(s.failed, 1);
+    ASSERT_EQ(s.failures.size(), 1);
+    EXPECT_TRUE(s.failures[0].startsWith(QStringLiteral("a.jpg: "))) << s.failures[0].toStdString();
+    EXPECT_EQ(testing_support::readBytes(a), before);
+    EXPECT_EQ(QFileInfo(a).permissions() & QFile::WriteOwner, 0);
+    EXPECT_TRUE(redAt(b, QPoint(10, 10)));
+}
+
+TEST_F(WatermarkBatchTest, UnwritableTargetAndUnreadableSourceAreCountedAsFailures)
+{
+    const QString a = photo(QStringLiteral("a.jpg"));
+    const QString broken = photos + QStringLiteral("/broken.jpg");
+    ASSERT_TRUE(testing_support::writeBytes(broken, QByteArray(2000, 'x')));
+    const BatchSummary s = run({a, broken}, OutputMode::OtherFolder, dir.filePath(QStringLiteral("no/such/folder")));
+    EXPECT_EQ(s.written, 0);
+    EXPECT_EQ(s.failed, 2);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no/such/folder/a.jpg"))));
+}
+
+TEST_F(WatermarkBatchTest, CancelStopsBeforeTheNextPhotoAndKeepsWhatWasWritten)
+{
+    QStringList sources;
+    for (int i = 0; i < 12; ++i)
+        sources << photo(QStringLiteral("p%1.jpg").arg(i));
+    const QString out = dir.filePath(QStringLiteral("o"));
+    QDir().mkpath(out);
+    Batch batch;
+    int seen = 0;
+    QObject::connect(&batch, &Batch::photoFinished, [&](int, const QString&, bool, const QString&) {
+        if (++seen == 1)
+            batch.cancel();
+    });
+    ASSERT_TRUE(batch.start(planBatch(sources, OutputMode::OtherFolder, out), OutputMode::OtherFolder, settings,
+                            nullptr, 1));
+    ASSERT_TRUE(batch.waitForFinished(60000));
+    const BatchSummary& s = batch.summary();
+    EXPECT_TRUE(s.cancelled);
+    EXPECT_GE(s.written, 1);
+    EXPECT_LT(s.written, 12);
+    for (const QString& target : s.writtenTargets)
+        EXPECT_FALSE(QImage(target).isNull()) << target.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), s.written);
+}
+
+TEST_F(WatermarkBatchTest, TransparencyZeroLeavesThePhotoAsItLooked)
+{
+    const QString a = photo(QStringLiteral("a.jpg"));
+    settings.alpha = 0;
+    const QString out = dir.filePath(QStringLiteral("o"));
+    QDir().mkpath(out);
+    ASSERT_EQ(run({a}, OutputMode::OtherFolder, out).written, 1);
+    const QImage before(a), after(out + QStringLiteral("/a.jpg"));
+    ASSERT_EQ(before.size(), after.size());
+    int worst = 0;
+    for (int y = 0; y < before.height(); y += 3)
+        for (int x = 0; x < before.width(); x += 3) {
+            const QRgb p = before.pixel(x, y), q = after.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    EXPECT_LE(worst, 3); // only what a second JPEG encoding changes
+}
+
+TEST_F(WatermarkBatchTest, HalfTransparentPictureBlendsWithThePhoto)
+{
+    const QString a = photo(QStringLiteral("a.jpg"));
+    settings.alpha = 128;
+    const QString out = dir.filePath(QStringLiteral("o"));
+    QDir().mkpath(out);
+    ASSERT_EQ(run({a}, OutputMode::OtherFolder, out).written, 1);
+    const QRgb c = QImage(out + QStringLiteral("/a.jpg")).pixel(14, 14);
+    EXPECT_NEAR(qRed(c), 191, 12);  // half of 255 and half of 128
+    EXPECT_NEAR(qGreen(c), 64, 12);
+}
+
+TEST_F(WatermarkBatchTest, PictureTurnedAboutItsPlacedCentre)
+{
+    QImage png(60, 20, QImage::Format_ARGB32);
+    png.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(png.save(pngPath, "PNG"));
+    settings.position = QStringLiteral("CENTER");
+    settings.angle = 90;
+    const QString a = photo(QStringLiteral("a.jpg"));
+    const QString out = dir.filePath(QStringLiteral("o"));
+    QDir().mkpath(out);
+    ASSERT_EQ(run({a}, OutputMode::OtherFolder, out).written, 1);
+    const QString result = out + QStringLiteral("/a.jpg");
+    // 60 x 20 placed at the centre of 160 x 120, then stood up: 20 wide, 60 high.
+    EXPECT_TRUE(redAt(result, QPoint(80, 60 - 25)));
+    EXPECT_TRUE(redAt(result, QPoint(80, 60 + 25)));
+    EXPECT_FALSE(redAt(result, QPoint(80 - 25, 60)));
+    EXPECT_FALSE(redAt(result, QPoint(80 + 25, 60)));
+}
+
+TEST_F(WatermarkBatchTest, TextLayerGrowsWithTheFontAndCarriesASoftShadow)
+{
+    Settings text;
+    text.kind = Kind::Text;
+    text.text = QStringLiteral("Orvinta");
+    text.fontSize = 20;
+    text.shadow = false;
+    const PreparedMark small = prepareMark(text);
+    text.fontSize = 40;
+    const PreparedMark big = prepareMark(text);
+    ASSERT_FALSE(small.isNull());
+    ASSERT_FALSE(big.isNull());
+    EXPECT_GT(big.box.width(), small.box.width() * 3 / 2);
+    EXPECT_EQ(big.box.height() > small.box.height(), true);
+    text.shadow = true;
+    text.shadowRadius = 10;
+    const PreparedMark shaded = prepareMark(text);
+    EXPECT_EQ(shaded.box, big.box);
+    EXPECT_GT(shaded.layer.width(), big.layer.width());
+    // Under the letters, where only the shadow reaches, dark translucent pixels.
+    bool darkSeen = false;
+    for (int y = shaded.inset.y() + shaded.box.height() * 3 / 4; y < shaded.layer.height() && !darkSeen; ++y)
+        for (int x = 0; x < shaded.layer.width() && !darkSeen; ++x) {
+            const QRgb c = shaded.layer.pixel(x, y);
+            darkSeen = qAlpha(c) > 40 && qAlpha(c) < 255 && qRed(c) < 40;
+        }
+    EXPECT_TRUE(darkSeen);
+    text.text.clear();
+    QString why;
+    EXPECT_TRUE(prepareMark(text, &why).isNull());
+    EXPECT_FALSE(why.isEmpty());
+}
+
+TEST_F(WatermarkBatchTest, MissingPngIsRefusedBeforeAnyPhotoIsTouched)
+{
+    const QString a = photo(QStringLiteral("a.jpg"));
+    const QByteArray before = testing_support::readBytes(a);
+    settings.pngPath = dir.filePath(QStringLiteral("none.png"));
+    Batch batch;
+    QString error;
+    EXPECT_FALSE(batch.start(planBatch({a}, OutputMode::Overwrite, {}), OutputMode::Overwrite, settings, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(batch.isRunning());
+    EXPECT_EQ(testing_support::readBytes(a), before);
+}
+
+} // namespace
