@@ -8,7 +8,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins
   libgl-dev
   libsqlite3-dev sqlite3
-  libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev
+  libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev libxxhash-dev
+  fonts-liberation fonts-crosextra-carlito
   libgtest-dev libgmock-dev
   xvfb xauth xdotool imagemagick libvips-tools
 )

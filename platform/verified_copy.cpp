@@ -1,0 +1,274 @@
+#include "platform/verified_copy.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <xxhash.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+constexpr std::size_t kChunk = 4u << 20;
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int release()
+    {
+        const int f = fd;
+        fd = -1;
+        return f;
+    }
+};
+
+struct HashState {
+    XXH3_state_t* state = XXH3_createState();
+    HashState() { XXH3_64bits_reset(state); }
+    ~HashState() { XXH3_freeState(state); }
+    void add(const void* data, std::size_t n) { XXH3_64bits_update(state, data, n); }
+    quint64 digest() const { return XXH3_64bits_digest(state); }
+};
+
+QString errnoText(const char* what, const QString& path)
+{
+    return QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+FileIdentity identityOf(const struct stat& st)
+{
+    FileIdentity id;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return id;
+}
+
+void syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool writeAll(int fd, const char* data, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += w;
+        n -= std::size_t(w);
+    }
+    return true;
+}
+
+// Reads up to n bytes; -1 on error.
+ssize_t readSome(int fd, char* data, std::size_t n)
+{
+    for (;;) {
+        const ssize_t r = ::read(fd, data, n);
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r;
+    }
+}
+
+QString randomLetters()
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString out;
+    for (int i = 0; i < 6; ++i)
+        out += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))]);
+    return out;
+}
+
+VerifiedCopy failed(CopyStatus status, const QString& message)
+{
+    VerifiedCopy out;
+    out.status = status;
+    out.message = message;
+    return out;
+}
+
+} // namespace
+
+FileIdentity fileIdentity(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return identityOf(st);
+}
+
+bool isPartialCopyName(const QString& fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.orvpart-[A-Za-z0-9]{6}$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+VerifiedCopy copyFileVerified(const QString& src, const QString& dst, const CopyControl& control)
+{
+    const QByteArray srcName = QFile::encodeName(src);
+    Fd in(::open(srcName.constData(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0)
+        return failed(CopyStatus::SourceFailed, errnoText("cannot open", src));
+    struct stat srcStat {};
+    if (::fstat(in.fd, &srcStat) != 0)
+        return failed(CopyStatus::SourceFailed, errnoText("cannot read", src));
+    if (!S_ISREG(srcStat.st_mode))
+        return failed(CopyStatus::SourceFailed, QStringLiteral("%1 is not a plain file").arg(src));
+    const FileIdentity source = identityOf(srcStat);
+    const FileIdentity existing = fileIdentity(dst);
+    if (existing.sameFile(source))
+        return failed(CopyStatus::SameFile, QStringLiteral("%1 and %2 are the same file").arg(src, dst));
+
+    const QFileInfo target(dst);
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    QByteArray tempName;
+    Fd out(-1);
+    for (int attempt = 0; attempt < 8 && out.fd < 0; ++attempt) {
+        tempName = folder + '/' + QFile::encodeName(QLatin1Char('.') + target.fileName() + QStringLiteral(".orvpart-")
+                                                    + randomLetters());
+        out.fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (out.fd < 0 && errno != EEXIST)
+            return failed(CopyStatus::TargetFailed, errnoText("cannot create a file in", target.absolutePath()));
+    }
+    if (out.fd < 0)
+        return failed(CopyStatus::TargetFailed, errnoText("cannot create a file in", target.absolutePath()));
+    // From here on the temporary file goes away on every failure.
+    auto dropTemp = [&](CopyStatus status, const QString& message) {
+        ::close(out.release());
+        ::unlink(tempName.constData());
+        return failed(status, message);
+    };
+
+    ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    HashState readHash;
+    qint64 copied = 0;
+    for (;;) {
+        if (control.cancel && control.cancel->load())
+            return dropTemp(CopyStatus::Cancelled, QStringLiteral("cancelled"));
+        const ssize_t n = readSome(in.fd, buffer.get(), kChunk);
+        if (n < 0)
+            return dropTemp(CopyStatus::SourceFailed, errnoText("cannot read", src));
+        if (n == 0)
+            break;
+        readHash.add(buffer.get(), std::size_t(n));
+        if (!writeAll(out.fd, buffer.get(), std::size_t(n)))
+            return dropTemp(CopyStatus::TargetFailed, errnoText("cannot write", dst));
+        copied += n;
+        if (control.progress)
+            control.progress(copied);
+    }
+    struct stat after {};
+    if (::fstat(in.fd, &after) != 0 || identityOf(after).size != source.size
+        || identityOf(after).modifiedNs != source.modifiedNs || copied != source.size)
+        return dropTemp(CopyStatus::SourceChanged, QStringLiteral("%1 changed while it was copied").arg(src));
+
+    // The copy keeps the photo's times; then everything goes to the disk.
+    const struct timespec times[2] = {srcStat.st_atim, srcStat.st_mtim};
+    if (::futimens(out.fd, times) != 0)
+        return dropTemp(CopyStatus::TargetFailed, errnoText("cannot set the time of", dst));
+    if (::fsync(out.fd) != 0)
+        return dropTemp(CopyStatus::TargetFailed, errnoText("cannot write", dst));
+
+    // Read the copy back and compare.
+    struct stat written {};
+    if (::fstat(out.fd, &written) != 0 || qint64(written.st_size) != copied)
+        return dropTemp(CopyStatus::VerifyFailed, QStringLiteral("%1 has the wrong size after copying").arg(dst));
+    Fd check(::open(tempName.constData(), O_RDONLY | O_CLOEXEC));
+    if (check.fd < 0)
+        return dropTemp(CopyStatus::VerifyFailed, errnoText("cannot read back", dst));
+    if (control.verifyFromDisk)
+        ::posix_fadvise(check.fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::posix_fadvise(check.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    HashState backHash;
+    qint64 readBack = 0;
+    for (;;) {
+        if (control.cancel && control.cancel->load())
+            return dropTemp(CopyStatus::Cancelled, QStringLiteral("cancelled"));
+        const ssize_t n = readSome(check.fd, buffer.get(), kChunk);
+        if (n < 0)
+            return dropTemp(CopyStatus::VerifyFailed, errnoText("cannot read back", dst));
+        if (n == 0)
+            break;
+        backHash.add(buffer.get(), std::size_t(n));
+        readBack += n;
+    }
+    if (readBack != copied || backHash.digest() != readHash.digest())
+        return dropTemp(CopyStatus::VerifyFailed, QStringLiteral("%1 differs from %2 after copying").arg(dst, src));
+
+    if (::close(out.release()) != 0) {
+        ::unlink(tempName.constData());
+        return failed(CopyStatus::TargetFailed, errnoText("cannot write", dst));
+    }
+    if (::rename(tempName.constData(), QFile::encodeName(dst).constData()) != 0) {
+        const QString message = errnoText("cannot name", dst);
+        ::unlink(tempName.constData());
+        return failed(CopyStatus::TargetFailed, message);
+    }
+    syncFolder(folder);
+
+    VerifiedCopy result;
+    result.source = source;
+    result.checksum = readHash.digest();
+    result.bytes = copied;
+    return result;
+}
+
+RemoveStatus removeCopiedSource(const QString& src, const FileIdentity& copied, QString* error)
+{
+    const QByteArray name = QFile::encodeName(src);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        if (error)
+            *error = errnoText("cannot find", src);
+        return RemoveStatus::Failed;
+    }
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        if (error)
+            *error = QStringLiteral("%1 is read-only").arg(src);
+        return RemoveStatus::ReadOnly;
+    }
+    const FileIdentity now = identityOf(st);
+    if (!now.sameFile(copied) || now.size != copied.size || now.modifiedNs != copied.modifiedNs) {
+        if (error)
+            *error = QStringLiteral("%1 changed after it was copied").arg(src);
+        return RemoveStatus::Changed;
+    }
+    if (::unlink(name.constData()) != 0) {
+        if (error)
+            *error = errnoText("cannot delete", src);
+        return RemoveStatus::Failed;
+    }
+    syncFolder(QFile::encodeName(QFileInfo(src).absolutePath()));
+    return RemoveStatus::Removed;
+}
+
+} // namespace plat

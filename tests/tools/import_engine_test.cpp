@@ -1,0 +1,286 @@
+// The import's plan and copy engine on real files: copies and moves that
+// keep every byte and time, the checks that refuse an import before anything
+// is copied, and what is left after a failure or a cancel.
+#include "platform/verified_copy.h"
+#include "tools/import/ImportCopier.h"
+#include "tools/import/ImportPlan.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace import;
+
+namespace {
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result();
+}
+
+class ImportEngine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        src = root.filePath(QStringLiteral("tarjeta DCIM"));
+        dst = root.filePath(QStringLiteral("Fotos de O'Brien"));
+        QDir().mkpath(src);
+        QDir().mkpath(dst);
+    }
+
+    // A file of `bytes` random bytes with a modification time in the past.
+    QString file(const QString& name, qint64 bytes)
+    {
+        const QString path = src + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray chunk(1 << 16, Qt::Uninitialized);
+        for (qint64 left = bytes; left > 0; left -= chunk.size()) {
+            for (qsizetype i = 0; i < chunk.size(); i += 4)
+                *reinterpret_cast<quint32*>(chunk.data() + i) = QRandomGenerator::global()->generate();
+            f.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
+        }
+        f.close();
+        const struct timespec times[2] = {{1500000000, 0}, {1500000000, 123456789}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        return path;
+    }
+
+    ImportResult run(const ImportPlan& plan)
+    {
+        Copier copier;
+        EXPECT_TRUE(copier.start(plan));
+        EXPECT_TRUE(copier.waitForFinished(60000));
+        return copier.result();
+    }
+
+    QStringList leftovers(const QString& folder) const
+    {
+        QStringList out;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            if (plat::isPartialCopyName(name))
+                out << name;
+        return out;
+    }
+
+    static qint64 mtimeNs(const QString& path) { return plat::fileIdentity(path).modifiedNs; }
+
+    QTemporaryDir root;
+    QString src, dst;
+};
+
+TEST_F(ImportEngine, CopyKeepsEveryByteAndTimeAndTheSources)
+{
+    const QStringList sources{file(QStringLiteral("IMG_0001.JPG"), 300000), file(QStringLiteral("vacío.cr2"), 0),
+                              file(QStringLiteral("it's one.nef"), 1),
+                              file(QStringLiteral("grande.dng"), (9 << 20) + 17)}; // more than two chunks
+    QList<QByteArray> sums;
+    for (const QString& s : sources)
+        sums << digest(s);
+    const ImportPlan plan = planImport(sources, dst, false);
+    EXPECT_EQ(plan.totalBytes, 300000 + 0 + 1 + (9 << 20) + 17);
+    EXPECT_EQ(checkPlan(plan).problem, PlanProblem::None);
+
+    const ImportResult r = run(plan);
+    EXPECT_EQ(r.end, ImportEnd::Completed);
+    EXPECT_EQ(r.done, 4);
+    EXPECT_EQ(r.bytes, plan.totalBytes);
+    for (int i = 0; i < sources.size(); ++i) {
+        const QString target = dst + QLatin1Char('/') + QFileInfo(sources[i]).fileName();
+        EXPECT_EQ(digest(target), sums[i]) << target.toStdString();
+        EXPECT_EQ(mtimeNs(target), mtimeNs(sources[i])) << target.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(sources[i]));
+    }
+    EXPECT_EQ(r.written.size(), 4);
+    EXPECT_TRUE(leftovers(dst).isEmpty());
+}
+
+TEST_F(ImportEngine, MoveDeletesEachSourceOnlyAfterItsCopy)
+{
+    const QStringList sources{file(QStringLiteral("a.jpg"), 5000), file(QStringLiteral("b.JPG"), 70000)};
+    const QList<QByteArray> sums{digest(sources[0]), digest(sources[1])};
+    const ImportResult r = run(planImport(sources, dst + QLatin1Char('/'), true));
+    EXPECT_EQ(r.end, ImportEnd::Completed);
+    EXPECT_EQ(r.done, 2);
+    EXPECT_FALSE(QFileInfo::exists(sources[0]));
+    EXPECT_FALSE(QFileInfo::exists(sources[1]));
+    EXPECT_EQ(digest(dst + QStringLiteral("/a.jpg")), sums[0]);
+    EXPECT_EQ(digest(dst + QStringLiteral("/b.JPG")), sums[1]);
+}
+
+TEST_F(ImportEngine, ExistingTargetIsReplaced)
+{
+    const QString a = file(QStringLiteral("a.jpg"), 4000);
+    QFile old(dst + QStringLiteral("/a.jpg"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    EXPECT_EQ(run(planImport({a}, dst, false)).end, ImportEnd::Completed);
+    EXPECT_EQ(digest(dst + QStringLiteral("/a.jpg")), digest(a));
+}
+
+TEST_F(ImportEngine, SameFolderIsRefusedAndNothingIsTouched)
+{
+    const QString a = file(QStringLiteral("a.jpg"), 4000);
+    const QByteArray before = digest(a);
+    const PlanCheck check = checkPlan(planImport({a}, src, true));
+    EXPECT_EQ(check.problem, PlanProblem::SameFile);
+    EXPECT_EQ(check.files, QStringList{a});
+    // The engine refuses on its own too, and never deletes.
+    const ImportResult r = run(planImport({a}, src, true));
+    EXPECT_EQ(r.end, ImportEnd::CopyFailed);
+    EXPECT_EQ(digest(a), before);
+    EXPECT_TRUE(leftovers(src).isEmpty());
+}
+
+TEST_F(ImportEngine, LinkedDestinationIsTheSameFolder)
+{
+    const QString a = file(QStringLiteral("a.jpg"), 4000);
+    const QString link = root.filePath(QStringLiteral("enlace"));
+    ASSERT_EQ(::symlink(QFile::encodeName(src).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_EQ(checkPlan(planImport({a}, link, true)).problem, PlanProblem::SameFile);
+
+    // A hard link of the photo already in the destination is the photo too.
+    ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(dst + QStringLiteral("/a.jpg")).constData()), 0);
+    EXPECT_EQ(checkPlan(planImport({a}, dst, true)).problem, PlanProblem::SameFile);
+    EXPECT_EQ(run(planImport({a}, dst, true)).end, ImportEnd::CopyFailed);
+    EXPECT_TRUE(QFileInfo::exists(a));
+}
+
+TEST_F(ImportEngine, FreeSpaceEqualIsEnoughOneByteLessIsNot)
+{
+    const QStringList sources{file(QStringLiteral("a.jpg"), 1000), file(QStringLiteral("b.jpg"), 2345)};
+    const ImportPlan plan = planImport(sources, dst, false);
+    QString asked;
+    const auto exactly = [&](const QString& path) -> std::optional<qint64> {
+        asked = path;
+        return 3345;
+    };
+    EXPECT_EQ(checkPlan(plan, exactly).problem, PlanProblem::None);
+    EXPECT_EQ(asked, plan.destination); // the destination path itself is asked
+    const PlanCheck short1 = checkPlan(plan, [](const QString&) -> std::optional<qint64> { return 3344; });
+    EXPECT_EQ(short1.problem, PlanProblem::NotEnoughSpace);
+    EXPECT_EQ(short1.needed, 3345);
+    EXPECT_EQ(short1.available, 3344);
+    EXPECT_EQ(checkPlan(plan, [](const QString&) -> std::optional<qint64> { return std::nullopt; }).problem,
+              PlanProblem::FreeSpaceUnknown);
+    EXPECT_TRUE(QDir(dst).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(ImportEngine, RealFreeSpaceIsReadAndHugeSumsDoNotOverflow)
+{
+    const QString a = file(QStringLiteral("a.jpg"), 10);
+    EXPECT_EQ(checkPlan(planImport({a}, dst, false)).problem, PlanProblem::None);
+    ImportPlan huge = planImport({a}, dst, false);
+    huge.totalBytes = std::numeric_limits<qint64>::max();
+    EXPECT_EQ(checkPlan(huge).problem, PlanProblem::NotEnoughSpace);
+    EXPECT_EQ(checkPlan(planImport({a}, root.filePath(QStringLiteral("no/such")), false)).problem,
+              PlanProblem::FreeSpaceUnknown);
+}
+
+TEST_F(ImportEngine, NamesThatOnlyDifferInCaseClashOnACaseBlindDestination)
+{
+    const QString lower = file(QStringLiteral("img_1.jpg"), 10);
+    const QString upper = file(QStringLiteral("IMG_1.JPG"), 20);
+    const QString other = file(QStringLiteral("IMG_2.JPG"), 20);
+    const ImportPlan plan = planImport({lower, upper, other}, dst, false);
+    const PlanCheck clash = checkPlan(plan, {}, [](const QString&) { return true; });
+    EXPECT_EQ(clash.problem, PlanProblem::NameClash);
+    EXPECT_EQ(clash.files, (QStringList{upper, lower}));
+    EXPECT_EQ(checkPlan(plan, {}, [](const QString&) { return false; }).problem, PlanProblem::None);
+    // This test's own folder keeps letter case apart, and the probe leaves nothing behind.
+    EXPECT_FALSE(ignoresLetterCase(dst));
+    EXPECT_TRUE(QDir(dst).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(ImportEngine, ReadOnlySourceInAMoveIsCopiedAndKeptAndTheRestWaits)
+{
+    const QString a = file(QStringLiteral("a.jpg"), 3000);
+    const QString b = file(QStringLiteral("b.jpg"), 3000);
+    ASSERT_EQ(::chmod(QFile::encodeName(a).constData(), 0444), 0);
+    const ImportResult r = run(planImport({a, b}, dst, true));
+    EXPECT_EQ(r.end, ImportEnd::DeleteFailed);
+    EXPECT_EQ(r.failedIndex, 0);
+    EXPECT_EQ(r.done, 0);
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_EQ(digest(dst + QStringLiteral("/a.jpg")), digest(a));
+    EXPECT_TRUE(QFileInfo::exists(b));
+    EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/b.jpg")));
+}
+
+TEST_F(ImportEngine, UnwritableDestinationFailsAndAMoveKeepsItsSources)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into any folder";
+    const QString a = file(QStringLiteral("a.jpg"), 3000);
+    ASSERT_EQ(::chmod(QFile::encodeName(dst).constData(), 0555), 0);
+    const ImportResult r = run(planImport({a}, dst, true));
+    ::chmod(QFile::encodeName(dst).constData(), 0755);
+    EXPECT_EQ(r.end, ImportEnd::CopyFailed);
+    EXPECT_TRUE(QFileInfo::exists(a));
+}
+
+TEST_F(ImportEngine, MissingSourceStopsTheCopyThere)
+{
+    const QString a = file(QStringLiteral("a.jpg"), 3000);
+    const QString gone = src + QStringLiteral("/gone.jpg");
+    const QString c = file(QStringLiteral("c.jpg"), 3000);
+    const ImportResult r = run(planImport({a, gone, c}, dst, true));
+    EXPECT_EQ(r.end, ImportEnd::CopyFailed);
+    EXPECT_EQ(r.failedIndex, 1);
+    EXPECT_EQ(r.done, 1);
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(c));
+    EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/c.jpg")));
+}
+
+TEST_F(ImportEngine, CancelLeavesNoHalfFileBehind)
+{
+    const QString big = file(QStringLiteral("big.dng"), 96 << 20);
+    Copier copier;
+    QObject::connect(&copier, &Copier::fileStarted, &copier, [&] { copier.cancel(); });
+    ASSERT_TRUE(copier.start(planImport({big}, dst, true)));
+    EXPECT_FALSE(copier.start(planImport({big}, dst, true))); // not twice at once
+    ASSERT_TRUE(copier.waitForFinished(60000));
+    // Cancelled in the middle, or (on a very fast disk) finished before the cancel was seen.
+    if (copier.result().end == ImportEnd::Cancelled) {
+        EXPECT_TRUE(QFileInfo::exists(big));
+        EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/big.dng")));
+    } else {
+        EXPECT_EQ(copier.result().end, ImportEnd::Completed);
+    }
+    EXPECT_TRUE(leftovers(dst).isEmpty());
+}
+
+TEST_F(ImportEngine, LeftoversOfAnInterruptedImportAreRemovedAtTheNextOne)
+{
+    const QString stale = dst + QStringLiteral("/.a.jpg.orvpart-Ab12Cd");
+    QFile f(stale);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("half");
+    f.close();
+    const QString keep = dst + QStringLiteral("/.hidden-note.orvpart");
+    QFile k(keep);
+    ASSERT_TRUE(k.open(QIODevice::WriteOnly));
+    k.close();
+    EXPECT_EQ(run(planImport({file(QStringLiteral("b.jpg"), 10)}, dst, false)).end, ImportEnd::Completed);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(keep));
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// The import's copy: the photos of a plan copied one after the other on a
+// worker thread, each verified before the next (and, in a move, before its
+// source is deleted). The window only shows what the worker reports, so a
+// large file never freezes it; cancel stops within one chunk. Results arrive
+// on the thread that owns the copier.
+#include "tools/import/ImportPlan.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace import {
+
+enum class ImportEnd {
+    Completed,
+    CopyFailed,   // a photo could not be copied (or its copy did not check out); earlier ones are done
+    DeleteFailed, // a moved photo was copied but its source could not be deleted: it is in both places
+    Cancelled,
+};
+
+struct ImportResult {
+    ImportEnd end = ImportEnd::Completed;
+    int done = 0;        // photos copied (and, in a move, deleted from the source)
+    int failedIndex = -1;
+    QString reason;      // for the log
+    QStringList written; // targets, in order
+    qint64 bytes = 0;
+};
+
+class Copier : public QObject {
+    Q_OBJECT
+public:
+    explicit Copier(QObject* parent = nullptr);
+    // Cancels a running copy and waits for the worker.
+    ~Copier() override;
+
+    // False while a copy runs (an import cannot start twice).
+    bool start(const ImportPlan& plan);
+    void cancel();
+    bool isRunning() const { return running_; }
+    // Runs this thread's event loop until the copy has finished (programs
+    // without a window); false after timeoutMs.
+    bool waitForFinished(int timeoutMs = -1);
+    const ImportResult& result() const { return result_; }
+
+signals:
+    void fileStarted(int index, const QString& source);
+    void fileFinished(int index, const QString& target);
+    // Bytes of the file being copied, at most a few times a second.
+    void fileProgress(int index, qint64 bytes, qint64 size);
+    void finished(const import::ImportResult& result);
+
+private:
+    void run(ImportPlan plan);
+    void joinWorker();
+
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
+    bool running_ = false;
+    ImportResult result_;
+};
+
+} // namespace import
+
+Q_DECLARE_METATYPE(import::ImportResult)
