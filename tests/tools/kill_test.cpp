@@ -1,0 +1,202 @@
+// Killing the program at any moment of a watermark batch over the originals
+// or of a moving import loses no photo: the engines run in a child process
+// that is killed at random moments, again and again, and every photo is then
+// looked at.
+#include "platform/verified_copy.h"
+#include "tests/support/photo_factory.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kRounds = 6;
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result();
+}
+
+// Runs the child; with killAfterMs >= 0 kills it that long after it said it started.
+// Returns how long it ran after starting.
+qint64 runChild(const QStringList& arguments, int killAfterMs)
+{
+    QProcess child;
+    child.start(QStringLiteral(ORV_TOOL_CHILD), arguments);
+    EXPECT_TRUE(child.waitForStarted(10000));
+    EXPECT_TRUE(child.waitForReadyRead(30000)) << "the child never started its work";
+    QElapsedTimer ran;
+    ran.start();
+    if (killAfterMs >= 0 && !child.waitForFinished(killAfterMs))
+        child.kill();
+    if (child.state() != QProcess::NotRunning) {
+        EXPECT_TRUE(child.waitForFinished(120000));
+    }
+    const qint64 elapsed = ran.elapsed();
+    if (killAfterMs < 0) {
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    }
+    return elapsed;
+}
+
+QImage distinctPixels(QSize size, int seed)
+{
+    // Busy pixels: JPEG files of a real photo's weight for their size.
+    QImage img(size, QImage::Format_RGB32);
+    QRandomGenerator rng{quint32(seed)};
+    for (int y = 0; y < size.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x + seed * 7) & 255, (y * 3) & 255, int(rng.bounded(256)));
+    }
+    return img;
+}
+
+TEST(KillDuringWatermark, EveryOriginalStaysWholeAndDecodable)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString pristine = root.filePath(QStringLiteral("pristine"));
+    QDir().mkpath(pristine);
+    QImage png(60, 30, QImage::Format_ARGB32);
+    png.fill(QColor(255, 0, 0));
+    const QString pngPath = root.filePath(QStringLiteral("mark.png"));
+    ASSERT_TRUE(png.save(pngPath, "PNG"));
+    constexpr int kPhotos = 24;
+    const QSize size(1000, 750);
+    for (int i = 0; i < kPhotos; ++i) {
+        testing_support::PhotoRecipe recipe;
+        recipe.pixels = distinctPixels(size, i);
+        recipe.capture = testing_support::CaptureRecipe{};
+        ASSERT_TRUE(testing_support::makePhoto(pristine + QStringLiteral("/p%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                                               recipe));
+    }
+    QMap<QString, QByteArray> original;
+    for (const QString& name : QDir(pristine).entryList(QDir::Files))
+        original[name] = digest(pristine + QLatin1Char('/') + name);
+
+    auto freshCopy = [&](int round) {
+        const QString folder = root.filePath(QStringLiteral("round%1").arg(round));
+        QDir().mkpath(folder);
+        for (const QString& name : original.keys())
+            EXPECT_TRUE(QFile::copy(pristine + QLatin1Char('/') + name, folder + QLatin1Char('/') + name));
+        return folder;
+    };
+
+    // One whole run tells how long a batch takes here.
+    const qint64 whole = runChild({QStringLiteral("watermark-overwrite"), freshCopy(0), pngPath}, -1);
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator rng(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", whole run " + std::to_string(whole) + " ms");
+    int stampedSeen = 0, untouchedSeen = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        const QString folder = freshCopy(round);
+        const int killAt = int(rng.bounded(quint32(std::max<qint64>(whole, 20))));
+        runChild({QStringLiteral("watermark-overwrite"), folder, pngPath}, killAt);
+        for (auto it = original.cbegin(); it != original.cend(); ++it) {
+            const QString path = folder + QLatin1Char('/') + it.key();
+            SCOPED_TRACE(("round " + std::to_string(round) + " kill at " + std::to_string(killAt) + " ms: ")
+                         + path.toStdString());
+            ASSERT_TRUE(QFileInfo::exists(path));
+            const QByteArray bytes = testing_support::readBytes(path);
+            ASSERT_TRUE(bytes.endsWith(QByteArray("\xFF\xD9", 2))) << "cut off";
+            if (digest(path) == it.value()) {
+                ++untouchedSeen;
+                continue;
+            }
+            QImageReader reader(path);
+            const QImage img = reader.read();
+            ASSERT_FALSE(img.isNull()) << reader.errorString().toStdString();
+            EXPECT_EQ(img.size(), size);
+            const QRgb mark = img.pixel(20, 15);
+            EXPECT_GT(qRed(mark), 200);
+            EXPECT_LT(qGreen(mark), 60);
+            ++stampedSeen;
+        }
+    }
+    // The kills did land in the middle of batches.
+    EXPECT_GT(stampedSeen, 0);
+    EXPECT_GT(untouchedSeen, 0);
+}
+
+TEST(KillDuringMovingImport, EveryPhotoIsWholeAtItsSourceItsDestinationOrBoth)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    constexpr int kFiles = 20;
+    QMap<QString, QByteArray> sums;
+    QMap<QString, QByteArray> content;
+    QRandomGenerator data(12345);
+    for (int i = 0; i < kFiles; ++i) {
+        QByteArray bytes(int(512 * 1024 + data.bounded(3 * 1024 * 1024)), Qt::Uninitialized);
+        for (qsizetype k = 0; k + 4 <= bytes.size(); k += 4)
+            *reinterpret_cast<quint32*>(bytes.data() + k) = data.generate();
+        const QString name = QStringLiteral("IMG_%1.CR2").arg(i, 4, 10, QLatin1Char('0'));
+        content[name] = bytes;
+        sums[name] = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    }
+    auto freshRound = [&](int round) {
+        const QString src = root.filePath(QStringLiteral("card%1").arg(round));
+        const QString dst = root.filePath(QStringLiteral("fotos%1").arg(round));
+        QDir().mkpath(src);
+        QDir().mkpath(dst);
+        for (auto it = content.cbegin(); it != content.cend(); ++it)
+            EXPECT_TRUE(testing_support::writeBytes(src + QLatin1Char('/') + it.key(), it.value()));
+        return std::pair{src, dst};
+    };
+
+    const auto [src0, dst0] = freshRound(0);
+    const qint64 whole = runChild({QStringLiteral("import-move"), src0, dst0}, -1);
+    EXPECT_TRUE(QDir(src0).entryList(QDir::Files).isEmpty());
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator rng(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", whole run " + std::to_string(whole) + " ms");
+    int movedSeen = 0, waitingSeen = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        const auto [src, dst] = freshRound(round);
+        const int killAt = int(rng.bounded(quint32(std::max<qint64>(whole, 20))));
+        runChild({QStringLiteral("import-move"), src, dst}, killAt);
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+            SCOPED_TRACE(("round " + std::to_string(round) + " kill at " + std::to_string(killAt) + " ms: ")
+                         + it.key().toStdString());
+            const QString atSource = src + QLatin1Char('/') + it.key();
+            const QString atTarget = dst + QLatin1Char('/') + it.key();
+            const bool inSource = QFileInfo::exists(atSource), inTarget = QFileInfo::exists(atTarget);
+            ASSERT_TRUE(inSource || inTarget) << "photo lost";
+            if (inSource) {
+                EXPECT_EQ(digest(atSource), it.value()) << "source damaged";
+            }
+            if (inTarget) {
+                EXPECT_EQ(digest(atTarget), it.value()) << "copy damaged";
+            }
+            if (inTarget && !inSource)
+                ++movedSeen;
+            if (inSource && !inTarget)
+                ++waitingSeen;
+        }
+        // Only hidden leftovers of the copy that was cut short may remain.
+        for (const QString& name : QDir(dst).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_TRUE(sums.contains(name) || plat::isPartialCopyName(name)) << name.toStdString();
+    }
+    EXPECT_GT(movedSeen, 0);
+    EXPECT_GT(waitingSeen, 0);
+}
+
+} // namespace
