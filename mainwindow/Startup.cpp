@@ -7,6 +7,8 @@
 #include "platform/dialogs.h"
 #include "platform/style_manager.h"
 #include "services/Form6_MsgBox.h"
+#include "tools/Form17_MarcaDeAgua.h"
+#include "tools/Form18_MarcaDeAguaOpciones.h"
 #include "ui_SplashScreen.h"
 
 #include <QApplication>
@@ -85,6 +87,8 @@ const std::vector<StartupWindow>& StartupWindows()
         window("TForm6", Form6),
         window("TForm14", Form14),
         window("TForm2", Form2),
+        toolWindow("TForm17", Form17),
+        toolWindow("TForm18", Form18),
     };
     return table;
 }

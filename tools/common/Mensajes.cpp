@@ -1,0 +1,39 @@
+#include "tools/common/Mensajes.h"
+
+#include "platform/dialogs.h"
+#include "services/Form6_MsgBox.h"
+#include "services/SQLiteTraductor.h"
+
+namespace herr {
+
+QString Texto(int form, const QString& key) { return SQLiteTraductor::SQLiteTraductor_GetText(form, key); }
+
+void Mensaje(const QString& title, const QString& text, int kind)
+{
+    if (Form6) {
+        Form6->MsgBox(title, text, kind);
+        return;
+    }
+    const plat::MessageIcon icon = kind == 3 ? plat::MessageIcon::Error : plat::MessageIcon::Information;
+    plat::dialogs().messageBox(nullptr, title, text, icon, QMessageBox::Ok);
+}
+
+bool Pregunta(const QString& title, const QString& text)
+{
+    if (Form6) {
+        Form6->MsgBox(title, text, TForm6::Pregunta);
+        return Form6->Respuesta;
+    }
+    return plat::dialogs().messageBox(nullptr, title, text, plat::MessageIcon::Question,
+                                      QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+int MuestraModal(QDialog* window, bool maximised)
+{
+    if (maximised)
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    return plat::dialogs().execModal(window);
+}
+
+} // namespace herr
