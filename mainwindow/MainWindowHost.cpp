@@ -96,6 +96,11 @@ QPoint MainWindowHost::colourFilterPosition() const
     return {left, 110};
 }
 
+void MainWindowHost::keepSettings(std::function<void()> load, std::function<DbResult()> save)
+{
+    w_.keepToolSettings(std::move(load), std::move(save));
+}
+
 QString MainWindowHost::mapPageName() const { return w_.Nombre_Mapa; }
 
 void MainWindowHost::log(const QString& line) { w_.Log(line); }

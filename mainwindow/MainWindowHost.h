@@ -31,6 +31,7 @@ public:
     void setColourBoxEnabled(bool enabled) override;
     QStringList colourBoxTexts() const override;
     QPoint colourFilterPosition() const override;
+    void keepSettings(std::function<void()> load, std::function<DbResult()> save) override;
     QString mapPageName() const override;
     void log(const QString& line) override;
 

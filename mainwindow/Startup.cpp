@@ -9,6 +9,8 @@
 #include "services/Form6_MsgBox.h"
 #include "tools/Form17_MarcaDeAgua.h"
 #include "tools/Form18_MarcaDeAguaOpciones.h"
+#include "tools/Form25_ImportandoImagenes.h"
+#include "tools/Form32_ImportarFotos2.h"
 #include "ui_SplashScreen.h"
 
 #include <QApplication>
@@ -89,6 +91,8 @@ const std::vector<StartupWindow>& StartupWindows()
         window("TForm2", Form2),
         toolWindow("TForm17", Form17),
         toolWindow("TForm18", Form18),
+        toolWindow("TForm25", Form25),
+        toolWindow("TForm32", Form32),
     };
     return table;
 }

@@ -152,11 +152,20 @@ int TForm1::readIntSetting(const QString& column, int fallback, int min, int max
 
 void TForm1::writeSetting(const QString& column, const QString& value)
 {
-    const DbResult written = settings().setText(column, value);
-    if (!written) {
-        plat::ShowMessage(QStringLiteral("Error BDD ") + written.message);
+    reportSettingFailure(settings().setText(column, value));
+}
+
+void TForm1::reportSettingFailure(const DbResult& result)
+{
+    if (!result) {
+        plat::ShowMessage(QStringLiteral("Error BDD ") + result.message);
         MensajeSistema(QStringLiteral("Atención"), QStringLiteral("Se ha producido un error al acceder a la BDD"));
     }
+}
+
+void TForm1::keepToolSettings(std::function<void()> load, std::function<DbResult()> save)
+{
+    toolSettings_.push_back({std::move(load), std::move(save)});
 }
 
 void TForm1::FormShow()
@@ -177,9 +186,10 @@ void TForm1::FormShow()
     else
         SpeedButton3Click();
 
-    const QString importProgram = settings().text(QStringLiteral("path_form32_exe"), QString());
-    if (!importProgram.isEmpty())
-        Pendiente_Pon_Ruta_Programa_Importacion(importProgram);
+    // The tool windows' own settings (the import window's program).
+    for (const ToolSettings& kept : toolSettings_)
+        if (kept.load)
+            kept.load();
 
     ui->PageControl2->setCurrentIndex(readIntSetting(QStringLiteral("histograma"), 0, 0, 4));
 
@@ -264,8 +274,9 @@ void TForm1::FormClose()
     writeSetting(QStringLiteral("display_size"), QString::number(ui->TrackBar1->value()));
     writeSetting(QStringLiteral("ventana_info"), QLatin1String(ui->Ventanadeinformacin1->isChecked() ? "1" : "0"));
     writeSetting(QStringLiteral("ventana_archivos"), QLatin1String(ui->Ventanadearchivos1->isChecked() ? "1" : "0"));
-    if (!Pendiente_Ruta_Programa_Importacion().isEmpty())
-        writeSetting(QStringLiteral("PATH_FORM32_EXE"), Pendiente_Ruta_Programa_Importacion());
+    for (const ToolSettings& kept : toolSettings_)
+        if (kept.save)
+            reportSettingFailure(kept.save());
     writeSetting(QStringLiteral("histograma"), QString::number(ui->PageControl2->currentIndex()));
     writeSetting(QStringLiteral("ultimo_directorio"), Directory());
 }

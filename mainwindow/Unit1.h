@@ -18,7 +18,9 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ui { class TForm1; }
 namespace plat { class FolderWatcher; }
@@ -338,13 +340,12 @@ public:
     bool Pendiente_Comprobar_Actualizaciones();
     // The review window paints its no-label swatch; nothing to paint before it exists.
     void Pendiente_Pinta_Negro_Form3();
-    // The import window's program path (its Edit1), kept here until that window exists.
-    QString Pendiente_Ruta_Programa_Importacion() const { return importProgramPath_; }
-    void Pendiente_Pon_Ruta_Programa_Importacion(const QString& path) { importProgramPath_ = path; }
 
     // ---- Tool windows ----
     // What every tool window is given to reach this window.
     ToolHost& host() { return *host_; }
+    // Settings a tool window keeps (ToolHost::keepSettings): loaded in FormShow, saved in FormClose.
+    void keepToolSettings(std::function<void()> load, std::function<DbResult()> save);
     // ---- Commands carried out by tool windows ----
     // Tool windows register here the commands of the entries they serve.
     CommandRegistry Comandos;
@@ -444,10 +445,15 @@ private:
     void openUsualStartFolder();
     int readIntSetting(const QString& column, int fallback, int min, int max);
     void writeSetting(const QString& column, const QString& value);
+    void reportSettingFailure(const DbResult& result);
     void setStarPictures(int filled);
 
     QString directory_;
-    QString importProgramPath_;
+    struct ToolSettings {
+        std::function<void()> load;
+        std::function<DbResult()> save;
+    };
+    std::vector<ToolSettings> toolSettings_;
     QStringList wiringFaults_;
     std::unique_ptr<ToolHost> host_;
     QSet<QString> boundCommands_;

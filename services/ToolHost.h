@@ -3,6 +3,8 @@
 // host when it is created and reaches the grid, the current folder, the
 // catalogue and the settings only through it, so it can be tested with a fake
 // host and never depends on the main window's widgets.
+#include "services/DbResult.h"
+
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -104,6 +106,12 @@ public:
     virtual QStringList colourBoxTexts() const = 0;
     // Screen position where the several-colour filter window opens.
     virtual QPoint colourFilterPosition() const = 0;
+
+    // ---- Settings a tool keeps in the settings store ----
+    // `load` runs when the main window reads its settings at its first
+    // showing, `save` when it writes them as it closes; a failed save is
+    // reported as the main window reports its own.
+    virtual void keepSettings(std::function<void()> load, std::function<DbResult()> save) = 0;
 
     // ---- Odds and ends ----
     // File name (no folder) of the map page in the temporary folder.

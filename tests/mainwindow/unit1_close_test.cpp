@@ -1,5 +1,7 @@
 // FormClose: the settings written, the temporary files removed.
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tools/Form32_ImportarFotos2.h"
+#include "ui_Form32_ImportarFotos2.h"
 
 using namespace unit1_testing;
 using testing_support::ScriptedDialogs;
@@ -13,6 +15,7 @@ TEST_F(CloseWindow, WritesTheLayoutAndLastFolderAndRemovesTemporaryFiles)
     const QString last = folder(QStringLiteral("o'brien photos"));
     makePhotos(last, 2);
     TForm1& w = makeWindow({last});
+    TForm32 import(w.host());
     w.FormShow();
     finishIndexing();
     const QString catalog = w.catalogPath();
@@ -24,7 +27,7 @@ TEST_F(CloseWindow, WritesTheLayoutAndLastFolderAndRemovesTemporaryFiles)
     w.Ventanadeinformacin1Click(); // info panel off
     w.SpeedButton3Click();         // folder panel off
     w.ui->PageControl2->setCurrentIndex(2);
-    w.Pendiente_Pon_Ruta_Programa_Importacion(QStringLiteral("/opt/it's/import"));
+    import.PonRutaPrograma(QStringLiteral("/opt/it's/import"));
     w.close();
 
     EXPECT_EQ(setting(QStringLiteral("display_size")), QStringLiteral("4"));
@@ -42,9 +45,12 @@ TEST_F(CloseWindow, EmptyImportProgramKeepsTheStoredOne)
 {
     setSetting(QStringLiteral("path_form32_exe"), QStringLiteral("/usr/bin/keep"));
     TForm1& w = makeWindow();
+    TForm32 import(w.host());
     w.FormShow();
-    EXPECT_EQ(w.Pendiente_Ruta_Programa_Importacion(), QStringLiteral("/usr/bin/keep"));
-    w.Pendiente_Pon_Ruta_Programa_Importacion(QString());
+    // The import window got the stored program when the main window was shown.
+    EXPECT_EQ(import.RutaPrograma(), QStringLiteral("/usr/bin/keep"));
+    EXPECT_EQ(import.ui->Edit1->text(), QStringLiteral("keep"));
+    import.PonRutaPrograma(QString());
     w.FormClose();
     EXPECT_EQ(setting(QStringLiteral("path_form32_exe")), QStringLiteral("/usr/bin/keep"));
 }
@@ -67,12 +73,14 @@ TEST_F(CloseWindow, ClosingWhileIndexingStopsTheRunAndStillWritesSettings)
 TEST_F(CloseWindow, EachFailedSettingIsReportedAndTheOthersAreStillTried)
 {
     TForm1& w = makeWindow();
+    TForm32 import(w.host());
     w.FormShow();
+    import.PonRutaPrograma(QStringLiteral("/usr/bin/darktable"));
     // Settings of another shape: every update fails.
     ASSERT_TRUE(SQLiteControl::SQLite_Exec(config(), QStringLiteral("DROP TABLE configuracion")));
     ScriptedDialogs::instance().clear();
     w.FormClose();
-    EXPECT_EQ(shownWithTitle(QStringLiteral("Atención")), 5);
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Atención")), 6); // the import window's program too
     for (const auto& s : ScriptedDialogs::instance().shown()) {
         if (s.title == QStringLiteral("Atención")) {
             EXPECT_EQ(s.text, QStringLiteral("Se ha producido un error al acceder a la BDD"));

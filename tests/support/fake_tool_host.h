@@ -12,7 +12,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace testing_support {
 
@@ -45,6 +47,9 @@ public:
     QStringList openedFolders;
     QStringList logLines;
     QStringList thumbnailRequests;
+    // keepSettings: what the tool loads and saves with the main window's settings.
+    std::vector<std::function<void()>> settingsLoaders;
+    std::vector<std::function<DbResult()>> settingsSavers;
 
     QWidget window;
 
@@ -69,6 +74,11 @@ public:
     void setColourBoxEnabled(bool enabled) override { colourBoxEnabled = enabled; }
     QStringList colourBoxTexts() const override { return boxTexts; }
     QPoint colourFilterPosition() const override { return filterPosition; }
+    void keepSettings(std::function<void()> load, std::function<DbResult()> save) override
+    {
+        settingsLoaders.push_back(std::move(load));
+        settingsSavers.push_back(std::move(save));
+    }
     QString mapPageName() const override { return mapPage; }
     void log(const QString& line) override { logLines << line; }
 

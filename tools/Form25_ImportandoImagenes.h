@@ -1,0 +1,61 @@
+#pragma once
+// The import's progress window: it runs the copy of the plan it was handed
+// (tools/import), shows the file being copied and the files done, and at the
+// end starts the chosen program, offers to open the destination folder and
+// can make the destination the main window's folder. Cancel, or closing the
+// window, stops the copy within one chunk; what was copied (and moved) stays.
+#include "services/ToolHost.h"
+#include "tools/import/ImportCopier.h"
+#include "tools/import/ImportPlan.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace Ui { class TForm25; }
+
+class TForm25 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm25(ToolHost& host, QWidget* parent = nullptr);
+    ~TForm25() override;
+
+    std::unique_ptr<Ui::TForm25> ui;
+
+    // ---- Set by the import window before showing (Label1 the source folder, Label2 the destination) ----
+    import::ImportPlan Plan;
+    bool AbrirEnPrograma = false; // make the destination the main window's folder at the end
+    QString ProgramaAlFinal;      // program (or file) started at the end; empty for none
+    // Called when the window closes (the import window recounts its view).
+    std::function<void()> AlCerrar;
+
+    void FormShow();
+    void Button1Click();
+    void FormClose();
+
+    bool CopiaEnMarcha() const { return copier_.isRunning(); }
+    const import::ImportResult& Resultado() const { return copier_.result(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    void done(int result) override;
+
+private:
+    void onFileStarted(int index, const QString& source);
+    void onFileFinished(int index, const QString& target);
+    void onFileProgress(int index, qint64 bytes, qint64 size);
+    void onFinished(const import::ImportResult& result);
+    void final();
+    void startProgram();
+
+    ToolHost& host_;
+    import::Copier copier_;
+    QString current_;
+    bool ending_ = false;
+};
+
+extern TForm25* Form25;
