@@ -8,6 +8,7 @@
 #include "platform/style_manager.h"
 #include "services/Form6_MsgBox.h"
 #include "tools/Form17_MarcaDeAgua.h"
+#include "tools/Form8_Editor.h"
 #include "tools/Form18_MarcaDeAguaOpciones.h"
 #include "tools/Form25_ImportandoImagenes.h"
 #include "tools/Form32_ImportarFotos2.h"
@@ -87,6 +88,7 @@ const std::vector<StartupWindow>& StartupWindows()
     static const std::vector<StartupWindow> table = {
         window("TForm1", Form1),
         window("TForm6", Form6),
+        toolWindow("TForm8", Form8),
         window("TForm14", Form14),
         window("TForm2", Form2),
         toolWindow("TForm17", Form17),
