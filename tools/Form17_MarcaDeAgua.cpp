@@ -143,6 +143,7 @@ void TForm17::FormShow()
     ui->ComboBox3->setCurrentText(QStringLiteral("10"));
     ui->ComboBox3->blockSignals(false);
     muestraColor();
+    marcaPosicion();
 
     ui->ComboBox1->blockSignals(true);
     ui->ComboBox1->setCurrentText(QStringLiteral("Arial"));
@@ -277,7 +278,15 @@ void TForm17::Button1Click()
 void TForm17::PosicionClick(const QString& code)
 {
     ui->Label8->setText(code);
+    marcaPosicion();
     Dibuja();
+}
+
+void TForm17::marcaPosicion()
+{
+    // The button of the position in use stays pressed.
+    for (QPushButton* b : ui->GroupBox2->findChildren<QPushButton*>())
+        b->setChecked(b->toolTip() == ui->Label8->text());
 }
 
 void TForm17::setEstilo(int bit, bool on)

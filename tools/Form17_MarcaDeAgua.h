@@ -95,6 +95,7 @@ private:
     void onPhotoFinished(int index, const QString& target, bool ok, const QString& reason);
     void onBatchFinished(const watermark::BatchSummary& summary);
     void muestraColor();
+    void marcaPosicion();
     void setEstilo(int bit, bool on);
     bool pideImagenPng() const;
 

@@ -95,7 +95,7 @@ void TForm32::setUpView()
     connect(ui->DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
-                    SetDirectory(folders_->filePath(current));
+                    showFolder(folders_->filePath(current), false);
             });
 
     plat::CheckableThumbnailGrid* view = ui->ImageEnFolderMView1;
@@ -219,7 +219,9 @@ void TForm32::DriveComboBox1Change()
         SetDirectory(root);
 }
 
-bool TForm32::SetDirectory(const QString& folder)
+bool TForm32::SetDirectory(const QString& folder) { return showFolder(folder, true); }
+
+bool TForm32::showFolder(const QString& folder, bool reveal)
 {
     const QString clean = withoutSlash(QDir::cleanPath(folder));
     if (clean.isEmpty() || !QFileInfo(clean).isDir())
@@ -229,7 +231,9 @@ bool TForm32::SetDirectory(const QString& folder)
     {
         const QSignalBlocker quiet(ui->DirectoryListBox1->selectionModel());
         const QModelIndex index = folders_->index(clean);
-        if (index.isValid()) {
+        if (reveal && index.isValid()) {
+            // Set by the program: the tree opens there. A click of the user
+            // leaves opening and closing branches to the tree itself.
             ui->DirectoryListBox1->setCurrentIndex(index);
             ui->DirectoryListBox1->scrollTo(index);
             ui->DirectoryListBox1->expand(index);

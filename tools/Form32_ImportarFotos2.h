@@ -81,6 +81,7 @@ private:
     void setUpMenu();
     void setUpView();
     void reiniciaEtiquetas();
+    bool showFolder(const QString& folder, bool reveal);
     // Shows the plan's problem, if any; true when the import may go on.
     bool aceptaPlan(const import::ImportPlan& plan);
 
