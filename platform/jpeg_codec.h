@@ -1,7 +1,9 @@
 #pragma once
 // Whole-picture JPEG decoding and encoding through libjpeg-turbo, for the
 // tools that rewrite photos (watermarks). Pixels travel as Format_RGB32 so
-// nothing is converted between the decoder, QPainter and the encoder.
+// nothing is converted between the decoder, QPainter and the encoder, and a
+// photo encoded again at its own subsampling keeps its chroma exactly where
+// nothing was drawn (chroma is repeated on decoding, averaged on encoding).
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -28,8 +30,9 @@ struct DecodedJpeg {
 // Safe to call from any thread.
 DecodedJpeg decodeJpegUpright(const QByteArray& data);
 
-// Encodes `image` as a baseline or progressive JPEG of the given quality
-// (1-100). Any format is accepted (converted to
+// Encodes `image` as a JPEG of the given quality (1-100): baseline with
+// optimised Huffman tables, or progressive by spectral selection (the DC of
+// all components, then each component's AC band). Any format is accepted (converted to
 // RGB32 first; alpha is dropped onto black). Empty on failure, with a reason.
 QByteArray encodeJpeg(const QImage& image, int quality, bool progressive, JpegChroma chroma,
                       QString* error = nullptr);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -131,8 +132,45 @@ bool isPartialCopyName(const QString& fileName)
     return pattern.match(fileName).hasMatch();
 }
 
-VerifiedCopy copyFileVerified(const QString& src, const QString& dst, const CopyControl& control)
+PendingCopy::PendingCopy(PendingCopy&& other) noexcept
+    : target(std::move(other.target))
+    , tempName(std::exchange(other.tempName, {}))
+    , fd(std::exchange(other.fd, -1))
+    , copy(std::move(other.copy))
 {
+    times[0] = other.times[0];
+    times[1] = other.times[1];
+}
+
+PendingCopy& PendingCopy::operator=(PendingCopy&& other) noexcept
+{
+    if (this != &other) {
+        discard();
+        target = std::move(other.target);
+        tempName = std::exchange(other.tempName, {});
+        fd = std::exchange(other.fd, -1);
+        copy = std::move(other.copy);
+        times[0] = other.times[0];
+        times[1] = other.times[1];
+    }
+    return *this;
+}
+
+PendingCopy::~PendingCopy() { discard(); }
+
+void PendingCopy::discard()
+{
+    if (fd >= 0)
+        ::close(std::exchange(fd, -1));
+    if (!tempName.isEmpty())
+        ::unlink(std::exchange(tempName, {}).constData());
+}
+
+void syncFolder(const QString& folder) { syncFolder(QFile::encodeName(folder)); }
+
+VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl& control, PendingCopy* pending)
+{
+    *pending = PendingCopy();
     const QByteArray srcName = QFile::encodeName(src);
     Fd in(::open(srcName.constData(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0)
@@ -143,45 +181,40 @@ VerifiedCopy copyFileVerified(const QString& src, const QString& dst, const Copy
     if (!S_ISREG(srcStat.st_mode))
         return failed(CopyStatus::SourceFailed, QStringLiteral("%1 is not a plain file").arg(src));
     const FileIdentity source = identityOf(srcStat);
-    const FileIdentity existing = fileIdentity(dst);
-    if (existing.sameFile(source))
+    if (fileIdentity(dst).sameFile(source))
         return failed(CopyStatus::SameFile, QStringLiteral("%1 and %2 are the same file").arg(src, dst));
 
     const QFileInfo target(dst);
     const QByteArray folder = QFile::encodeName(target.absolutePath());
-    QByteArray tempName;
-    Fd out(-1);
+    PendingCopy out;
+    out.target = dst;
     for (int attempt = 0; attempt < 8 && out.fd < 0; ++attempt) {
-        tempName = folder + '/' + QFile::encodeName(QLatin1Char('.') + target.fileName() + QStringLiteral(".orvpart-")
-                                                    + randomLetters());
-        out.fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (out.fd < 0 && errno != EEXIST)
+        const QByteArray name = folder + '/' + QFile::encodeName(QLatin1Char('.') + target.fileName()
+                                                                 + QStringLiteral(".orvpart-") + randomLetters());
+        out.fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (out.fd >= 0)
+            out.tempName = name;
+        else if (errno != EEXIST)
             return failed(CopyStatus::TargetFailed, errnoText("cannot create a file in", target.absolutePath()));
     }
     if (out.fd < 0)
         return failed(CopyStatus::TargetFailed, errnoText("cannot create a file in", target.absolutePath()));
-    // From here on the temporary file goes away on every failure.
-    auto dropTemp = [&](CopyStatus status, const QString& message) {
-        ::close(out.release());
-        ::unlink(tempName.constData());
-        return failed(status, message);
-    };
 
     ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     std::unique_ptr<char[]> buffer(new char[kChunk]);
-    HashState readHash;
+    HashState hash;
     qint64 copied = 0;
     for (;;) {
         if (control.cancel && control.cancel->load())
-            return dropTemp(CopyStatus::Cancelled, QStringLiteral("cancelled"));
+            return failed(CopyStatus::Cancelled, QStringLiteral("cancelled")); // `out` removes its file
         const ssize_t n = readSome(in.fd, buffer.get(), kChunk);
         if (n < 0)
-            return dropTemp(CopyStatus::SourceFailed, errnoText("cannot read", src));
+            return failed(CopyStatus::SourceFailed, errnoText("cannot read", src));
         if (n == 0)
             break;
-        readHash.add(buffer.get(), std::size_t(n));
+        hash.add(buffer.get(), std::size_t(n));
         if (!writeAll(out.fd, buffer.get(), std::size_t(n)))
-            return dropTemp(CopyStatus::TargetFailed, errnoText("cannot write", dst));
+            return failed(CopyStatus::TargetFailed, errnoText("cannot write", dst));
         copied += n;
         if (control.progress)
             control.progress(copied);
@@ -189,57 +222,99 @@ VerifiedCopy copyFileVerified(const QString& src, const QString& dst, const Copy
     struct stat after {};
     if (::fstat(in.fd, &after) != 0 || identityOf(after).size != source.size
         || identityOf(after).modifiedNs != source.modifiedNs || copied != source.size)
-        return dropTemp(CopyStatus::SourceChanged, QStringLiteral("%1 changed while it was copied").arg(src));
+        return failed(CopyStatus::SourceChanged, QStringLiteral("%1 changed while it was copied").arg(src));
 
+    out.times[0] = srcStat.st_atim;
+    out.times[1] = srcStat.st_mtim;
+    out.copy.source = source;
+    out.copy.checksum = hash.digest();
+    out.copy.bytes = copied;
+    VerifiedCopy result = out.copy;
+    *pending = std::move(out);
+    return result;
+}
+
+VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control)
+{
+    const QString& dst = pending.target;
+    auto drop = [&](CopyStatus status, const QString& message) {
+        pending.discard();
+        return failed(status, message);
+    };
+    if (pending.fd < 0 || pending.tempName.isEmpty())
+        return drop(CopyStatus::TargetFailed, QStringLiteral("nothing to commit for %1").arg(dst));
     // The copy keeps the photo's times; then everything goes to the disk.
-    const struct timespec times[2] = {srcStat.st_atim, srcStat.st_mtim};
-    if (::futimens(out.fd, times) != 0)
-        return dropTemp(CopyStatus::TargetFailed, errnoText("cannot set the time of", dst));
-    if (::fsync(out.fd) != 0)
-        return dropTemp(CopyStatus::TargetFailed, errnoText("cannot write", dst));
+    if (::futimens(pending.fd, pending.times) != 0)
+        return drop(CopyStatus::TargetFailed, errnoText("cannot set the time of", dst));
+    if (::fsync(pending.fd) != 0)
+        return drop(CopyStatus::TargetFailed, errnoText("cannot write", dst));
+    struct stat written {};
+    if (::fstat(pending.fd, &written) != 0 || qint64(written.st_size) != pending.copy.bytes)
+        return drop(CopyStatus::VerifyFailed, QStringLiteral("%1 has the wrong size after copying").arg(dst));
 
     // Read the copy back and compare.
-    struct stat written {};
-    if (::fstat(out.fd, &written) != 0 || qint64(written.st_size) != copied)
-        return dropTemp(CopyStatus::VerifyFailed, QStringLiteral("%1 has the wrong size after copying").arg(dst));
-    Fd check(::open(tempName.constData(), O_RDONLY | O_CLOEXEC));
+    Fd check(::open(pending.tempName.constData(), O_RDONLY | O_CLOEXEC));
     if (check.fd < 0)
-        return dropTemp(CopyStatus::VerifyFailed, errnoText("cannot read back", dst));
+        return drop(CopyStatus::VerifyFailed, errnoText("cannot read back", dst));
     if (control.verifyFromDisk)
         ::posix_fadvise(check.fd, 0, 0, POSIX_FADV_DONTNEED);
     ::posix_fadvise(check.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    HashState backHash;
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    HashState hash;
     qint64 readBack = 0;
     for (;;) {
         if (control.cancel && control.cancel->load())
-            return dropTemp(CopyStatus::Cancelled, QStringLiteral("cancelled"));
+            return drop(CopyStatus::Cancelled, QStringLiteral("cancelled"));
         const ssize_t n = readSome(check.fd, buffer.get(), kChunk);
         if (n < 0)
-            return dropTemp(CopyStatus::VerifyFailed, errnoText("cannot read back", dst));
+            return drop(CopyStatus::VerifyFailed, errnoText("cannot read back", dst));
         if (n == 0)
             break;
-        backHash.add(buffer.get(), std::size_t(n));
+        hash.add(buffer.get(), std::size_t(n));
         readBack += n;
     }
-    if (readBack != copied || backHash.digest() != readHash.digest())
-        return dropTemp(CopyStatus::VerifyFailed, QStringLiteral("%1 differs from %2 after copying").arg(dst, src));
+    if (readBack != pending.copy.bytes || hash.digest() != pending.copy.checksum)
+        return drop(CopyStatus::VerifyFailed, QStringLiteral("%1 differs from its source after copying").arg(dst));
+    if (::close(std::exchange(pending.fd, -1)) != 0)
+        return drop(CopyStatus::TargetFailed, errnoText("cannot write", dst));
+    return pending.copy;
+}
 
-    if (::close(out.release()) != 0) {
-        ::unlink(tempName.constData());
-        return failed(CopyStatus::TargetFailed, errnoText("cannot write", dst));
+VerifiedCopy placeCopy(PendingCopy& pending, bool syncTargetFolder)
+{
+    const QString& dst = pending.target;
+    if (pending.fd >= 0 || pending.tempName.isEmpty()) {
+        pending.discard();
+        return failed(CopyStatus::TargetFailed, QStringLiteral("%1 was not checked before naming").arg(dst));
     }
-    if (::rename(tempName.constData(), QFile::encodeName(dst).constData()) != 0) {
+    if (::rename(pending.tempName.constData(), QFile::encodeName(dst).constData()) != 0) {
         const QString message = errnoText("cannot name", dst);
-        ::unlink(tempName.constData());
+        pending.discard();
         return failed(CopyStatus::TargetFailed, message);
     }
-    syncFolder(folder);
-
-    VerifiedCopy result;
-    result.source = source;
-    result.checksum = readHash.digest();
-    result.bytes = copied;
+    pending.tempName.clear(); // it is the target now
+    if (syncTargetFolder)
+        syncFolder(QFile::encodeName(QFileInfo(dst).absolutePath()));
+    VerifiedCopy result = pending.copy;
+    pending = PendingCopy();
     return result;
+}
+
+VerifiedCopy commitCopy(PendingCopy& pending, const CopyControl& control, bool syncTargetFolder)
+{
+    const VerifiedCopy checked = verifyCopy(pending, control);
+    if (!checked.ok())
+        return checked;
+    return placeCopy(pending, syncTargetFolder);
+}
+
+VerifiedCopy copyFileVerified(const QString& src, const QString& dst, const CopyControl& control)
+{
+    PendingCopy pending;
+    const VerifiedCopy written = writeCopy(src, dst, control, &pending);
+    if (!written.ok())
+        return written;
+    return commitCopy(pending, control, true);
 }
 
 RemoveStatus removeCopiedSource(const QString& src, const FileIdentity& copied, QString* error)

@@ -5,11 +5,15 @@
 // given the source's modification time, and only then renamed to the
 // target's name. A copy cut short (cancel, failure, a killed program) never
 // leaves a half-written file under the target's name.
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+
+#include <sys/types.h>
+#include <time.h>
 
 namespace plat {
 
@@ -60,6 +64,38 @@ struct CopyControl {
 // temporary name is "." + the target's name + ".orvpart-" + six letters, in
 // the target's folder, which no photo mask matches.
 VerifiedCopy copyFileVerified(const QString& src, const QString& dst, const CopyControl& control = {});
+
+// The same in two stages, so that one file can be written while the one
+// before it is flushed to disk and checked (copyFileVerified runs both).
+// A copy written but not committed yet: its bytes are under the temporary name.
+struct PendingCopy {
+    QString target;
+    QByteArray tempName;  // encoded path of the temporary file; empty when nothing is pending
+    int fd = -1;          // the temporary file, open for writing until it is verified
+    VerifiedCopy copy;    // source identity, checksum and size so far
+    struct timespec times[2] {};
+    PendingCopy() = default;
+    PendingCopy(PendingCopy&& other) noexcept;
+    PendingCopy& operator=(PendingCopy&& other) noexcept;
+    PendingCopy(const PendingCopy&) = delete;
+    PendingCopy& operator=(const PendingCopy&) = delete;
+    // An abandoned copy removes its temporary file.
+    ~PendingCopy();
+    void discard();
+};
+
+// Stage one: the bytes go to the temporary file, checksummed as they are
+// read. On failure nothing is left.
+VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl& control, PendingCopy* pending);
+// Stage two: times set, flushed to disk, read back and compared, renamed over
+// the target; with `syncFolder` the target's folder entry is flushed too (needed
+// before a source on another disk may be deleted). It is verifyCopy and then
+// placeCopy; several copies may be verified at once and placed in order.
+VerifiedCopy commitCopy(PendingCopy& pending, const CopyControl& control, bool syncFolder);
+VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control);
+VerifiedCopy placeCopy(PendingCopy& pending, bool syncFolder);
+// Flushes a folder's entries to disk (after renames into it).
+void syncFolder(const QString& folder);
 
 // Whether `fileName` is one of those temporary names.
 bool isPartialCopyName(const QString& fileName);

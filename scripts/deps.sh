@@ -9,7 +9,7 @@ PACKAGES=(
   libgl-dev
   libsqlite3-dev sqlite3
   libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev libxxhash-dev
-  fonts-liberation fonts-crosextra-carlito
+  fonts-liberation
   libgtest-dev libgmock-dev
   xvfb xauth xdotool imagemagick libvips-tools
 )

@@ -6,6 +6,13 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
 namespace import {
 
 Copier::Copier(QObject* parent)
@@ -42,11 +49,124 @@ void Copier::cancel() { cancel_ = true; }
 
 void Copier::run(ImportPlan plan)
 {
-    ImportResult result;
+    // Three kinds of work at once: this thread reads each photo and writes it
+    // under its temporary name; a few checkers flush written copies to disk
+    // and read them back (several flushes in flight keep the disk busy); one
+    // placer names checked copies in the plan's order and, in a move, deletes
+    // their sources. Placing strictly in order means that everything before a
+    // failure is done and nothing after it is: unplaced copies are removed.
+    struct Job {
+        plat::PendingCopy pending;
+        plat::VerifiedCopy checked;
+        bool verified = false;
+    };
+    constexpr int kCheckers = 4;
+    constexpr std::size_t kMaxInFlight = 16;
+    constexpr qint64 kMaxInFlightBytes = 512LL << 20;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<int, Job> inFlight; // written, not placed yet
+    std::deque<int> toCheck;
+    qint64 inFlightBytes = 0;
+    bool writerDone = false;
+    bool stop = false; // a failure or a cancel: nothing more is placed
+
+    ImportResult result; // the placer's; read after every thread has ended
+    plat::CopyControl checkControl;
+    checkControl.cancel = &cancel_;
+    checkControl.verifyFromDisk = plan.move; // a source is given up only for what reached the disk
+
+    auto checker = [&] {
+        for (;;) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stop || !toCheck.empty() || writerDone; });
+            if (stop || toCheck.empty())
+                return;
+            const int index = toCheck.front();
+            toCheck.pop_front();
+            Job& job = inFlight.at(index); // map nodes stay put while others come and go
+            lock.unlock();
+            plat::VerifiedCopy checked = plat::verifyCopy(job.pending, checkControl);
+            lock.lock();
+            job.checked = std::move(checked);
+            job.verified = true;
+            lock.unlock();
+            changed.notify_all();
+        }
+    };
+
+    auto placer = [&] {
+        for (int next = 0;; ++next) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] {
+                const auto it = inFlight.find(next);
+                return stop || (it != inFlight.end() && it->second.verified) || (writerDone && it == inFlight.end());
+            });
+            const auto it = inFlight.find(next);
+            if (stop || it == inFlight.end())
+                return;
+            Job job = std::move(it->second);
+            inFlight.erase(it);
+            inFlightBytes -= job.checked.bytes;
+            lock.unlock();
+            changed.notify_all();
+
+            const ImportItem& what = plan.items.at(next);
+            ImportEnd end = ImportEnd::Completed;
+            QString why;
+            if (job.checked.status == plat::CopyStatus::Cancelled) {
+                end = ImportEnd::Cancelled;
+            } else if (!job.checked.ok()) {
+                end = ImportEnd::CopyFailed;
+                why = job.checked.message;
+            } else {
+                const plat::VerifiedCopy placed = plat::placeCopy(job.pending, plan.move);
+                if (!placed.ok()) {
+                    end = ImportEnd::CopyFailed;
+                    why = placed.message;
+                } else {
+                    result.written << what.target;
+                    result.bytes += placed.bytes;
+                    if (plan.move
+                        && plat::removeCopiedSource(what.source, placed.source, &why) != plat::RemoveStatus::Removed)
+                        end = ImportEnd::DeleteFailed;
+                }
+            }
+            if (end != ImportEnd::Completed) {
+                result.end = end;
+                if (end != ImportEnd::Cancelled) {
+                    result.failedIndex = next;
+                    result.reason = why;
+                }
+                lock.lock();
+                stop = true;
+                lock.unlock();
+                changed.notify_all();
+                return;
+            }
+            ++result.done;
+            QMetaObject::invokeMethod(this, [this, next, target = what.target] { emit fileFinished(next, target); },
+                                      Qt::QueuedConnection);
+        }
+    };
+
+    std::vector<std::thread> workers;
+    for (int k = 0; k < kCheckers; ++k)
+        workers.emplace_back(checker);
+    workers.emplace_back(placer);
+
     removePartialCopies(plan.destination);
+    std::optional<ImportResult> writerEnd; // a failure or cancel met while writing
     for (int i = 0; i < plan.items.size(); ++i) {
+        {
+            std::lock_guard lock(mutex);
+            if (stop)
+                break;
+        }
         if (cancel_) {
-            result.end = ImportEnd::Cancelled;
+            writerEnd = ImportResult{};
+            writerEnd->end = ImportEnd::Cancelled;
             break;
         }
         const ImportItem& item = plan.items.at(i);
@@ -56,7 +176,6 @@ void Copier::run(ImportPlan plan)
         sinceReport.start();
         plat::CopyControl control;
         control.cancel = &cancel_;
-        control.verifyFromDisk = plan.move; // a source is given up only for what reached the disk
         const qint64 size = item.size;
         control.progress = [this, i, size, &sinceReport](qint64 bytes) {
             if (sinceReport.elapsed() < 150)
@@ -65,32 +184,47 @@ void Copier::run(ImportPlan plan)
             QMetaObject::invokeMethod(this, [this, i, bytes, size] { emit fileProgress(i, bytes, size); },
                                       Qt::QueuedConnection);
         };
-        const plat::VerifiedCopy copy = plat::copyFileVerified(item.source, item.target, control);
-        if (copy.status == plat::CopyStatus::Cancelled) {
-            result.end = ImportEnd::Cancelled;
-            break;
-        }
-        if (!copy.ok()) {
-            result.end = ImportEnd::CopyFailed;
-            result.failedIndex = i;
-            result.reason = copy.message;
-            break;
-        }
-        result.written << item.target;
-        result.bytes += copy.bytes;
-        if (plan.move) {
-            QString why;
-            if (plat::removeCopiedSource(item.source, copy.source, &why) != plat::RemoveStatus::Removed) {
-                result.end = ImportEnd::DeleteFailed;
-                result.failedIndex = i;
-                result.reason = why;
-                break;
+        plat::PendingCopy pending;
+        const plat::VerifiedCopy written = plat::writeCopy(item.source, item.target, control, &pending);
+        if (!written.ok()) {
+            writerEnd = ImportResult{};
+            if (written.status == plat::CopyStatus::Cancelled) {
+                writerEnd->end = ImportEnd::Cancelled;
+            } else {
+                writerEnd->end = ImportEnd::CopyFailed;
+                writerEnd->failedIndex = i;
+                writerEnd->reason = written.message;
             }
+            break;
         }
-        ++result.done;
-        QMetaObject::invokeMethod(this, [this, i, target = item.target] { emit fileFinished(i, target); },
-                                  Qt::QueuedConnection);
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || (inFlight.size() < kMaxInFlight && inFlightBytes < kMaxInFlightBytes); });
+        if (stop)
+            break; // `pending` removes its temporary file
+        inFlightBytes += written.bytes;
+        inFlight[i].pending = std::move(pending);
+        toCheck.push_back(i);
+        lock.unlock();
+        changed.notify_all();
     }
+    {
+        std::lock_guard lock(mutex);
+        writerDone = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : workers)
+        t.join();
+    inFlight.clear(); // copies written after a failure: their temporary files go
+
+    // The placer's end comes first: it met an earlier photo than the writer.
+    if (result.end == ImportEnd::Completed && writerEnd) {
+        result.end = writerEnd->end;
+        result.failedIndex = writerEnd->failedIndex;
+        result.reason = writerEnd->reason;
+    }
+    // A copy needs no flushed folder entries before anything is deleted; flush them once at the end.
+    if (!plan.move && !result.written.isEmpty())
+        plat::syncFolder(plan.destination);
     QMetaObject::invokeMethod(this, [this, result] {
         result_ = result;
         running_ = false;

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The watermark batch against ImageMagick's composite run 8-way, and the
+# photo import against cp followed by sync, on the same freshly generated
+# 24-megapixel JPEGs, in one run.
+#
+#   scripts/bench_watermark_import.sh [BUILD_DIR] [COUNT]
+# BUILD_DIR (default build) must hold bin/bench_watermark, bin/bench_import and
+# bin/gen_jpegs from a Release build. ImageMagick is installed here if missing.
+set -euo pipefail
+
+build=${1:-build}
+count=${2:-200}
+bin="$build/bin"
+for tool in "$bin/bench_watermark" "$bin/bench_import" "$bin/gen_jpegs"; do
+    [[ -x $tool ]] || { echo "missing $tool: build the bench targets first" >&2; exit 1; }
+done
+
+# The reference tool.
+if ! command -v composite >/dev/null || ! command -v convert >/dev/null; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends imagemagick
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/bench_wm_import.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/jpegs" "$work/ours" "$work/magick"
+
+echo "generating $count JPEGs of 6000x4000 (4:2:0) in $work/jpegs ..."
+"$bin/gen_jpegs" "$work/jpegs" "$count" >/dev/null
+du -sh "$work/jpegs" | awk '{print "total size: " $1}'
+
+# A translucent signature plate of 1200 x 400 (shapes only: no font needed).
+convert -size 1200x400 xc:none -fill 'rgba(255,255,255,0.85)' -draw 'roundrectangle 20,20 1180,380 60,60' \
+    -fill 'rgba(0,0,0,0.6)' -draw 'circle 200,200 200,330' -draw 'rectangle 420,150 1100,250' "$work/logo.png"
+
+position=DR margin=40 alpha=200
+# The same placement and strength for ImageMagick: south-east, 40 pixels in, 200/255 opaque.
+dissolve=$(awk -v a="$alpha" 'BEGIN {printf "%.1f", a * 100 / 255}')
+
+elapsed() { awk -v s="$1" -v e="$2" 'BEGIN {printf "%.3f", e - s}'; }
+rate() { awk -v n="$1" -v s="$2" -v e="$3" 'BEGIN {printf "%.2f", n / (e - s)}'; }
+
+cat "$work/jpegs"/*.jpg > /dev/null # both read from the page cache
+
+echo "--- watermark batch: $position, margin $margin, alpha $alpha, quality 95 progressive ---"
+ours=$("$bin/bench_watermark" "$work/jpegs" "$work/ours" "$work/logo.png" "$position" "$margin" "$alpha" \
+    | tee /dev/stderr | awk '/^photos\/s:/ {print $2}')
+rm -rf "$work/ours"
+
+echo "--- composite -gravity SouthEast, 8 processes, quality 95 progressive 4:2:0 ---"
+start=$(date +%s.%N)
+(cd "$work/jpegs" && ls *.jpg | xargs -P8 -I{} composite -gravity SouthEast -geometry +$margin+$margin \
+    -dissolve "$dissolve" "$work/logo.png" {} -quality 95 -interlace Plane -sampling-factor 2x2 "$work/magick/{}")
+end=$(date +%s.%N)
+made=$(ls "$work/magick" | wc -l)
+magick=$(rate "$made" "$start" "$end")
+echo "photos: $made, seconds: $(elapsed "$start" "$end")"
+rm -rf "$work/magick"
+
+echo "--- import: copy with checksums, fsync and read-back ---"
+sync
+import=$("$bin/bench_import" "$work/jpegs" "$work/imported" | tee /dev/stderr | awk '/^MB\/s:/ {print $2}')
+rm -rf "$work/imported"
+
+echo "--- cp then sync ---"
+sync
+bytes=$(du -sb "$work/jpegs" | awk '{print $1}')
+mkdir -p "$work/copied"
+start=$(date +%s.%N)
+cp "$work/jpegs"/* "$work/copied/"
+sync
+end=$(date +%s.%N)
+cpsync=$(awk -v b="$bytes" -v s="$start" -v e="$end" 'BEGIN {printf "%.1f", b / 1e6 / (e - s)}')
+echo "MB: $(awk -v b="$bytes" 'BEGIN {printf "%.1f", b / 1e6}'), seconds: $(elapsed "$start" "$end")"
+
+echo "=== results ==="
+echo "watermark batch:          $ours photos/s"
+echo "composite (-P8):          $magick photos/s"
+awk -v a="$ours" -v b="$magick" 'BEGIN {printf "watermark ratio: %.2fx (goal 2x)\n", a / b}'
+echo "import:                   $import MB/s"
+echo "cp + sync:                $cpsync MB/s"
+awk -v a="$import" -v b="$cpsync" 'BEGIN {printf "import ratio: %.2fx (goal 0.8x)\n", a / b}'
