@@ -42,12 +42,34 @@ dissolve=$(awk -v a="$alpha" 'BEGIN {printf "%.1f", a * 100 / 255}')
 elapsed() { awk -v s="$1" -v e="$2" 'BEGIN {printf "%.3f", e - s}'; }
 rate() { awk -v n="$1" -v s="$2" -v e="$3" 'BEGIN {printf "%.2f", n / (e - s)}'; }
 
-cat "$work/jpegs"/*.jpg > /dev/null # both read from the page cache
+cat "$work/jpegs"/*.jpg > /dev/null # every run reads from the page cache
+bytes=$(du -sb "$work/jpegs" | awk '{print $1}')
+
+# The import first, before the other runs leave gigabytes of deleted files
+# for the disk to trim. Two rounds each, alternating; nothing is deleted in
+# between (deleting would load the next run's flushes); the better round counts.
+import=0 cpsync=0
+for round in 1 2; do
+    echo "--- import, round $round: copy with checksums, fsync and read-back ---"
+    sync
+    got=$("$bin/bench_import" "$work/jpegs" "$work/imported$round" | tee /dev/stderr | awk '/^MB\/s:/ {print $2}')
+    import=$(awk -v a="$import" -v b="$got" 'BEGIN {print (b > a ? b : a)}')
+
+    echo "--- cp then sync, round $round ---"
+    sync
+    mkdir -p "$work/copied$round"
+    start=$(date +%s.%N)
+    cp "$work/jpegs"/* "$work/copied$round/"
+    sync
+    end=$(date +%s.%N)
+    got=$(awk -v b="$bytes" -v s="$start" -v e="$end" 'BEGIN {printf "%.1f", b / 1e6 / (e - s)}')
+    echo "MB: $(awk -v b="$bytes" 'BEGIN {printf "%.1f", b / 1e6}'), seconds: $(elapsed "$start" "$end"), MB/s: $got"
+    cpsync=$(awk -v a="$cpsync" -v b="$got" 'BEGIN {print (b > a ? b : a)}')
+done
 
 echo "--- watermark batch: $position, margin $margin, alpha $alpha, quality 95 progressive ---"
 ours=$("$bin/bench_watermark" "$work/jpegs" "$work/ours" "$work/logo.png" "$position" "$margin" "$alpha" \
     | tee /dev/stderr | awk '/^photos\/s:/ {print $2}')
-rm -rf "$work/ours"
 
 echo "--- composite -gravity SouthEast, 8 processes, quality 95 progressive 4:2:0 ---"
 start=$(date +%s.%N)
@@ -57,28 +79,11 @@ end=$(date +%s.%N)
 made=$(ls "$work/magick" | wc -l)
 magick=$(rate "$made" "$start" "$end")
 echo "photos: $made, seconds: $(elapsed "$start" "$end")"
-rm -rf "$work/magick"
-
-echo "--- import: copy with checksums, fsync and read-back ---"
-sync
-import=$("$bin/bench_import" "$work/jpegs" "$work/imported" | tee /dev/stderr | awk '/^MB\/s:/ {print $2}')
-rm -rf "$work/imported"
-
-echo "--- cp then sync ---"
-sync
-bytes=$(du -sb "$work/jpegs" | awk '{print $1}')
-mkdir -p "$work/copied"
-start=$(date +%s.%N)
-cp "$work/jpegs"/* "$work/copied/"
-sync
-end=$(date +%s.%N)
-cpsync=$(awk -v b="$bytes" -v s="$start" -v e="$end" 'BEGIN {printf "%.1f", b / 1e6 / (e - s)}')
-echo "MB: $(awk -v b="$bytes" 'BEGIN {printf "%.1f", b / 1e6}'), seconds: $(elapsed "$start" "$end")"
 
 echo "=== results ==="
 echo "watermark batch:          $ours photos/s"
 echo "composite (-P8):          $magick photos/s"
 awk -v a="$ours" -v b="$magick" 'BEGIN {printf "watermark ratio: %.2fx (goal 2x)\n", a / b}'
-echo "import:                   $import MB/s"
-echo "cp + sync:                $cpsync MB/s"
+echo "import (best of 2):       $import MB/s"
+echo "cp + sync (best of 2):    $cpsync MB/s"
 awk -v a="$import" -v b="$cpsync" 'BEGIN {printf "import ratio: %.2fx (goal 0.8x)\n", a / b}'
