@@ -14,6 +14,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace plat {
 
@@ -50,7 +51,7 @@ void setError(QString* error, const QString& text)
 
 } // namespace
 
-DecodedJpeg decodeJpegUpright(const QByteArray& data)
+DecodedJpeg decodeJpegUpright(const QByteArray& data, QImage canvas)
 {
     DecodedJpeg out;
     tjhandle tj = threadDecompressor();
@@ -63,7 +64,9 @@ DecodedJpeg decodeJpegUpright(const QByteArray& data)
         return out;
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK || width <= 0 || height <= 0)
         return out;
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image = canvas.size() == QSize(width, height) && canvas.format() == QImage::Format_RGB32
+                       ? std::move(canvas)
+                       : QImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return out; // too large to hold
     // Chroma is repeated rather than interpolated: encoded again at the same
@@ -99,6 +102,41 @@ void onFatal(j_common_ptr c)
 
 void onWarning(j_common_ptr, int) {}
 
+// Output into one buffer per thread that keeps its size between photos, so
+// encoding a photo neither reallocates as it grows nor touches fresh memory.
+struct BufferDestination {
+    jpeg_destination_mgr pub;
+    std::vector<unsigned char>* buffer;
+};
+
+std::vector<unsigned char>& threadOutputBuffer()
+{
+    thread_local std::vector<unsigned char> buffer;
+    return buffer;
+}
+
+void initDestination(j_compress_ptr c)
+{
+    auto* d = reinterpret_cast<BufferDestination*>(c->dest);
+    if (d->buffer->size() < 1u << 16)
+        d->buffer->resize(1u << 16);
+    d->pub.next_output_byte = d->buffer->data();
+    d->pub.free_in_buffer = d->buffer->size();
+}
+
+boolean growDestination(j_compress_ptr c)
+{
+    // Called when the buffer is full; libjpeg ignores free_in_buffer here.
+    auto* d = reinterpret_cast<BufferDestination*>(c->dest);
+    const std::size_t used = d->buffer->size();
+    d->buffer->resize(used + used / 2);
+    d->pub.next_output_byte = d->buffer->data() + used;
+    d->pub.free_in_buffer = d->buffer->size() - used;
+    return TRUE;
+}
+
+void termDestination(j_compress_ptr) {}
+
 } // namespace
 
 QByteArray encodeJpeg(const QImage& image, int quality, bool progressive, JpegChroma chroma, QString* error)
@@ -124,20 +162,22 @@ QByteArray encodeJpeg(const QImage& image, int quality, bool progressive, JpegCh
     // with a destructor is made before setjmp.
     jpeg_compress_struct c {};
     ErrorManager errors {};
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
+    BufferDestination destination {};
+    destination.buffer = &threadOutputBuffer();
+    destination.pub.init_destination = initDestination;
+    destination.pub.empty_output_buffer = growDestination;
+    destination.pub.term_destination = termDestination;
     jpeg_scan_info script[4] {};
     c.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = onFatal;
     errors.pub.emit_message = onWarning;
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&c);
-        std::free(out);
         setError(error, QString::fromLocal8Bit(errors.message));
         return {};
     }
     jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, &out, &outSize);
+    c.dest = &destination.pub;
     c.image_width = JDIMENSION(pixels.width());
     c.image_height = JDIMENSION(pixels.height());
     if (grey) {
@@ -186,10 +226,9 @@ QByteArray encodeJpeg(const QImage& image, int quality, bool progressive, JpegCh
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);
+    const std::size_t used = destination.buffer->size() - destination.pub.free_in_buffer;
     jpeg_destroy_compress(&c);
-    QByteArray encoded(reinterpret_cast<const char*>(out), qsizetype(outSize));
-    std::free(out);
-    return encoded;
+    return QByteArray(reinterpret_cast<const char*>(destination.buffer->data()), qsizetype(used));
 }
 
 } // namespace plat

@@ -27,8 +27,10 @@ struct DecodedJpeg {
 // Decodes a whole JPEG and turns it upright by its EXIF orientation. A null
 // image for what libjpeg-turbo cannot turn into RGB (damaged data, CMYK):
 // callers fall back to Qt's reader. A truncated file still gives its picture.
-// Safe to call from any thread.
-DecodedJpeg decodeJpegUpright(const QByteArray& data);
+// Safe to call from any thread. A `canvas` of the stored size in RGB32 that
+// nothing else shares is decoded into instead of new memory (a batch hands
+// each photo's picture back for the next one: no fresh pages every time).
+DecodedJpeg decodeJpegUpright(const QByteArray& data, QImage canvas = QImage());
 
 // Encodes `image` as a JPEG of the given quality (1-100): baseline with
 // optimised Huffman tables, or progressive by spectral selection (the DC of

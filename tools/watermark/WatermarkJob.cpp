@@ -34,10 +34,10 @@ QString targetPath(const QString& source, OutputMode mode, const QString& otherF
     return source;
 }
 
-UprightPhoto readUpright(const QByteArray& bytes, const QString& path, QString* error)
+UprightPhoto readUpright(const QByteArray& bytes, const QString& path, QString* error, QImage canvas)
 {
     UprightPhoto out;
-    plat::DecodedJpeg decoded = plat::decodeJpegUpright(bytes);
+    plat::DecodedJpeg decoded = plat::decodeJpegUpright(bytes, std::move(canvas));
     if (!decoded.image.isNull()) {
         out.image = std::move(decoded.image);
         // A grey photo gets a colour watermark: keep colour, at the usual detail.
@@ -84,8 +84,10 @@ PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool i
         return out;
     }
 
+    // Each thread decodes into the picture of its last photo (same camera, same size).
+    thread_local QImage canvas;
     QString error;
-    UprightPhoto photo = readUpright(bytes, source, &error);
+    UprightPhoto photo = readUpright(bytes, source, &error, std::move(canvas));
     if (photo.image.isNull()) {
         out.reason = error;
         return out;
@@ -104,6 +106,7 @@ PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool i
     if (!carried.ok())
         out.notice = QStringLiteral("metadata of %1 not carried (%2): %3")
                          .arg(source, meta::statusName(carried.status), carried.message);
+    canvas = std::move(photo.image);
 
     if (!plat::replaceFileAtomically(target, encoded, &error)) {
         out.reason = error;

@@ -40,8 +40,9 @@ struct UprightPhoto {
 };
 
 // The photo in `bytes` turned upright by its orientation; null with a reason
-// when it cannot be read.
-UprightPhoto readUpright(const QByteArray& bytes, const QString& path, QString* error = nullptr);
+// when it cannot be read. A `canvas` of the right size is decoded into.
+UprightPhoto readUpright(const QByteArray& bytes, const QString& path, QString* error = nullptr,
+                         QImage canvas = QImage());
 
 // Watermarks `source` into `target`. With `inPlace` the target is the source
 // itself, and a source without write permission bits is refused (also for
