@@ -21,7 +21,7 @@ namespace plat {
 
 namespace {
 
-constexpr std::size_t kChunk = 4u << 20;
+constexpr std::size_t kChunk = 256u << 10; // small enough to stay in the cache between read, checksum and write
 
 struct Fd {
     int fd = -1;
@@ -226,6 +226,9 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
 
     out.times[0] = srcStat.st_atim;
     out.times[1] = srcStat.st_mtim;
+    // The copy keeps the photo's times (set now, so that a flush of the whole disk carries them).
+    if (::futimens(out.fd, out.times) != 0)
+        return failed(CopyStatus::TargetFailed, errnoText("cannot set the time of", dst));
     out.copy.source = source;
     out.copy.checksum = hash.digest();
     out.copy.bytes = copied;
@@ -234,7 +237,12 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
     return result;
 }
 
-VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control)
+bool flushFileSystemOf(const PendingCopy& pending)
+{
+    return pending.fd >= 0 && ::syncfs(pending.fd) == 0;
+}
+
+VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control, bool flushed)
 {
     const QString& dst = pending.target;
     auto drop = [&](CopyStatus status, const QString& message) {
@@ -243,10 +251,8 @@ VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control)
     };
     if (pending.fd < 0 || pending.tempName.isEmpty())
         return drop(CopyStatus::TargetFailed, QStringLiteral("nothing to commit for %1").arg(dst));
-    // The copy keeps the photo's times; then everything goes to the disk.
-    if (::futimens(pending.fd, pending.times) != 0)
-        return drop(CopyStatus::TargetFailed, errnoText("cannot set the time of", dst));
-    if (::fsync(pending.fd) != 0)
+    // Everything goes to the disk (unless a flush of the whole disk just did that).
+    if (!flushed && ::fsync(pending.fd) != 0)
         return drop(CopyStatus::TargetFailed, errnoText("cannot write", dst));
     struct stat written {};
     if (::fstat(pending.fd, &written) != 0 || qint64(written.st_size) != pending.copy.bytes)
@@ -302,7 +308,7 @@ VerifiedCopy placeCopy(PendingCopy& pending, bool syncTargetFolder)
 
 VerifiedCopy commitCopy(PendingCopy& pending, const CopyControl& control, bool syncTargetFolder)
 {
-    const VerifiedCopy checked = verifyCopy(pending, control);
+    const VerifiedCopy checked = verifyCopy(pending, control, false);
     if (!checked.ok())
         return checked;
     return placeCopy(pending, syncTargetFolder);

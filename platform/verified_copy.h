@@ -85,14 +85,19 @@ struct PendingCopy {
 };
 
 // Stage one: the bytes go to the temporary file, checksummed as they are
-// read. On failure nothing is left.
+// read, with the source's times. On failure nothing is left.
 VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl& control, PendingCopy* pending);
 // Stage two: times set, flushed to disk, read back and compared, renamed over
 // the target; with `syncFolder` the target's folder entry is flushed too (needed
 // before a source on another disk may be deleted). It is verifyCopy and then
 // placeCopy; several copies may be verified at once and placed in order.
 VerifiedCopy commitCopy(PendingCopy& pending, const CopyControl& control, bool syncFolder);
-VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control);
+// `flushed`: the copy's file system was flushed as a whole (flushFileSystemOf)
+// after it was written, so its own flush is not needed.
+VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control, bool flushed);
+// Flushes the whole file system that holds a written copy, with one commit
+// for every copy written there so far; false when that failed.
+bool flushFileSystemOf(const PendingCopy& pending);
 VerifiedCopy placeCopy(PendingCopy& pending, bool syncFolder);
 // Flushes a folder's entries to disk (after renames into it).
 void syncFolder(const QString& folder);

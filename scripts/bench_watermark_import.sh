@@ -52,7 +52,9 @@ import=0 cpsync=0
 for round in 1 2; do
     echo "--- import, round $round: copy with checksums, fsync and read-back ---"
     sync
-    got=$("$bin/bench_import" "$work/jpegs" "$work/imported$round" | tee /dev/stderr | awk '/^MB\/s:/ {print $2}')
+    report=$("$bin/bench_import" "$work/jpegs" "$work/imported$round")
+    echo "$report"
+    got=$(echo "$report" | awk '/^MB\/s:/ {print $2}')
     import=$(awk -v a="$import" -v b="$got" 'BEGIN {print (b > a ? b : a)}')
 
     echo "--- cp then sync, round $round ---"
@@ -68,8 +70,9 @@ for round in 1 2; do
 done
 
 echo "--- watermark batch: $position, margin $margin, alpha $alpha, quality 95 progressive ---"
-ours=$("$bin/bench_watermark" "$work/jpegs" "$work/ours" "$work/logo.png" "$position" "$margin" "$alpha" \
-    | tee /dev/stderr | awk '/^photos\/s:/ {print $2}')
+report=$("$bin/bench_watermark" "$work/jpegs" "$work/ours" "$work/logo.png" "$position" "$margin" "$alpha")
+echo "$report"
+ours=$(echo "$report" | awk '/^photos\/s:/ {print $2}')
 
 echo "--- composite -gravity SouthEast, 8 processes, quality 95 progressive 4:2:0 ---"
 start=$(date +%s.%N)

@@ -50,8 +50,8 @@ void Copier::cancel() { cancel_ = true; }
 void Copier::run(ImportPlan plan)
 {
     // Three kinds of work at once: this thread reads each photo and writes it
-    // under its temporary name; a few checkers flush written copies to disk
-    // and read them back (several flushes in flight keep the disk busy); one
+    // under its temporary name; checkers flush written copies to disk (one
+    // flush of the disk for all the copies waiting) and read them back; one
     // placer names checked copies in the plan's order and, in a move, deletes
     // their sources. Placing strictly in order means that everything before a
     // failure is done and nothing after it is: unplaced copies are removed.
@@ -60,7 +60,8 @@ void Copier::run(ImportPlan plan)
         plat::VerifiedCopy checked;
         bool verified = false;
     };
-    constexpr int kCheckers = 4;
+    constexpr int kCheckers = 2;
+    constexpr std::size_t kCheckBatch = 8;
     constexpr std::size_t kMaxInFlight = 16;
     constexpr qint64 kMaxInFlightBytes = 512LL << 20;
 
@@ -77,20 +78,30 @@ void Copier::run(ImportPlan plan)
     checkControl.cancel = &cancel_;
     checkControl.verifyFromDisk = plan.move; // a source is given up only for what reached the disk
 
+    // A checker takes every written copy waiting (up to a handful), flushes
+    // their disk once for all of them (one journal commit instead of one per
+    // photo), then reads each back.
     auto checker = [&] {
         for (;;) {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return stop || !toCheck.empty() || writerDone; });
             if (stop || toCheck.empty())
                 return;
-            const int index = toCheck.front();
-            toCheck.pop_front();
-            Job& job = inFlight.at(index); // map nodes stay put while others come and go
+            std::vector<Job*> batch;
+            while (!toCheck.empty() && batch.size() < kCheckBatch) {
+                batch.push_back(&inFlight.at(toCheck.front())); // map nodes stay put
+                toCheck.pop_front();
+            }
             lock.unlock();
-            plat::VerifiedCopy checked = plat::verifyCopy(job.pending, checkControl);
+            const bool flushed = plat::flushFileSystemOf(batch.front()->pending);
+            std::vector<plat::VerifiedCopy> checked;
+            for (Job* job : batch)
+                checked.push_back(plat::verifyCopy(job->pending, checkControl, flushed));
             lock.lock();
-            job.checked = std::move(checked);
-            job.verified = true;
+            for (std::size_t k = 0; k < batch.size(); ++k) {
+                batch[k]->checked = std::move(checked[k]);
+                batch[k]->verified = true;
+            }
             lock.unlock();
             changed.notify_all();
         }
