@@ -1,5 +1,7 @@
-// Whole-picture JPEG decoding and encoding for the photo tools.
+// Whole-picture JPEG decoding and encoding for the photo tools, as packed
+// pixels and as Y, Cb and Cr planes.
 #include "platform/jpeg_codec.h"
+#include "platform/jpeg_planes.h"
 #include "platform/metadata/orientation.h"
 
 #include <QBuffer>
@@ -96,6 +98,77 @@ TEST(JpegCodec, TransparentPixelsBecomeBlackAndNothingIsNoPicture)
     EXPECT_TRUE(plat::encodeJpeg(QImage(), 95, true, plat::JpegChroma::Quarter, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(plat::decodeJpegUpright(QByteArray("not a jpeg at all")).image.isNull());
+}
+
+} // namespace
+
+// ---- Planes: Y, Cb and Cr kept as stored ----
+
+namespace {
+
+QImage busy(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, ((x + y) * 3) & 255));
+    return image;
+}
+
+TEST(JpegPlanes, OnlyTheStampedAreaChangesItsSamples)
+{
+    // An odd size: the planes are padded to whole MCUs with replicated edges.
+    const QByteArray jpeg = plat::encodeJpeg(busy(QSize(101, 77)), 95, false, plat::JpegChroma::Quarter);
+    const plat::JpegPlanes original = plat::decodeJpegPlanes(jpeg);
+    ASSERT_FALSE(original.isNull());
+    EXPECT_EQ(original.width, 101);
+    EXPECT_EQ(original.chroma, plat::JpegChroma::Quarter);
+    EXPECT_EQ(original.stride[0], 112);
+    EXPECT_EQ(original.rows[0], 80);
+    EXPECT_EQ(original.plane[0][std::size_t(10) * 112 + 111], original.plane[0][std::size_t(10) * 112 + 100]);
+
+    plat::JpegPlanes stamped = original;
+    QImage red(20, 10, QImage::Format_ARGB32_Premultiplied);
+    red.fill(QColor(255, 0, 0));
+    plat::drawOnPlanes(stamped, red, QPoint(31, 21), 1.0);
+    const QImage shown = plat::planesToImage(stamped, QRect(0, 0, 101, 77));
+    EXPECT_GT(qRed(shown.pixel(40, 25)), 230);
+    EXPECT_LT(qGreen(shown.pixel(40, 25)), 30);
+    // Luma outside the stamp, and chroma outside its 2 x 2 blocks, are untouched.
+    for (int y = 0; y < 77; ++y)
+        for (int x = 0; x < 101; ++x) {
+            const bool inside = x >= 31 && x < 51 && y >= 21 && y < 31;
+            if (!inside) {
+                ASSERT_EQ(stamped.plane[0][std::size_t(y) * 112 + x], original.plane[0][std::size_t(y) * 112 + x])
+                    << x << "," << y;
+            }
+        }
+    for (int cy = 0; cy < 40; ++cy)
+        for (int cx = 0; cx < 56; ++cx) {
+            const bool touched = cx >= 15 && cx <= 25 && cy >= 10 && cy <= 15;
+            if (!touched) {
+                ASSERT_EQ(stamped.plane[1][std::size_t(cy) * 56 + cx], original.plane[1][std::size_t(cy) * 56 + cx]);
+            }
+        }
+    // Encoded again, the file reads back with the stamp.
+    const QByteArray again = plat::encodeJpegPlanes(stamped, 95, true);
+    ASSERT_FALSE(again.isEmpty());
+    const plat::DecodedJpeg back = plat::decodeJpegUpright(again);
+    ASSERT_EQ(back.image.size(), QSize(101, 77));
+    EXPECT_GT(qRed(back.image.pixel(40, 25)), 200);
+    EXPECT_NEAR(qGreen(back.image.pixel(5, 5)), qGreen(plat::decodeJpegUpright(jpeg).image.pixel(5, 5)), 4);
+}
+
+TEST(JpegPlanes, TurnedGreyOrUnusualPhotosTakeTheOtherWay)
+{
+    EXPECT_TRUE(plat::decodeJpegPlanes(plat::encodeJpeg(busy(QSize(32, 32)), 90, false, plat::JpegChroma::Grey)).isNull());
+    EXPECT_TRUE(plat::decodeJpegPlanes(QByteArray("nothing")).isNull());
+    for (plat::JpegChroma chroma : {plat::JpegChroma::Full, plat::JpegChroma::Half}) {
+        const plat::JpegPlanes p = plat::decodeJpegPlanes(plat::encodeJpeg(busy(QSize(40, 24)), 90, false, chroma));
+        ASSERT_FALSE(p.isNull());
+        EXPECT_EQ(p.chroma, chroma);
+        EXPECT_FALSE(plat::encodeJpegPlanes(p, 90, true).isEmpty());
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tools/watermark/WatermarkJob.h"
 
 #include "platform/atomic_file.h"
+#include "platform/jpeg_planes.h"
 #include "platform/metadata/copy.h"
 
 #include <QBuffer>
@@ -84,29 +85,45 @@ PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool i
         return out;
     }
 
-    // Each thread decodes into the picture of its last photo (same camera, same size).
-    thread_local QImage canvas;
     QString error;
-    UprightPhoto photo = readUpright(bytes, source, &error, std::move(canvas));
-    if (photo.image.isNull()) {
-        out.reason = error;
-        return out;
+    QByteArray encoded;
+    QSize size;
+    // The usual photo (upright, colour, common subsampling) stays in its Y, Cb
+    // and Cr planes: only the stamped area goes through RGB. Each thread keeps
+    // the memory of its last photo for the next one.
+    thread_local plat::JpegPlanes planes;
+    plat::JpegPlanes decoded = plat::decodeJpegPlanes(bytes, std::move(planes));
+    if (!decoded.isNull()) {
+        size = QSize(decoded.width, decoded.height);
+        if (settings.alpha > 0 && !mark.isNull())
+            plat::drawOnPlanes(decoded, mark.layer, markPosition(settings, mark, size) - mark.inset,
+                               std::min(settings.alpha, 255) / 255.0);
+        encoded = plat::encodeJpegPlanes(decoded, kJpegQuality, true, &error);
+        planes = std::move(decoded);
+    } else {
+        // Anything else (a turned photo, grey, CMYK, odd subsampling): through RGB.
+        thread_local QImage canvas;
+        UprightPhoto photo = readUpright(bytes, source, &error, std::move(canvas));
+        if (photo.image.isNull()) {
+            out.reason = error;
+            return out;
+        }
+        stampMark(photo.image, mark, settings);
+        size = photo.image.size();
+        encoded = plat::encodeJpeg(photo.image, kJpegQuality, true, photo.chroma, &error);
+        canvas = std::move(photo.image);
     }
-    stampMark(photo.image, mark, settings);
-
-    QByteArray encoded = plat::encodeJpeg(photo.image, kJpegQuality, true, photo.chroma, &error);
     if (encoded.isEmpty()) {
         out.reason = QStringLiteral("%1 could not be encoded: %2").arg(source, error);
         return out;
     }
     meta::CopyOptions copy;
     copy.resetOrientation = true;
-    copy.pixelSize = photo.image.size();
+    copy.pixelSize = size;
     const meta::WriteResult carried = meta::copyMetadata(source, encoded, copy);
     if (!carried.ok())
         out.notice = QStringLiteral("metadata of %1 not carried (%2): %3")
                          .arg(source, meta::statusName(carried.status), carried.message);
-    canvas = std::move(photo.image);
 
     if (!plat::replaceFileAtomically(target, encoded, &error)) {
         out.reason = error;
