@@ -25,5 +25,3 @@ bool TForm1::Pendiente_Comprobar_Actualizaciones()
     Log(QStringLiteral("Comprobación de actualizaciones: todavía no disponible"));
     return false;
 }
-
-void TForm1::Pendiente_Pinta_Negro_Form3() {}

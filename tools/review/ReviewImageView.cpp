@@ -1,0 +1,240 @@
+#include "tools/review/ReviewImageView.h"
+
+#include "platform/histogram.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTransform>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace review {
+
+namespace {
+
+// A scaled copy is kept only up to this many pixels; larger zooms draw from the picture.
+constexpr qint64 kMaxCachedPixels = 12LL * 1000 * 1000;
+constexpr int kShadow = 8;
+
+} // namespace
+
+QImage greyCopy(const QImage& picture)
+{
+    if (picture.isNull())
+        return {};
+    QImage out = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int g = plat::greyLevel(qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
+            line[x] = qRgb(g, g, g);
+        }
+    }
+    return out;
+}
+
+ImageView::ImageView(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ImageView::setBackground(const QColor& colour)
+{
+    background_ = colour;
+    update();
+}
+
+void ImageView::setPicture(const QImage& picture, QSize originalSize)
+{
+    source_ = picture;
+    quarterTurns_ = 0;
+    originalSize_ = originalSize.isValid() ? originalSize : picture.size();
+    rebuildShown();
+    announcePaint_ = !source_.isNull();
+    fit();
+}
+
+void ImageView::clearPicture()
+{
+    source_ = QImage();
+    quarterTurns_ = 0;
+    shown_ = QImage();
+    scaled_ = QPixmap();
+    originalSize_ = QSize();
+    announcePaint_ = false;
+    update();
+}
+
+void ImageView::rebuildShown()
+{
+    shown_ = grey_ ? greyCopy(source_) : source_;
+    scaled_ = QPixmap();
+}
+
+double ImageView::maxZoom() const
+{
+    if (shown_.isNull())
+        return 1.0;
+    // Up to eight times the photo's own pixels.
+    const double own = double(originalSize_.width()) / shown_.width();
+    return std::max(1.0, own) * 8.0;
+}
+
+void ImageView::fit()
+{
+    if (shown_.isNull() || width() <= 0 || height() <= 0) {
+        update();
+        return;
+    }
+    const double room = std::min(double(width() - 2 * kShadow) / shown_.width(),
+                                 double(height() - 2 * kShadow) / shown_.height());
+    // Never larger than the photo's own pixels.
+    const double own = double(originalSize_.width()) / shown_.width();
+    zoom_ = std::max(0.01, std::min(room, std::max(own, 0.01)));
+    offset_ = QPointF((width() - shown_.width() * zoom_) / 2.0, (height() - shown_.height() * zoom_) / 2.0);
+    scaled_ = QPixmap();
+    update();
+}
+
+void ImageView::zoomBy(double factor, QPointF anchor)
+{
+    if (shown_.isNull())
+        return;
+    const double next = std::clamp(zoom_ * factor, 0.01, maxZoom());
+    // The picture point under the anchor stays under it.
+    const QPointF picturePoint = (anchor - offset_) / zoom_;
+    zoom_ = next;
+    offset_ = anchor - picturePoint * zoom_;
+    autoFit_ = false;
+    scaled_ = QPixmap();
+    keepInView();
+    update();
+}
+
+void ImageView::keepInView()
+{
+    const double w = shown_.width() * zoom_;
+    const double h = shown_.height() * zoom_;
+    // A picture smaller than the view is centred; a larger one may not leave a gap at an edge.
+    offset_.setX(w <= width() ? (width() - w) / 2.0 : std::clamp(offset_.x(), width() - w, 0.0));
+    offset_.setY(h <= height() ? (height() - h) / 2.0 : std::clamp(offset_.y(), height() - h, 0.0));
+}
+
+void ImageView::rotate(int quarterTurnsClockwise)
+{
+    if (source_.isNull())
+        return;
+    const int turns = ((quarterTurnsClockwise % 4) + 4) % 4;
+    if (turns == 0)
+        return;
+    source_ = source_.transformed(QTransform().rotate(90.0 * turns), Qt::SmoothTransformation);
+    if (turns % 2)
+        originalSize_.transpose();
+    quarterTurns_ = (quarterTurns_ + turns) % 4;
+    rebuildShown();
+    fit();
+}
+
+void ImageView::setGrey(bool on)
+{
+    if (grey_ == on)
+        return;
+    grey_ = on;
+    rebuildShown();
+    update();
+}
+
+void ImageView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), background_);
+    if (shown_.isNull())
+        return;
+    const QRectF target(offset_, QSizeF(shown_.width() * zoom_, shown_.height() * zoom_));
+
+    // A soft shadow: a few darker frames fading out around the picture.
+    for (int i = kShadow; i >= 1; --i) {
+        QColor shade(0, 0, 0, 10 + (kShadow - i) * 6);
+        p.fillRect(target.adjusted(-i + 3, -i + 3, i + 3, i + 3), shade);
+    }
+
+    const QSize pixels = target.size().toSize();
+    if (qint64(pixels.width()) * pixels.height() <= kMaxCachedPixels && !pixels.isEmpty()) {
+        if (scaled_.size() != pixels)
+            scaled_ = QPixmap::fromImage(shown_.size() == pixels
+                                             ? shown_
+                                             : shown_.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        p.drawPixmap(target.topLeft(), scaled_);
+    } else {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 1.0);
+        p.drawImage(target, shown_);
+    }
+    if (announcePaint_) {
+        announcePaint_ = false;
+        emit picturePainted();
+    }
+}
+
+void ImageView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (autoFit_)
+        fit();
+    else
+        keepInView();
+}
+
+void ImageView::wheelEvent(QWheelEvent* event)
+{
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps != 0.0)
+        zoomBy(std::pow(1.25, steps), event->position());
+    event->accept();
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    pressAt_ = event->position().toPoint();
+    pressOffset_ = offset_;
+    dragging_ = true;
+    moved_ = false;
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!dragging_)
+        return QWidget::mouseMoveEvent(event);
+    const QPoint delta = event->position().toPoint() - pressAt_;
+    if (!moved_ && delta.manhattanLength() < 3)
+        return;
+    moved_ = true;
+    offset_ = pressOffset_ + delta;
+    keepInView();
+    update();
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !dragging_)
+        return QWidget::mouseReleaseEvent(event);
+    dragging_ = false;
+    unsetCursor();
+    if (!moved_)
+        emit clicked();
+}
+
+void ImageView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
+
+} // namespace review
