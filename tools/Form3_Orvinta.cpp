@@ -126,15 +126,15 @@ void TForm3::registerCommands()
 
 void TForm3::MuestraModal(int index)
 {
-    FormShow(index);
     maximiza();
+    FormShow(index);
     plat::dialogs().execModal(this);
 }
 
 void TForm3::MuestraNoModal(int index)
 {
-    FormShow(index);
     maximiza();
+    FormShow(index);
     show();
     raise();
     activateWindow();
@@ -142,11 +142,13 @@ void TForm3::MuestraNoModal(int index)
 
 void TForm3::maximiza()
 {
-    // The whole screen also where no window manager maximises windows.
+    // The whole screen also where no window manager maximises windows; laid
+    // out now, so that the first photo is read for the view's real size.
     const QScreen* screen = host_.mainWindow() ? host_.mainWindow()->screen() : this->screen();
     if (screen && !isVisible())
         setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
+    layout()->activate();
 }
 
 void TForm3::FormShow(int index)
@@ -177,12 +179,15 @@ QLabel* TForm3::swatchAt(int position) const
 
 QSize TForm3::decodeBox() const
 {
-    const QScreen* screen = this->screen();
-    if (!screen && host_.mainWindow())
-        screen = host_.mainWindow()->screen();
-    if (!screen)
-        return {1920, 1080};
-    return (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
+    // The view's own size in device pixels: the picture is read to fill it.
+    const QWidget* view = ui->PanelCentro;
+    const qreal ratio = view->devicePixelRatioF();
+    QSize box = (QSizeF(view->size()) * ratio).toSize();
+    if (box.width() < 64 || box.height() < 64) {
+        const QScreen* screen = this->screen();
+        box = screen ? (QSizeF(screen->availableGeometry().size()) * ratio).toSize() : QSize(1920, 1080);
+    }
+    return box;
 }
 
 // ---- The photo shown ----
@@ -219,13 +224,18 @@ bool TForm3::Carga_Imagen(int index)
     ui->Button9->setEnabled(jpeg && host_.commands().contains(kIptcFile));
     paintBar(review::barColour(host_.settings(), stepper_.labelCode()));
 
-    const QSize box = decodeBox();
-    if (const review::ReviewFrame* frame = preloader_.frame(path, box))
+    if (const review::ReviewFrame* frame = preloader_.frame(path, decodeBox()))
         showFrame(*frame);
     else
-        showLoading();
-    preloader_.readAhead(QStringList{path} + stepper_.neighbours(), box);
+        showLoading(); // the neighbours are read once this photo is on screen
     return true;
+}
+
+void TForm3::readAhead()
+{
+    const QString path = stepper_.path();
+    if (!path.isEmpty())
+        preloader_.readAhead(QStringList{path} + stepper_.neighbours(), decodeBox());
 }
 
 void TForm3::showLoading()
@@ -251,6 +261,7 @@ void TForm3::showFrame(const review::ReviewFrame& frame)
     else
         ui->ImageEnView1->clearPicture();
     Muestra_Metadatos(frame);
+    readAhead();
 }
 
 void TForm3::onFrameReady(const QString& path)

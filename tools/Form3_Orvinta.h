@@ -109,6 +109,8 @@ private:
     void onFrameReady(const QString& path);
     void showFrame(const review::ReviewFrame& frame);
     void showLoading();
+    // Starts reading the neighbours of the photo shown.
+    void readAhead();
     void paintBar(const QColor& colour);
     // The size pictures are decoded for: the screen's, in device pixels.
     QSize decodeBox() const;

@@ -53,15 +53,28 @@ TEST_F(ReviewDecoder, AJpegIsTurnedUprightByItsOrientation)
     EXPECT_TRUE(near(photo.image.pixelColor(24, 60), Qt::blue));
 }
 
-TEST_F(ReviewDecoder, ALargeJpegIsDecodedAtTheSmallestScaleThatCoversTheScreen)
+struct ScaleCase {
+    QSize box;
+    QSize picture;
+};
+
+TEST_F(ReviewDecoder, ALargeJpegIsDecodedAtTheSmallestScaleThatFillsTheView)
 {
     PhotoRecipe r;
     r.size = QSize(2400, 1600);
     ASSERT_TRUE(testing_support::makePhoto(file(QStringLiteral("big.jpg")), r));
-    const review::DecodedPhoto photo = review::decodeForReview(file(QStringLiteral("big.jpg")), {500, 500});
-    ASSERT_TRUE(photo.ok());
-    EXPECT_EQ(photo.image.size(), QSize(600, 400)); // a quarter: an eighth would not cover 500 x 333
-    EXPECT_EQ(photo.originalSize, QSize(2400, 1600));
+    const ScaleCase cases[] = {
+        {{500, 500}, {500, 333}}, // a quarter (600 x 400), fitted: an eighth would not fill 500 x 333
+        {{620, 420}, {600, 400}}, // a quarter is nearly 620 x 413: shown as it is, not read at 3/8
+        {{700, 480}, {700, 467}}, // a quarter falls short by more than a tenth: 3/8 (900 x 600), fitted
+        {{300, 200}, {300, 200}}, // an eighth exactly
+    };
+    for (const ScaleCase& c : cases) {
+        const review::DecodedPhoto photo = review::decodeForReview(file(QStringLiteral("big.jpg")), c.box);
+        ASSERT_TRUE(photo.ok());
+        EXPECT_EQ(photo.image.size(), c.picture) << c.box.width() << "x" << c.box.height();
+        EXPECT_EQ(photo.originalSize, QSize(2400, 1600));
+    }
     // A small photo is never enlarged.
     const review::DecodedPhoto full = review::decodeForReview(file(QStringLiteral("big.jpg")), {4000, 3000});
     EXPECT_EQ(full.image.size(), QSize(2400, 1600));

@@ -80,7 +80,9 @@ TEST(ReviewPreloader, ReadAheadStartsEachPhotoOnceAndAStepFindsItReady)
     EXPECT_NE(preloader.frame(QStringLiteral("/p/b.jpg"), kBox), nullptr);
     for (const QString& p : around)
         EXPECT_EQ(counting.count(p), 1) << p.toStdString();
-    // Another view size is another picture.
+    // A view a few per cent larger or smaller is served by the same picture;
+    // a clearly different size is another picture.
+    EXPECT_NE(preloader.frame(QStringLiteral("/p/b.jpg"), QSize(840, 570)), nullptr);
     EXPECT_EQ(preloader.frame(QStringLiteral("/p/b.jpg"), QSize(400, 300)), nullptr);
     ASSERT_TRUE(testing_support::waitUntil([&] { return !preloader.isPending(QStringLiteral("/p/b.jpg")); }));
     EXPECT_EQ(counting.count(QStringLiteral("/p/b.jpg")), 2);

@@ -55,9 +55,12 @@ tjhandle threadDecompressor()
     return handle.get();
 }
 
-// The smallest DCT-scaled size of width x height that still covers `need`.
+// The smallest DCT-scaled size of width x height that reaches `need`, or
+// nearly: a picture a few per cent smaller than the view is shown as it is,
+// and the next larger scale would cost far more to decode.
 QSize coveringScale(int width, int height, QSize need)
 {
+    need = QSize(need.width() * 9 / 10, need.height() * 9 / 10);
     int count = 0;
     const tjscalingfactor* factors = tjGetScalingFactors(&count);
     std::vector<tjscalingfactor> down;
@@ -102,8 +105,8 @@ DecodedPhoto jpegFromBytes(const unsigned char* data, std::size_t size, QSize bo
         && tjGetErrorCode(tj) != TJERR_WARNING) // a cut-off file still shows what it holds
         return out;
 
-    // The DCT scale covers the box; the view scales the rest of the way.
-    out.image = applyOrientation(image, orientation);
+    // Down to the box here, off the interface thread, so the view paints it as it is.
+    out.image = applyOrientation(fitInto(image, storedBox), orientation);
     out.originalSize = swapsAxes(orientation) ? QSize(height, width) : QSize(width, height);
     out.bitsPerSample = 8;
     return out;

@@ -22,8 +22,9 @@ inline constexpr qint64 kMaxPixels = 400LL * 1000 * 1000;
 // Memory a single decode may ask for, in megabytes (Qt readers and LibRaw).
 inline constexpr int kMaxDecodeMegabytes = 1024;
 
-// Decodes the photo at `path` for a view of `box` pixels. JPEG decodes at the
-// smallest DCT scale that still covers the box and turns upright by the EXIF
+// Decodes the photo at `path` for a view of `box` pixels: the picture fits
+// the box (at most a tenth smaller than fitting it exactly). JPEG decodes at
+// the smallest DCT scale that reaches the box and turns upright by the EXIF
 // orientation; camera RAW develops at half size with the camera's white
 // balance (automatic when the camera recorded none). Safe on any thread.
 DecodedPhoto decodeForReview(const QString& path, QSize box);

@@ -93,9 +93,13 @@ void ImageView::fit()
     }
     const double room = std::min(double(width() - 2 * kShadow) / shown_.width(),
                                  double(height() - 2 * kShadow) / shown_.height());
-    // Never larger than the photo's own pixels.
+    // Never larger than the photo's own pixels; a picture read for this view
+    // and just short of filling it is shown pixel for pixel, sharper than
+    // stretched by a few per cent.
     const double own = double(originalSize_.width()) / shown_.width();
     zoom_ = std::max(0.01, std::min(room, std::max(own, 0.01)));
+    if (zoom_ > 1.0 && zoom_ <= 1.1)
+        zoom_ = 1.0;
     offset_ = QPointF((width() - shown_.width() * zoom_) / 2.0, (height() - shown_.height() * zoom_) / 2.0);
     scaled_ = QPixmap();
     update();
@@ -157,14 +161,23 @@ void ImageView::paintEvent(QPaintEvent*)
         return;
     const QRectF target(offset_, QSizeF(shown_.width() * zoom_, shown_.height() * zoom_));
 
-    // A soft shadow: a few darker frames fading out around the picture.
+    // A soft shadow: one-pixel frames, darker near the picture, offset down
+    // and to the right. Only the frames are filled (the picture covers the
+    // rest), as plain rectangles: stroking outlines this large is slow.
+    const QRect cast = target.toAlignedRect().translated(3, 3);
     for (int i = kShadow; i >= 1; --i) {
-        QColor shade(0, 0, 0, 10 + (kShadow - i) * 6);
-        p.fillRect(target.adjusted(-i + 3, -i + 3, i + 3, i + 3), shade);
+        const QColor shade(0, 0, 0, 12 + (kShadow - i) * 8);
+        const QRect r = cast.adjusted(-i, -i, i, i);
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), shade);
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), shade);
+        p.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), shade);
+        p.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), shade);
     }
 
     const QSize pixels = target.size().toSize();
-    if (qint64(pixels.width()) * pixels.height() <= kMaxCachedPixels && !pixels.isEmpty()) {
+    if (pixels == shown_.size()) {
+        p.drawImage(target.topLeft(), shown_); // pixel for pixel: nothing to scale or keep
+    } else if (qint64(pixels.width()) * pixels.height() <= kMaxCachedPixels && !pixels.isEmpty()) {
         if (scaled_.size() != pixels)
             scaled_ = QPixmap::fromImage(shown_.size() == pixels
                                              ? shown_

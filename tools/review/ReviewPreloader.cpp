@@ -5,6 +5,8 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cstdlib>
+
 namespace review {
 
 ReviewPreloader::ReviewPreloader(QObject* parent)
@@ -19,14 +21,20 @@ ReviewPreloader::~ReviewPreloader() = default;
 
 void ReviewPreloader::setCapacity(int frames) { capacity_ = std::max(1, frames); }
 
+bool ReviewPreloader::serves(QSize made, QSize wanted)
+{
+    const auto near = [](int a, int b) { return std::abs(a - b) * 100 <= b * 15; };
+    return made.isValid() && near(made.width(), wanted.width()) && near(made.height(), wanted.height());
+}
+
 const ReviewFrame* ReviewPreloader::frame(const QString& path, QSize box)
 {
     recent_.removeAll(path);
     recent_.append(path);
     const auto it = frames_.constFind(path);
-    if (it != frames_.constEnd() && it->box == box)
+    if (it != frames_.constEnd() && serves(it->box, box))
         return &*it;
-    if (pending_.value(path) != box)
+    if (!pending_.contains(path) || !serves(pending_.value(path), box))
         start(path, box);
     return nullptr;
 }
@@ -36,7 +44,8 @@ void ReviewPreloader::readAhead(const QStringList& paths, QSize box)
     protected_ = paths;
     for (const QString& path : paths) {
         const auto it = frames_.constFind(path);
-        if ((it != frames_.constEnd() && it->box == box) || pending_.value(path) == box)
+        if ((it != frames_.constEnd() && serves(it->box, box))
+            || (pending_.contains(path) && serves(pending_.value(path), box)))
             continue;
         start(path, box);
     }

@@ -29,8 +29,8 @@ public:
     // How many frames stay in memory (at least 1).
     void setCapacity(int frames);
 
-    // The frame of `path` for `box` when it is ready; nullptr otherwise. A
-    // photo not ready yet is started now, ahead of anything only read ahead.
+    // The frame of `path` for `box` (or a box within a few per cent of it) when
+    // it is ready; nullptr otherwise. A photo not ready yet is started now.
     const ReviewFrame* frame(const QString& path, QSize box);
     // Starts reading these photos (nearest first) unless they are ready or on the way.
     void readAhead(const QStringList& paths, QSize box);
@@ -46,6 +46,8 @@ private:
     void start(const QString& path, QSize box);
     void finished(quint64 generation, const ReviewFrame& frame);
     void trim();
+    // Whether a frame read for `made` serves a view of `wanted`.
+    static bool serves(QSize made, QSize wanted);
 
     Loader loader_;
     int capacity_ = 6;
