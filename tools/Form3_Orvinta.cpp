@@ -3,6 +3,7 @@
 #include "platform/color_swatch.h"
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"
+#include "platform/thread_pools.h"
 #include "services/CommandRegistry.h"
 #include "services/LabelCodes.h"
 #include "services/ProcesosImagen.h"
@@ -14,6 +15,8 @@
 #include "ui_Form3_Orvinta.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,6 +72,7 @@ TForm3::TForm3(ToolHost& host, QWidget* parent)
     connect(ui->CheckBox1, &QCheckBox::clicked, this, &TForm3::CheckBox1Click);
     connect(ui->ImageEnView1, &review::ImageView::clicked, this, &TForm3::ImageEnView1Click);
     connect(ui->ImageEnView1, &review::ImageView::doubleClicked, this, &TForm3::ImageEnView1DblClick);
+    connect(ui->ImageEnView1, &review::ImageView::detailWanted, this, &TForm3::leeDetalle);
     connect(&preloader_, &review::ReviewPreloader::frameReady, this, &TForm3::onFrameReady);
 
     // The window sees every key before its controls (the keypad works wherever the focus is).
@@ -377,6 +381,24 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ---- View commands: the picture on screen only, nothing is saved ----
+
+void TForm3::leeDetalle()
+{
+    // Zoomed past the screen-sized picture: the photo is read again with all
+    // its pixels (a camera RAW at the half size it is developed at).
+    const QString path = stepper_.path();
+    const QSize full = ui->ImageEnView1->originalUprightSize();
+    if (path.isEmpty() || !full.isValid())
+        return;
+    auto* watcher = new QFutureWatcher<review::DecodedPhoto>(this);
+    connect(watcher, &QFutureWatcher<review::DecodedPhoto>::finished, this, [this, watcher, path] {
+        const review::DecodedPhoto photo = watcher->result();
+        watcher->deleteLater();
+        if (photo.ok() && path == stepper_.path() && isVisible())
+            ui->ImageEnView1->setDetail(photo.image);
+    });
+    watcher->setFuture(QtConcurrent::run(&plat::decodePool(), [path, full] { return review::decodeForReview(path, full); }));
+}
 
 void TForm3::Button4Click() { ui->ImageEnView1->rotate(1); }
 void TForm3::Button5Click() { ui->ImageEnView1->rotate(-1); }

@@ -111,6 +111,8 @@ private:
     void showLoading();
     // Starts reading the neighbours of the photo shown.
     void readAhead();
+    // Reads the photo shown with all its pixels, for a zoom past the screen's picture.
+    void leeDetalle();
     void paintBar(const QColor& colour);
     // The size pictures are decoded for: the screen's, in device pixels.
     QSize decodeBox() const;

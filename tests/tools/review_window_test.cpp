@@ -275,6 +275,22 @@ TEST_F(ReviewWindow, ViewCommandsTurnFitAndGreyOnlyThePictureOnScreen)
     EXPECT_EQ(testing_support::readBytes(photo(QStringLiteral("a.jpg"))), before);
 }
 
+TEST_F(ReviewWindow, ThePictureIsReadForTheViewAndWithAllItsPixelsWhenZoomedIn)
+{
+    PhotoRecipe big;
+    big.size = QSize(2400, 1600);
+    ASSERT_TRUE(testing_support::makePhoto(photo(QStringLiteral("big.jpg")), big));
+    host->photos = {photo(QStringLiteral("big.jpg"))};
+    form->resize(900, 600);
+    form->show();
+    openOn(0);
+    review::ImageView* view = ui().ImageEnView1;
+    EXPECT_LT(view->shownPicture().width(), 900);
+    view->zoomBy(4.0, QPointF(view->width() / 2.0, view->height() / 2.0));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return view->shownPicture().width() == 2400; }));
+    form->hide();
+}
+
 TEST_F(ReviewWindow, HidingThePanelsAndADoubleClickBringsThemBack)
 {
     openOn(0);

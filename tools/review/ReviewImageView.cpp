@@ -14,8 +14,6 @@ namespace review {
 
 namespace {
 
-// A scaled copy is kept only up to this many pixels; larger zooms draw from the picture.
-constexpr qint64 kMaxCachedPixels = 12LL * 1000 * 1000;
 constexpr int kShadow = 8;
 
 } // namespace
@@ -53,6 +51,7 @@ void ImageView::setPicture(const QImage& picture, QSize originalSize)
 {
     source_ = picture;
     quarterTurns_ = 0;
+    detailAsked_ = false;
     originalSize_ = originalSize.isValid() ? originalSize : picture.size();
     rebuildShown();
     announcePaint_ = !source_.isNull();
@@ -118,6 +117,26 @@ void ImageView::zoomBy(double factor, QPointF anchor)
     scaled_ = QPixmap();
     keepInView();
     update();
+    if (zoom_ > 1.0 && !detailAsked_ && originalSize_.width() > shown_.width()) {
+        detailAsked_ = true;
+        emit detailWanted();
+    }
+}
+
+void ImageView::setDetail(const QImage& upright)
+{
+    if (source_.isNull() || upright.isNull())
+        return;
+    QImage turned = quarterTurns_ ? upright.transformed(QTransform().rotate(90.0 * quarterTurns_)) : upright;
+    if (turned.width() <= source_.width())
+        return;
+    const double ratio = double(turned.width()) / source_.width();
+    source_ = turned;
+    rebuildShown();
+    // The same screen pixels show the same part of the photo.
+    zoom_ /= ratio;
+    keepInView();
+    update();
 }
 
 void ImageView::keepInView()
@@ -175,17 +194,20 @@ void ImageView::paintEvent(QPaintEvent*)
     }
 
     const QSize pixels = target.size().toSize();
+    const bool fitsView = pixels.width() <= width() * 2 && pixels.height() <= height() * 2;
     if (pixels == shown_.size()) {
         p.drawImage(target.topLeft(), shown_); // pixel for pixel: nothing to scale or keep
-    } else if (qint64(pixels.width()) * pixels.height() <= kMaxCachedPixels && !pixels.isEmpty()) {
+    } else if (fitsView && !pixels.isEmpty()) {
+        // The whole picture at this zoom, scaled once with area averaging.
         if (scaled_.size() != pixels)
-            scaled_ = QPixmap::fromImage(shown_.size() == pixels
-                                             ? shown_
-                                             : shown_.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            scaled_ = QPixmap::fromImage(shown_.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         p.drawPixmap(target.topLeft(), scaled_);
     } else {
-        p.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 1.0);
-        p.drawImage(target, shown_);
+        // Zoomed in far: only the part on screen is scaled.
+        const QRectF visible = target.intersected(QRectF(rect()));
+        const QRectF source((visible.topLeft() - offset_) / zoom_, visible.size() / zoom_);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(visible, shown_, source);
     }
     if (announcePaint_) {
         announcePaint_ = false;

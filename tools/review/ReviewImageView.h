@@ -31,6 +31,12 @@ public:
     double zoom() const { return zoom_; }
     void zoomBy(double factor, QPointF anchor);
 
+    // The same photo read with more pixels (upright): replaces the picture
+    // without moving what is on screen.
+    void setDetail(const QImage& upright);
+    // The photo's own size, upright (not turned by the user).
+    QSize originalUprightSize() const { return quarterTurns_ % 2 ? originalSize_.transposed() : originalSize_; }
+
     // Quarter turns of the picture (positive: clockwise), then fit.
     void rotate(int quarterTurnsClockwise);
     // Grey preview (ITU-R BT.601 luma) on or off; off shows the colours again.
@@ -47,6 +53,9 @@ signals:
     void doubleClicked();
     // A picture was painted on screen (once per new picture).
     void picturePainted();
+    // The user zoomed past the picture's own pixels while the photo has more:
+    // a sharper picture (setDetail) would show them. Once per picture.
+    void detailWanted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,6 +79,7 @@ private:
     int quarterTurns_ = 0;
     bool autoFit_ = true;
     bool announcePaint_ = false;
+    bool detailAsked_ = false;
     double zoom_ = 1.0;
     QPointF offset_;       // where the picture's top-left corner is drawn
     QColor background_{0x33, 0x33, 0x33};
