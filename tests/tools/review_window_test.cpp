@@ -189,6 +189,28 @@ TEST_F(ReviewWindow, AnUnreadablePhotoShowsNothingOfThePhotoBeforeAndTakesItsOwn
     EXPECT_EQ(ui().Label3->text(), QStringLiteral("f/2.8"));
 }
 
+// A label the catalogue refused: said, and the bar keeps showing the label the
+// photo really has, not the one that could not be written.
+TEST_F(ReviewWindow, ALabelThatCouldNotBeWrittenIsSaidAndNotShown)
+{
+    openOn(2); // c.jpg, COLOR3
+    ASSERT_TRUE(testing_support::execOn(catalogueFile, QStringLiteral(
+        "CREATE TRIGGER no_labels BEFORE UPDATE ON IndiceFicheros BEGIN SELECT RAISE(ABORT, 'read-only'); END;")));
+    key(Qt::Key_5);
+    EXPECT_TRUE(ScriptedDialogs::instance().texts().contains(
+        SQLiteTraductor::SQLiteTraductor_GetText(0, QStringLiteral("MsgBox22"))));
+    EXPECT_EQ(form->colorBarra(), barOf(3));
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("c.jpg"))), QStringLiteral("COLOR3"));
+    EXPECT_FALSE(storedUnsaved());
+
+    ASSERT_TRUE(testing_support::execOn(catalogueFile, QStringLiteral(
+        "DROP TRIGGER no_labels; CREATE TRIGGER no_flag BEFORE UPDATE ON InfoIndexado BEGIN SELECT RAISE(ABORT, 'x'); END;")));
+    key(Qt::Key_5);
+    EXPECT_TRUE(ScriptedDialogs::instance().texts().contains(
+        SQLiteTraductor::SQLiteTraductor_GetText(5, QStringLiteral("MsgBox1"))));
+    EXPECT_EQ(form->colorBarra(), barOf(1)); // the label itself was written
+}
+
 TEST_F(ReviewWindow, AMissingFileIsShownAsUnreadable)
 {
     QFile::remove(photo(QStringLiteral("b.jpg")));
