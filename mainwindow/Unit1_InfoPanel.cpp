@@ -3,6 +3,7 @@
 // photo again; nothing is cached. With the panel hidden nothing is read.
 #include "mainwindow/Unit1.h"
 
+#include "platform/file_kinds.h"
 #include "platform/histogram_box.h"
 #include "platform/metadata/capture.h"
 #include "platform/metadata/iptc.h"
@@ -17,15 +18,28 @@
 
 namespace {
 
-// A file the panel can read: it exists, is a file and may be opened for reading.
-// (A photo on a locked card or another user's read-only file is still shown.)
+// A file the panel can read: it may be opened for reading (a photo on a
+// locked card or another user's read-only file is still shown) and it starts
+// like a picture of its kind. Camera formats vary too much to tell by their
+// first bytes; any readable one counts.
 bool canReadPhoto(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return false;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    switch (plat::fileKind(path)) {
+    case plat::FileKind::Jpeg:
+        return head.startsWith("\xFF\xD8\xFF");
+    case plat::FileKind::Tiff:
+        return head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4);
+    case plat::FileKind::Psd:
+        return head == "8BPS";
+    case plat::FileKind::Raw:
+    case plat::FileKind::Other:
+        break;
+    }
+    return !head.isEmpty();
 }
 
 } // namespace
