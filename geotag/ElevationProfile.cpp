@@ -1,0 +1,69 @@
+#include "geotag/ElevationProfile.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+ElevationProfile::ElevationProfile(QWidget* parent)
+    : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0x19, 0x19, 0x19));
+    setPalette(p);
+}
+
+void ElevationProfile::setHeights(QVector<std::optional<int>> heights)
+{
+    heights_ = std::move(heights);
+    update();
+}
+
+void ElevationProfile::clear() { setHeights({}); }
+
+QVector<std::optional<int>> ElevationProfile::columns(int width) const
+{
+    QVector<std::optional<int>> out;
+    const qsizetype n = heights_.size();
+    if (width <= 0 || n == 0)
+        return out;
+    // With fewer points than pixels each point spreads over the columns it covers.
+    const int used = width;
+    out.resize(used);
+    for (int x = 0; x < used; ++x) {
+        const qsizetype from = qsizetype(x) * n / used;
+        const qsizetype to = std::max(from + 1, qsizetype(x + 1) * n / used);
+        std::optional<int> top;
+        for (qsizetype i = from; i < to && i < n; ++i)
+            if (heights_[i] && (!top || *heights_[i] > *top))
+                top = heights_[i];
+        out[x] = top;
+    }
+    return out;
+}
+
+void ElevationProfile::paintEvent(QPaintEvent*)
+{
+    const QVector<std::optional<int>> cols = columns(width());
+    if (cols.isEmpty())
+        return;
+    int highest = 0;
+    int lowest = 0;
+    for (const auto& c : cols)
+        if (c) {
+            highest = std::max(highest, *c);
+            lowest = std::min(lowest, *c);
+        }
+    if (highest == lowest)
+        return;
+    const int margin = 4;
+    const double scale = double(height() - 2 * margin) / double(highest - lowest);
+    const int zeroY = height() - margin - int((0 - lowest) * scale);
+    QPainter painter(this);
+    painter.setPen(bar_);
+    for (int x = 0; x < cols.size(); ++x)
+        if (cols[x]) {
+            const int y = height() - margin - int((*cols[x] - lowest) * scale);
+            painter.drawLine(x, zeroY, x, y);
+        }
+}
