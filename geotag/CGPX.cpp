@@ -10,16 +10,6 @@ namespace {
 
 QString Texto(int form, const QString& key) { return SQLiteTraductor::SQLiteTraductor_GetText(form, key); }
 
-// The two failures the user is told about: the photo could not be read, or
-// it could not be rewritten (locked, read-only, not a JPEG).
-void reportFailure(ToolHost& host, const QString& path, const meta::WriteResult& result, QWidget* owner)
-{
-    host.log(QStringLiteral("GPS %1: %2 %3").arg(meta::statusName(result.status), path, result.message));
-    const bool unreadable = result.status == meta::WriteStatus::Missing || result.status == meta::WriteStatus::Damaged;
-    const QString text = unreadable ? Texto(4, QStringLiteral("MsgBox1")) : Texto(26, QStringLiteral("MsgBox1"));
-    showProgramMessage(owner ? owner : host.mainWindow(), QStringLiteral("Error"), text, 3);
-}
-
 template <class Write>
 bool rewrite(ToolHost& host, const QString& path, QWidget* owner, Write write)
 {
@@ -29,7 +19,7 @@ bool rewrite(ToolHost& host, const QString& path, QWidget* owner, Write write)
         result = write();
     }
     if (!result.ok()) {
-        reportFailure(host, path, result, owner);
+        InformaFalloGps(host, path, result, owner);
         return false;
     }
     host.photosChanged({path});
@@ -37,6 +27,16 @@ bool rewrite(ToolHost& host, const QString& path, QWidget* owner, Write write)
 }
 
 } // namespace
+
+// The two failures the user is told about: the photo could not be read, or
+// it could not be rewritten (locked, read-only, not a JPEG).
+void InformaFalloGps(ToolHost& host, const QString& path, const meta::WriteResult& result, QWidget* owner)
+{
+    host.log(QStringLiteral("GPS %1: %2 %3").arg(meta::statusName(result.status), path, result.message));
+    const bool unreadable = result.status == meta::WriteStatus::Missing || result.status == meta::WriteStatus::Damaged;
+    const QString text = unreadable ? Texto(4, QStringLiteral("MsgBox1")) : Texto(26, QStringLiteral("MsgBox1"));
+    showProgramMessage(owner ? owner : host.mainWindow(), QStringLiteral("Error"), text, 3);
+}
 
 bool GPX_Save_GPS_Coords(ToolHost& host, const QString& path, double latitude, double longitude, QWidget* owner)
 {

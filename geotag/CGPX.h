@@ -6,6 +6,7 @@
 // window does not take the write for an outside change, and afterwards it
 // reads the photo's size and thumbnail again (labels and stars stay).
 #include "geotag/gpx/GpxAnalysis.h"
+#include "platform/metadata/result.h"
 
 #include <QString>
 
@@ -23,6 +24,10 @@ bool GPX_Save_GPS_Coords(ToolHost& host, const QString& path, double latitude, d
 // Removes the photo's GPS data; a photo without any counts as done. Failures
 // as GPX_Save_GPS_Coords.
 bool GPX_Delete_GPS_Coords(ToolHost& host, const QString& path, QWidget* owner = nullptr);
+
+// Tells the user that a GPS write or deletion of this photo failed (the
+// same messages as the two operations above) and logs why.
+void InformaFalloGps(ToolHost& host, const QString& path, const meta::WriteResult& result, QWidget* owner = nullptr);
 
 // Makes the empty track index for an analysis and starts it; false, after
 // the database error box (key 5 "MsgBox1"), when the index cannot be made.

@@ -2,6 +2,8 @@
 
 #include "geotag/CGPX.h"
 #include "platform/dialogs.h"
+#include "platform/metadata/gps.h"
+#include "platform/thread_pools.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteTraductor.h"
 #include "services/ToolHost.h"
@@ -38,14 +40,17 @@ void TForm34::Traduce() { ui->Label1->setText(SQLiteTraductor::SQLiteTraductor_G
 void TForm34::Aplicar(QList<gpx::GpsWrite> results, std::function<void(int)> written)
 {
     written_ = std::move(written);
+    QStringList paths;
+    for (const gpx::GpsWrite& r : std::as_const(results))
+        paths << r.path;
+    ownWrites_ = host_.ignoreOwnWrites(paths);
     run_.emplace(
         std::move(results),
-        [this](const QString& path, double latitude, double longitude) {
-            return CGPX::GPX_Save_GPS_Coords(host_, path, latitude, longitude, this);
-        },
-        [](const QString& path) { return ProcesosImagen::IsOpened(path); });
+        [](const QString& path, double latitude, double longitude) { return meta::writeGps(path, {latitude, longitude}); },
+        [](const QString& path) { return ProcesosImagen::IsOpened(path); }, plat::writePool().maxThreadCount());
     setProperty(plat::kDialogTextProperty, ui->Label1->text());
     plat::dialogs().execModal(this);
+    Termina();
 }
 
 void TForm34::showEvent(QShowEvent* event)
@@ -62,6 +67,32 @@ void TForm34::FormShow()
     Timer1.start();
 }
 
+bool TForm34::Informa(const gpx::GpsApplyRun::Result& result, bool quiet)
+{
+    const QString& path = run_->item(result.index).path;
+    switch (result.outcome) {
+    case gpx::GpsApplyRun::Outcome::Written:
+        host_.photosChanged({path});
+        if (written_)
+            written_(result.index);
+        return true;
+    case gpx::GpsApplyRun::Outcome::Failed:
+        if (quiet) {
+            host_.log(QStringLiteral("GPS %1: %2").arg(meta::statusName(result.write.status), path));
+            return true;
+        }
+        CGPX::InformaFalloGps(host_, path, result.write, this);
+        plat::ShowMessage(QStringLiteral("ERROR"));
+        return false;
+    case gpx::GpsApplyRun::Outcome::NoPosition:
+        host_.log(QStringLiteral("GPX: sin posición que escribir: ") + path);
+        return true;
+    case gpx::GpsApplyRun::Outcome::InUse:
+        return true;
+    }
+    return true;
+}
+
 void TForm34::Timer1Timer()
 {
     if (enPaso_)
@@ -73,20 +104,15 @@ void TForm34::Timer1Timer()
         return;
     }
     const QDeadlineTimer deadline(kSliceMs);
-    do {
-        const int index = run_->position();
-        const auto outcome = run_->step();
+    while (!deadline.hasExpired()) {
+        const auto result = run_->next(false);
+        if (!result)
+            return; // the next photo is still being written
+        const bool goOn = Informa(*result, false);
         ui->ProgressBar1->setValue(run_->position());
-        if (outcome == gpx::GpsApplyRun::Outcome::Written) {
-            if (written_)
-                written_(index);
-        } else if (outcome == gpx::GpsApplyRun::Outcome::Failed) {
-            plat::ShowMessage(QStringLiteral("ERROR"));
+        if (!goOn)
             return; // the next photo at the next tick
-        } else if (outcome == gpx::GpsApplyRun::Outcome::NoPosition) {
-            host_.log(QStringLiteral("GPX: sin posición que escribir: ") + run_->item(index).path);
-        }
-    } while (!run_->finished() && !deadline.hasExpired());
+    }
 }
 
 void TForm34::Button1Click()
@@ -95,10 +121,23 @@ void TForm34::Button1Click()
     close();
 }
 
+void TForm34::Termina()
+{
+    // Writes under way finish; their photos are read again like the others.
+    if (run_) {
+        run_->stop();
+        while (!run_->finished())
+            if (const auto result = run_->next(true))
+                Informa(*result, true);
+    }
+    run_.reset();
+    ownWrites_ = ScopeGuard();
+}
+
 void TForm34::FormClose()
 {
     Timer1.stop();
-    run_.reset();
+    Termina();
 }
 
 void TForm34::done(int result)

@@ -2,8 +2,11 @@
 // The apply window: writes the position of every result of the GPX window
 // into its photo, whatever the result's state, with a progress bar and a
 // stop button. A photo in use, read-only or missing is passed over without
-// a word; a failed write is reported and the next photo follows.
+// a word; a failed write is reported and the next photo follows. Several
+// photos are written at once on worker threads; the window follows them in
+// list order.
 #include "geotag/gpx/GpsBatch.h"
+#include "services/ToolHost.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -13,7 +16,6 @@
 #include <optional>
 
 namespace Ui { class TForm34; }
-class ToolHost;
 
 class TForm34 : public QDialog {
     Q_OBJECT
@@ -40,7 +42,12 @@ protected:
     void done(int result) override;
 
 private:
+    // What a finished photo means for the window; false when a message was shown.
+    bool Informa(const gpx::GpsApplyRun::Result& result, bool quiet);
+    void Termina();
+
     ToolHost& host_;
+    ScopeGuard ownWrites_; // the main window ignores these writes while they happen
     std::optional<gpx::GpsApplyRun> run_;
     std::function<void(int)> written_;
     bool enPaso_ = false;

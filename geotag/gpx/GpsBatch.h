@@ -3,11 +3,15 @@
 // analysis results into their photos, and deleting the GPS data of the
 // photos selected in the grid. Each works on the list it was given when it
 // started, whatever happens to the views meanwhile.
+#include "platform/metadata/result.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -23,31 +27,56 @@ struct GpsWrite {
     QString position; // the result's "latitude longitude" text
 };
 
+// Writes the results into their photos. Photos in use (or read-only, or
+// missing) and results without a position are passed over on the caller's
+// thread; the writes themselves run on worker threads, several at a time,
+// since each ends in a flush to disk. Outcomes come back in list order.
 class GpsApplyRun {
 public:
     enum class Outcome {
         Written,
-        Failed,     // the writer reported the failure
+        Failed,     // the write failed (see Result::write)
         InUse,      // in use, read-only or missing: left alone without a word
         NoPosition, // the text gives no position: nothing to write
-        Finished,   // nothing left
     };
-    using Writer = std::function<bool(const QString& path, double latitude, double longitude)>;
+    struct Result {
+        int index = 0;
+        Outcome outcome = Outcome::Written;
+        meta::WriteResult write;
+    };
+    // Runs on a worker thread: the metadata engine's write.
+    using Writer = std::function<meta::WriteResult(const QString& path, double latitude, double longitude)>;
     using InUseTest = std::function<bool(const QString& path)>;
 
-    GpsApplyRun(QList<GpsWrite> items, Writer writer, InUseTest inUse);
+    // `parallel` writes at most at once (1: one after the other).
+    GpsApplyRun(QList<GpsWrite> items, Writer writer, InUseTest inUse, int parallel = 1);
+    ~GpsApplyRun();
+    GpsApplyRun(const GpsApplyRun&) = delete;
+    GpsApplyRun& operator=(const GpsApplyRun&) = delete;
 
-    Outcome step();
-    int position() const { return next_; }
+    // The outcome of the next photo in list order. Without `wait`, nothing
+    // while its write is still running.
+    std::optional<Result> next(bool wait = true);
+    // Starts no further writes; the ones under way finish and are reported.
+    void stop();
+
+    int position() const { return next_; } // photos reported so far
     int count() const { return int(items_.size()); }
-    bool finished() const { return next_ >= count(); }
+    bool finished() const { return next_ >= launched_ && (stopped_ || launched_ >= count()); }
     const GpsWrite& item(int index) const { return items_.at(index); }
 
 private:
+    struct Pending;
+    void launch();
+
     QList<GpsWrite> items_;
     Writer writer_;
     InUseTest inUse_;
-    int next_ = 0;
+    int parallel_;
+    int next_ = 0;     // next to report
+    int launched_ = 0; // prepared (started or decided) so far
+    bool stopped_ = false;
+    std::deque<std::unique_ptr<Pending>> pending_;
 };
 
 class GpsDeleteRun {

@@ -20,10 +20,10 @@ constexpr const char* kCreateTimeIndex = "CREATE INDEX GPX_Indexado_Tiempo ON GP
 constexpr const char* kLookup = "SELECT Id, lat, lon FROM GPX_Indexado INDEXED BY GPX_Indexado_Tiempo WHERE " GPX_TIME_KEY
                                 " BETWEEN ? AND ? ORDER BY Id LIMIT 1";
 
+// The text stays alive until the row is stepped, so SQLite need not copy it.
 void bindText(sqlite3_stmt* statement, int column, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(statement, column, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text16(statement, column, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
 }
 
 QString columnText(sqlite3_stmt* statement, int column)

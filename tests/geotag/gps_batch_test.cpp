@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMutex>
+
+#include <atomic>
 #include <optional>
 
 namespace {
@@ -31,27 +34,58 @@ INSTANTIATE_TEST_SUITE_P(
                       Text{"", std::nullopt}, Text{"40.1 -3.2 7", std::nullopt}, Text{"nan 1", std::nullopt},
                       Text{"abc -3.2", std::nullopt}));
 
-TEST(ApplyRun, InUseIsSkippedFailuresGoOnNoPositionIsPassedOver)
+class ApplyRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(ApplyRun, InUseIsSkippedFailuresGoOnNoPositionIsPassedOverInListOrder)
 {
     QStringList written;
+    QMutex lock;
     gpx::GpsApplyRun run(
         {{"/a.jpg", "1 2"}, {"/open.jpg", "3 4"}, {"/fails.jpg", "5 6"}, {"/blank.jpg", " "}, {"/c.jpg", "7.5 -8.25"}},
         [&](const QString& path, double lat, double lon) {
+            const QMutexLocker locked(&lock);
             written << QStringLiteral("%1 %2 %3").arg(path).arg(lat).arg(lon);
-            return path != QLatin1String("/fails.jpg");
+            return path == QLatin1String("/fails.jpg") ? meta::WriteResult{meta::WriteStatus::RefusedReadOnly, {}}
+                                                       : meta::WriteResult{};
         },
-        [](const QString& path) { return path == QLatin1String("/open.jpg"); });
+        [](const QString& path) { return path == QLatin1String("/open.jpg"); }, GetParam());
     using O = gpx::GpsApplyRun::Outcome;
-    EXPECT_EQ(run.step(), O::Written);
-    EXPECT_EQ(run.step(), O::InUse);
-    EXPECT_EQ(run.step(), O::Failed);
-    EXPECT_EQ(run.step(), O::NoPosition);
-    EXPECT_EQ(run.position(), 4);
-    EXPECT_EQ(run.step(), O::Written);
-    EXPECT_TRUE(run.finished());
-    EXPECT_EQ(run.step(), O::Finished);
-    EXPECT_EQ(written, (QStringList{QStringLiteral("/a.jpg 1 2"), QStringLiteral("/fails.jpg 5 6"),
-                                    QStringLiteral("/c.jpg 7.5 -8.25")}));
+    QList<O> outcomes;
+    QList<int> indexes;
+    while (!run.finished()) {
+        const auto r = run.next();
+        ASSERT_TRUE(r);
+        outcomes << r->outcome;
+        indexes << r->index;
+        if (r->outcome == O::Failed) {
+            EXPECT_EQ(r->write.status, meta::WriteStatus::RefusedReadOnly);
+        }
+    }
+    EXPECT_EQ(outcomes, (QList<O>{O::Written, O::InUse, O::Failed, O::NoPosition, O::Written}));
+    EXPECT_EQ(indexes, (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(run.position(), 5);
+    EXPECT_FALSE(run.next());
+    written.sort();
+    EXPECT_EQ(written, (QStringList{QStringLiteral("/a.jpg 1 2"), QStringLiteral("/c.jpg 7.5 -8.25"),
+                                    QStringLiteral("/fails.jpg 5 6")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Parallel, ApplyRun, ::testing::Values(1, 3));
+
+TEST(ApplyRunStop, StartsNoMoreWritesAndReportsThoseUnderWay)
+{
+    QList<gpx::GpsWrite> items;
+    for (int i = 0; i < 20; ++i)
+        items.append({QStringLiteral("/p%1.jpg").arg(i), QStringLiteral("1 2")});
+    std::atomic<int> writes{0};
+    gpx::GpsApplyRun run(items, [&](const QString&, double, double) { ++writes; return meta::WriteResult{}; }, {}, 4);
+    ASSERT_TRUE(run.next());
+    run.stop();
+    int reported = 1;
+    while (!run.finished())
+        reported += run.next() ? 1 : 0;
+    EXPECT_EQ(reported, writes.load());
+    EXPECT_LT(writes.load(), 20);
 }
 
 TEST(DeleteRun, OnlyJpegFilesAndTheRunStopsAtAFailure)

@@ -152,10 +152,11 @@ TEST_F(GpsWrites, AResultTextIsReadWithAPointUnderADecimalCommaLocale)
 {
     {
         metadata_test::CommaLocale comma;
-        gpx::GpsApplyRun run(
-            {{path, QStringLiteral("40.4167754 -3.7037902")}},
-            [&](const QString& p, double lat, double lon) { return CGPX::GPX_Save_GPS_Coords(host, p, lat, lon); }, {});
-        EXPECT_EQ(run.step(), gpx::GpsApplyRun::Outcome::Written);
+        gpx::GpsApplyRun run({{path, QStringLiteral("40.4167754 -3.7037902")}},
+                             [](const QString& p, double lat, double lon) { return meta::writeGps(p, {lat, lon}); }, {});
+        const auto result = run.next();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->outcome, gpx::GpsApplyRun::Outcome::Written);
     }
     // Read back in the C locale (Exiv2's own texts follow the locale).
     const auto read = meta::readGps(path);
