@@ -47,23 +47,26 @@ void ElevationProfile::paintEvent(QPaintEvent*)
     const QVector<std::optional<int>> cols = columns(width());
     if (cols.isEmpty())
         return;
-    int highest = 0;
-    int lowest = 0;
+    // The axis runs from the lowest to the highest point of the track, so
+    // the relief of a mountain walk shows, not a bar of its altitude.
+    std::optional<int> highest;
+    std::optional<int> lowest;
     for (const auto& c : cols)
         if (c) {
-            highest = std::max(highest, *c);
-            lowest = std::min(lowest, *c);
+            highest = highest ? std::max(*highest, *c) : *c;
+            lowest = lowest ? std::min(*lowest, *c) : *c;
         }
-    if (highest == lowest)
+    if (!highest)
         return;
     const int margin = 4;
-    const double scale = double(height() - 2 * margin) / double(highest - lowest);
-    const int zeroY = height() - margin - int((0 - lowest) * scale);
+    const int span = std::max(1, *highest - *lowest);
+    const double scale = double(height() - 3 * margin) / double(span);
+    const int zeroY = height() - margin;
     QPainter painter(this);
     painter.setPen(bar_);
     for (int x = 0; x < cols.size(); ++x)
         if (cols[x]) {
-            const int y = height() - margin - int((*cols[x] - lowest) * scale);
+            const int y = height() - 2 * margin - int((*cols[x] - *lowest) * scale);
             painter.drawLine(x, zeroY, x, y);
         }
 }

@@ -91,8 +91,8 @@ void TForm27::setUpViews()
     ui->DirectoryListBox1->setStyleSheet(darkList);
     ui->DriveComboBox1->setStyleSheet(darkList);
     ui->ListView1->setStyleSheet(darkList);
-    ui->ListView1->setColumnWidth(0, 200);
-    ui->ListView1->setColumnWidth(1, 125);
+    ui->ListView1->setColumnWidth(0, 170);
+    ui->ListView1->setColumnWidth(1, 130);
 
     carpetas_ = new QFileSystemModel(this);
     carpetas_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -102,6 +102,11 @@ void TForm27::setUpViews()
     for (int column = 1; column < carpetas_->columnCount(); ++column)
         ui->DirectoryListBox1->hideColumn(column);
     ui->DirectoryListBox1->setRootIndex(carpetas_->index(QStringLiteral("/")));
+    // The model reads folders in the background: bring the current one into view once its parents are read.
+    connect(carpetas_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (!directorio_.isEmpty() && directorio_.startsWith(loaded))
+            ui->DirectoryListBox1->scrollTo(carpetas_->index(directorio_), QAbstractItemView::PositionAtCenter);
+    });
     const auto opened = [this](const QModelIndex& folder) {
         if (folder.isValid())
             SetDirectorio(carpetas_->filePath(folder));
@@ -120,6 +125,14 @@ void TForm27::setUpViews()
         grid->verticalHeader()->setDefaultSectionSize(20);
         grid->horizontalHeader()->setStretchLastSection(true);
     }
+    for (QTableView* grid : {ui->DBGrid2, ui->DBGrid1}) {
+        grid->setColumnWidth(0, 95);
+        grid->setColumnWidth(1, 95);
+        grid->setColumnWidth(2, 70);
+    }
+    ui->DBGrid3->setColumnWidth(0, 200);
+    ui->Splitter1->setStretchFactor(0, 3);
+    ui->Splitter1->setStretchFactor(1, 2);
     connect(ui->DBGrid3->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid() && current.row() < tracks_->tracks().size()) {
