@@ -1,5 +1,8 @@
 #include "mainwindow/Startup.h"
 
+#include "geotag/Form27_GPX.h"
+#include "geotag/Form34_AplicarGPX.h"
+#include "geotag/Form35_BorrarGPS.h"
 #include "mainwindow/Form14_Aplicando.h"
 #include "mainwindow/Form14_Opciones.h"
 #include "mainwindow/SplashScreen.h"
@@ -92,6 +95,9 @@ const std::vector<StartupWindow>& StartupWindows()
         toolWindow("TForm11", Form11),
         window("TForm14", Form14),
         window("TForm2", Form2),
+        toolWindow("TForm27", Form27),
+        toolWindow("TForm34", Form34),
+        toolWindow("TForm35", Form35),
         toolWindow("TForm19", Form19),
     };
     return table;

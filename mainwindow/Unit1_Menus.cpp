@@ -226,9 +226,8 @@ void TForm1::bindCommand(const QString& name)
 {
     if (boundCommands_.contains(name))
         return; // connected already; the registry calls the newest handler
-    // Commands between windows ("review.show", "iptc.editFile") name no entry.
     if (name.contains(QLatin1Char('.')))
-        return;
+        return; // a command between windows ("gpx.open"): no entry of its own
     const QList<QAction*> actions = findChildren<QAction*>(name);
     QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>(name);
     if (actions.isEmpty() && buttons.isEmpty()) {
