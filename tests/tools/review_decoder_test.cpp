@@ -94,6 +94,14 @@ TEST_F(ReviewDecoder, AnAbsurdPictureSizeIsRefused)
     EXPECT_FALSE(review::decodeJpegForReview(jpeg, {1920, 1080}).ok());
 }
 
+TEST(ReviewDecoderBounds, APictureHandedOutIsNeverLargerThanTheCap)
+{
+    const QSize huge = review::boundedBox({40000, 20000});
+    EXPECT_LE(qint64(huge.width()) * huge.height(), review::kMaxOutputPixels);
+    EXPECT_NEAR(double(huge.width()) / huge.height(), 2.0, 0.01);
+    EXPECT_EQ(review::boundedBox({6000, 4000}), QSize(6000, 4000));
+}
+
 TEST_F(ReviewDecoder, UnreadableAndMissingFilesGiveNoPicture)
 {
     ASSERT_TRUE(testing_support::writeBytes(file(QStringLiteral("bad.jpg")), QByteArray(3000, 'x')));

@@ -14,6 +14,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -265,8 +266,18 @@ bool startsLikeJpeg(const QString& path)
 
 } // namespace
 
+QSize boundedBox(QSize box)
+{
+    const qint64 area = qint64(box.width()) * box.height();
+    if (area <= kMaxOutputPixels)
+        return box;
+    const double shrink = std::sqrt(double(kMaxOutputPixels) / double(area));
+    return QSize(std::max(1, int(box.width() * shrink)), std::max(1, int(box.height() * shrink)));
+}
+
 DecodedPhoto decodeJpegForReview(const QByteArray& bytes, QSize box)
 {
+    box = boundedBox(box);
     if (box.isEmpty())
         return {};
     return jpegFromBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()), box);
@@ -274,6 +285,7 @@ DecodedPhoto decodeJpegForReview(const QByteArray& bytes, QSize box)
 
 DecodedPhoto decodeForReview(const QString& path, QSize box)
 {
+    box = boundedBox(box);
     if (path.isEmpty() || box.isEmpty())
         return {};
     switch (plat::fileKind(path)) {

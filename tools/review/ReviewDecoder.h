@@ -21,6 +21,12 @@ struct DecodedPhoto {
 inline constexpr qint64 kMaxPixels = 400LL * 1000 * 1000;
 // Memory a single decode may ask for, in megabytes (Qt readers and LibRaw).
 inline constexpr int kMaxDecodeMegabytes = 1024;
+// The largest picture handed out (a zoom or a print asks for a photo's full
+// size; a larger photo comes scaled down to this).
+inline constexpr qint64 kMaxOutputPixels = 100LL * 1000 * 1000;
+
+// `box` shrunk (aspect kept) to at most kMaxOutputPixels.
+QSize boundedBox(QSize box);
 
 // Decodes the photo at `path` for a view of `box` pixels: the picture fits
 // the box (at most a tenth smaller than fitting it exactly). JPEG decodes at
