@@ -1,7 +1,11 @@
 #include "mainwindow/Startup.h"
 
+#include "mainwindow/Form10_DeteccionEditores.h"
 #include "mainwindow/Form14_Aplicando.h"
 #include "mainwindow/Form14_Opciones.h"
+#include "mainwindow/Form15b_Actualizador.h"
+#include "mainwindow/Form20_InformacionProyecto.h"
+#include "mainwindow/Form7_Acercade.h"
 #include "mainwindow/SplashScreen.h"
 #include "mainwindow/Unit1.h"
 #include "platform/dialogs.h"
@@ -83,8 +87,12 @@ const std::vector<StartupWindow>& StartupWindows()
     static const std::vector<StartupWindow> table = {
         window("TForm1", Form1),
         window("TForm6", Form6),
+        window("TForm7", Form7),
+        window("TForm10", Form10),
         window("TForm14", Form14),
         window("TForm2", Form2),
+        window("TForm15", Form15),
+        window("TForm20", Form20),
     };
     return table;
 }

@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QSize>
 #include <QString>
@@ -24,6 +25,7 @@ namespace Ui { class TForm1; }
 namespace plat { class FolderWatcher; }
 namespace plat { enum class FolderChange; enum class ThumbnailDrag; enum class ThumbnailSortKey; }
 class PhotoBadges;
+class PostServidor;
 class QDragMoveEvent;
 class QFileSystemModel;
 class QAction;
@@ -74,7 +76,8 @@ public:
     QString Nombre_BDD_Trabajo;   // file name of the working catalogue in the temporary folder
     QString Nombre_Mapa;          // file name of the temporary map page
     int Indice_Arrastre_Favorito = 0;
-    const QString Version_Programa = QStringLiteral("120");
+    static constexpr const char* kVersionPrograma = "120";
+    const QString Version_Programa = QLatin1String(kVersionPrograma);
     const bool Modo_Portable = false;
     const bool Buscar_Actualizaciones = true;
     const bool Modo_Debug = false;
@@ -334,13 +337,37 @@ public:
     bool Pendiente_Seleccion_Idioma();
     // Translation pass over every window; false while it is not built.
     bool Pendiente_Traduce_Todo();
-    // Start-up ping and update check; false while the server exchange is not built.
-    bool Pendiente_Comprobar_Actualizaciones();
     // The review window paints its no-label swatch; nothing to paint before it exists.
     void Pendiente_Pinta_Negro_Form3();
     // The import window's program path (its Edit1), kept here until that window exists.
     QString Pendiente_Ruta_Programa_Importacion() const { return importProgramPath_; }
     void Pendiente_Pon_Ruta_Programa_Importacion(const QString& path) { importProgramPath_ = path; }
+
+    // ---- Update check (Form15) ----
+    // The start-up notice to the server, then (Buscar_Actualizaciones) the
+    // version query; a newer version opens the update window. Nothing waits
+    // for the server: the answers arrive while the window works.
+    void Comprobar_Actualizaciones();
+
+    // ---- Menu commands served by this window: other programs, about, updates, print, rename ----
+    void Acercade2Click();
+    void Buscaractualizaciones1Click();
+    void Ayuda1Click();
+    void Forodesoporte1Click();
+    void ToolButton20Click();
+    void AbrirconPhotoshop1Click();
+    void Abrirconotroeditor1Click();
+    void Abrirenelexplorador1Click();
+    void ToolButton4Click();
+    void Asistentedeimpresin1Click();
+    // Renames the selected photo's file; its label, stars and place stay with it.
+    void Renombrarimagenfsica1Click();
+    // Hidden "Guardar configuración ...": writes an empty configuration file (*.qxc).
+    void Importar1Click();
+    // The name a configuration file is written under: ".qxc" appended unless it ends so (any letter case).
+    static QString Nombre_Fichero_Configuracion(const QString& elegido);
+    // The photos the print preview shows: the selected ones, else every photo of the grid.
+    QStringList Fotos_Para_Imprimir() const;
 
     // ---- Tool windows ----
     // What every tool window is given to reach this window.
@@ -425,6 +452,10 @@ private:
 
     void setUpFolderTree();
     void setUpMenus();
+    // Registers the commands of this window's own entries (about, updates, other programs...).
+    void setUpExternalCommands();
+    // Opens the update window once no other modal window is in the way.
+    void muestraActualizacion();
     // Tool commands start disabled; each is enabled and connected when a tool registers it.
     void disableToolCommands();
     void bindCommand(const QString& name);
@@ -448,6 +479,7 @@ private:
 
     QString directory_;
     QString importProgramPath_;
+    QPointer<PostServidor> consultaArranque_; // the start-up exchange with the update server
     QStringList wiringFaults_;
     std::unique_ptr<ToolHost> host_;
     QSet<QString> boundCommands_;

@@ -20,10 +20,4 @@ bool TForm1::Pendiente_Traduce_Todo()
     return false;
 }
 
-bool TForm1::Pendiente_Comprobar_Actualizaciones()
-{
-    Log(QStringLiteral("Comprobación de actualizaciones: todavía no disponible"));
-    return false;
-}
-
 void TForm1::Pendiente_Pinta_Negro_Form3() {}

@@ -1,0 +1,64 @@
+// Renaming the selected photo's file from the grid's pop-up menu. The photo
+// keeps its row in the working catalogue (label, stars and place); the folder
+// watching then finds the row already under the new name.
+#include "mainwindow/Unit1.h"
+
+#include "mainwindow/RenombrarFoto.h"
+#include "platform/file_rename.h"
+#include "ui_Unit1.h"
+
+#include <QFileInfo>
+
+void TForm1::Renombrarimagenfsica1Click()
+{
+    const int index = gridSelectedIndex();
+    if (index < 0)
+        return;
+    const QString foto = gridFileName(index);
+    DialogoRenombrar dialogo(this);
+    const std::optional<QString> nombre = dialogo.Pide(QFileInfo(foto).fileName());
+    if (!nombre)
+        return;
+
+    const auto esFoto = [this](const QString& name) { return ui->ImageEnFolderMView1->matchesMask(name); };
+    const auto error = [this](const char* key) { Mensaje(QStringLiteral("Error"), Texto(1, QLatin1String(key)), 3); };
+    switch (RenombrarFoto::Comprueba(foto, *nombre, esFoto)) {
+    case RenombrarFoto::Problema::Ninguno:
+        break;
+    case RenombrarFoto::Problema::SinCambio:
+        return;
+    case RenombrarFoto::Problema::Vacio:
+        return error("MsgBoxRenombrar1");
+    case RenombrarFoto::Problema::NoValido:
+        return error("MsgBoxRenombrar2");
+    case RenombrarFoto::Problema::NoEsFoto:
+        return error("MsgBoxRenombrar4");
+    case RenombrarFoto::Problema::Existe:
+        return error("MsgBoxRenombrar3");
+    }
+
+    const QString nueva = RenombrarFoto::RutaNueva(foto, *nombre);
+    const QString sidecar = RenombrarFoto::Sidecar(foto);
+    QString motivo;
+    switch (plat::renameNoReplace(foto, nueva, &motivo)) {
+    case plat::RenameResult::Done:
+        break;
+    case plat::RenameResult::TargetExists:
+        return error("MsgBoxRenombrar3");
+    case plat::RenameResult::Failed:
+        Log(QStringLiteral("No se ha podido renombrar ") + foto + QStringLiteral(": ") + motivo);
+        return error("MsgBoxRenombrar5");
+    }
+    Log(QStringLiteral("Renombrada: ") + foto + QStringLiteral(" -> ") + nueva);
+
+    // A sidecar beside the photo follows its name; one already there under the new name is left alone.
+    if (!sidecar.isEmpty()) {
+        const QString sidecarNuevo = QFileInfo(nueva).path() + QLatin1Char('/') + QFileInfo(nueva).completeBaseName()
+            + QLatin1Char('.') + QFileInfo(sidecar).suffix();
+        if (plat::renameNoReplace(sidecar, sidecarNuevo, &motivo) != plat::RenameResult::Done)
+            Log(QStringLiteral("El fichero XMP no se ha renombrado: ") + sidecar + QStringLiteral(": ") + motivo);
+    }
+
+    if (reportFailure(catalogue().renamePhoto(foto, nueva), 5, QStringLiteral("MsgBox1")))
+        Marca_Cambios_Sin_Guardar();
+}
