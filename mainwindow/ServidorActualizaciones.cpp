@@ -69,7 +69,8 @@ bool OrigenSeguro(const QUrl& url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return false;
-    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 || EsLoopback(url);
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && EsLoopback(url));
 }
 
 } // namespace ServidorActualizaciones

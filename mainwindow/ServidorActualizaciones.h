@@ -26,8 +26,8 @@ QUrl Direccion_Instalador(int version);
 // Its file name (130 -> "Setup_QX64_1.3.0.exe").
 QString Nombre_Instalador(int version);
 
-// Whether what comes from this address may be run: HTTPS, or any scheme
-// served by this machine itself (loopback addresses and "localhost").
+// Whether what comes from this address may be run: HTTPS, or HTTP served by
+// this machine itself (loopback addresses and "localhost").
 bool OrigenSeguro(const QUrl& url);
 bool EsLoopback(const QUrl& url);
 

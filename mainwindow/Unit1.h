@@ -141,6 +141,8 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // True once the window has been closed (its shut-down has run).
+    bool cerrada() const { return closed_; }
     void Timer2Timer();
 
     // ---- Layout controls ----
