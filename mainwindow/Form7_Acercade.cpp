@@ -27,6 +27,7 @@ constexpr qint64 kChangelogMaximo = 1 << 20;
 TForm7::TForm7(QWidget* parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::TForm7>())
+    , Changelog(RutaChangelog())
 {
     ui->setupUi(this);
     setFixedSize(size());
@@ -87,7 +88,7 @@ void TForm7::FormShow()
 {
     // Without a readable change log the window still shows, its log empty.
     QString changelog;
-    QFile file(RutaChangelog());
+    QFile file(Changelog);
     if (file.open(QIODevice::ReadOnly))
         changelog = QString::fromUtf8(file.read(kChangelogMaximo));
     ui->Memo1->setPlainText(changelog);

@@ -40,6 +40,8 @@ public:
 
     // The change log shipped beside the program.
     static QString RutaChangelog();
+    // The file FormShow reads (RutaChangelog() unless changed).
+    QString Changelog;
     // The libraries the program is built on, with their versions.
     static QString Creditos();
 
