@@ -364,6 +364,8 @@ public:
     void Asistentedeimpresin1Click();
     // Renames the selected photo's file; its label, stars and place stay with it.
     void Renombrarimagenfsica1Click();
+    // A histogram of the information panel was clicked: the histogram window's command.
+    void HistogramBox1Click();
     // Hidden "Guardar configuración ...": writes an empty configuration file (*.qxc).
     void Importar1Click();
     // The name a configuration file is written under: ".qxc" appended unless it ends so (any letter case).

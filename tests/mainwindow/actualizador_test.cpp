@@ -255,6 +255,27 @@ TEST_P(UpdateCancel, CancelOrClosingDuringTheDownloadStopsIt)
 INSTANTIATE_TEST_SUITE_P(Ways, UpdateCancel, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "CancelButton" : "CloseButton"; });
 
+TEST_F(UpdateWindow, ClosingTheMainWindowEndsTheUpdateWindowAndItsDownloadFirst)
+{
+    TForm1& main = makeWindow();
+    server.route(kVersionPath, replyWith(200, "130"));
+    HttpReply slow = replyWith(200, QByteArray(2000000, 'i'));
+    slow.chunkBytes = 10000;
+    slow.chunkDelayMs = 20;
+    server.route(kInstallerPath, slow);
+    form->FormShow();
+    form->show();
+    ASSERT_TRUE(waitFor(*form, Estado::Nueva));
+    form->ui->Button1->click();
+    ASSERT_TRUE(waitUntil([&] { return form->ui->ProgressBar1->value() > 0; }, 10000));
+    main.close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->IdHTTP1.running());
+    waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(RecordingLauncher::instance().started.empty());
+    EXPECT_FALSE(QFileInfo::exists(installerFile()));
+}
+
 TEST_F(UpdateWindow, TheProgressBarStaysMeaningfulForAnySize)
 {
     QProgressBar* bar = form->ui->ProgressBar1;

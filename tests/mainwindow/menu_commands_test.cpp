@@ -5,6 +5,7 @@
 #include "mainwindow/Form15b_Actualizador.h"
 #include "mainwindow/Form7_Acercade.h"
 #include "mainwindow/ProgramasExternos.h"
+#include "platform/histogram_box.h"
 #include "tests/mainwindow/unit1_fixture.h"
 
 #include <QAbstractButton>
@@ -221,6 +222,18 @@ TEST_F(MenuCommands, AboutAndUpdatesShowTheirWindows)
     EXPECT_EQ(modals, (QStringList{QStringLiteral("TForm7"), QStringLiteral("TForm15")}));
     // Offline in tests: the update window says so and asks nobody.
     EXPECT_EQ(updates.estado(), TForm15::Estado::SinConexion);
+}
+
+TEST_F(MenuCommands, TheInformationPanelsHistogramsRunTheHistogramWindowsCommand)
+{
+    TForm1& w = makeWindow();
+    emit w.ui->HistogramBox2->clicked(); // nothing registered yet: nothing happens
+    int shown = 0;
+    w.Comandos.add(QStringLiteral("VerHistogramas1"), [&] { ++shown; });
+    emit w.ui->HistogramBox1->clicked();
+    emit w.ui->HistogramBox3->clicked();
+    emit w.ui->HistogramBox5->clicked();
+    EXPECT_EQ(shown, 3);
 }
 
 } // namespace
