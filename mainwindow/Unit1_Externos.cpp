@@ -118,6 +118,8 @@ void TForm1::ToolButton4Click()
     printer.setDocName(gridFileName(gridSelectedIndex()));
     QPrintPreviewDialog preview(&printer, this);
     preview.setObjectName(QStringLiteral("PrintPreview"));
+    // Room for a page that can be read.
+    preview.resize(qMax(900, width() * 8 / 10), qMax(700, height() * 9 / 10));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [fotos](QPrinter* target) { ImpresionFotos::PintaPaginas(target, fotos); });
     plat::dialogs().execModal(&preview);

@@ -21,20 +21,20 @@ void TForm1::Renombrarimagenfsica1Click()
         return;
 
     const auto esFoto = [this](const QString& name) { return ui->ImageEnFolderMView1->matchesMask(name); };
-    const auto error = [this](const char* key) { Mensaje(QStringLiteral("Error"), Texto(1, QLatin1String(key)), 3); };
+    const auto error = [this](const QString& text) { Mensaje(QStringLiteral("Error"), text, 3); };
     switch (RenombrarFoto::Comprueba(foto, *nombre, esFoto)) {
     case RenombrarFoto::Problema::Ninguno:
         break;
     case RenombrarFoto::Problema::SinCambio:
         return;
     case RenombrarFoto::Problema::Vacio:
-        return error("MsgBoxRenombrar1");
+        return error(Texto(1, QStringLiteral("MsgBoxRenombrar1")));
     case RenombrarFoto::Problema::NoValido:
-        return error("MsgBoxRenombrar2");
+        return error(Texto(1, QStringLiteral("MsgBoxRenombrar2")));
     case RenombrarFoto::Problema::NoEsFoto:
-        return error("MsgBoxRenombrar4");
+        return error(Texto(1, QStringLiteral("MsgBoxRenombrar4")));
     case RenombrarFoto::Problema::Existe:
-        return error("MsgBoxRenombrar3");
+        return error(Texto(1, QStringLiteral("MsgBoxRenombrar3")));
     }
 
     const QString nueva = RenombrarFoto::RutaNueva(foto, *nombre);
@@ -44,10 +44,10 @@ void TForm1::Renombrarimagenfsica1Click()
     case plat::RenameResult::Done:
         break;
     case plat::RenameResult::TargetExists:
-        return error("MsgBoxRenombrar3");
+        return error(Texto(1, QStringLiteral("MsgBoxRenombrar3")));
     case plat::RenameResult::Failed:
         Log(QStringLiteral("No se ha podido renombrar ") + foto + QStringLiteral(": ") + motivo);
-        return error("MsgBoxRenombrar5");
+        return error(Texto(1, QStringLiteral("MsgBoxRenombrar5")));
     }
     Log(QStringLiteral("Renombrada: ") + foto + QStringLiteral(" -> ") + nueva);
 
