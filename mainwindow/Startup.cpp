@@ -1,5 +1,8 @@
 #include "mainwindow/Startup.h"
 
+#include "geotag/Form27_GPX.h"
+#include "geotag/Form34_AplicarGPX.h"
+#include "geotag/Form35_BorrarGPS.h"
 #include "mainwindow/Form10_DeteccionEditores.h"
 #include "mainwindow/Form14_Aplicando.h"
 #include "mainwindow/Form14_Opciones.h"
@@ -93,6 +96,9 @@ const std::vector<StartupWindow>& StartupWindows()
         window("TForm2", Form2),
         window("TForm15", Form15),
         window("TForm20", Form20),
+        toolWindow("TForm27", Form27),
+        toolWindow("TForm34", Form34),
+        toolWindow("TForm35", Form35),
     };
     return table;
 }

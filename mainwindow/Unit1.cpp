@@ -63,6 +63,7 @@ TForm1::TForm1(QWidget* parent)
 
     setUpFolderTree();
     setUpMenus();
+    setUpInfoPanel();
     resize(1280, 800);
     setWindowState(Qt::WindowMaximized);
 

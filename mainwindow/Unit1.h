@@ -22,7 +22,7 @@
 #include <memory>
 
 namespace Ui { class TForm1; }
-namespace plat { class FolderWatcher; }
+namespace plat { class FolderWatcher; class HistogramBox; }
 namespace plat { enum class FolderChange; enum class ThumbnailDrag; enum class ThumbnailSortKey; }
 class PhotoBadges;
 class PostServidor;
@@ -332,9 +332,16 @@ public:
     // The add command stops at this many favourites.
     static constexpr int kMaxFavoritos = 499;
 
-    // ---- Parts of the window built later: each says so instead of pretending ----
+    // ---- Information panel ----
+    // The histogram of the active tab, from the grid's thumbnail of the selected photo.
     void MuestraHistograma();
+    // The capture data and the IPTC title, author and description of the selected photo.
     void MuestraInfoImagen();
+    // A click on a histogram box opens the histogram window.
+    void HistogramBox1Click();
+    std::array<plat::HistogramBox*, 5> histogramBoxes() const;
+
+    // ---- Parts of the window built later: each says so instead of pretending ----
     // First-run language choice; false while the language window is not built.
     bool Pendiente_Seleccion_Idioma();
     // Translation pass over every window; false while it is not built.
@@ -364,8 +371,6 @@ public:
     void Asistentedeimpresin1Click();
     // Renames the selected photo's file; its label, stars and place stay with it.
     void Renombrarimagenfsica1Click();
-    // A histogram of the information panel was clicked: the histogram window's command.
-    void HistogramBox1Click();
     // Hidden "Guardar configuración ...": writes an empty configuration file (*.qxc).
     void Importar1Click();
     // The name a configuration file is written under: ".qxc" appended unless it ends so (any letter case).
@@ -455,6 +460,7 @@ private:
     void abreCarpetaSistema(const QString& folder);
 
     void setUpFolderTree();
+    void setUpInfoPanel();
     void setUpMenus();
     // Registers the commands of this window's own entries (about, updates, other programs...).
     void setUpExternalCommands();
@@ -485,6 +491,7 @@ private:
     QString importProgramPath_;
     QPointer<PostServidor> consultaArranque_; // the start-up exchange with the update server
     QStringList wiringFaults_;
+    QString infoPanelFailedPhoto_; // the photo the panel last reported unreadable
     std::unique_ptr<ToolHost> host_;
     QSet<QString> boundCommands_;
     bool inIndexingTick_ = false;

@@ -10,9 +10,7 @@
 #include "mainwindow/ImpresionFotos.h"
 #include "mainwindow/ProgramasExternos.h"
 #include "platform/dialogs.h"
-#include "platform/histogram_box.h"
 #include "services/ProcesosImagen.h"
-#include "ui_Unit1.h"
 
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
@@ -35,14 +33,7 @@ void TForm1::setUpExternalCommands()
     add("ToolButton4", &TForm1::ToolButton4Click);
     add("Informacindeproyecto1", &TForm1::Asistentedeimpresin1Click);
     add("Importar1", &TForm1::Importar1Click);
-
-    // A click on any histogram of the information panel opens the histogram window.
-    for (plat::HistogramBox* box : {ui->HistogramBox1, ui->HistogramBox2, ui->HistogramBox3, ui->HistogramBox4,
-                                    ui->HistogramBox5})
-        connect(box, &plat::HistogramBox::clicked, this, &TForm1::HistogramBox1Click);
 }
-
-void TForm1::HistogramBox1Click() { Comandos.run(QStringLiteral("VerHistogramas1")); }
 
 // ---- Windows of this program ----
 

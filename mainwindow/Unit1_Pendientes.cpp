@@ -1,12 +1,10 @@
-// Work of the main window that later parts of the program provide. Each of
-// these says that it did nothing, so no caller takes it for done.
+// Work of the main window that later parts of the program provide. Those
+// that answer say that they did nothing (false, and a line in the debug log),
+// so no caller takes it for done; the swatch of the review window has nothing
+// to paint until that window exists.
 #include "mainwindow/Unit1.h"
 
 #include "platform/dialogs.h"
-
-void TForm1::MuestraHistograma() {}
-
-void TForm1::MuestraInfoImagen() {}
 
 bool TForm1::Pendiente_Seleccion_Idioma()
 {
