@@ -8,6 +8,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <memory>
+
 namespace Internet {
 namespace {
 
@@ -18,10 +20,11 @@ constexpr qint64 kLecturaMaxima = 1 << 20;
 void lee(const QUrl& url, const QByteArray& agente, QObject* contexto, std::function<void(const QString&)> hecho)
 {
     auto* red = new QNetworkAccessManager(contexto);
-    const auto termina = [red, hecho](const QString& text) {
-        if (red->property("hecho").toBool())
+    auto terminada = std::make_shared<bool>(false);
+    const auto termina = [red, terminada, hecho](const QString& text) {
+        if (*terminada)
             return;
-        red->setProperty("hecho", true);
+        *terminada = true;
         red->deleteLater();
         if (hecho)
             hecho(text);
