@@ -289,6 +289,7 @@ public:
     void gridMoveImage(int from, int to);
     void gridSortImages(plat::ThumbnailSortKey key, Qt::SortOrder order);
     void gridRemoveImage(int index);
+    void gridRenameImage(int index, const QString& newPath);
     void gridRepaintAll();
     // Wiring of the grid's signals, swatches, star buttons and menu entries above.
     void connectLabelCommands();

@@ -50,6 +50,8 @@ void TForm1::Renombrarimagenfsica1Click()
         return error(Texto(1, QStringLiteral("MsgBoxRenombrar5")));
     }
     Log(QStringLiteral("Renombrada: ") + foto + QStringLiteral(" -> ") + nueva);
+    // The grid shows the new name at once; nothing may look for the old file meanwhile.
+    gridRenameImage(index, nueva);
 
     // A sidecar beside the photo follows its name; one already there under the new name is left alone.
     if (!sidecar.isEmpty()) {
@@ -61,4 +63,9 @@ void TForm1::Renombrarimagenfsica1Click()
 
     if (reportFailure(catalogue().renamePhoto(foto, nueva), 5, QStringLiteral("MsgBox1")))
         Marca_Cambios_Sin_Guardar();
+}
+
+void TForm1::gridRenameImage(int index, const QString& newPath)
+{
+    ui->ImageEnFolderMView1->renameImage(index, newPath);
 }

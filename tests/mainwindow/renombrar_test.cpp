@@ -135,9 +135,10 @@ TEST_F(RenamePhoto, ThePhotoKeepsItsLabelStarsAndPlaceUnderItsNewName)
         EXPECT_FALSE(window->Marcas.contains(at("a.jpg")));
     };
     check();
+    // The grid shows the new name at once, in the same place.
+    EXPECT_EQ(window->gridFileName(0), at("boda 01.jpg"));
     // The folder watching reports the rename; the row is already where it belongs.
-    ASSERT_TRUE(waitUntil([&] { return window->gridIndexOf(at("boda 01.jpg")) >= 0; }, 10000));
-    waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(waitUntil([&] { return memoLines().contains(QStringLiteral("IEFMV Monitor Renombrado nuevo: ") + at("boda 01.jpg")); }, 10000));
     check();
     EXPECT_EQ(window->gridIndexOf(at("a.jpg")), -1);
     EXPECT_EQ(window->gridImageCount(), 2);
