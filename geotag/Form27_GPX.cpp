@@ -64,8 +64,10 @@ TForm27::TForm27(ToolHost& host, QWidget* parent)
     connect(&JvThreadTimer2, &QTimer::timeout, this, &TForm27::JvThreadTimer2Timer);
     connect(&JvThreadTimer3, &QTimer::timeout, this, &TForm27::JvThreadTimer3Timer);
     connect(&lectura_, &QFutureWatcherBase::finished, this, [this] {
-        if (lectura_.property("carga").toInt() == carga_)
+        if (lectura_.property("carga").toInt() == carga_) {
+            cargaEnCurso_ = false;
             TerminaCarga(lectura_.result());
+        }
     });
     setUpViews();
     Traduce();
@@ -299,6 +301,7 @@ void TForm27::Timer1Timer()
     tracks_->setTracks({});
     // A long track is read off the interface thread.
     lectura_.setProperty("carga", ++carga_);
+    cargaEnCurso_ = true;
     lectura_.setFuture(QtConcurrent::run(&plat::probePool(), gpx::readGpxFile, ui->Label12->text()));
     ActualizaBotonAnalizar();
 }
@@ -344,6 +347,7 @@ void TForm27::FormClose()
     ParaAnalisis();
     Timer1.stop();
     ++carga_; // a read still under way belongs to no load now
+    cargaEnCurso_ = false;
     JvThreadTimer2.stop();
     scan_.cancel();
     fotosEnCurso_.clear();

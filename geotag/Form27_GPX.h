@@ -101,7 +101,7 @@ public:
     const QList<gpx::ScannedPhoto>& Fotos() const { return fotos_; }
     const QList<Resultado>& Resultados() const { return resultados_; }
     QString TextoEstado(gpx::MatchState estado) const;
-    bool Cargando() const { return Timer1.isActive() || lectura_.isRunning(); }
+    bool Cargando() const { return Timer1.isActive() || cargaEnCurso_; }
     bool Escaneando() const { return JvThreadTimer2.isActive(); }
     bool Analizando() const { return JvThreadTimer1.isActive() || JvThreadTimer3.isActive(); }
     // The apply window wrote result `index` into its photo.
@@ -131,6 +131,9 @@ private:
     gpx::GpxData track_;
     QFutureWatcher<gpx::GpxData> lectura_;
     int carga_ = 0; // which load a finished read belongs to
+    // From the start of a read until its result has been taken in (the
+    // read's own end comes earlier, on its worker thread).
+    bool cargaEnCurso_ = false;
     gpx::PhotoScan scan_;
     QList<gpx::ScannedPhoto> fotos_;         // the last finished scan
     QList<gpx::ScannedPhoto> fotosEnCurso_;  // the scan under way

@@ -3,8 +3,12 @@
 #include "geotag/Form27_GPX.h"
 #include "geotag/Form34_AplicarGPX.h"
 #include "geotag/Form35_BorrarGPS.h"
+#include "mainwindow/Form10_DeteccionEditores.h"
 #include "mainwindow/Form14_Aplicando.h"
 #include "mainwindow/Form14_Opciones.h"
+#include "mainwindow/Form15b_Actualizador.h"
+#include "mainwindow/Form20_InformacionProyecto.h"
+#include "mainwindow/Form7_Acercade.h"
 #include "mainwindow/SplashScreen.h"
 #include "mainwindow/Unit1.h"
 #include "platform/dialogs.h"
@@ -91,10 +95,14 @@ const std::vector<StartupWindow>& StartupWindows()
         window("TForm1", Form1),
         toolWindow("TForm3", Form3),
         window("TForm6", Form6),
+        window("TForm7", Form7),
         toolWindow("TForm9", Form9),
+        window("TForm10", Form10),
         toolWindow("TForm11", Form11),
         window("TForm14", Form14),
         window("TForm2", Form2),
+        window("TForm15", Form15),
+        window("TForm20", Form20),
         toolWindow("TForm27", Form27),
         toolWindow("TForm34", Form34),
         toolWindow("TForm35", Form35),

@@ -1,5 +1,8 @@
 #include "mainwindow/Unit1.h"
 
+#include "mainwindow/Form15b_Actualizador.h"
+#include "mainwindow/IndyPHP_Control.h"
+#include "mainwindow/Internet.h"
 #include "mainwindow/MainWindowHost.h"
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"
@@ -128,7 +131,7 @@ void TForm1::FormCreate()
     if (!Actualiza_Carpetas_Favoritas())
         reportStartupDatabaseError();
 
-    const bool online = ProcesosImagen::CheckeaConexion();
+    const bool online = Internet::CheckeaConexion();
     ui->Image14->setVisible(online);
     ui->Image13->setVisible(!online);
 }
@@ -204,8 +207,8 @@ void TForm1::FormShow()
     Pendiente_Traduce_Todo();
     openStartFolder();
 
-    if (ProcesosImagen::CheckeaConexion())
-        Pendiente_Comprobar_Actualizaciones();
+    if (Internet::CheckeaConexion())
+        Comprobar_Actualizaciones();
 }
 
 void TForm1::setStarPictures(int filled)
@@ -250,6 +253,11 @@ void TForm1::openUsualStartFolder()
 void TForm1::FormClose()
 {
     closed_ = true;
+    // The update window (and a download it runs) ends before anything else.
+    if (consultaArranque_)
+        consultaArranque_->cancel();
+    if (Form15 && Form15->isVisible())
+        Form15->reject();
     stopIndexing();
     const QString catalog = catalogPath();
     const QString map = ProcesosImagen::JoinPath(ProcesosImagen::GetWinTemp(), Nombre_Mapa);

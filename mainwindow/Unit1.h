@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QSize>
 #include <QString>
@@ -24,6 +25,7 @@ namespace Ui { class TForm1; }
 namespace plat { class FolderWatcher; class HistogramBox; }
 namespace plat { enum class FolderChange; enum class ThumbnailDrag; enum class ThumbnailSortKey; }
 class PhotoBadges;
+class PostServidor;
 class QDragMoveEvent;
 class QFileSystemModel;
 class QAction;
@@ -74,7 +76,8 @@ public:
     QString Nombre_BDD_Trabajo;   // file name of the working catalogue in the temporary folder
     QString Nombre_Mapa;          // file name of the temporary map page
     int Indice_Arrastre_Favorito = 0;
-    const QString Version_Programa = QStringLiteral("120");
+    static constexpr const char* kVersionPrograma = "120";
+    const QString Version_Programa = QLatin1String(kVersionPrograma);
     const bool Modo_Portable = false;
     const bool Buscar_Actualizaciones = true;
     const bool Modo_Debug = false;
@@ -138,6 +141,8 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // True once the window has been closed (its shut-down has run).
+    bool cerrada() const { return closed_; }
     void Timer2Timer();
 
     // ---- Layout controls ----
@@ -286,6 +291,7 @@ public:
     void gridMoveImage(int from, int to);
     void gridSortImages(plat::ThumbnailSortKey key, Qt::SortOrder order);
     void gridRemoveImage(int index);
+    void gridRenameImage(int index, const QString& newPath);
     void gridRepaintAll();
     // Wiring of the grid's signals, swatches, star buttons and menu entries above.
     void connectLabelCommands();
@@ -343,11 +349,35 @@ public:
     bool Pendiente_Seleccion_Idioma();
     // Translation pass over every window; false while it is not built.
     bool Pendiente_Traduce_Todo();
-    // Start-up ping and update check; false while the server exchange is not built.
-    bool Pendiente_Comprobar_Actualizaciones();
     // The import window's program path (its Edit1), kept here until that window exists.
     QString Pendiente_Ruta_Programa_Importacion() const { return importProgramPath_; }
     void Pendiente_Pon_Ruta_Programa_Importacion(const QString& path) { importProgramPath_ = path; }
+
+    // ---- Update check (Form15) ----
+    // The start-up notice to the server, then (Buscar_Actualizaciones) the
+    // version query; a newer version opens the update window. Nothing waits
+    // for the server: the answers arrive while the window works.
+    void Comprobar_Actualizaciones();
+
+    // ---- Menu commands served by this window: other programs, about, updates, print, rename ----
+    void Acercade2Click();
+    void Buscaractualizaciones1Click();
+    void Ayuda1Click();
+    void Forodesoporte1Click();
+    void ToolButton20Click();
+    void AbrirconPhotoshop1Click();
+    void Abrirconotroeditor1Click();
+    void Abrirenelexplorador1Click();
+    void ToolButton4Click();
+    void Asistentedeimpresin1Click();
+    // Renames the selected photo's file; its label, stars and place stay with it.
+    void Renombrarimagenfsica1Click();
+    // Hidden "Guardar configuración ...": writes an empty configuration file (*.qxc).
+    void Importar1Click();
+    // The name a configuration file is written under: ".qxc" appended unless it ends so (any letter case).
+    static QString Nombre_Fichero_Configuracion(const QString& elegido);
+    // The photos the print preview shows: the selected ones, else every photo of the grid.
+    QStringList Fotos_Para_Imprimir() const;
 
     // ---- Tool windows ----
     // What every tool window is given to reach this window.
@@ -433,6 +463,10 @@ private:
     void setUpFolderTree();
     void setUpInfoPanel();
     void setUpMenus();
+    // Registers the commands of this window's own entries (about, updates, other programs...).
+    void setUpExternalCommands();
+    // Opens the update window once no other modal window is in the way.
+    void muestraActualizacion();
     // Tool commands start disabled; each is enabled and connected when a tool registers it.
     void disableToolCommands();
     void bindCommand(const QString& name);
@@ -456,6 +490,7 @@ private:
 
     QString directory_;
     QString importProgramPath_;
+    QPointer<PostServidor> consultaArranque_; // the start-up exchange with the update server
     QStringList wiringFaults_;
     QString infoPanelFailedPhoto_; // the photo the panel last reported unreadable
     std::unique_ptr<ToolHost> host_;

@@ -184,6 +184,7 @@ void TForm1::setUpMenus()
     setUpFavourites();
 
     disableToolCommands();
+    setUpExternalCommands();
 }
 
 QAction* TForm1::menuEntry(const QString& name)

@@ -17,8 +17,3 @@ bool TForm1::Pendiente_Traduce_Todo()
     return false;
 }
 
-bool TForm1::Pendiente_Comprobar_Actualizaciones()
-{
-    Log(QStringLiteral("Comprobación de actualizaciones: todavía no disponible"));
-    return false;
-}

@@ -10,7 +10,8 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool imagemagick libvips-tools
+  xvfb xauth xdotool x11-utils imagemagick libvips-tools
+  xdg-utils
 )
 
 missing=()

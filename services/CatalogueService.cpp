@@ -245,6 +245,21 @@ DbResult CatalogueService::removePhoto(const QString& photo)
     return result;
 }
 
+DbResult CatalogueService::renamePhoto(const QString& from, const QString& to)
+{
+    bool known = false;
+    if (DbResult read = contains(from, &known); !read || !known)
+        return read;
+    DbResult result = run(catalogue_sql::renamePath(from, to));
+    if (result) {
+        const PhotoMarks marks = marks_.get(from);
+        marks_.remove(from);
+        marks_.insert(to, marks);
+        emit marksChanged({MarksChange::What::Rows, {from, to}});
+    }
+    return result;
+}
+
 DbResult CatalogueService::removePhotos(const QStringList& photos)
 {
     if (photos.isEmpty())

@@ -113,6 +113,9 @@ public:
     // A path that already has a row is left as it is (nothing runs).
     DbResult addPhoto(const QString& photo);
     DbResult removePhoto(const QString& photo);   // one statement per photo
+    // A photo the program renamed keeps its row, label, stars and place under
+    // its new path (notice: Rows, both paths). A path without a row: nothing runs.
+    DbResult renamePhoto(const QString& from, const QString& to);
     DbResult removePhotos(const QStringList& photos); // one statement for all
 
     // ---- Other writes (no notice: the marks stay) ----

@@ -67,6 +67,12 @@ QString deletePath(const QString& path)
     return QStringLiteral("DELETE FROM IndiceFicheros WHERE Path_Imagen=") + SqlText(path) + QLatin1Char(';');
 }
 
+QString renamePath(const QString& from, const QString& to)
+{
+    return QStringLiteral("UPDATE IndiceFicheros SET Path_Imagen=") + SqlText(to)
+        + QStringLiteral(" WHERE Path_Imagen=") + SqlText(from) + QLatin1Char(';');
+}
+
 QString deletePaths(const QStringList& paths)
 {
     QString sql;

@@ -39,6 +39,8 @@ QString insertNewPhoto(const QString& path, qint64 size);
 QString deletePath(const QString& path);
 QString deletePaths(const QStringList& paths);
 QString updateSize(const QString& path, qint64 size);
+// The row of a renamed photo under its new path (label, stars and order stay).
+QString renamePath(const QString& from, const QString& to);
 // "SELECT COUNT(*) ..." of one path.
 QString rowsOfPath(const QString& path);
 

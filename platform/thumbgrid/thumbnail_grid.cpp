@@ -175,6 +175,15 @@ void ThumbnailGrid::onModified(const QString& path)
     emit folderChanged(FolderChange::Modified, path);
 }
 
+void ThumbnailGrid::renameImage(int index, const QString& newPath)
+{
+    if (index < 0 || index >= imageCount() || indexOf(newPath) >= 0)
+        return;
+    cache_.invalidate(fileName(index));
+    model_->rename(index, newPath);
+    requestSchedule();
+}
+
 void ThumbnailGrid::onRenamed(const QString& oldPath, const QString& newPath)
 {
     const bool oldShown = mask_.matches(oldPath);

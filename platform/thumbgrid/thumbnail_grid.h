@@ -80,6 +80,9 @@ public:
     // Re-reads the file's size, dates and thumbnail.
     void updateImage(int index);
     void removeImage(int index);
+    // The file of item `index` was renamed by the program: the item shows it
+    // under its new path at once, in the same place.
+    void renameImage(int index, const QString& newPath);
     // Moves item `from` so that it ends at position `to` (clamped to the grid).
     void moveImage(int from, int to);
     void sortImages(ThumbnailSortKey key, Qt::SortOrder order);

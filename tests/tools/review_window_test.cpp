@@ -1,5 +1,6 @@
 // The review window on a fake main window: what it shows of each photo, the
 // keypad's labels, stepping, an unreadable photo, its commands and buttons.
+#include "services/ProcesosImagen.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/Form3_Orvinta.h"
 #include "tools/Form9_VisorEXIF.h"
@@ -356,6 +357,9 @@ TEST_F(ReviewWindow, TheExifButtonListsThePhotoShownNow)
 
 TEST_F(ReviewWindow, IptcAndGpsButtonsWorkOnJpegPhotosThroughTheirCommands)
 {
+    // The GPS action asks for a connection first; this machine counts as online here.
+    ProcesosImagen::SetConexionSource([] { return true; });
+    const ScopeGuard offline([] { ProcesosImagen::SetConexionSource([] { return false; }); });
     QStringList iptc, gps;
     host->commands().addWithFile(QStringLiteral("iptc.editFile"), [&](const QString& p) { iptc << p; });
     host->commands().addWithFile(QStringLiteral("gps.panel.show"), [&](const QString& p) { gps << p; });
@@ -448,6 +452,9 @@ TEST_F(ReviewWindow, ShowPathSelectsThePhotoInTheGridFirst)
 
 TEST_F(ReviewWindow, ShowGpsOpensTheWindowNotModalAndRunsItsGpsAction)
 {
+    // The GPS action asks for a connection first; this machine counts as online here.
+    ProcesosImagen::SetConexionSource([] { return true; });
+    const ScopeGuard offline([] { ProcesosImagen::SetConexionSource([] { return false; }); });
     QStringList gps;
     host->commands().addWithFile(QStringLiteral("gps.panel.show"), [&](const QString& p) { gps << p; });
     host->selected = 1;
