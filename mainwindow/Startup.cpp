@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/style_manager.h"
 #include "services/Form6_MsgBox.h"
+#include "tools/Form36_CapturaRemota.h"
 #include "ui_SplashScreen.h"
 
 #include <QApplication>
@@ -85,6 +86,7 @@ const std::vector<StartupWindow>& StartupWindows()
         window("TForm6", Form6),
         window("TForm14", Form14),
         window("TForm2", Form2),
+        toolWindow("TForm36", Form36),
     };
     return table;
 }
