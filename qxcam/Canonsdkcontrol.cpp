@@ -93,6 +93,18 @@ void connectionFailed()
 
 } // namespace
 
+void ResetState()
+{
+    LastSdkError = cam::kOk;
+    SdkLoaded = false;
+    IsLegacy = false;
+    CameraListRef = 0;
+    CameraRef = 0;
+    CameraCount = 0;
+    CurrentModel.reset();
+    connectionFailureShown = false;
+}
+
 std::uint32_t DetectCamera(cam::DeviceInfo* info)
 {
     listFirstCamera(info, false);

@@ -68,4 +68,7 @@ cam::Error SetCameraDateTime(const cam::CameraTime& clock);
 // when the clock cannot be read.
 QString NamePrefix(const QString& mode);
 
+// The module state of a program that has just started (tests run several sessions in one process).
+void ResetState();
+
 } // namespace CanonSDKControl

@@ -158,9 +158,11 @@ void TForm2::Timer1Timer()
     Conecta(QString::fromUtf8(info.description));
 }
 
+QString TForm2::FechaHoraSistema(const QDateTime& now) { return now.toString(QStringLiteral("d/M/yyyy H:m:s")); }
+
 void TForm2::Timer_RelojTimer()
 {
-    ui->Edit1->setText(QDateTime::currentDateTime().toString(QStringLiteral("d/M/yyyy H:m:s")));
+    ui->Edit1->setText(FechaHoraSistema(QDateTime::currentDateTime()));
     ui->Edit2->setText(CanonSDKControl::GetCameraDateTimeText(QLatin1String(nombres::kModoPantalla)));
 }
 

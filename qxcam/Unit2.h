@@ -5,6 +5,7 @@
 // synchronisation. A hidden memo keeps the debug log.
 #include "qxcam/TrayIcon.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -32,6 +33,9 @@ public:
     QTimer Timer1;      // reconnect poll, every 5 s while no camera is connected
     QTimer Timer_Reloj; // the clocks, every second
     TrayIcon JvTrayIcon1;
+
+    // The computer's clock as the window shows it: "5/3/2018 9:7:2".
+    static QString FechaHoraSistema(const QDateTime& now);
 
     // Command-line argument n (1 to 3); empty when not given.
     QString ParamStr(int n) const;

@@ -30,6 +30,7 @@ QString withSlash(const QString& folder)
 TForm36::TForm36(ToolHost& host, QWidget* parent)
     : QDialog(parent ? parent : host.mainWindow())
     , ui(std::make_unique<Ui::TForm36>())
+    , CarpetaPrograma(QCoreApplication::applicationDirPath())
     , host_(host)
 {
     ui->setupUi(this);
@@ -65,7 +66,7 @@ void TForm36::FormShow()
     ui->ComboBox1->setCurrentIndex(0);
 }
 
-QString TForm36::ProgramaQxcam() { return QCoreApplication::applicationDirPath() + QStringLiteral("/qxcam"); }
+QString TForm36::ProgramaQxcam() const { return CarpetaPrograma + QStringLiteral("/qxcam"); }
 
 QStringList TForm36::ArgumentosQxcam() const
 {

@@ -27,8 +27,10 @@ public:
     // folder, then the dialog, modal.
     void Sesinfotogrfica1Click();
 
-    // The camera program: "qxcam" in this program's folder.
-    static QString ProgramaQxcam();
+    // Where qxcam is looked for: this program's own folder.
+    QString CarpetaPrograma;
+    // The camera program: "qxcam" in that folder.
+    QString ProgramaQxcam() const;
     // qxcam's arguments for the dialog's choices: the capture folder,
     // "PC_Solo" or "Camara_PC", and the naming mode (empty when the user typed
     // a text of their own into the naming box).
