@@ -73,7 +73,13 @@ QString TForm2::statusText() const
     return label ? label->text() : QString();
 }
 
-void TForm2::setWidth(int width) { setFixedSize(width, 388); }
+void TForm2::setWidth(int width)
+{
+    setFixedSize(width, 388);
+    // The download bar and the status bar run across the whole window.
+    ui->ProgressBar1->setGeometry(0, 364, width, 4);
+    ui->StatusBar1->setGeometry(0, 368, width, 20);
+}
 
 void TForm2::FormCreate()
 {

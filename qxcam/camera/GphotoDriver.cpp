@@ -490,7 +490,7 @@ void GphotoDriver::poll(QList<DriverEvent>* events)
     for (int round = 0; round < 8 && camera_; ++round) {
         CameraEventType type = GP_EVENT_TIMEOUT;
         void* data = nullptr;
-        const int r = gp_camera_wait_for_event(camera_, 5, &type, &data, context_);
+        const int r = gp_camera_wait_for_event(camera_, 2, &type, &data, context_);
         if (r != GP_OK) {
             std::free(data);
             if (fromGphoto(r) == kErrDisconnected || r == GP_ERROR_IO_USB_FIND) {
