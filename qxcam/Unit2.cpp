@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScreen>
 
 TForm2* Form2 = nullptr;
 
@@ -87,6 +88,8 @@ void TForm2::FormCreate()
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     setWidth(kNarrowWidth);
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - QPoint(kNarrowWidth / 2, height() / 2));
 }
 
 void TForm2::showEvent(QShowEvent* event)

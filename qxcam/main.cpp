@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/style_manager.h"
 #include "qxcam/Unit2.h"
+#include "qxcam/camera/CameraChoice.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,7 +24,9 @@ int main(int argc, char** argv)
         Form2 = new TForm2(arguments);
         Form2->setAttribute(Qt::WA_DeleteOnClose);
         Form2->show();
-        return app.exec();
+        const int result = app.exec();
+        cam::setSdk(nullptr); // the camera layer goes while the application is still there
+        return result;
     } catch (const std::exception& e) {
         plat::ShowMessage(QString::fromLocal8Bit(e.what()));
     } catch (...) {

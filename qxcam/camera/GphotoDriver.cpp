@@ -195,9 +195,6 @@ QStringList GphotoDriver::devices()
         }
     }
     gp_list_free(list);
-    // The camera in session is not listed again by every port; it is still there.
-    if (!session_.isEmpty() && !out.contains(session_))
-        out.prepend(session_);
     return out;
 }
 
