@@ -1,5 +1,8 @@
 #include "mainwindow/Startup.h"
 
+#include "geotag/Form27_GPX.h"
+#include "geotag/Form34_AplicarGPX.h"
+#include "geotag/Form35_BorrarGPS.h"
 #include "mainwindow/Form14_Aplicando.h"
 #include "mainwindow/Form14_Opciones.h"
 #include "mainwindow/SplashScreen.h"
@@ -7,7 +10,11 @@
 #include "platform/dialogs.h"
 #include "platform/style_manager.h"
 #include "services/Form6_MsgBox.h"
+#include "tools/Form11_FiltrosSeleccion.h"
+#include "tools/Form19_Histograma.h"
 #include "tools/Form36_CapturaRemota.h"
+#include "tools/Form3_Orvinta.h"
+#include "tools/Form9_VisorEXIF.h"
 #include "ui_SplashScreen.h"
 
 #include <QApplication>
@@ -83,9 +90,16 @@ const std::vector<StartupWindow>& StartupWindows()
 {
     static const std::vector<StartupWindow> table = {
         window("TForm1", Form1),
+        toolWindow("TForm3", Form3),
         window("TForm6", Form6),
+        toolWindow("TForm9", Form9),
+        toolWindow("TForm11", Form11),
         window("TForm14", Form14),
         window("TForm2", Form2),
+        toolWindow("TForm27", Form27),
+        toolWindow("TForm34", Form34),
+        toolWindow("TForm35", Form35),
+        toolWindow("TForm19", Form19),
         toolWindow("TForm36", Form36),
     };
     return table;

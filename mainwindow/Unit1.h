@@ -21,7 +21,7 @@
 #include <memory>
 
 namespace Ui { class TForm1; }
-namespace plat { class FolderWatcher; }
+namespace plat { class FolderWatcher; class HistogramBox; }
 namespace plat { enum class FolderChange; enum class ThumbnailDrag; enum class ThumbnailSortKey; }
 class PhotoBadges;
 class QDragMoveEvent;
@@ -199,6 +199,8 @@ public:
     // Turns the selected photos by quarter turns (positive: clockwise) and saves them.
     void Rota_Seleccionadas(int quarterTurnsClockwise);
     void Mostraropciones1Click();
+    // Paints the review window's no-label swatch (Image4) in the fixed no-label colour.
+    void Pinta_Negro_Form3();
 
     // ---- Colour labels and stars ----
     // The label codes in the order the user meets them (swatches, pop-up
@@ -327,17 +329,22 @@ public:
     // The add command stops at this many favourites.
     static constexpr int kMaxFavoritos = 499;
 
-    // ---- Parts of the window built later: each says so instead of pretending ----
+    // ---- Information panel ----
+    // The histogram of the active tab, from the grid's thumbnail of the selected photo.
     void MuestraHistograma();
+    // The capture data and the IPTC title, author and description of the selected photo.
     void MuestraInfoImagen();
+    // A click on a histogram box opens the histogram window.
+    void HistogramBox1Click();
+    std::array<plat::HistogramBox*, 5> histogramBoxes() const;
+
+    // ---- Parts of the window built later: each says so instead of pretending ----
     // First-run language choice; false while the language window is not built.
     bool Pendiente_Seleccion_Idioma();
     // Translation pass over every window; false while it is not built.
     bool Pendiente_Traduce_Todo();
     // Start-up ping and update check; false while the server exchange is not built.
     bool Pendiente_Comprobar_Actualizaciones();
-    // The review window paints its no-label swatch; nothing to paint before it exists.
-    void Pendiente_Pinta_Negro_Form3();
     // The import window's program path (its Edit1), kept here until that window exists.
     QString Pendiente_Ruta_Programa_Importacion() const { return importProgramPath_; }
     void Pendiente_Pon_Ruta_Programa_Importacion(const QString& path) { importProgramPath_ = path; }
@@ -424,6 +431,7 @@ private:
     void abreCarpetaSistema(const QString& folder);
 
     void setUpFolderTree();
+    void setUpInfoPanel();
     void setUpMenus();
     // Tool commands start disabled; each is enabled and connected when a tool registers it.
     void disableToolCommands();
@@ -449,6 +457,7 @@ private:
     QString directory_;
     QString importProgramPath_;
     QStringList wiringFaults_;
+    QString infoPanelFailedPhoto_; // the photo the panel last reported unreadable
     std::unique_ptr<ToolHost> host_;
     QSet<QString> boundCommands_;
     bool inIndexingTick_ = false;

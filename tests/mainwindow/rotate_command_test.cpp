@@ -296,6 +296,8 @@ TEST_F(Rotate, AFileThatCannotBeTurnedIsReportedAndKept)
     open();
     const QString sizeBefore = catalogSize(fake);
     select({fake});
+    // The information panel says it cannot read the photo; the rotation's own message follows.
+    ScriptedDialogs::instance().clear();
 
     window->RotaralaDerecha1Click();
 

@@ -36,7 +36,7 @@ TEST_F(FolderWatching, AddedFileGetsANewRowIsSelectedAndTheOrderIsRewritten)
     ASSERT_TRUE(waitUntil([&] { return selected("it's new.jpg"); }));
     EXPECT_EQ(colorOf("it's new.jpg"), QStringLiteral("NEGRO"));
     EXPECT_EQ(starsOf("it's new.jpg"), QStringLiteral("0"));
-    EXPECT_EQ(column("it's new.jpg", "Size"), QStringLiteral("42"));
+    EXPECT_EQ(column("it's new.jpg", "Size"), QString::number(photoFileSize(QStringLiteral("it's new.jpg"), 42)));
     EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg", "it's new.jpg"}));
     EXPECT_EQ(catalogNamesByOrder(), gridNames());
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
@@ -179,13 +179,20 @@ TEST_F(FolderWatching, OwnWritesAreIgnoredOnlyWhileTheGuardLives)
     EXPECT_TRUE(memoLinesStarting(QStringLiteral("IEFMV Monitor Modificado: ") + path("a.jpg")).isEmpty());
 
     writeFile(path("a.jpg"), 88); // nobody's guard now: another program's change
-    ASSERT_TRUE(waitUntil([&] { return column("a.jpg", "Size") == QLatin1String("88"); }));
+    ASSERT_TRUE(waitUntil([&] { return column("a.jpg", "Size") == QString::number(photoFileSize(QStringLiteral("a.jpg"), 88)); }));
 }
 
 TEST_F(FolderWatching, RotationFailureSaysErrorAndLeavesTheFile)
 {
-    TForm1& w = openShoot({"a.jpg"}); // one byte: no JPEG
+    TForm1& w = openShoot({"a.jpg"});
+    {
+        QFile garbage(path("a.jpg"));
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly)); // no JPEG
+        garbage.write("x");
+    }
     selectInOrder({0});
+    // The information panel says it cannot read the photo; the rotation's own message follows.
+    testing_support::ScriptedDialogs::instance().clear();
     const QByteArray before = [&] {
         QFile f(path("a.jpg"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
