@@ -16,6 +16,7 @@
 #include "services/Form6_MsgBox.h"
 #include "tools/Form11_FiltrosSeleccion.h"
 #include "tools/Form19_Histograma.h"
+#include "tools/Form36_CapturaRemota.h"
 #include "tools/Form3_Orvinta.h"
 #include "tools/Form9_VisorEXIF.h"
 #include "ui_SplashScreen.h"
@@ -107,6 +108,7 @@ const std::vector<StartupWindow>& StartupWindows()
         toolWindow("TForm34", Form34),
         toolWindow("TForm35", Form35),
         toolWindow("TForm19", Form19),
+        toolWindow("TForm36", Form36),
     };
     return table;
 }

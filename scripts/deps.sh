@@ -10,6 +10,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev
+  libgphoto2-dev
   xvfb xauth xdotool x11-utils imagemagick libvips-tools
   xdg-utils
 )
