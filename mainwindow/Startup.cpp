@@ -1,8 +1,12 @@
 #include "mainwindow/Startup.h"
 
+#include "geotag/Form26_GPS.h"
 #include "geotag/Form27_GPX.h"
+#include "geotag/Form28_GPSMultiInfo.h"
+#include "geotag/Form29_GPSMultiInfoFotoFlotante.h"
 #include "geotag/Form34_AplicarGPX.h"
 #include "geotag/Form35_BorrarGPS.h"
+#include "geotag/maps/BrowserProcess.h"
 #include "mainwindow/Form14_Aplicando.h"
 #include "mainwindow/Form14_Opciones.h"
 #include "mainwindow/SplashScreen.h"
@@ -88,7 +92,10 @@ const std::vector<StartupWindow>& StartupWindows()
         window("TForm6", Form6),
         window("TForm14", Form14),
         window("TForm2", Form2),
+        toolWindow("TForm26", Form26),
         toolWindow("TForm27", Form27),
+        toolWindow("TForm28", Form28),
+        toolWindow("TForm29", Form29),
         toolWindow("TForm34", Form34),
         toolWindow("TForm35", Form35),
     };
@@ -152,6 +159,7 @@ int RunStartup(const std::vector<StartupWindow>& windows)
 
 int wWinMain(int argc, char** argv)
 {
+    maps::prepareApplicationForBrowser(); // before QApplication
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvinta"));
     return RunStartup();

@@ -32,6 +32,8 @@ int main(int argc, char** argv)
         qputenv("HOME", base + "/home");
         qputenv("ORVINTA_TEST_KEEP_ENV", "1");
     }
+    // No test reaches a map tile server or a geocoder: the maps run offline.
+    qputenv("ORVINTA_MAPS_OFFLINE", "1");
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
