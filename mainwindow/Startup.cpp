@@ -14,6 +14,10 @@
 #include "platform/dialogs.h"
 #include "platform/style_manager.h"
 #include "services/Form6_MsgBox.h"
+#include "tools/Form11_FiltrosSeleccion.h"
+#include "tools/Form19_Histograma.h"
+#include "tools/Form3_Orvinta.h"
+#include "tools/Form9_VisorEXIF.h"
 #include "ui_SplashScreen.h"
 
 #include <QApplication>
@@ -89,7 +93,10 @@ const std::vector<StartupWindow>& StartupWindows()
 {
     static const std::vector<StartupWindow> table = {
         window("TForm1", Form1),
+        toolWindow("TForm3", Form3),
         window("TForm6", Form6),
+        toolWindow("TForm9", Form9),
+        toolWindow("TForm11", Form11),
         window("TForm14", Form14),
         window("TForm2", Form2),
         toolWindow("TForm26", Form26),
@@ -98,6 +105,7 @@ const std::vector<StartupWindow>& StartupWindows()
         toolWindow("TForm29", Form29),
         toolWindow("TForm34", Form34),
         toolWindow("TForm35", Form35),
+        toolWindow("TForm19", Form19),
     };
     return table;
 }

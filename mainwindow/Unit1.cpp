@@ -189,7 +189,7 @@ void TForm1::FormShow()
     gridSetThumbSize(QSize(step.width, step.height), step.fastFilter);
 
     Rellena_Submenu_Recientes();
-    Pendiente_Pinta_Negro_Form3();
+    Pinta_Negro_Form3();
 
     ui->ColorBox1->clear();
     ui->ComboBoxEx1->setEnabled(false);

@@ -199,6 +199,8 @@ public:
     // Turns the selected photos by quarter turns (positive: clockwise) and saves them.
     void Rota_Seleccionadas(int quarterTurnsClockwise);
     void Mostraropciones1Click();
+    // Paints the review window's no-label swatch (Image4) in the fixed no-label colour.
+    void Pinta_Negro_Form3();
 
     // ---- Colour labels and stars ----
     // The label codes in the order the user meets them (swatches, pop-up
@@ -343,8 +345,6 @@ public:
     bool Pendiente_Traduce_Todo();
     // Start-up ping and update check; false while the server exchange is not built.
     bool Pendiente_Comprobar_Actualizaciones();
-    // The review window paints its no-label swatch; nothing to paint before it exists.
-    void Pendiente_Pinta_Negro_Form3();
     // The import window's program path (its Edit1), kept here until that window exists.
     QString Pendiente_Ruta_Programa_Importacion() const { return importProgramPath_; }
     void Pendiente_Pon_Ruta_Programa_Importacion(const QString& path) { importProgramPath_ = path; }

@@ -1,7 +1,6 @@
-// Work of the main window that later parts of the program provide. Those
-// that answer say that they did nothing (false, and a line in the debug log),
-// so no caller takes it for done; the swatch of the review window has nothing
-// to paint until that window exists.
+// Work of the main window that later parts of the program provide. Each
+// says that it did nothing (false, and a line in the debug log), so no caller
+// takes it for done.
 #include "mainwindow/Unit1.h"
 
 #include "platform/dialogs.h"
@@ -23,5 +22,3 @@ bool TForm1::Pendiente_Comprobar_Actualizaciones()
     Log(QStringLiteral("Comprobación de actualizaciones: todavía no disponible"));
     return false;
 }
-
-void TForm1::Pendiente_Pinta_Negro_Form3() {}
