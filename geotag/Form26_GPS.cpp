@@ -14,7 +14,9 @@
 #include "services/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
 #include "services/ToolHost.h"
+#include "tools/Form3_Orvinta.h"
 #include "ui_Form26_GPS.h"
+#include "ui_Form3_Orvinta.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -69,6 +71,12 @@ TForm26::TForm26(ToolHost& host, QWidget* parent)
     connect(ui->TrackBar1, &QSlider::valueChanged, this, &TForm26::TrackBar1Change);
     Traduce();
 
+    ladoRevision = [this] {
+        // Stepping to another photo or closing the review window closes the panel.
+        if (Form3)
+            connect(Form3, &TForm3::cierraPanelGps, this, &TForm26::close, Qt::UniqueConnection);
+        return RevisionDeVision();
+    };
     host_.commands().addWithFile(QStringLiteral("gps.panel.show"), [this](const QString& photo) {
         if (photo.isEmpty())
             return;
@@ -77,6 +85,16 @@ TForm26::TForm26(ToolHost& host, QWidget* parent)
 }
 
 TForm26::~TForm26() = default;
+
+TForm26::Revision TForm26::RevisionDeVision()
+{
+    if (!Form3)
+        return {};
+    return {Form3, Form3->ui->PanelCentro, Form3->areaMapa(), Form3->ui->Label14, Form3->ui->Label15, [](bool on) {
+                if (Form3)
+                    Form3->muestraMapa(on);
+            }};
+}
 
 void TForm26::Traduce()
 {
@@ -203,6 +221,10 @@ bool TForm26::eventFilter(QObject* watched, QEvent* event)
 
 void TForm26::MuestraMapa(bool mapa)
 {
+    if (revision_.muestraMapa) {
+        revision_.muestraMapa(mapa);
+        return;
+    }
     QWidget* browser = revision_.browser;
     QWidget* photo = revision_.photoView;
     if (!browser)

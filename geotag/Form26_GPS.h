@@ -29,7 +29,11 @@ public:
         QPointer<QWidget> browser;     // its browser's place (WebBrowser1): the map goes there
         QPointer<QLabel> latitud;      // its GPS labels (Label14, Label15)
         QPointer<QLabel> longitud;
+        // Brings the map in front of the photo (true) or the photo back (false).
+        std::function<void(bool)> muestraMapa;
     };
+    // The program's review window as the panel uses it.
+    static Revision RevisionDeVision();
 
     explicit TForm26(ToolHost& host, QWidget* parent = nullptr);
     ~TForm26() override;

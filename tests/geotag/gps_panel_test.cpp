@@ -39,7 +39,7 @@ struct FakeReview {
         window.resize(900, 700);
         window.show();
     }
-    TForm26::Revision side() { return {&window, photo, browser, lat, lon}; }
+    TForm26::Revision side() { return {&window, photo, browser, lat, lon, {}}; }
 };
 
 class GpsPanel : public ::testing::Test {
