@@ -55,14 +55,14 @@ std::optional<QPoint> pointOf(maps::MapView& view, double lat, double lon)
     return QPoint(xy->toList().at(0).toInt(), xy->toList().at(1).toInt());
 }
 
-bool clickAt(maps::MapView& view, double lat, double lon)
+bool clickAt(maps::MapView& view, double lat, double lon, int dy)
 {
     const auto at = pointOf(view, lat, lon);
     QWebEngineView* browser = view.browser();
     if (!at || !browser)
         return false;
     QWidget* input = browser->focusProxy() ? browser->focusProxy() : browser;
-    const QPointF local(*at);
+    const QPointF local(at->x(), at->y() + dy);
     const QPointF global = input->mapToGlobal(local);
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(input, &press);

@@ -24,7 +24,9 @@ int markerCount(maps::MapView& view);
 // Where a position lies in the view's widget coordinates.
 std::optional<QPoint> pointOf(maps::MapView& view, double lat, double lon);
 // A real mouse click on the map at that position (through the browser's input).
-bool clickAt(maps::MapView& view, double lat, double lon);
+bool clickAt(maps::MapView& view, double lat, double lon, int dy = 0);
+// A real click on the middle of the marker picture that stands on that position.
+inline bool clickMarker(maps::MapView& view, double lat, double lon) { return clickAt(view, lat, lon, -18); }
 // Script errors of the pages and requests that left, or tried to leave, the machine.
 QStringList pageTrouble();
 
