@@ -123,3 +123,162 @@ TEST_F(GpsPanel, AClickFillsBothValuesAtOnceAndLeavesOneMarker)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GpsPanel, APhotoWithoutAPositionSaysSoShowsZeroAndRefusesToSave)
+{
+    const QString photo = photoAt("none.jpg", std::nullopt);
+    ASSERT_TRUE(show(photo));
+    EXPECT_EQ(ScriptedDialogs::instance().texts(), QStringList{Texto(26, "MsgBox3")});
+    EXPECT_EQ(ui().Edit1->text(), QStringLiteral("0"));
+    EXPECT_EQ(ui().Edit2->text(), QStringLiteral("0"));
+    EXPECT_EQ(ui().TrackBar1->value(), 3);
+    EXPECT_TRUE(ui().HTML_FINAL->toPlainText().contains(QStringLiteral("zoom: 3,")));
+    ui().Edit1->setText(QStringLiteral("40.5")); // only the longitude is "0"
+    panel->Button1Click();
+    EXPECT_EQ(ScriptedDialogs::instance().texts().last(), Texto(26, "MsgBox5"));
+    EXPECT_FALSE(meta::readGps(photo).has_value());
+    EXPECT_TRUE(host.changed.isEmpty());
+}
+
+TEST_F(GpsPanel, ZeroOverZeroRationalsShowAsZeroNeverNan)
+{
+    const QString path = dir.filePath(QStringLiteral("zero.jpg"));
+    testing_support::PhotoRecipe recipe;
+    recipe.exif = {{QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), QStringLiteral("N")},
+                   {QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("0/0 0/0 0/0")},
+                   {QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"), QStringLiteral("E")},
+                   {QStringLiteral("Exif.GPSInfo.GPSLongitude"), QStringLiteral("0/0 0/0 0/0")}};
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
+    ASSERT_TRUE(show(path));
+    EXPECT_EQ(ui().Edit1->text(), QStringLiteral("0"));
+    EXPECT_EQ(ui().Edit2->text(), QStringLiteral("0"));
+    EXPECT_FALSE(ui().HTML_FINAL->toPlainText().contains(QStringLiteral("nan"), Qt::CaseInsensitive));
+    ScriptedDialogs::instance().clear();
+    panel->Button1Click();
+    EXPECT_EQ(ScriptedDialogs::instance().texts(), QStringList{Texto(26, "MsgBox5")});
+}
+
+TEST_F(GpsPanel, ClosingAfterAClickAsksAndSavesAtomicallyKeepingTheMarks)
+{
+    const QString photo = photoAt("a.jpg", meta::GpsPosition{40.4168, -3.7038});
+    ASSERT_TRUE(show(photo));
+    ASSERT_TRUE(waitPainted(map()));
+    // Closing without changes asks nothing.
+    panel->close();
+    EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
+    EXPECT_TRUE(review.photo->isVisible());
+    ASSERT_TRUE(show(photo));
+    ASSERT_TRUE(clickAt(map(), 40.41685, -3.70375));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return ui().Edit1->text() != ui().Edit3->text(); }));
+    ScriptedDialogs::instance().pushButton(QMessageBox::Yes);
+    panel->close();
+    EXPECT_EQ(ScriptedDialogs::instance().texts(), (QStringList{Texto(26, "QuestionBox1"), Texto(26, "MsgBox2")}));
+    const auto saved = meta::readGps(photo);
+    ASSERT_TRUE(saved);
+    EXPECT_NEAR(saved->latitude, ui().Edit1->text().toDouble(), 1e-6);
+    EXPECT_NEAR(saved->longitude, ui().Edit2->text().toDouble(), 1e-6);
+    // Written while the folder watching looked away; the grid reads size and thumbnail again (marks stay).
+    EXPECT_EQ(host.ignoredWrites, QStringList{photo});
+    EXPECT_EQ(host.changed, QStringList{photo});
+    EXPECT_EQ(host.activeIgnores, 0);
+    EXPECT_TRUE(ui().Label4->isVisibleTo(panel.get()));
+    EXPECT_EQ(ui().Edit3->text(), ui().Edit1->text());
+    // After the save, closing again asks nothing.
+    ScriptedDialogs::instance().clear();
+    panel->show();
+    panel->close();
+    EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
+}
+
+TEST_F(GpsPanel, ResetGoesBackToTheStoredPositionOnTheMap)
+{
+    const QString photo = photoAt("a.jpg", meta::GpsPosition{40.4168, -3.7038});
+    ASSERT_TRUE(show(photo));
+    ASSERT_TRUE(waitPainted(map()));
+    ASSERT_TRUE(clickAt(map(), 40.41685, -3.70375));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return ui().Edit1->text() != ui().Edit3->text(); }));
+    panel->Button3Click();
+    EXPECT_EQ(ui().Edit1->text(), QStringLiteral("40.4168"));
+    EXPECT_EQ(ui().Edit2->text(), QStringLiteral("-3.7038"));
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+        const auto p = evalJs(map(), QStringLiteral("markers.filter(function(m){ return m.getMap(); })"
+                                                    ".map(function(m){ return m.getPosition().lat(); })"));
+        return p && p->toList() == QVariantList{40.4168};
+    }));
+    EXPECT_EQ(markerCount(map()), 1);
+}
+
+TEST_F(GpsPanel, DeletingAsksFirstThenClearsEverything)
+{
+    const QString photo = photoAt("a.jpg", meta::GpsPosition{40.4168, -3.7038});
+    ASSERT_TRUE(show(photo));
+    ScriptedDialogs::instance().pushButton(QMessageBox::No);
+    panel->Button4Click();
+    EXPECT_TRUE(meta::readGps(photo).has_value());
+    ScriptedDialogs::instance().clear();
+    ScriptedDialogs::instance().pushButton(QMessageBox::Yes);
+    panel->Button4Click();
+    EXPECT_EQ(ScriptedDialogs::instance().texts(), (QStringList{Texto(26, "QuestionBox2"), Texto(26, "MsgBox6")}));
+    EXPECT_FALSE(meta::readGps(photo).has_value());
+    for (QLineEdit* edit : {ui().Edit1, ui().Edit2, ui().Edit3, ui().Edit4})
+        EXPECT_EQ(edit->text(), QStringLiteral("0"));
+    EXPECT_TRUE(review.lat->text().isEmpty());
+    EXPECT_TRUE(review.lon->text().isEmpty());
+    EXPECT_EQ(ui().TrackBar1->value(), 3);
+    EXPECT_EQ(host.changed, QStringList{photo});
+}
+
+TEST_F(GpsPanel, TheSearchTakesTheAddressFirstAndCoordinatesWithDecimalCommas)
+{
+    const QString photo = photoAt("a.jpg", meta::GpsPosition{40.4168, -3.7038});
+    const QString address = QStringLiteral("Plaza \"Mayor\", 1");
+    maps::MapEngine::instance().geocoder().setStubPlace(address, 40.4155, -3.7074);
+    ASSERT_TRUE(show(photo));
+    ui().Edit5->setText(address);
+    ui().Edit6->setText(QStringLiteral("1"));
+    ui().Edit7->setText(QStringLiteral("1"));
+    panel->Button6Click();
+    const auto markerAt = [&](double lat) {
+        return testing_support::waitUntil([&] {
+            const auto p = evalJs(map(), QStringLiteral("markers.filter(function(m){ return m.getMap(); })"
+                                                        ".map(function(m){ return m.getPosition().lat(); })"));
+            return p && p->toList() == QVariantList{lat};
+        });
+    };
+    EXPECT_TRUE(markerAt(40.4155));
+    EXPECT_EQ(maps::MapEngine::instance().geocoder().queries(), QStringList{address});
+    ui().Edit5->clear();
+    ui().Edit6->setText(QStringLiteral("40,4168"));
+    ui().Edit7->setText(QStringLiteral("-3,7"));
+    panel->Button6Click();
+    EXPECT_TRUE(markerAt(40.4168));
+    // A search moves the map only: the panel's position changes with a click.
+    EXPECT_EQ(ui().Edit1->text(), QStringLiteral("40.4168"));
+    EXPECT_EQ(ui().Edit2->text(), QStringLiteral("-3.7038"));
+}
+
+TEST_F(GpsPanel, TheSearchButtonWidensAndNarrowsThePanel)
+{
+    ASSERT_TRUE(show(photoAt("a.jpg", meta::GpsPosition{1, 1})));
+    EXPECT_EQ(panel->width(), 564);
+    panel->Button5Click();
+    EXPECT_EQ(panel->width(), 868);
+    EXPECT_EQ(ui().Button5->text(), Texto(26, "Button7"));
+    panel->Button5Click();
+    EXPECT_EQ(panel->width(), 564);
+    EXPECT_EQ(ui().Button5->text(), Texto(26, "Button5"));
+}
+
+TEST_F(GpsPanel, TheBrowserButtonOpensThePositionOnThePublicMap)
+{
+    ASSERT_TRUE(show(photoAt("a.jpg", meta::GpsPosition{40.4168, -3.7038})));
+    testing_support::RecordingLauncher::instance().opened.clear();
+    panel->Button2Click();
+    ASSERT_EQ(testing_support::RecordingLauncher::instance().opened.size(), 1);
+    EXPECT_TRUE(testing_support::RecordingLauncher::instance().opened.front().toString().endsWith(
+        QStringLiteral("/maps/@40.4168,-3.7038,15z")));
+}
+
+} // namespace
