@@ -245,7 +245,7 @@ void MapEngine::configure(const MapSettings& settings)
     QStringList hosts;
     for (const TileSource& source : settings.tiles)
         if (source.configured())
-            hosts << QUrl(source.url).host().toLower();
+            hosts << MapSettings::tileHost(source.url);
     QMutexLocker lock(&mutex_);
     tileHosts_ = hosts;
     offlineForGuard_ = settings.offline;

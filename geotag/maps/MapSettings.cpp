@@ -21,11 +21,31 @@ MapSettings MapSettings::defaults()
 
 bool MapSettings::usableTileUrl(const QString& url)
 {
-    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    QString sample = url.trimmed();
+    sample.replace(QLatin1String("{s}"), QLatin1String("a"))
+        .replace(QLatin1String("{z}"), QLatin1String("1"))
+        .replace(QLatin1String("{x}"), QLatin1String("1"))
+        .replace(QLatin1String("{y}"), QLatin1String("1"))
+        .replace(QLatin1String("{r}"), QString());
+    const QUrl parsed(sample, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
     return parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         && !parsed.host().isEmpty() && url.contains(QLatin1String("{z}")) && url.contains(QLatin1String("{x}"))
         && url.contains(QLatin1String("{y}"));
+}
+
+QString MapSettings::tileHost(const QString& url)
+{
+    const qsizetype start = url.indexOf(QLatin1String("://"));
+    if (start < 0)
+        return {};
+    QString host = url.mid(start + 3);
+    host = host.left(host.indexOf(QLatin1Char('/')));
+    if (host.contains(QLatin1Char('@')))
+        host = host.mid(host.lastIndexOf(QLatin1Char('@')) + 1);
+    if (!host.startsWith(QLatin1Char('[')) && host.contains(QLatin1Char(':')))
+        host = host.left(host.indexOf(QLatin1Char(':')));
+    return host.toLower();
 }
 
 bool MapSettings::offlineByEnvironment() { return qEnvironmentVariable("ORVINTA_MAPS_OFFLINE") == QLatin1String("1"); }

@@ -32,6 +32,8 @@ struct MapSettings {
     static MapSettings read(const SettingsStore& store);
     // A tile address the map can use: http(s) with {z}, {x} and {y}.
     static bool usableTileUrl(const QString& url);
+    // The host of a tile address, {s} left in place ("{s}.tile.example.org").
+    static QString tileHost(const QString& url);
     // The offline switch of the environment (ORVINTA_MAPS_OFFLINE=1).
     static bool offlineByEnvironment();
 };
