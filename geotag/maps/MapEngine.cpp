@@ -40,6 +40,19 @@ QString leafletFolder()
     return QStringLiteral("/usr/share/javascript/leaflet");
 }
 
+// Leaflet's script, the compact form when it is there (it loads faster).
+QByteArray leafletScript()
+{
+    static const QByteArray script = [] {
+        QFile compact(leafletFolder() + QStringLiteral("/leaflet.min.js"));
+        if (compact.open(QIODevice::ReadOnly))
+            return compact.readAll();
+        QFile full(leafletFolder() + QStringLiteral("/leaflet.js"));
+        return full.open(QIODevice::ReadOnly) ? full.readAll() : QByteArray();
+    }();
+    return script;
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -340,7 +353,7 @@ QByteArray MapEngine::mapScript() const
     QByteArray script = "window.__orvintaMaps = " + QJsonDocument(config).toJson(QJsonDocument::Compact) + ";\n";
     script += readAll(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     script += "\n";
-    script += readAll(leafletFolder() + QStringLiteral("/leaflet.js"));
+    script += leafletScript();
     script += "\n";
     script += readAll(QStringLiteral(":/maps/map_adapter.js"));
     return script;
