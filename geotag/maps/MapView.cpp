@@ -119,8 +119,10 @@ void MapView::ensureBrowser()
                     emit inputsChanged(lat, lng, idx);
             });
     connect(bridge_, &MapBridge::paintedArrived, this, [this](int page) {
-        if (page == serial_)
+        if (page == serial_) {
+            painted_ = true;
             emit painted();
+        }
     });
 }
 
@@ -130,6 +132,7 @@ void MapView::showPage(const QString& fileName)
     serial_ = ++g_nextSerial;
     pageName_ = fileName;
     loading_ = true;
+    painted_ = false;
     waitingCalls_.clear();
     page_->load(MapEngine::pageUrl(fileName, serial_));
 }

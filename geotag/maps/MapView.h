@@ -54,6 +54,8 @@ public:
     bool loading() const { return loading_; }
     // The load number of the page on view (0: none yet).
     int serial() const { return serial_; }
+    // Whether the page on view has been painted (tiles and marker pictures).
+    bool pagePainted() const { return painted_; }
     QString pageName() const { return pageName_; }
     // The browser, once made.
     QWebEngineView* browser() const { return view_; }
@@ -77,6 +79,7 @@ private:
     int serial_ = 0;
     QString pageName_;
     bool loading_ = false;
+    bool painted_ = false;
     QStringList waitingCalls_;
 };
 

@@ -30,11 +30,7 @@ bool waitLoaded(maps::MapView& view, int ms)
 
 bool waitPainted(maps::MapView& view, int ms)
 {
-    bool painted = false;
-    const auto connection = QObject::connect(&view, &maps::MapView::painted, [&] { painted = true; });
-    const bool ok = testing_support::waitUntil([&] { return painted; }, ms);
-    QObject::disconnect(connection);
-    return ok;
+    return testing_support::waitUntil([&] { return view.pagePainted(); }, ms);
 }
 
 int markerCount(maps::MapView& view)
