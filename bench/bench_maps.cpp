@@ -138,6 +138,14 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         later.push_back(gpsButtonToMap(review, panel));
     }
+    // BENCH_MAPS_HOLD=ms keeps the last map on screen (to look at it).
+    if (const int hold = qEnvironmentVariableIntValue("BENCH_MAPS_HOLD"); hold > 0) {
+        review.Button3Click();
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < hold)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     review.reject();
     Form3 = nullptr;
     Form26 = nullptr;
