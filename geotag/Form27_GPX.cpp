@@ -6,6 +6,9 @@
 #include "geotag/GpxTableModels.h"
 #include "geotag/gpx/GpsBatch.h"
 #include "geotag/gpx/GpxTime.h"
+#include "geotag/maps/MapPages.h"
+#include "geotag/maps/MapSetup.h"
+#include "geotag/maps/MapView.h"
 #include "platform/dialogs.h"
 #include "platform/metadata/gps.h"
 #include "platform/thread_pools.h"
@@ -27,6 +30,7 @@
 #include <QScopedValueRollback>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 TForm27* Form27 = nullptr;
@@ -65,7 +69,7 @@ TForm27::TForm27(ToolHost& host, QWidget* parent)
     connect(&JvThreadTimer3, &QTimer::timeout, this, &TForm27::JvThreadTimer3Timer);
     connect(&lectura_, &QFutureWatcherBase::finished, this, [this] {
         if (lectura_.property("carga").toInt() == carga_) {
-            cargaEnCurso_ = false;
+            leyendo_ = false;
             TerminaCarga(lectura_.result());
         }
     });
@@ -301,7 +305,7 @@ void TForm27::Timer1Timer()
     tracks_->setTracks({});
     // A long track is read off the interface thread.
     lectura_.setProperty("carga", ++carga_);
-    cargaEnCurso_ = true;
+    leyendo_ = true;
     lectura_.setFuture(QtConcurrent::run(&plat::probePool(), gpx::readGpxFile, ui->Label12->text()));
     ActualizaBotonAnalizar();
 }
@@ -347,7 +351,7 @@ void TForm27::FormClose()
     ParaAnalisis();
     Timer1.stop();
     ++carga_; // a read still under way belongs to no load now
-    cargaEnCurso_ = false;
+    leyendo_ = false;
     JvThreadTimer2.stop();
     scan_.cancel();
     fotosEnCurso_.clear();
@@ -701,9 +705,25 @@ void TForm27::GPX_WebHTML_Genera(const QString& lat, const QString& lon)
 {
     ui->Label9->setText(lat);
     ui->Label11->setText(lon);
-    // The page itself ("map.html" in the temporary folder, drawn around
-    // (lat, lon) with TipoMapa() and ZoomMapa()) is loaded into WebBrowser1
-    // here once the program has its embedded browser.
+    maps::applySettings(host_);
+    const QString page = maps::singleMarkerPage(lat, lon, ZoomMapa(), TipoMapa());
+    if (!CGPX::EscribePaginaMapa(*ui->HTML_FINAL, {page}, QStringLiteral("map.html"), *Mapa()))
+        host_.log(QStringLiteral("GPX: the map page could not be written"));
+}
+
+maps::MapView* TForm27::Mapa()
+{
+    if (!mapa_) {
+        // The browser starts with the first page, not with the window.
+        auto* layout = new QVBoxLayout(ui->WebBrowser1);
+        layout->setContentsMargins(0, 0, 0, 0);
+        mapa_ = new maps::MapView(ui->WebBrowser1);
+        mapa_->setObjectName(QStringLiteral("MapaGPX"));
+        layout->addWidget(mapa_);
+        connect(mapa_, &maps::MapView::inputsChanged, this,
+                [this](const QString& lat, const QString& lng, const QString&) { PosicionMapa(lat, lng); });
+    }
+    return mapa_;
 }
 
 QString TForm27::TipoMapa() const

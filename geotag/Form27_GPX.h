@@ -19,6 +19,7 @@
 #include <optional>
 
 namespace Ui { class TForm27; }
+namespace maps { class MapView; }
 class QAction;
 class QFileSystemModel;
 class QMenu;
@@ -92,6 +93,8 @@ public:
     // A click on the map, as the page's hidden inputs report it: the
     // selected result moves there and is marked as moved.
     void PosicionMapa(const QString& latValue, const QString& lngValue);
+    // The map in WebBrowser1, made with the first page.
+    maps::MapView* Mapa();
 
     // ---- State ----
     QString Directorio() const { return directorio_; }
@@ -101,7 +104,9 @@ public:
     const QList<gpx::ScannedPhoto>& Fotos() const { return fotos_; }
     const QList<Resultado>& Resultados() const { return resultados_; }
     QString TextoEstado(gpx::MatchState estado) const;
-    bool Cargando() const { return Timer1.isActive() || cargaEnCurso_; }
+    // Loading lasts until the track read is taken in (the read itself may end
+    // a little earlier, on its own thread).
+    bool Cargando() const { return Timer1.isActive() || leyendo_; }
     bool Escaneando() const { return JvThreadTimer2.isActive(); }
     bool Analizando() const { return JvThreadTimer1.isActive() || JvThreadTimer3.isActive(); }
     // The apply window wrote result `index` into its photo.
@@ -131,15 +136,14 @@ private:
     gpx::GpxData track_;
     QFutureWatcher<gpx::GpxData> lectura_;
     int carga_ = 0; // which load a finished read belongs to
-    // From the start of a read until its result has been taken in (the
-    // read's own end comes earlier, on its worker thread).
-    bool cargaEnCurso_ = false;
+    bool leyendo_ = false; // a read is under way or not taken in yet
     gpx::PhotoScan scan_;
     QList<gpx::ScannedPhoto> fotos_;         // the last finished scan
     QList<gpx::ScannedPhoto> fotosEnCurso_;  // the scan under way
     std::unique_ptr<gpx::GpxAnalysis> analisis_;
     QList<Resultado> resultados_;
     bool enPaso_ = false; // inside a run's tick (a message may open a nested loop)
+    maps::MapView* mapa_ = nullptr;
 };
 
 extern TForm27* Form27;

@@ -1,8 +1,12 @@
 #include "mainwindow/Startup.h"
 
+#include "geotag/Form26_GPS.h"
 #include "geotag/Form27_GPX.h"
+#include "geotag/Form28_GPSMultiInfo.h"
+#include "geotag/Form29_GPSMultiInfoFotoFlotante.h"
 #include "geotag/Form34_AplicarGPX.h"
 #include "geotag/Form35_BorrarGPS.h"
+#include "geotag/maps/BrowserProcess.h"
 #include "mainwindow/Form10_DeteccionEditores.h"
 #include "mainwindow/Form14_Aplicando.h"
 #include "mainwindow/Form14_Opciones.h"
@@ -104,7 +108,10 @@ const std::vector<StartupWindow>& StartupWindows()
         window("TForm2", Form2),
         window("TForm15", Form15),
         window("TForm20", Form20),
+        toolWindow("TForm26", Form26),
         toolWindow("TForm27", Form27),
+        toolWindow("TForm28", Form28),
+        toolWindow("TForm29", Form29),
         toolWindow("TForm34", Form34),
         toolWindow("TForm35", Form35),
         toolWindow("TForm19", Form19),
@@ -170,6 +177,7 @@ int RunStartup(const std::vector<StartupWindow>& windows)
 
 int wWinMain(int argc, char** argv)
 {
+    maps::prepareApplicationForBrowser(); // before QApplication
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvinta"));
     return RunStartup();

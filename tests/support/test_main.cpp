@@ -38,6 +38,8 @@ int main(int argc, char** argv)
     // test points it at its own server.
     if (!qEnvironmentVariableIsSet("ORVINTA_UPDATE_URL"))
         qputenv("ORVINTA_UPDATE_URL", "http://127.0.0.1:9/");
+    // No test reaches a map tile server or a geocoder: the maps run offline.
+    qputenv("ORVINTA_MAPS_OFFLINE", "1");
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
