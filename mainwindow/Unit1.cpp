@@ -24,6 +24,7 @@ TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent)
     , settings_(std::make_unique<SettingsStore>())
     , catalogue_(std::make_unique<CatalogueService>())
+    , carpeta_(std::make_unique<FolderService>(*catalogue_))
     , ui(std::make_unique<Ui::TForm1>())
     , Marcas(catalogue_->marks())
 {
@@ -79,15 +80,33 @@ QString TForm1::catalogPath() const { return ProcesosImagen::JoinPath(ProcesosIm
 
 QString TForm1::configPath() const { return settings_->path(); }
 
-void TForm1::Log(const QString& line)
+namespace {
+
+// The closing statement of a large folder runs to megabytes, and laying out
+// even a few thousand characters in the memo costs milliseconds: the memo
+// keeps the head of a long line.
+QString memoLine(const QString& line)
 {
-    // The closing statement of a large folder runs to megabytes; laying that out
-    // would stall the window, so the memo keeps its head only.
-    constexpr qsizetype kLongestMemoLine = 16000;
+    constexpr qsizetype kLongestMemoLine = 2000;
     if (line.size() <= kLongestMemoLine)
-        ui->Memo1->appendPlainText(line);
-    else
-        ui->Memo1->appendPlainText(line.left(kLongestMemoLine) + QStringLiteral(" ... [+%1]").arg(line.size() - kLongestMemoLine));
+        return line;
+    return line.left(kLongestMemoLine) + QStringLiteral(" ... [+%1]").arg(line.size() - kLongestMemoLine);
+}
+
+} // namespace
+
+void TForm1::Log(const QString& line) { ui->Memo1->appendPlainText(memoLine(line)); }
+
+void TForm1::Log(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    // One append for many lines costs about what one line does.
+    QStringList shown;
+    shown.reserve(lines.size());
+    for (const QString& line : lines)
+        shown.append(memoLine(line));
+    ui->Memo1->appendPlainText(shown.join(QLatin1Char('\n')));
 }
 
 void TForm1::FormCreate()
@@ -112,6 +131,7 @@ void TForm1::FormCreate()
 
     FileListBox1.setMask(plat::photoMaskPatterns());
     gridSetFileTypesMask(plat::photoMaskList());
+    carpeta().setFileTypeMask(plat::photoMaskList());
     ui->Label3->setText(QString::number(gridThumbSize_.height()) + QStringLiteral(" px "));
     Load_QXP = false;
 
@@ -250,6 +270,8 @@ void TForm1::FormClose()
 {
     closed_ = true;
     stopIndexing();
+    // Nothing of the folder is written into the catalogue from here on.
+    carpeta().stop();
     const QString catalog = catalogPath();
     const QString map = ProcesosImagen::JoinPath(ProcesosImagen::GetWinTemp(), Nombre_Mapa);
     if (QFileInfo::exists(catalog))

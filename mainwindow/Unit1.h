@@ -6,6 +6,7 @@
 #include "services/CatalogueService.h"
 #include "services/CommandRegistry.h"
 #include "services/FolderIndexer.h"
+#include "services/FolderService.h"
 #include "services/SettingsStore.h"
 #include "services/ToolHost.h"
 
@@ -21,8 +22,7 @@
 #include <memory>
 
 namespace Ui { class TForm1; }
-namespace plat { class FolderWatcher; }
-namespace plat { enum class FolderChange; enum class ThumbnailDrag; enum class ThumbnailSortKey; }
+namespace plat { enum class ThumbnailDrag; enum class ThumbnailSortKey; }
 class PhotoBadges;
 class QDragMoveEvent;
 class QFileSystemModel;
@@ -65,6 +65,7 @@ class TForm1 : public QMainWindow {
     // The services this window owns; first, since members below refer to them.
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<CatalogueService> catalogue_;
+    std::unique_ptr<FolderService> carpeta_;
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -113,6 +114,9 @@ public:
     // The settings database and the label colours held in memory.
     SettingsStore& settings() { return *settings_; }
     const SettingsStore& settings() const { return *settings_; }
+    // The watching of the folder on screen, which keeps the catalogue in step
+    // with the files on disk, a batch at a time.
+    FolderService& carpeta() { return *carpeta_; }
 
     // ---- Working catalogue ----
     QString catalogPath() const; // temporary folder + Nombre_BDD_Trabajo
@@ -259,24 +263,18 @@ public:
     void ROTA1Click();
 
     // ---- Folder watching ----
-    // How long an added file may stay open by its writer before it is selected anyway.
-    static constexpr int kEsperaEscritorMs = 10000;
-    int Espera_Escritor_Ms = kEsperaEscritorMs;
+    // One event seen in the folder on screen; it is applied with the next batch.
     void ImageEnFolderMView1AutoRefresh(plat::FolderChange change, const QString& path);
+    // A batch of events, written to the catalogue: the grid follows it at
+    // once, the last file that arrived or changed is selected and the grid
+    // order is written back.
+    void Aplica_Cambios_Carpeta(const FolderBatch& batch);
+    // Events not applied yet.
+    int Cambios_Carpeta_Pendientes() const { return carpeta_->pendingChanges(); }
     // Added files whose writer has not closed them yet.
-    int Esperas_Escritor_Pendientes() const { return esperasEscritor_; }
+    int Esperas_Escritor_Pendientes() const { return carpeta_->pendingWriterWaits(); }
     // While alive, the program's own writes to these files raise no folder-watching event.
-    class EscrituraPropia {
-    public:
-        EscrituraPropia(plat::FolderWatcher* watcher, const QStringList& paths);
-        EscrituraPropia(EscrituraPropia&&) noexcept;
-        EscrituraPropia& operator=(EscrituraPropia&&) noexcept;
-        ~EscrituraPropia();
-
-    private:
-        struct Guards;
-        std::unique_ptr<Guards> guards_;
-    };
+    using EscrituraPropia = FolderService::OwnWrites;
     [[nodiscard]] EscrituraPropia IgnorarCambiosPropios(const QStringList& paths);
 
     // Grid calls of labels, order and watching.
@@ -366,6 +364,8 @@ public:
     void MensajeSistema(const QString& title, const QString& text);
     // One line in the debug memo.
     void Log(const QString& line);
+    // Several lines at once.
+    void Log(const QStringList& lines);
 
     // ---- Thumbnail grid: the only places that talk to ImageEnFolderMView1 ----
     int gridImageCount() const;
@@ -402,8 +402,8 @@ public:
     void gridUpdateImage(int index);
     // Paints the cell of `index` again (its overlays changed).
     void gridRepaintImage(int index);
-    // The grid's folder watching, to keep the program's own saves out of it.
-    plat::FolderWatcher* gridWatcher() const;
+    // A batch of changes on disk, under one update lock.
+    void gridApplyFolderChanges(const QList<plat::FolderEvent>& events);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -457,7 +457,9 @@ private:
 
     QSize gridThumbSize_{290, 300}; // the slider's size, restored after the large view
     bool gridFastFilter_ = false;   // and the slider's display filter with it
-    int esperasEscritor_ = 0;        // folder watching: writers still being waited for
+    // The folder holds more photos than the grid shows: the grid stays empty
+    // (and the watching leaves it so) until it holds few enough again.
+    bool rejillaSobreLimite_ = false;
 };
 
 extern TForm1* Form1;

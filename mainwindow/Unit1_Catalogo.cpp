@@ -76,6 +76,7 @@ void TForm1::stopIndexing()
     ui->StatusBar1->setVisible(false);
     ui->Label6->setVisible(false);
     setFolderPickersEnabled(true);
+    carpeta().setHeld(false);
 }
 
 bool TForm1::recreateCatalog()
@@ -121,6 +122,9 @@ void TForm1::bDirectoryListBox1Change()
     gridSetFolder(Directory());
     gridUnlockUpdate();
     gridClear();
+    // Watched before it is listed, so that no file slips between the two;
+    // what arrives during the indexing waits until it has ended.
+    carpeta().setFolder(Directory());
     FileListBox1.setDirectory(Directory());
 
     if (Load_QXP) {
@@ -147,6 +151,7 @@ void TForm1::bDirectoryListBox1Change()
 void TForm1::startIndexing()
 {
     Indexador.start(catalogPath(), Directory(), FileListBox1.items());
+    carpeta().setHeld(true);
     ui->Label6->setVisible(true);
     ui->ProgressBar1->setMaximum(Indexador.total());
     ui->ProgressBar1->setValue(0);
@@ -184,8 +189,10 @@ void TForm1::finishIndexing()
     ui->ProgressBar1->setVisible(false);
     ui->StatusBar1->setVisible(false);
     ui->Label6->setVisible(false);
-    if (!Indexador.finish())
+    if (!Indexador.finish()) {
+        carpeta().setHeld(false);
         return;
+    }
     ui->StatusBar1->showMessage(QStringLiteral("Process End: ") + secondsText(Indexador.elapsedSeconds()) + QStringLiteral(" sec"));
 
     Actualiza_ColorBox();
@@ -194,6 +201,8 @@ void TForm1::finishIndexing()
 
     ui->ComboBoxEx1->setEnabled(true);
     setFolderPickersEnabled(true);
+    // Changes made on disk during the indexing reach the catalogue now.
+    carpeta().setHeld(false);
 }
 
 void TForm1::updateStatusCounts()

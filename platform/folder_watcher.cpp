@@ -253,6 +253,14 @@ void FolderWatcher::waitForWriterClose(const QString& path, int timeoutMs, QObje
     deliverLater();
 }
 
+bool FolderWatcher::isBeingWritten(const QString& path)
+{
+    readEvents(); // the close may already be queued
+    deliverLater();
+    const QString name = nameInFolder(cleanAbsolute(path));
+    return isWatching() && !name.isEmpty() && writing_.contains(name) && QFileInfo::exists(path);
+}
+
 void FolderWatcher::finishWaits(const QString& name, WriterWait result)
 {
     std::vector<quint64> ids;

@@ -82,6 +82,11 @@ public:
     // (if given) is destroyed first, nor when the watcher itself is.
     void waitForWriterClose(const QString& path, int timeoutMs, QObject* context,
                             std::function<void(WriterWait)> done);
+    // Whether path was created while watched and its creator has not closed
+    // it yet (events already queued by the kernel taken into account).
+    bool isBeingWritten(const QString& path);
+    // Files in the folder that match the mask, as far as the events read so far tell.
+    int knownCount() const { return int(known_.size()); }
 
 signals:
     // Full paths. A file created in the folder is reported added at once; its

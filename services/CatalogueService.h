@@ -13,6 +13,7 @@
 #include "services/DbResult.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,19 @@ struct ProjectFileInfo {
     QString problem;    // why it is not, for the debug log
     QString firstPath;  // Path_Imagen of the lowest Id; empty for no rows
     qint64 rows = 0;    // rows of IndiceFicheros
+};
+
+// Rows a burst of changes in the watched folder brings, written together.
+struct FolderRows {
+    QStringList removed; // rows to delete
+    QStringList added;   // new rows: no label, no stars, order 0, their file's size now
+    QStringList resized; // rows whose file changed: its size now
+    bool isEmpty() const { return removed.isEmpty() && added.isEmpty() && resized.isEmpty(); }
+};
+
+struct FolderRowsResult {
+    DbResult result;
+    bool removalFailed = false; // the deletion failed (else the insertion or the sizes, when result failed)
 };
 
 struct CatalogueRowPath {
@@ -100,6 +114,8 @@ public:
     DbResult readUnsaved(bool* unsaved) const;
     // InfoPrograma's version as stored (empty when the read failed).
     DbResult readVersion(QString* version) const;
+    // Which of these photos have a row (empty when the read failed); one query.
+    DbResult knownPhotos(const QStringList& photos, QSet<QString>* known) const;
 
     // ---- Writes of marks: each updates marks() and then emits one notice ----
     // A label code ("NEGRO", "COLOR1".."COLOR7") / stars (0..5) for these photos,
@@ -114,6 +130,11 @@ public:
     DbResult addPhoto(const QString& photo);
     DbResult removePhoto(const QString& photo);   // one statement per photo
     DbResult removePhotos(const QStringList& photos); // one statement for all
+    // Deletions, then new rows, then sizes, in one transaction on one
+    // connection: the catalogue gets all of it or none. One notice (Rows) for
+    // the rows deleted and added. The caller knows which rows exist
+    // (knownPhotos): `added` must have none yet.
+    FolderRowsResult applyFolderRows(const FolderRows& rows);
 
     // ---- Other writes (no notice: the marks stay) ----
     DbResult setSize(const QString& photo); // the file's size now

@@ -88,6 +88,49 @@ QString rowsOfPath(const QString& path)
     return QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros WHERE Path_Imagen = ") + SqlText(path);
 }
 
+QString insertNewPhotos(const QList<QPair<QString, qint64>>& pathsAndSizes)
+{
+    QString sql;
+    sql.reserve(160 + 48 * pathsAndSizes.size() + [&] {
+        qsizetype n = 0;
+        for (const auto& row : pathsAndSizes)
+            n += row.first.size();
+        return n;
+    }());
+    sql += insertHead();
+    for (qsizetype i = 0; i < pathsAndSizes.size(); ++i) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        sql += rowValues(pathsAndSizes.at(i).first, pathsAndSizes.at(i).second, QStringLiteral("NEGRO"), 0, 0);
+    }
+    sql += QLatin1Char(';');
+    return sql;
+}
+
+QString updateSizes(const QList<QPair<QString, qint64>>& pathsAndSizes)
+{
+    QString sql;
+    sql += QStringLiteral("UPDATE IndiceFicheros SET Size = v.column2 FROM (VALUES ");
+    for (qsizetype i = 0; i < pathsAndSizes.size(); ++i) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        sql += QLatin1Char('(') + SqlText(pathsAndSizes.at(i).first) + QStringLiteral(", ")
+            + SqlText(pathsAndSizes.at(i).second) + QLatin1Char(')');
+    }
+    sql += QStringLiteral(") AS v WHERE Path_Imagen = v.column1;");
+    return sql;
+}
+
+QString knownPaths(const QStringList& paths)
+{
+    QString sql;
+    sql.reserve(roughLength(paths));
+    sql += QStringLiteral("SELECT Path_Imagen FROM IndiceFicheros WHERE Path_Imagen IN (");
+    appendQuotedList(sql, paths);
+    sql += QLatin1Char(')');
+    return sql;
+}
+
 QString setForPaths(const QString& column, const QStringList& paths, const QString& value)
 {
     QString sql;

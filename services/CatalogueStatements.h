@@ -6,6 +6,8 @@
 // multi-row forms cost about n log n: a CASE over the path with one branch per
 // photo would be tested branch by branch for every row, some 40 ms for 2,000
 // photos.
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +43,16 @@ QString deletePaths(const QStringList& paths);
 QString updateSize(const QString& path, qint64 size);
 // "SELECT COUNT(*) ..." of one path.
 QString rowsOfPath(const QString& path);
+
+// ---- Many rows at once (a burst of changes in the watched folder) ----
+// New photos: no label, no stars, order 0 until the order is rewritten; one
+// statement "INSERT ... VALUES (...), (...)".
+QString insertNewPhotos(const QList<QPair<QString, qint64>>& pathsAndSizes);
+// "UPDATE IndiceFicheros SET Size = v.column2 FROM (VALUES ('p1', '12'), ...) AS v
+//  WHERE Path_Imagen = v.column1".
+QString updateSizes(const QList<QPair<QString, qint64>>& pathsAndSizes);
+// The paths of the list that have a row.
+QString knownPaths(const QStringList& paths);
 
 // ---- Marks ----
 // "UPDATE IndiceFicheros SET <column> = 'v' WHERE Path_Imagen IN ('p1', 'p2')",

@@ -72,7 +72,7 @@ TEST_F(FolderWatching, AddedFileIsSelectedOnlyAfterItsWriterClosedIt)
 TEST_F(FolderWatching, AWriterThatNeverClosesIsWaitedForOnlyUpToTheLimit)
 {
     TForm1& w = openShoot({"a.jpg", "b.jpg"});
-    w.Espera_Escritor_Ms = 300;
+    w.carpeta().setWriterWaitMs(300);
     QFile shot(path("held.jpg"));
     ASSERT_TRUE(shot.open(QIODevice::WriteOnly));
     shot.write("abc");
