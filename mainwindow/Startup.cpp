@@ -7,6 +7,8 @@
 #include "platform/dialogs.h"
 #include "platform/style_manager.h"
 #include "services/Form6_MsgBox.h"
+#include "services/SettingsCheck.h"
+#include "services/SettingsStore.h"
 #include "ui_SplashScreen.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -129,6 +132,10 @@ QWidget* PrepareStartup(const std::vector<StartupWindow>& windows)
 
 int RunStartup(const std::vector<StartupWindow>& windows)
 {
+    // Without usable settings and texts nothing can start: one message, and the end.
+    if (const std::optional<InstallationProblem> problem =
+            checkInstallation(SettingsStore::defaultPath(), QCoreApplication::applicationDirPath()))
+        endForInstallation(*problem);
     QWidget* mainForm = PrepareStartup(windows);
     if (!mainForm)
         return 0;

@@ -170,13 +170,12 @@ int TForm1::readIntSetting(const QString& column, int fallback, int min, int max
     return fallback;
 }
 
-void TForm1::writeSetting(const QString& column, const QString& value)
+bool TForm1::writeSetting(const QString& column, const QString& value, QStringList* failures)
 {
     const DbResult written = settings().setText(column, value);
-    if (!written) {
-        plat::ShowMessage(QStringLiteral("Error BDD ") + written.message);
-        MensajeSistema(QStringLiteral("Atención"), QStringLiteral("Se ha producido un error al acceder a la BDD"));
-    }
+    if (!written)
+        failures->append(column + QStringLiteral(": ") + written.message);
+    return written.ok();
 }
 
 void TForm1::FormShow()
@@ -283,13 +282,24 @@ void TForm1::FormClose()
     QFile::remove(catalog);
     QFile::remove(map);
 
-    writeSetting(QStringLiteral("display_size"), QString::number(ui->TrackBar1->value()));
-    writeSetting(QStringLiteral("ventana_info"), QLatin1String(ui->Ventanadeinformacin1->isChecked() ? "1" : "0"));
-    writeSetting(QStringLiteral("ventana_archivos"), QLatin1String(ui->Ventanadearchivos1->isChecked() ? "1" : "0"));
+    // Each setting is tried; what failed is told once (a read-only or
+    // damaged settings file fails them all alike).
+    QStringList failures;
+    writeSetting(QStringLiteral("display_size"), QString::number(ui->TrackBar1->value()), &failures);
+    writeSetting(QStringLiteral("ventana_info"), QLatin1String(ui->Ventanadeinformacin1->isChecked() ? "1" : "0"), &failures);
+    writeSetting(QStringLiteral("ventana_archivos"), QLatin1String(ui->Ventanadearchivos1->isChecked() ? "1" : "0"), &failures);
     if (!Pendiente_Ruta_Programa_Importacion().isEmpty())
-        writeSetting(QStringLiteral("PATH_FORM32_EXE"), Pendiente_Ruta_Programa_Importacion());
-    writeSetting(QStringLiteral("histograma"), QString::number(ui->PageControl2->currentIndex()));
-    writeSetting(QStringLiteral("ultimo_directorio"), Directory());
+        writeSetting(QStringLiteral("PATH_FORM32_EXE"), Pendiente_Ruta_Programa_Importacion(), &failures);
+    writeSetting(QStringLiteral("histograma"), QString::number(ui->PageControl2->currentIndex()), &failures);
+    writeSetting(QStringLiteral("ultimo_directorio"), Directory(), &failures);
+    if (!failures.isEmpty()) {
+        for (const QString& failure : std::as_const(failures))
+            Log(QStringLiteral("Ajuste no guardado: ") + failure);
+        const QString reason = failures.first().section(QStringLiteral(": "), 1);
+        MensajeSistema(QStringLiteral("Atención"), QStringLiteral("Se ha producido un error al acceder a la BDD")
+                                                     + QStringLiteral("\n\n") + configPath() + QStringLiteral("\n")
+                                                     + reason);
+    }
 }
 
 void TForm1::Timer2Timer()

@@ -443,7 +443,8 @@ private:
     void openStartFolder();
     void openUsualStartFolder();
     int readIntSetting(const QString& column, int fallback, int min, int max);
-    void writeSetting(const QString& column, const QString& value);
+    // One setting at close; a failure is added to *failures ("column: why").
+    bool writeSetting(const QString& column, const QString& value, QStringList* failures);
     void setStarPictures(int filled);
 
     QString directory_;
