@@ -6,6 +6,7 @@
 #include "mainwindow/Unit1.h"
 #include "platform/dialogs.h"
 #include "platform/style_manager.h"
+#include "platform/termination_signals.h"
 #include "services/Form6_MsgBox.h"
 #include "services/SettingsCheck.h"
 #include "services/SettingsStore.h"
@@ -139,6 +140,17 @@ int RunStartup(const std::vector<StartupWindow>& windows)
     QWidget* mainForm = PrepareStartup(windows);
     if (!mainForm)
         return 0;
+    // Asked to end by the system (logout, a kill, Ctrl+C in a terminal): as a
+    // close of the main window, without questions; the exit code tells which
+    // signal, as a shell would.
+    plat::TerminationSignals ending;
+    int code = 0;
+    QObject::connect(&ending, &plat::TerminationSignals::received, [&code](int signalNumber) {
+        if (Form1)
+            Form1->CierraSinPreguntas();
+        code = 128 + signalNumber;
+        QCoreApplication::exit(code);
+    });
     try {
         mainForm->installEventFilter(new QuitWhenMainFormCloses(mainForm));
         mainForm->show();
@@ -148,7 +160,7 @@ int RunStartup(const std::vector<StartupWindow>& windows)
     } catch (...) {
         plat::ShowMessage(QString());
     }
-    return 0;
+    return code;
 }
 
 int wWinMain(int argc, char** argv)

@@ -5,6 +5,7 @@
 #include "platform/file_kinds.h"
 #include "platform/metadata/debug_log.h"
 #include "services/ProcesosImagen.h"
+#include "services/ScratchFiles.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
@@ -111,9 +112,22 @@ void TForm1::Log(const QStringList& lines)
 
 void TForm1::FormCreate()
 {
+    // This run's scratch files are listed under its owner lock before they are
+    // made; those of runs that ended without cleaning up (a crash, a kill) go.
+    const QString temp = ProcesosImagen::GetWinTemp();
+    if (!temp.isEmpty()) {
+        temporales_ = std::make_unique<ScratchFiles>(temp);
+        if (!temporales_->isOwner())
+            Log(QStringLiteral("Sin bloqueo de propietario en ") + temp);
+    }
     Nombre_BDD_Trabajo = ProcesosImagen::Dame_QXFileListRnd();
     Nombre_Mapa = QStringLiteral("QXMAP-") + QString::number(QRandomGenerator::global()->bounded(999999999));
+    if (temporales_)
+        temporales_->own({Nombre_BDD_Trabajo, Nombre_Mapa});
     Log(QStringLiteral("QXFILELIST: ") + catalogPath());
+    if (!temp.isEmpty())
+        for (const QString& left : ScratchFiles::removeLeftovers(temp))
+            Log(QStringLiteral("Temporal abandonado, borrado: ") + left);
 
     Titulo_Ventana = Modo_Portable ? QStringLiteral("Orvinta 64 Bits - Beta Portable") : QStringLiteral("Orvinta 64 Bits - Beta");
     setWindowTitle(Titulo_Ventana);
@@ -265,7 +279,15 @@ void TForm1::openUsualStartFolder()
         SetDirectory(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
 }
 
-void TForm1::FormClose()
+void TForm1::FormClose() { cierra(true); }
+
+void TForm1::CierraSinPreguntas()
+{
+    if (!closed_)
+        cierra(false);
+}
+
+void TForm1::cierra(bool preguntar)
 {
     closed_ = true;
     stopIndexing();
@@ -273,13 +295,14 @@ void TForm1::FormClose()
     carpeta().stop();
     const QString catalog = catalogPath();
     const QString map = ProcesosImagen::JoinPath(ProcesosImagen::GetWinTemp(), Nombre_Mapa);
-    if (QFileInfo::exists(catalog))
+    if (preguntar && QFileInfo::exists(catalog))
         Guardar_Proyecto(0);
 
     gridClear();
     PNGEstrellaBN = QPixmap();
     PNGEstrellaCOLOR = QPixmap();
     QFile::remove(catalog);
+    QFile::remove(catalog + QStringLiteral("-journal"));
     QFile::remove(map);
 
     // Each setting is tried; what failed is told once (a read-only or
@@ -292,14 +315,16 @@ void TForm1::FormClose()
         writeSetting(QStringLiteral("PATH_FORM32_EXE"), Pendiente_Ruta_Programa_Importacion(), &failures);
     writeSetting(QStringLiteral("histograma"), QString::number(ui->PageControl2->currentIndex()), &failures);
     writeSetting(QStringLiteral("ultimo_directorio"), Directory(), &failures);
-    if (!failures.isEmpty()) {
-        for (const QString& failure : std::as_const(failures))
-            Log(QStringLiteral("Ajuste no guardado: ") + failure);
+    for (const QString& failure : std::as_const(failures))
+        Log(QStringLiteral("Ajuste no guardado: ") + failure);
+    // Ended by the system, nobody is there to read a message.
+    if (!failures.isEmpty() && preguntar) {
         const QString reason = failures.first().section(QStringLiteral(": "), 1);
         MensajeSistema(QStringLiteral("Atención"), QStringLiteral("Se ha producido un error al acceder a la BDD")
                                                      + QStringLiteral("\n\n") + configPath() + QStringLiteral("\n")
                                                      + reason);
     }
+    temporales_.reset();
 }
 
 void TForm1::Timer2Timer()

@@ -24,6 +24,7 @@
 namespace Ui { class TForm1; }
 namespace plat { enum class ThumbnailDrag; enum class ThumbnailSortKey; }
 class PhotoBadges;
+class ScratchFiles;
 class QDragMoveEvent;
 class QFileSystemModel;
 class QAction;
@@ -142,6 +143,11 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // The end of the run when the system asks for it (SIGTERM, SIGINT,
+    // SIGHUP): as a close, without the questions nobody is there to answer;
+    // unsaved marks are dropped with the catalogue, the settings are written.
+    void CierraSinPreguntas();
+    bool isClosed() const { return closed_; }
     void Timer2Timer();
 
     // ---- Layout controls ----
@@ -439,6 +445,7 @@ private:
     void finishIndexing();
     bool recreateCatalog();
     void reportDatabaseError();
+    void cierra(bool preguntar);
     void reportStartupDatabaseError();
     void openStartFolder();
     void openUsualStartFolder();
@@ -451,6 +458,8 @@ private:
     QString importProgramPath_;
     QStringList wiringFaults_;
     std::unique_ptr<ToolHost> host_;
+    // This run's owner lock over its scratch files in the temporary folder.
+    std::unique_ptr<ScratchFiles> temporales_;
     QSet<QString> boundCommands_;
     bool inIndexingTick_ = false;
     bool shown_ = false;

@@ -4,6 +4,7 @@
 
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
+#include "services/ScratchFiles.h"
 #include "services/SQLiteControl.h"
 #include "ui_Unit1.h"
 
@@ -81,6 +82,10 @@ void TForm1::stopIndexing()
 
 bool TForm1::recreateCatalog()
 {
+    // After the close (a question of the close was still open when the run
+    // ended) no catalogue is made again.
+    if (closed_)
+        return false;
     if (ProcesosImagen::GetWinTemp().isEmpty()) {
         reportDatabaseError();
         return false;
@@ -90,6 +95,8 @@ bool TForm1::recreateCatalog()
         reportDatabaseError();
         // Rows of the old folder must not mix with the new ones: take a fresh file.
         Nombre_BDD_Trabajo = ProcesosImagen::Dame_QXFileListRnd();
+        if (temporales_)
+            temporales_->own({Nombre_BDD_Trabajo});
         path = catalogPath();
         Log(QStringLiteral("QXFILELIST: ") + path);
     }
