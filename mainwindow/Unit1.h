@@ -426,6 +426,8 @@ private:
     bool escribeProyecto(const QString& target, bool conVersion);
     // Asks for a project name to save to; empty when cancelled.
     QString pideNombreProyecto();
+    // What was mended in an opened project's rows, one line per kind.
+    QString textoFilasReparadas(const RowRepairs& reparadas) const;
     void abreProyectoReciente(int id);
     void abreCarpetaSistema(const QString& folder);
 

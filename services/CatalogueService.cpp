@@ -321,6 +321,46 @@ FolderRowsResult CatalogueService::applyFolderRows(const FolderRows& rows)
     return out;
 }
 
+DbResult CatalogueService::repairRows(RowRepairs* repairs)
+{
+    *repairs = {};
+    if (!exists())
+        return missing({});
+    DbResult result;
+    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadWrite, sqlite_rows::Durability::Scratch);
+    // Each kind counted, then mended, in this order: a removed row is not counted again below.
+    const struct {
+        QString count;
+        QString mend;
+        int* found;
+    } steps[] = {
+        {catalogue_sql::countRowsWithoutPath(), catalogue_sql::deleteRowsWithoutPath(), &repairs->withoutPath},
+        {catalogue_sql::countRepeatedRows(), catalogue_sql::deleteRepeatedRows(), &repairs->repeated},
+        {catalogue_sql::countStarsOutOfRange(), catalogue_sql::resetStarsOutOfRange(), &repairs->starsOutOfRange},
+        {catalogue_sql::countUnknownLabels(), catalogue_sql::resetUnknownLabels(), &repairs->unknownLabels},
+    };
+    const bool done = db.isOpen() && db.inTransaction([&] {
+        for (const auto& step : steps) {
+            QString n;
+            if (!db.firstText(step.count, &n))
+                return false;
+            *step.found = n.toInt();
+            if (*step.found > 0 && !db.exec(step.mend))
+                return false;
+        }
+        return true;
+    });
+    if (!done) {
+        *repairs = {};
+        result.error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
+        result.message = db.error();
+        return result;
+    }
+    if (repairs->total() > 0)
+        return reloadMarks();
+    return result;
+}
+
 // ---- Other writes ----
 
 DbResult CatalogueService::setSize(const QString& photo)
@@ -387,11 +427,14 @@ ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
             return info;
         }
     QString rows;
-    if (!db.firstText(catalogue_sql::firstPhoto(), &info.firstPath) || !db.firstText(catalogue_sql::rowCount(), &rows)) {
+    QString withFolder;
+    if (!db.firstText(catalogue_sql::firstPhoto(), &info.firstPath) || !db.firstText(catalogue_sql::rowCount(), &rows)
+        || !db.firstText(catalogue_sql::rowsWithFolder(), &withFolder)) {
         info.problem = db.error();
         return info;
     }
     info.rows = rows.toLongLong();
+    info.rowsWithFolder = withFolder.toLongLong();
     info.valid = true;
     return info;
 }

@@ -51,8 +51,9 @@ struct LabelCounts {
 struct ProjectFileInfo {
     bool valid = false; // an undamaged catalogue with the three tables
     QString problem;    // why it is not, for the debug log
-    QString firstPath;  // Path_Imagen of the lowest Id; empty for no rows
+    QString firstPath;  // the lowest Id's absolute Path_Imagen; empty when no row has one
     qint64 rows = 0;    // rows of IndiceFicheros
+    qint64 rowsWithFolder = 0; // rows whose path names a folder (a relocation can use them)
 };
 
 // Rows a burst of changes in the watched folder brings, written together.
@@ -66,6 +67,15 @@ struct FolderRows {
 struct FolderRowsResult {
     DbResult result;
     bool removalFailed = false; // the deletion failed (else the insertion or the sizes, when result failed)
+};
+
+// Rows that could not be right, mended by CatalogueService::repairRows.
+struct RowRepairs {
+    int withoutPath = 0;     // rows without a photo path: removed
+    int repeated = 0;        // later rows of a path listed before: removed (the first keeps its marks)
+    int starsOutOfRange = 0; // stars outside 0..5: set to none
+    int unknownLabels = 0;   // a label none of the eight codes: set to no label
+    int total() const { return withoutPath + repeated + starsOutOfRange + unknownLabels; }
 };
 
 struct CatalogueRowPath {
@@ -135,6 +145,9 @@ public:
     // the rows deleted and added. The caller knows which rows exist
     // (knownPhotos): `added` must have none yet.
     FolderRowsResult applyFolderRows(const FolderRows& rows);
+    // Mends rows that cannot be right (see RowRepairs) in one transaction and
+    // reads the marks again when it changed anything (notice: Everything).
+    DbResult repairRows(RowRepairs* repairs);
 
     // ---- Other writes (no notice: the marks stay) ----
     DbResult setSize(const QString& photo); // the file's size now

@@ -207,7 +207,52 @@ QStringList shapeChecks()
     };
 }
 
-QString firstPhoto() { return QStringLiteral("SELECT Path_Imagen FROM IndiceFicheros ORDER BY Id LIMIT 1"); }
+QString firstPhoto()
+{
+    return QStringLiteral("SELECT Path_Imagen FROM IndiceFicheros WHERE substr(Path_Imagen, 1, 1) = '/' ORDER BY Id LIMIT 1");
+}
+
+QString rowsWithFolder()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros WHERE instr(Path_Imagen, '/') > 0 OR instr(Path_Imagen, char(92)) > 0");
+}
+
+namespace {
+
+const QString kWithoutPath = QStringLiteral("Path_Imagen IS NULL OR Path_Imagen = ''");
+const QString kRepeated = QStringLiteral("Id NOT IN (SELECT MIN(Id) FROM IndiceFicheros GROUP BY Path_Imagen)");
+const QString kStarsOutOfRange = QStringLiteral("Puntos IS NULL OR Puntos NOT IN (0, 1, 2, 3, 4, 5)");
+
+QString unknownLabel()
+{
+    QStringList codes{SqlText(QStringLiteral("NEGRO"))};
+    for (int n = 1; n <= 7; ++n)
+        codes.append(SqlText(QStringLiteral("COLOR%1").arg(n)));
+    return QStringLiteral("Color IS NULL OR Color NOT IN (") + codes.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString countWhere(const QString& condition)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros WHERE ") + condition;
+}
+
+} // namespace
+
+QString countRowsWithoutPath() { return countWhere(kWithoutPath); }
+QString deleteRowsWithoutPath() { return QStringLiteral("DELETE FROM IndiceFicheros WHERE ") + kWithoutPath; }
+QString countRepeatedRows() { return countWhere(kRepeated); }
+QString deleteRepeatedRows() { return QStringLiteral("DELETE FROM IndiceFicheros WHERE ") + kRepeated; }
+QString countStarsOutOfRange() { return countWhere(kStarsOutOfRange); }
+QString resetStarsOutOfRange()
+{
+    return QStringLiteral("UPDATE IndiceFicheros SET Puntos = ") + SqlText(0) + QStringLiteral(" WHERE ") + kStarsOutOfRange;
+}
+QString countUnknownLabels() { return countWhere(unknownLabel()); }
+QString resetUnknownLabels()
+{
+    return QStringLiteral("UPDATE IndiceFicheros SET Color = ") + SqlText(QStringLiteral("NEGRO")) + QStringLiteral(" WHERE ")
+        + unknownLabel();
+}
 
 QString rowCount() { return QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros"); }
 

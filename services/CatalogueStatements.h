@@ -81,10 +81,25 @@ QString setVersion(const QString& version);
 // ---- Project files ----
 // Every query a project file must answer to be taken as a catalogue.
 QStringList shapeChecks();
-QString firstPhoto(); // Path_Imagen of the lowest Id
+QString firstPhoto(); // the lowest Id's Path_Imagen among the absolute ones
+// Rows whose path names a folder ("/" or "\\" in it): where a relocation can start from.
+QString rowsWithFolder();
 QString rowCount();
 // Ids and paths of every row, by Id; and the rewrite of one row's path.
 QString rowPathsById();
 QString setPathOfId(qint64 id, const QString& path);
+
+// ---- Rows that cannot be right (a damaged or hand-made project) ----
+// Counted, then mended: rows without a path go; of a path listed twice the
+// first row (lowest Id) stays; stars outside 0..5 become 0; a label that is
+// none of the eight codes becomes "NEGRO".
+QString countRowsWithoutPath();
+QString deleteRowsWithoutPath();
+QString countRepeatedRows();
+QString deleteRepeatedRows();
+QString countStarsOutOfRange();
+QString resetStarsOutOfRange();
+QString countUnknownLabels();
+QString resetUnknownLabels();
 
 } // namespace catalogue_sql
