@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindowHost.h"
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"
+#include "platform/file_names.h"
 #include "platform/metadata/debug_log.h"
 #include "services/ProcesosImagen.h"
 #include "services/ScratchFiles.h"
@@ -264,7 +265,19 @@ void TForm1::openStartFolder()
         } else if (SetDirectory(argument)) {
             return;
         }
+        // Said, not passed over: the usual folder is shown instead.
         Log(QStringLiteral("No existe: ") + argument);
+        const QList<QByteArray> raw = plat::rawArguments();
+        const bool garbled = argument.contains(QChar::ReplacementCharacter);
+        const QString shown = garbled && raw.size() == 1 && QFile::decodeName(raw.first()) == argument
+            ? plat::displayName(raw.first())
+            : argument;
+        openUsualStartFolder();
+        Mensaje(QStringLiteral("Orvinta"),
+                Texto(1, garbled ? QStringLiteral("MsgBoxArgumentoIlegible") : QStringLiteral("MsgBoxArgumentoNoExiste"))
+                    + QLatin1Char('\n') + shown,
+                0);
+        return;
     }
     openUsualStartFolder();
 }

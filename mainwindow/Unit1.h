@@ -275,6 +275,9 @@ public:
     // once, the last file that arrived or changed is selected and the grid
     // order is written back.
     void Aplica_Cambios_Carpeta(const FolderBatch& batch);
+    // Photos whose names are not valid UTF-8 cannot be opened: the user is
+    // told which, once (their names as bytes).
+    void Avisa_Nombres_Ilegibles(const QList<QByteArray>& names);
     // Events not applied yet.
     int Cambios_Carpeta_Pendientes() const { return carpeta_->pendingChanges(); }
     // Added files whose writer has not closed them yet.

@@ -153,6 +153,8 @@ void TForm1::bDirectoryListBox1Change()
     ui->Label10->setText(QString());
     ui->Image19->setVisible(false);
     gridSetFocus();
+    // Never left out without a word.
+    Avisa_Nombres_Ilegibles(FileListBox1.unreadable());
 }
 
 void TForm1::startIndexing()

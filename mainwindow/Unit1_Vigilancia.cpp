@@ -5,9 +5,11 @@
 #include "mainwindow/Unit1.h"
 
 #include "mainwindow/PhotoBadges.h"
+#include "platform/file_names.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "ui_Unit1.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -86,6 +88,8 @@ void TForm1::Aplica_Cambios_Carpeta(const FolderBatch& batch)
     }
     if (enRejilla)
         gridApplyFolderChanges(batch.events);
+    // Told after the grid has followed the batch.
+    const auto tellUnreadable = qScopeGuard([this, &batch] { Avisa_Nombres_Ilegibles(batch.unreadableNames); });
 
     if (!batch.changesSomething())
         return;
@@ -105,6 +109,24 @@ void TForm1::Aplica_Cambios_Carpeta(const FolderBatch& batch)
     }
     Update_BDD_Orden();
     updateStatusCounts();
+}
+
+void TForm1::Avisa_Nombres_Ilegibles(const QList<QByteArray>& names)
+{
+    if (names.isEmpty())
+        return;
+    // A long list would not fit on the screen: the first ones, and how many more.
+    constexpr int kShown = 20;
+    QString text = Texto(1, QStringLiteral("MsgBoxNombresIlegibles"));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name = plat::displayName(names.at(i));
+        Log(QStringLiteral("Nombre de fichero ilegible: ") + name);
+        if (i < kShown)
+            text += QStringLiteral("\n") + name;
+    }
+    if (names.size() > kShown)
+        text += QStringLiteral("\n… (+%1)").arg(names.size() - kShown);
+    Mensaje(QStringLiteral("Orvinta"), text, 0);
 }
 
 TForm1::EscrituraPropia TForm1::IgnorarCambiosPropios(const QStringList& paths)

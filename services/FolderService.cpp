@@ -54,6 +54,10 @@ FolderService::FolderService(CatalogueService& catalogue, QObject* parent)
         report({FolderChange::RenamedNew, newPath, oldPath});
     });
     connect(watcher_, &plat::FolderWatcher::folderLost, this, &FolderService::folderLost);
+    connect(watcher_, &plat::FolderWatcher::unreadableName, this, [this](const QByteArray& name) {
+        unreadable_.append(name);
+        schedule();
+    });
 }
 
 FolderService::~FolderService() = default;
@@ -77,6 +81,7 @@ void FolderService::stop()
     queue_.clear();
     writersDone_.clear();
     writersTimedOut_.clear();
+    unreadable_.clear();
     timer_.stop();
     watcher_->stop(); // ends the writer waits of the old folder
 }
@@ -89,7 +94,7 @@ void FolderService::setHeld(bool held)
     schedule();
 }
 
-int FolderService::pendingChanges() const { return int(queue_.size() + writersDone_.size()); }
+int FolderService::pendingChanges() const { return int(queue_.size() + writersDone_.size() + unreadable_.size()); }
 
 int FolderService::photosInFolder() const { return watcher_->knownCount(); }
 
@@ -116,6 +121,7 @@ FolderBatch FolderService::takeBatch()
     }
     batch.writersDone = std::exchange(writersDone_, {});
     batch.writersTimedOut = std::exchange(writersTimedOut_, {});
+    batch.unreadableNames = std::exchange(unreadable_, {});
     return batch;
 }
 

@@ -18,6 +18,8 @@
 #include "platform/folder_change_set.h"
 #include "services/DbResult.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -42,6 +44,9 @@ struct FolderBatch {
     // Files of earlier batches whose writer has closed them, or the wait ran out.
     QStringList writersDone;
     QStringList writersTimedOut; // those of writersDone still held when the wait ran out
+    // Photos that arrived with a name that is not valid UTF-8 (its bytes):
+    // they cannot be opened, so they have no row and are not in the grid.
+    QList<QByteArray> unreadableNames;
 
     // False only when every event was a report of a file gone without a row.
     bool changesSomething() const;
@@ -71,7 +76,8 @@ public:
     void setHeld(bool held);
     bool isHeld() const { return held_; }
 
-    // Events received and not applied yet, plus finished writer waits not yet reported.
+    // Events received and not applied yet, plus finished writer waits and
+    // unreadable names not yet reported.
     int pendingChanges() const;
     // Added files whose writer is still being waited for.
     int pendingWriterWaits() const { return writerWaits_; }
@@ -122,6 +128,7 @@ private:
     std::deque<plat::FolderEvent> queue_;
     QStringList writersDone_;
     QStringList writersTimedOut_;
+    QList<QByteArray> unreadable_;
     int writerWaits_ = 0;
     int writerWaitMs_ = kWriterWaitMs;
     bool held_ = false;

@@ -314,4 +314,45 @@ TEST_F(FolderWatching, AFolderGrowingPastTheLimitEmptiesTheGridWithTheMessage)
     EXPECT_EQ(ScriptedDialogs::instance().texts().count(limitText), 1);
 }
 
+// A photo whose name is not valid UTF-8 (an old camera, an archive made on
+// Windows) cannot be opened through Qt: it is never left out without a word.
+TEST_F(FolderWatching, PhotosWithUnreadableNamesAreToldNotSilentlyLeftOut)
+{
+    dir = folder(QStringLiteral("shoot"));
+    writeFile(path("good.jpg"), 5);
+    const QByteArray at = QFile::encodeName(dir) + '/';
+    {
+        // Qt cannot make such a file either: the bytes go through the C library.
+        FILE* f = std::fopen((at + "a\xff\xfe.jpg").constData(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("x", f);
+        std::fclose(f);
+    }
+    TForm1& w = makeWindow();
+    ASSERT_TRUE(w.SetDirectory(dir));
+    finishIndexing();
+    const QString said = w.Texto(1, QStringLiteral("MsgBoxNombresIlegibles"));
+    const auto told = [&] {
+        QStringList texts;
+        for (const QString& t : ScriptedDialogs::instance().texts())
+            if (t.startsWith(said))
+                texts << t;
+        return texts;
+    };
+    ASSERT_EQ(told().size(), 1);
+    EXPECT_TRUE(told().first().contains(QStringLiteral("a\\xFF\\xFE.jpg"))) << told().first().toStdString();
+    EXPECT_EQ(gridNames(), QStringList{"good.jpg"});
+    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 1u);
+
+    // Arriving while the folder is watched: told too, and no row without a file.
+    FILE* f = std::fopen((at + "b\xe9.jpg").constData(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    settle("marker.jpg");
+    ASSERT_TRUE(waitUntil([&] { return told().size() == 2; }));
+    EXPECT_TRUE(told().last().contains(QStringLiteral("b\\xE9.jpg"))) << told().last().toStdString();
+    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 2u); // good.jpg and the marker
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
+}
+
 } // namespace
