@@ -153,8 +153,19 @@ void TForm1::bDirectoryListBox1Change()
     ui->Label10->setText(QString());
     ui->Image19->setVisible(false);
     gridSetFocus();
-    // Never left out without a word.
-    Avisa_Nombres_Ilegibles(FileListBox1.unreadable());
+    // Never left out without a word; said once the window is on screen (the
+    // start-up opens its folder before it is painted), unless another folder
+    // came first.
+    if (const QList<QByteArray> ilegibles = FileListBox1.unreadable(); !ilegibles.isEmpty()) {
+        const QString carpeta = Directory();
+        QMetaObject::invokeMethod(
+            this,
+            [this, ilegibles, carpeta] {
+                if (!closed_ && Directory() == carpeta)
+                    Avisa_Nombres_Ilegibles(ilegibles);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TForm1::startIndexing()
