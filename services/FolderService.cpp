@@ -194,9 +194,7 @@ void FolderService::applyOneBatch()
     if (generation != generation_)
         return; // another folder meanwhile: this batch says nothing about it
 
-    // The next batch is as large as fits the slice, judged by this one. A
-    // batch has a cost of its own (the grid order is written back once per
-    // batch), so a turn may take a few slices before batches shrink.
+    // The next batch's size, judged by this one (see kSliceMs).
     const qint64 ms = spent.elapsed();
     if (taken >= batchLimit_ && ms < 2 * kSliceMs)
         batchLimit_ = std::min(kLargestBatch, batchLimit_ * 2);

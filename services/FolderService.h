@@ -55,7 +55,9 @@ struct FolderBatch {
 class FolderService : public QObject {
     Q_OBJECT
 public:
-    // Work per turn of the event loop; a batch grows or shrinks to stay near it.
+    // Work per turn of the event loop. A batch has a cost of its own (the grid
+    // order is written back once per batch), so the next batch grows while a
+    // turn takes less than two slices and shrinks when it takes more than four.
     static constexpr int kSliceMs = 8;
     // What an added file's writer is waited for at most before it is selected anyway.
     static constexpr int kWriterWaitMs = 10000;
