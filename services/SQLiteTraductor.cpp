@@ -1,6 +1,7 @@
 #include "services/SQLiteTraductor.h"
 
 #include "services/SQLiteControl.h"
+#include "services/SQLiteRows.h"
 #include "services/SettingsCheck.h"
 #include "services/SettingsStore.h"
 #include "services/SqlQuote.h"
@@ -11,7 +12,10 @@ namespace SQLiteTraductor {
 
 QString SQLiteTraductor_GetLangPath(const QString& configDatabase)
 {
-    QString ruta = SQLiteControl::SQLite_Query(configDatabase, QStringLiteral("SELECT ruta FROM idiomas WHERE activo='1'"));
+    // Read quietly: a settings file that cannot answer is told once, by the text lookup.
+    QString ruta;
+    sqlite_rows::Database db(configDatabase, sqlite_rows::Database::Access::ReadOnly);
+    db.firstText(QStringLiteral("SELECT ruta FROM idiomas WHERE activo='1'"), &ruta);
     // Installations made on Windows store the path with backslashes.
     ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return ruta;

@@ -13,7 +13,7 @@ namespace SQLiteTraductor {
 QString SQLiteTraductor_GetText(int form, const QString& object);
 
 // The `ruta` of the active language in the given configuration database, with "/"
-// as the folder separator; empty when no language is active.
+// as the folder separator; empty when no language is active or the file cannot be read.
 QString SQLiteTraductor_GetLangPath(const QString& configDatabase);
 
 } // namespace SQLiteTraductor
