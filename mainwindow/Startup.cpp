@@ -17,7 +17,10 @@
 #include "mainwindow/Unit1.h"
 #include "platform/dialogs.h"
 #include "platform/style_manager.h"
+#include "platform/termination_signals.h"
 #include "services/Form6_MsgBox.h"
+#include "services/SettingsCheck.h"
+#include "services/SettingsStore.h"
 #include "tools/Form11_FiltrosSeleccion.h"
 #include "tools/Form19_Histograma.h"
 #include "tools/Form36_CapturaRemota.h"
@@ -30,6 +33,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -160,9 +164,24 @@ QWidget* PrepareStartup(const std::vector<StartupWindow>& windows)
 
 int RunStartup(const std::vector<StartupWindow>& windows)
 {
+    // Without usable settings and texts nothing can start: one message, and the end.
+    if (const std::optional<InstallationProblem> problem =
+            checkInstallation(SettingsStore::defaultPath(), QCoreApplication::applicationDirPath()))
+        endForInstallation(*problem);
     QWidget* mainForm = PrepareStartup(windows);
     if (!mainForm)
         return 0;
+    // Asked to end by the system (logout, a kill, Ctrl+C in a terminal): as a
+    // close of the main window, without questions; the exit code tells which
+    // signal, as a shell would.
+    plat::TerminationSignals ending;
+    int code = 0;
+    QObject::connect(&ending, &plat::TerminationSignals::received, [&code](int signalNumber) {
+        if (Form1)
+            Form1->CierraSinPreguntas();
+        code = 128 + signalNumber;
+        QCoreApplication::exit(code);
+    });
     try {
         mainForm->installEventFilter(new QuitWhenMainFormCloses(mainForm));
         mainForm->show();
@@ -172,7 +191,7 @@ int RunStartup(const std::vector<StartupWindow>& windows)
     } catch (...) {
         plat::ShowMessage(QString());
     }
-    return 0;
+    return code;
 }
 
 int wWinMain(int argc, char** argv)

@@ -6,6 +6,7 @@
 #include "services/CatalogueService.h"
 #include "services/CommandRegistry.h"
 #include "services/FolderIndexer.h"
+#include "services/FolderService.h"
 #include "services/SettingsStore.h"
 #include "services/ToolHost.h"
 
@@ -22,10 +23,11 @@
 #include <memory>
 
 namespace Ui { class TForm1; }
-namespace plat { class FolderWatcher; class HistogramBox; }
-namespace plat { enum class FolderChange; enum class ThumbnailDrag; enum class ThumbnailSortKey; }
+namespace plat { class HistogramBox; }
+namespace plat { enum class ThumbnailDrag; enum class ThumbnailSortKey; }
 class PhotoBadges;
 class PostServidor;
+class ScratchFiles;
 class QDragMoveEvent;
 class QFileSystemModel;
 class QAction;
@@ -67,6 +69,7 @@ class TForm1 : public QMainWindow {
     // The services this window owns; first, since members below refer to them.
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<CatalogueService> catalogue_;
+    std::unique_ptr<FolderService> carpeta_;
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -116,6 +119,9 @@ public:
     // The settings database and the label colours held in memory.
     SettingsStore& settings() { return *settings_; }
     const SettingsStore& settings() const { return *settings_; }
+    // The watching of the folder on screen, which keeps the catalogue in step
+    // with the files on disk, a batch at a time.
+    FolderService& carpeta() { return *carpeta_; }
 
     // ---- Working catalogue ----
     QString catalogPath() const; // temporary folder + Nombre_BDD_Trabajo
@@ -143,6 +149,11 @@ public:
     void FormClose();
     // True once the window has been closed (its shut-down has run).
     bool cerrada() const { return closed_; }
+    // The end of the run when the system asks for it (SIGTERM, SIGINT,
+    // SIGHUP): as a close, without the questions nobody is there to answer;
+    // unsaved marks are dropped with the catalogue, the settings are written.
+    void CierraSinPreguntas();
+    bool isClosed() const { return closed_; }
     void Timer2Timer();
 
     // ---- Layout controls ----
@@ -266,24 +277,21 @@ public:
     void ROTA1Click();
 
     // ---- Folder watching ----
-    // How long an added file may stay open by its writer before it is selected anyway.
-    static constexpr int kEsperaEscritorMs = 10000;
-    int Espera_Escritor_Ms = kEsperaEscritorMs;
+    // One event seen in the folder on screen; it is applied with the next batch.
     void ImageEnFolderMView1AutoRefresh(plat::FolderChange change, const QString& path);
+    // A batch of events, written to the catalogue: the grid follows it at
+    // once, the last file that arrived or changed is selected and the grid
+    // order is written back.
+    void Aplica_Cambios_Carpeta(const FolderBatch& batch);
+    // Photos whose names are not valid UTF-8 cannot be opened: the user is
+    // told which, once (their names as bytes).
+    void Avisa_Nombres_Ilegibles(const QList<QByteArray>& names);
+    // Events not applied yet.
+    int Cambios_Carpeta_Pendientes() const { return carpeta_->pendingChanges(); }
     // Added files whose writer has not closed them yet.
-    int Esperas_Escritor_Pendientes() const { return esperasEscritor_; }
+    int Esperas_Escritor_Pendientes() const { return carpeta_->pendingWriterWaits(); }
     // While alive, the program's own writes to these files raise no folder-watching event.
-    class EscrituraPropia {
-    public:
-        EscrituraPropia(plat::FolderWatcher* watcher, const QStringList& paths);
-        EscrituraPropia(EscrituraPropia&&) noexcept;
-        EscrituraPropia& operator=(EscrituraPropia&&) noexcept;
-        ~EscrituraPropia();
-
-    private:
-        struct Guards;
-        std::unique_ptr<Guards> guards_;
-    };
+    using EscrituraPropia = FolderService::OwnWrites;
     [[nodiscard]] EscrituraPropia IgnorarCambiosPropios(const QStringList& paths);
 
     // Grid calls of labels, order and watching.
@@ -403,6 +411,8 @@ public:
     void MensajeSistema(const QString& title, const QString& text);
     // One line in the debug memo.
     void Log(const QString& line);
+    // Several lines at once.
+    void Log(const QStringList& lines);
 
     // ---- Thumbnail grid: the only places that talk to ImageEnFolderMView1 ----
     int gridImageCount() const;
@@ -439,8 +449,8 @@ public:
     void gridUpdateImage(int index);
     // Paints the cell of `index` again (its overlays changed).
     void gridRepaintImage(int index);
-    // The grid's folder watching, to keep the program's own saves out of it.
-    plat::FolderWatcher* gridWatcher() const;
+    // A batch of changes on disk, under one update lock.
+    void gridApplyFolderChanges(const QList<plat::FolderEvent>& events);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -457,6 +467,8 @@ private:
     bool escribeProyecto(const QString& target, bool conVersion);
     // Asks for a project name to save to; empty when cancelled.
     QString pideNombreProyecto();
+    // What was mended in an opened project's rows, one line per kind.
+    QString textoFilasReparadas(const RowRepairs& reparadas) const;
     void abreProyectoReciente(int id);
     void abreCarpetaSistema(const QString& folder);
 
@@ -481,11 +493,13 @@ private:
     void finishIndexing();
     bool recreateCatalog();
     void reportDatabaseError();
+    void cierra(bool preguntar);
     void reportStartupDatabaseError();
     void openStartFolder();
     void openUsualStartFolder();
     int readIntSetting(const QString& column, int fallback, int min, int max);
-    void writeSetting(const QString& column, const QString& value);
+    // One setting at close; a failure is added to *failures ("column: why").
+    bool writeSetting(const QString& column, const QString& value, QStringList* failures);
     void setStarPictures(int filled);
 
     QString directory_;
@@ -494,6 +508,8 @@ private:
     QStringList wiringFaults_;
     QString infoPanelFailedPhoto_; // the photo the panel last reported unreadable
     std::unique_ptr<ToolHost> host_;
+    // This run's owner lock over its scratch files in the temporary folder.
+    std::unique_ptr<ScratchFiles> temporales_;
     QSet<QString> boundCommands_;
     bool inIndexingTick_ = false;
     bool shown_ = false;
@@ -501,7 +517,9 @@ private:
 
     QSize gridThumbSize_{290, 300}; // the slider's size, restored after the large view
     bool gridFastFilter_ = false;   // and the slider's display filter with it
-    int esperasEscritor_ = 0;        // folder watching: writers still being waited for
+    // The folder holds more photos than the grid shows: the grid stays empty
+    // (and the watching leaves it so) until it holds few enough again.
+    bool rejillaSobreLimite_ = false;
 };
 
 extern TForm1* Form1;

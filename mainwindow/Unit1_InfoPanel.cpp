@@ -105,9 +105,11 @@ void TForm1::MuestraInfoImagen()
 
     if (!canReadPhoto(path)) {
         // Never the previous photo's data under this photo's name; and one
-        // message per photo, not one per scroll or resize.
+        // message per photo, not one per scroll or resize. A photo that is
+        // gone (deleted or renamed by another program) needs no message: the
+        // grid follows the folder at once.
         showNothing();
-        if (infoPanelFailedPhoto_ != path) {
+        if (QFileInfo::exists(path) && infoPanelFailedPhoto_ != path) {
             infoPanelFailedPhoto_ = path;
             Mensaje(QStringLiteral("Error"), Texto(4, QStringLiteral("MsgBox1")), 3);
         }

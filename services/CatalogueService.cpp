@@ -43,7 +43,7 @@ DbResult CatalogueService::run(const QString& statement) const
         return missing(statement);
     DbResult result;
     result.statement = statement;
-    if (!sqlite_rows::execFile(path(), statement, &result.message))
+    if (!sqlite_rows::execFile(path(), statement, &result.message, sqlite_rows::Durability::Scratch))
         result.error = DbError::Failed;
     return result;
 }
@@ -86,7 +86,7 @@ CatalogueService::Creation CatalogueService::create(const QString& version)
     Creation creation;
     const QString file = path();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         creation.file = {DbError::Unreadable, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"), {}};
         sqlite3_close(db);
@@ -167,6 +167,17 @@ DbResult CatalogueService::readUnsaved(bool* unsaved) const
 }
 
 DbResult CatalogueService::readVersion(QString* version) const { return firstText(catalogue_sql::version(), version); }
+
+DbResult CatalogueService::knownPhotos(const QStringList& photos, QSet<QString>* known) const
+{
+    known->clear();
+    if (photos.isEmpty())
+        return {};
+    DbResult result = eachRow(catalogue_sql::knownPaths(photos), [known](const sqlite_rows::Row& row) { known->insert(row.text(0)); });
+    if (!result)
+        known->clear();
+    return result;
+}
 
 // ---- Writes of marks ----
 
@@ -273,6 +284,98 @@ DbResult CatalogueService::removePhotos(const QStringList& photos)
     return result;
 }
 
+FolderRowsResult CatalogueService::applyFolderRows(const FolderRows& rows)
+{
+    FolderRowsResult out;
+    if (rows.isEmpty())
+        return out;
+    const auto withSizes = [](const QStringList& photos) {
+        QList<QPair<QString, qint64>> sized;
+        sized.reserve(photos.size());
+        for (const QString& photo : photos)
+            sized.append({photo, ProcesosImagen::Get_SIZE(photo)});
+        return sized;
+    };
+    QStringList statements;
+    if (!rows.removed.isEmpty())
+        statements.append(catalogue_sql::deletePaths(rows.removed));
+    const int firstAfterRemoval = int(statements.size());
+    if (!rows.added.isEmpty())
+        statements.append(catalogue_sql::insertNewPhotos(withSizes(rows.added)));
+    if (!rows.resized.isEmpty())
+        statements.append(catalogue_sql::updateSizes(withSizes(rows.resized)));
+    out.result.statement = statements.join(QLatin1Char('\n'));
+    if (!exists()) {
+        out.result = missing(out.result.statement);
+        out.removalFailed = !rows.removed.isEmpty();
+        return out;
+    }
+
+    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadWrite, sqlite_rows::Durability::Scratch);
+    int failedAt = -1;
+    const bool written = db.isOpen() && db.inTransaction([&] {
+        for (int i = 0; i < statements.size(); ++i)
+            if (!db.exec(statements.at(i))) {
+                failedAt = i;
+                return false;
+            }
+        return true;
+    });
+    if (!written) {
+        out.result.error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
+        out.result.message = db.error();
+        out.removalFailed = failedAt >= 0 ? failedAt < firstAfterRemoval : !rows.removed.isEmpty();
+        return out;
+    }
+    for (const QString& photo : rows.removed)
+        marks_.remove(photo);
+    for (const QString& photo : rows.added)
+        marks_.insert(photo, PhotoMarks{});
+    if (!rows.removed.isEmpty() || !rows.added.isEmpty())
+        emit marksChanged({MarksChange::What::Rows, rows.removed + rows.added});
+    return out;
+}
+
+DbResult CatalogueService::repairRows(RowRepairs* repairs)
+{
+    *repairs = {};
+    if (!exists())
+        return missing({});
+    DbResult result;
+    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadWrite, sqlite_rows::Durability::Scratch);
+    // Each kind counted, then mended, in this order: a removed row is not counted again below.
+    const struct {
+        QString count;
+        QString mend;
+        int* found;
+    } steps[] = {
+        {catalogue_sql::countRowsWithoutPath(), catalogue_sql::deleteRowsWithoutPath(), &repairs->withoutPath},
+        {catalogue_sql::countRepeatedRows(), catalogue_sql::deleteRepeatedRows(), &repairs->repeated},
+        {catalogue_sql::countStarsOutOfRange(), catalogue_sql::resetStarsOutOfRange(), &repairs->starsOutOfRange},
+        {catalogue_sql::countUnknownLabels(), catalogue_sql::resetUnknownLabels(), &repairs->unknownLabels},
+    };
+    const bool done = db.isOpen() && db.inTransaction([&] {
+        for (const auto& step : steps) {
+            QString n;
+            if (!db.firstText(step.count, &n))
+                return false;
+            *step.found = n.toInt();
+            if (*step.found > 0 && !db.exec(step.mend))
+                return false;
+        }
+        return true;
+    });
+    if (!done) {
+        *repairs = {};
+        result.error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
+        result.message = db.error();
+        return result;
+    }
+    if (repairs->total() > 0)
+        return reloadMarks();
+    return result;
+}
+
 // ---- Other writes ----
 
 DbResult CatalogueService::setSize(const QString& photo)
@@ -339,11 +442,14 @@ ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
             return info;
         }
     QString rows;
-    if (!db.firstText(catalogue_sql::firstPhoto(), &info.firstPath) || !db.firstText(catalogue_sql::rowCount(), &rows)) {
+    QString withFolder;
+    if (!db.firstText(catalogue_sql::firstPhoto(), &info.firstPath) || !db.firstText(catalogue_sql::rowCount(), &rows)
+        || !db.firstText(catalogue_sql::rowsWithFolder(), &withFolder)) {
         info.problem = db.error();
         return info;
     }
     info.rows = rows.toLongLong();
+    info.rowsWithFolder = withFolder.toLongLong();
     info.valid = true;
     return info;
 }

@@ -2,6 +2,7 @@
 // recent projects are in SettingsStoreLists.cpp.
 #include "services/SettingsStore.h"
 
+#include "platform/atomic_file.h"
 #include "services/LabelCodes.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteRows.h"
@@ -54,11 +55,22 @@ DbResult SettingsStore::run(const QString& statement) const
 {
     if (!exists())
         return missing(statement);
+    if (const std::optional<DbResult> refused = readOnlyRefusal(statement))
+        return *refused;
     DbResult result;
     result.statement = statement;
     if (!sqlite_rows::execFile(path(), statement, &result.message))
         result.error = DbError::Failed;
     return result;
+}
+
+std::optional<DbResult> SettingsStore::readOnlyRefusal(const QString& statement) const
+{
+    // A settings file without write permission stays as it is, also for root
+    // (whom SQLite would let write it).
+    if (plat::writePermitted(path()))
+        return std::nullopt;
+    return DbResult{DbError::Failed, QStringLiteral("attempt to write a readonly database"), statement};
 }
 
 DbResult SettingsStore::firstText(const QString& query, QString* value) const

@@ -71,6 +71,8 @@ DbResult SettingsStore::addRecentProject(const QString& project)
 {
     if (!exists())
         return missing({});
+    if (const std::optional<DbResult> refused = readOnlyRefusal({}))
+        return *refused;
     // One connection and one transaction: the list moves whole or not at all.
     sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadWrite);
     const bool ok = db.inTransaction([&] {

@@ -112,6 +112,7 @@ void Geocoder::sendNext()
     request.setTransferTimeout(15000);
     busy_ = true;
     sinceLast_.start();
+    sendTimes_ << sinceLast_.msecsSinceReference();
     QNetworkReply* reply = network_->get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(next.done)] {
         reply->deleteLater();

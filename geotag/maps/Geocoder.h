@@ -61,6 +61,9 @@ public:
     QStringList queries() const { return queries_; }
     void clearQueries() { queries_.clear(); }
 
+    // When each request to the service went out (ms on a steady clock), in order.
+    QList<qint64> sendTimes() const { return sendTimes_; }
+
     static QByteArray userAgent();
     // Reads a Nominatim answer (a JSON array of places with "lat", "lon", "display_name").
     static GeocodeAnswer parseNominatim(const QByteArray& body);
@@ -83,6 +86,7 @@ private:
     QTimer wait_;
     QHash<QString, QPointF> stub_;
     QStringList queries_;
+    QList<qint64> sendTimes_;
 };
 
 } // namespace maps

@@ -33,13 +33,13 @@ TEST(GeocoderService, AddressesArriveExactlyWithTheProgramsNameAndKeepTheirDista
     const QStringList addresses = {QStringLiteral("Calle O'Donnell 5 & \"Sol\" + más"),
                                    QStringLiteral("Plaza Mayor, Madrid"), QStringLiteral("a=b?c#d%20e")};
     QList<maps::GeocodeAnswer> answers;
-    QList<qint64> answeredAt;
-    QElapsedTimer clock;
-    clock.start();
+    QList<qint64> answeredAt; // on the same steady clock as the geocoder's send times
     for (const QString& address : addresses)
         geocoder.lookup(address, [&](const maps::GeocodeAnswer& a) {
             answers << a;
-            answeredAt << clock.elapsed();
+            QElapsedTimer now;
+            now.start();
+            answeredAt << now.msecsSinceReference();
         });
     ASSERT_TRUE(testing_support::waitUntil([&] { return answers.size() == addresses.size(); }, 20000));
 
@@ -57,10 +57,13 @@ TEST(GeocoderService, AddressesArriveExactlyWithTheProgramsNameAndKeepTheirDista
         EXPECT_DOUBLE_EQ(answers[i].places[0].lat, 40.4168);
         EXPECT_DOUBLE_EQ(answers[i].places[0].lng, -3.7038);
     }
-    // Each request waits for the one before it and for the interval: a later
-    // answer can come no sooner than that after the earlier one.
-    for (int i = 1; i < answeredAt.size(); ++i)
-        EXPECT_GE(answeredAt[i] - answeredAt[i - 1], kIntervalMs - 20) << i;
+    // Each request waited for the one before it and for the interval.
+    const QList<qint64> sent = geocoder.sendTimes();
+    ASSERT_EQ(sent.size(), addresses.size());
+    for (int i = 1; i < sent.size(); ++i) {
+        EXPECT_GE(sent[i] - sent[i - 1], kIntervalMs) << i;
+        EXPECT_GE(sent[i], answeredAt[i - 1] - 5) << "request " << i << " went out before the answer before it";
+    }
 }
 
 TEST(GeocoderService, NothingFoundAndAFailingServiceGiveThePagesStatuses)

@@ -111,9 +111,8 @@ TEST_F(InfoPanel, AnUnreadablePhotoShowsNotAvailableWithOneMessageNotThePrevious
     select("a.jpg");
     ASSERT_EQ(values()[7], QStringLiteral("OV-1 Mark II"));
 
-    // Gone behind the program's back (a card pulled out): its row and thumbnail are still there.
-    const QSignalBlocker quiet(window->ui->ImageEnFolderMView1);
-    ASSERT_TRUE(QFile::remove(path("b.jpg")));
+    // Damaged behind the program's back: its row and thumbnail are still there.
+    ASSERT_TRUE(testing_support::writeBytes(path("b.jpg"), QByteArray("not a picture any more")));
     testing_support::ScriptedDialogs::instance().clear();
     select("b.jpg");
     for (const QString& value : values())
@@ -126,6 +125,26 @@ TEST_F(InfoPanel, AnUnreadablePhotoShowsNotAvailableWithOneMessageNotThePrevious
     window->MuestraInfoImagen();
     window->MuestraInfoImagen();
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
+}
+
+TEST_F(InfoPanel, APhotoGoneFromTheFolderShowsNotAvailableWithoutAMessage)
+{
+    PhotoRecipe recipe;
+    recipe.capture = testing_support::CaptureRecipe{};
+    ASSERT_TRUE(makePhoto(path("a.jpg"), recipe));
+    ASSERT_TRUE(makePhoto(path("b.jpg"), recipe));
+    open();
+    select("a.jpg");
+    // Deleted by another program a moment before the folder watching catches up.
+    ASSERT_TRUE(QFile::remove(path("b.jpg")));
+    testing_support::ScriptedDialogs::instance().clear();
+    const int index = window->gridIndexOf(path("b.jpg"));
+    ASSERT_GE(index, 0);
+    window->gridSetSelectedIndex(index);
+    window->MuestraInfoImagen();
+    for (const QString& value : values())
+        EXPECT_EQ(value, QStringLiteral("N/A"));
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
 }
 
 TEST_F(InfoPanel, HiddenPanelReadsNothingAndShowingItAgainDoesNotRefill)
