@@ -1,6 +1,7 @@
 #include "services/CatalogueService.h"
 
 #include "platform/atomic_file.h"
+#include "services/DbFile.h"
 #include "services/LabelCodes.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteRows.h"
@@ -32,51 +33,22 @@ bool CatalogueService::exists() const { return QFileInfo(path()).isFile(); }
 
 // ---- Running statements ----
 
-DbResult CatalogueService::missing(const QString& statement) const
-{
-    return {DbError::Missing, QStringLiteral("no such file: ") + path(), statement};
-}
+DbResult CatalogueService::missing(const QString& statement) const { return db_file::missing(path(), statement); }
 
+// The working catalogue is scratch: a crash loses it anyway, so writes need not wait for the disk.
 DbResult CatalogueService::run(const QString& statement) const
 {
-    if (!exists())
-        return missing(statement);
-    DbResult result;
-    result.statement = statement;
-    if (!sqlite_rows::execFile(path(), statement, &result.message, sqlite_rows::Durability::Scratch))
-        result.error = DbError::Failed;
-    return result;
+    return db_file::run(path(), statement, sqlite_rows::Durability::Scratch);
 }
 
 DbResult CatalogueService::eachRow(const QString& query, const std::function<void(const sqlite_rows::Row&)>& each) const
 {
-    if (!exists())
-        return missing(query);
-    DbResult result;
-    result.statement = query;
-    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadOnly);
-    if (!db.isOpen()) {
-        result.error = DbError::Unreadable;
-        result.message = db.error();
-    } else if (!db.forEachRow(query, each)) {
-        result.error = DbError::Failed;
-        result.message = db.error();
-    }
-    return result;
+    return db_file::eachRow(path(), query, each);
 }
 
 DbResult CatalogueService::firstText(const QString& query, QString* value) const
 {
-    value->clear();
-    bool first = true;
-    DbResult result = eachRow(query, [&](const sqlite_rows::Row& row) {
-        if (first)
-            *value = row.text(0);
-        first = false;
-    });
-    if (!result)
-        value->clear();
-    return result;
+    return db_file::firstText(path(), query, value);
 }
 
 // ---- Schema ----

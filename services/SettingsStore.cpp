@@ -2,6 +2,7 @@
 // recent projects are in SettingsStoreLists.cpp.
 #include "services/SettingsStore.h"
 
+#include "services/DbFile.h"
 #include "platform/atomic_file.h"
 #include "services/LabelCodes.h"
 #include "services/ProcesosImagen.h"
@@ -46,10 +47,7 @@ bool SettingsStore::exists() const { return QFileInfo(path()).isFile(); }
 
 // ---- Running statements ----
 
-DbResult SettingsStore::missing(const QString& statement) const
-{
-    return {DbError::Missing, QStringLiteral("no such file: ") + path(), statement};
-}
+DbResult SettingsStore::missing(const QString& statement) const { return db_file::missing(path(), statement); }
 
 DbResult SettingsStore::run(const QString& statement) const
 {
@@ -57,11 +55,7 @@ DbResult SettingsStore::run(const QString& statement) const
         return missing(statement);
     if (const std::optional<DbResult> refused = readOnlyRefusal(statement))
         return *refused;
-    DbResult result;
-    result.statement = statement;
-    if (!sqlite_rows::execFile(path(), statement, &result.message))
-        result.error = DbError::Failed;
-    return result;
+    return db_file::run(path(), statement);
 }
 
 std::optional<DbResult> SettingsStore::readOnlyRefusal(const QString& statement) const
@@ -75,20 +69,7 @@ std::optional<DbResult> SettingsStore::readOnlyRefusal(const QString& statement)
 
 DbResult SettingsStore::firstText(const QString& query, QString* value) const
 {
-    value->clear();
-    if (!exists())
-        return missing(query);
-    DbResult result;
-    result.statement = query;
-    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadOnly);
-    if (!db.isOpen()) {
-        result.error = DbError::Unreadable;
-        result.message = db.error();
-    } else if (!db.firstText(query, value)) {
-        result.error = DbError::Failed;
-        result.message = db.error();
-    }
-    return result;
+    return db_file::firstText(path(), query, value);
 }
 
 // ---- The configuracion row ----
@@ -204,20 +185,10 @@ std::vector<DbResult> SettingsStore::saveLabelColours()
 DbResult SettingsStore::languages(QStringList* names) const
 {
     names->clear();
-    const QString query = QStringLiteral("SELECT idioma FROM idiomas");
-    if (!exists())
-        return missing(query);
-    DbResult result;
-    result.statement = query;
-    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadOnly);
-    if (!db.isOpen()) {
-        result.error = DbError::Unreadable;
-        result.message = db.error();
-    } else if (!db.forEachRow(query, [names](const sqlite_rows::Row& row) { names->append(row.text(0)); })) {
-        result.error = DbError::Failed;
-        result.message = db.error();
+    const DbResult result = db_file::eachRow(path(), QStringLiteral("SELECT idioma FROM idiomas"),
+                                             [names](const sqlite_rows::Row& row) { names->append(row.text(0)); });
+    if (!result)
         names->clear();
-    }
     return result;
 }
 
