@@ -101,7 +101,7 @@ void TForm32::setUpView()
     plat::CheckableThumbnailGrid* view = ui->ImageEnFolderMView1;
     connect(view, &plat::ThumbnailGrid::allDisplayed, this, &TForm32::Update_Numero_Imagenes);
     connect(view, &plat::CheckableThumbnailGrid::checksChanged, this, &TForm32::Update_Numero_Imagenes);
-    connect(view, &plat::ThumbnailGrid::folderChanged, this, &TForm32::Update_Numero_Imagenes);
+    connect(view, &plat::CheckableThumbnailGrid::filesChanged, this, &TForm32::Update_Numero_Imagenes);
     connect(view, &plat::ThumbnailGrid::contextMenuRequested, this,
             [this](const QPoint& at, int) { PopupMenu1->popup(at); });
 }
@@ -132,7 +132,6 @@ void TForm32::FormCreate()
 {
     plat::CheckableThumbnailGrid* view = ui->ImageEnFolderMView1;
     view->setFileTypesMask(plat::importMaskList());
-    view->setAutoRefresh(true); // follows the card or folder as it changes
     view->setTimeTextColour(QColor(228, 255, 0));
     const QString dark = QStringLiteral("background-color: #191919; color: white;");
     ui->DirectoryListBox1->setStyleSheet(QStringLiteral("QTreeView { %1 }").arg(dark));
@@ -249,6 +248,7 @@ void TForm32::DirectoryListBox1Change()
     plat::CheckableThumbnailGrid* view = ui->ImageEnFolderMView1;
     view->clear();
     view->setFolder(directory_);
+    view->watchFolder(directory_); // follows the card or folder as it changes
     reiniciaEtiquetas();
     Update_Numero_Imagenes();
 }
@@ -452,7 +452,11 @@ void TForm32::Button1Click()
     plat::dialogs().execModal(&progress);
 }
 
-void TForm32::FormClose() { ui->ImageEnFolderMView1->clear(); }
+void TForm32::FormClose()
+{
+    ui->ImageEnFolderMView1->watchFolder(QString());
+    ui->ImageEnFolderMView1->clear();
+}
 
 void TForm32::closeEvent(QCloseEvent* event)
 {

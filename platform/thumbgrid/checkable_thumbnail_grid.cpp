@@ -1,14 +1,19 @@
 #include "platform/thumbgrid/checkable_thumbnail_grid.h"
 
+#include "platform/folder_watcher.h"
 #include "platform/thumbgrid/image_fit.h"
 #include "platform/thumbgrid/thumb_geometry.h"
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+
+#include <utility>
 
 namespace plat {
 
@@ -42,11 +47,65 @@ QString timeText(const QDateTime& when)
 CheckableThumbnailGrid::CheckableThumbnailGrid(QWidget* parent)
     : ThumbnailGrid(parent)
 {
-    // A file that left the folder takes its tick with it.
-    connect(this, &ThumbnailGrid::folderChanged, this, [this](FolderChange change, const QString& path) {
-        if ((change == FolderChange::Removed || change == FolderChange::RenamedOld) && checked_.remove(path))
-            emit checksChanged();
-    });
+}
+
+void CheckableThumbnailGrid::watchFolder(const QString& folder)
+{
+    queued_.clear();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        if (watcher_)
+            watcher_->stop();
+        return;
+    }
+    if (!watcher_) {
+        watcher_ = new FolderWatcher(this);
+        connect(watcher_, &FolderWatcher::fileAdded, this,
+                [this](const QString& path) { queueChange({FolderChange::Added, path, {}}); });
+        connect(watcher_, &FolderWatcher::fileRemoved, this,
+                [this](const QString& path) { queueChange({FolderChange::Removed, path, {}}); });
+        connect(watcher_, &FolderWatcher::fileModified, this,
+                [this](const QString& path) { queueChange({FolderChange::Modified, path, {}}); });
+        connect(watcher_, &FolderWatcher::fileRenamed, this, [this](const QString& oldPath, const QString& newPath) {
+            queueChange({FolderChange::RenamedNew, newPath, oldPath});
+        });
+    }
+    watcher_->setFileTypeMask(FolderWatcher::splitMask(fileTypesMask()));
+    watcher_->setFolder(folder);
+}
+
+void CheckableThumbnailGrid::queueChange(const FolderEvent& event)
+{
+    // A burst of events (a card being copied) is followed in one go.
+    if (queued_.isEmpty())
+        QTimer::singleShot(0, this, &CheckableThumbnailGrid::applyQueued);
+    queued_.append(event);
+}
+
+void CheckableThumbnailGrid::applyQueued()
+{
+    const QList<FolderEvent> events = std::exchange(queued_, {});
+    if (events.isEmpty())
+        return;
+    applyFolderChanges(events);
+    // Ticks follow their files: a renamed photo keeps it, a removed one takes it along.
+    bool ticksChanged = false;
+    for (const FolderEvent& e : events) {
+        if (e.change == FolderChange::RenamedNew && !e.oldPath.isEmpty() && checked_.remove(e.oldPath)) {
+            checked_.insert(e.path);
+            ticksChanged = true;
+        }
+    }
+    for (auto it = checked_.begin(); it != checked_.end();) {
+        if (indexOf(*it) < 0) {
+            it = checked_.erase(it);
+            ticksChanged = true;
+        } else {
+            ++it;
+        }
+    }
+    emit filesChanged();
+    if (ticksChanged)
+        emit checksChanged();
 }
 
 QRect CheckableThumbnailGrid::importPictureArea(const QRect& cell)

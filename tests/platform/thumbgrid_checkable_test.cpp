@@ -83,11 +83,24 @@ TEST_F(CheckableGridTest, SpaceTicksTheSelectionOrUnticksItWhenAllAreTicked)
     EXPECT_EQ(grid.checkedCount(), 0);
 }
 
+TEST_F(CheckableGridTest, RenamedFileKeepsItsTick)
+{
+    grid.setFileTypesMask(QStringLiteral("jpg"));
+    grid.setFolder(dir.path());
+    grid.watchFolder(dir.path());
+    grid.setChecked(grid.indexOf(paths[0]), true);
+    const QString renamed = dir.filePath(QStringLiteral("boda-001.jpg"));
+    ASSERT_TRUE(QFile::rename(paths[0], renamed));
+    ASSERT_TRUE(waitUntil([&] { return grid.indexOf(renamed) >= 0; }));
+    EXPECT_TRUE(grid.isChecked(grid.indexOf(renamed)));
+    EXPECT_EQ(grid.checkedCount(), 1);
+}
+
 TEST_F(CheckableGridTest, FileRemovedFromTheWatchedFolderTakesItsTick)
 {
     grid.setFileTypesMask(QStringLiteral("jpg"));
     grid.setFolder(dir.path());
-    grid.setAutoRefresh(true);
+    grid.watchFolder(dir.path());
     const int row = grid.indexOf(paths[1]);
     ASSERT_GE(row, 0);
     grid.setChecked(row, true);
