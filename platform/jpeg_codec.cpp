@@ -46,6 +46,18 @@ void setError(QString* error, const QString& text)
 
 } // namespace
 
+QSize jpegPictureSize(const QByteArray& data)
+{
+    tjhandle tj = threadDecompressor();
+    int width = 0, height = 0, subsamp = 0, colorspace = 0;
+    if (!tj || data.size() < 4
+        || tjDecompressHeader3(tj, reinterpret_cast<unsigned char*>(const_cast<char*>(data.constData())),
+                               static_cast<unsigned long>(data.size()), &width, &height, &subsamp, &colorspace)
+               != 0)
+        return {};
+    return QSize(width, height);
+}
+
 DecodedJpeg decodeJpegUpright(const QByteArray& data, QImage canvas)
 {
     DecodedJpeg out;
@@ -57,7 +69,8 @@ DecodedJpeg decodeJpegUpright(const QByteArray& data, QImage canvas)
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
     if (tjDecompressHeader3(tj, src, size, &width, &height, &subsamp, &colorspace) != 0)
         return out;
-    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK || width <= 0 || height <= 0)
+    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK || width <= 0 || height <= 0
+        || qint64(width) * height > kMaxJpegPixels)
         return out;
     QImage image = canvas.size() == QSize(width, height) && canvas.format() == QImage::Format_RGB32
                        ? std::move(canvas)

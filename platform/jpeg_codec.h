@@ -6,6 +6,7 @@
 // nothing was drawn (chroma is repeated on decoding, averaged on encoding).
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace plat {
@@ -18,6 +19,14 @@ enum class JpegChroma {
     Grey,    // one grey channel
 };
 
+// The largest picture a whole-picture decode accepts: 250 megapixels (the
+// largest camera photos have about 200). A header claiming more is refused
+// before anything is allocated.
+inline constexpr qint64 kMaxJpegPixels = 250LL * 1000 * 1000;
+
+// Width and height from a JPEG's header; empty when it is no JPEG.
+QSize jpegPictureSize(const QByteArray& data);
+
 struct DecodedJpeg {
     QImage image;                         // Format_RGB32, upright; null on failure
     int orientation = 1;                  // the EXIF orientation that was applied
@@ -25,7 +34,8 @@ struct DecodedJpeg {
 };
 
 // Decodes a whole JPEG and turns it upright by its EXIF orientation. A null
-// image for what libjpeg-turbo cannot turn into RGB (damaged data, CMYK):
+// image for what libjpeg-turbo cannot turn into RGB (damaged data, CMYK, more
+// than kMaxJpegPixels, no memory for it):
 // callers fall back to Qt's reader. A truncated file still gives its picture.
 // Safe to call from any thread. A `canvas` of the stored size in RGB32 that
 // nothing else shares is decoded into instead of new memory (a batch hands

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 
 namespace plat {
 
@@ -65,7 +66,8 @@ JpegPlanes decodeJpegPlanes(const QByteArray& data, JpegPlanes reuse)
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
     if (tjDecompressHeader3(tj, src, size, &width, &height, &subsamp, &colorspace) != 0 || width <= 0 || height <= 0)
         return {};
-    if (colorspace != TJCS_YCbCr || (subsamp != TJSAMP_444 && subsamp != TJSAMP_422 && subsamp != TJSAMP_420))
+    if (colorspace != TJCS_YCbCr || (subsamp != TJSAMP_444 && subsamp != TJSAMP_422 && subsamp != TJSAMP_420)
+        || qint64(width) * height > kMaxJpegPixels)
         return {};
     if (exifOrientationFromBytes(reinterpret_cast<const unsigned char*>(data.constData()), std::size_t(data.size())) != 1)
         return {};
@@ -85,8 +87,13 @@ JpegPlanes decodeJpegPlanes(const QByteArray& data, JpegPlanes reuse)
         p.rows[std::size_t(k)] = dims[k][1];
         const std::size_t need = std::size_t(dims[k][0]) * dims[k][1];
         // Kept at its largest size: a later photo of the same camera touches no new memory.
-        if (p.plane[std::size_t(k)].size() < need)
-            p.plane[std::size_t(k)].resize(need);
+        if (p.plane[std::size_t(k)].size() < need) {
+            try {
+                p.plane[std::size_t(k)].resize(need);
+            } catch (const std::bad_alloc&) {
+                return {}; // no memory for it now: the caller says the photo failed
+            }
+        }
         planes[k] = p.plane[std::size_t(k)].data();
     }
     int strides[3] = {p.stride[0], p.stride[1], p.stride[2]};

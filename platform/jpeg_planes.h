@@ -30,7 +30,8 @@ struct JpegPlanes {
 
 // Decodes `data` into planes. Null for a JPEG that needs turning (orientation
 // other than 1), is grey, CMYK or of another subsampling than 4:4:4, 4:2:2 or
-// 4:2:0, or cannot be read: callers take the RGB way then. `reuse` (planes of
+// 4:2:0, claims more than kMaxJpegPixels, or cannot be read (or held): callers
+// take the RGB way then. `reuse` (planes of
 // an earlier photo) lends its memory.
 JpegPlanes decodeJpegPlanes(const QByteArray& data, JpegPlanes reuse = {});
 

@@ -299,3 +299,67 @@ TEST_F(WatermarkBatchTest, MissingPngIsRefusedBeforeAnyPhotoIsTouched)
 }
 
 } // namespace
+
+#include "tools/watermark/MemoryGate.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST_F(WatermarkBatchTest, PhotoClaimingAHugeSizeFailsWithoutTakingTheMemory)
+{
+    QByteArray bytes = testing_support::photoBytes({});
+    // The frame header's height and width (after FF C0, the length and the precision).
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    for (int k : {5, 6, 7, 8})
+        bytes[sof + k] = char(0xFD);
+    const QString huge = photos + QStringLiteral("/huge.jpg");
+    ASSERT_TRUE(testing_support::writeBytes(huge, bytes));
+    const QString fine = photo(QStringLiteral("fine.jpg"));
+    const QString out = dir.filePath(QStringLiteral("o"));
+    QDir().mkpath(out);
+    const BatchSummary s = run({huge, fine}, OutputMode::OtherFolder, out);
+    EXPECT_EQ(s.written, 1);
+    ASSERT_EQ(s.failed, 1);
+    EXPECT_TRUE(s.failures[0].contains(QStringLiteral("too large"))) << s.failures[0].toStdString();
+}
+
+TEST(WatermarkMemoryGate, PhotosWaitForMemoryAndABigOneRunsAlone)
+{
+    watermark::MemoryGate gate(100);
+    std::atomic<int> inside{0};
+    std::atomic<int> most{0};
+    std::atomic<bool> bigInCompany{false};
+    auto work = [&](qint64 bytes) {
+        watermark::MemoryGate::Hold hold(gate, bytes);
+        const int now = ++inside;
+        most = std::max(most.load(), now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (bytes > 100 && inside.load() != 1)
+            bigInCompany = true;
+        --inside;
+    };
+    {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 6; ++i)
+            threads.emplace_back(work, 40); // two fit at once
+        for (auto& t : threads)
+            t.join();
+    }
+    EXPECT_EQ(most.load(), 2);
+    most = 0;
+    {
+        std::vector<std::thread> threads;
+        threads.emplace_back(work, 500); // larger than the whole budget: alone
+        threads.emplace_back(work, 10);
+        threads.emplace_back(work, 10);
+        for (auto& t : threads)
+            t.join();
+    }
+    EXPECT_LE(most.load(), 2);
+    EXPECT_FALSE(bigInCompany.load());
+}
+
+} // namespace

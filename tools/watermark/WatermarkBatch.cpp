@@ -1,8 +1,8 @@
 #include "tools/watermark/WatermarkBatch.h"
 
 #include "platform/thread_pools.h"
+#include "tools/watermark/MemoryGate.h"
 
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QThreadPool>
@@ -14,6 +14,12 @@
 
 namespace watermark {
 
+namespace {
+// What the photos at work may hold together: enough for every thread with
+// the usual photos, a few at a time with very large ones.
+constexpr qint64 kBatchMemory = 2LL * 1024 * 1024 * 1024;
+} // namespace
+
 struct Batch::Shared {
     QList<BatchItem> items;
     OutputMode mode = OutputMode::OtherFolder;
@@ -21,6 +27,7 @@ struct Batch::Shared {
     PreparedMark mark;
     std::atomic<int> next{0};
     std::atomic<bool> cancelled{false};
+    MemoryGate memory{kBatchMemory};
     Batch* owner = nullptr; // lives until every runner has ended (see ~Batch)
 
     std::mutex mutex;
@@ -96,7 +103,7 @@ bool Batch::start(const QList<BatchItem>& items, OutputMode mode, const Settings
                 const BatchItem& item = shared->items.at(i);
                 const PhotoOutcome outcome = watermarkPhoto(item.source, item.target,
                                                             shared->mode == OutputMode::Overwrite, shared->mark,
-                                                            shared->settings);
+                                                            shared->settings, &shared->memory);
                 QMetaObject::invokeMethod(shared->owner, [owner = shared->owner, i, outcome] {
                     owner->onPhoto(i, outcome.ok, outcome.reason, outcome.notice);
                 }, Qt::QueuedConnection);

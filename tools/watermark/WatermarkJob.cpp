@@ -3,11 +3,14 @@
 #include "platform/atomic_file.h"
 #include "platform/jpeg_planes.h"
 #include "platform/metadata/copy.h"
+#include "tools/watermark/MemoryGate.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+
+#include <optional>
 
 namespace watermark {
 
@@ -61,8 +64,15 @@ UprightPhoto readUpright(const QByteArray& bytes, const QString& path, QString* 
     return out;
 }
 
+qint64 memoryNeeded(QSize picture)
+{
+    // Four bytes a pixel for the picture, three more for the coefficients a
+    // progressive encoder keeps, some for the file itself.
+    return qint64(picture.width()) * picture.height() * 8;
+}
+
 PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool inPlace, const PreparedMark& mark,
-                            const Settings& settings)
+                            const Settings& settings, MemoryGate* gate)
 {
     PhotoOutcome out;
     if (inPlace && !plat::writePermitted(source)) {
@@ -84,6 +94,15 @@ PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool i
         out.reason = QStringLiteral("%1 is empty or cannot be read").arg(source);
         return out;
     }
+
+    const QSize claimed = plat::jpegPictureSize(bytes);
+    if (qint64(claimed.width()) * claimed.height() > plat::kMaxJpegPixels) {
+        out.reason = QStringLiteral("%1 is too large (%2 x %3)").arg(source).arg(claimed.width()).arg(claimed.height());
+        return out;
+    }
+    std::optional<MemoryGate::Hold> memory;
+    if (gate && !claimed.isEmpty())
+        memory.emplace(*gate, memoryNeeded(claimed));
 
     QString error;
     QByteArray encoded;

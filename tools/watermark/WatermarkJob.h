@@ -44,10 +44,17 @@ struct UprightPhoto {
 UprightPhoto readUpright(const QByteArray& bytes, const QString& path, QString* error = nullptr,
                          QImage canvas = QImage());
 
+class MemoryGate;
+
+// Memory one photo of this size needs while it is watermarked (its pixels and
+// the encoder's coefficients), as a batch reserves it.
+qint64 memoryNeeded(QSize picture);
+
 // Watermarks `source` into `target`. With `inPlace` the target is the source
 // itself, and a source without write permission bits is refused (also for
-// root). An existing target without write permission bits is not replaced either.
+// root). An existing target without write permission bits is not replaced
+// either. With a `gate` the photo waits for its memory there first.
 PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool inPlace, const PreparedMark& mark,
-                            const Settings& settings);
+                            const Settings& settings, MemoryGate* gate = nullptr);
 
 } // namespace watermark
