@@ -69,7 +69,6 @@ TForm26::TForm26(ToolHost& host, QWidget* parent)
     for (QRadioButton* type : {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4})
         connect(type, &QRadioButton::clicked, this, &TForm26::RadioButton1Click);
     connect(ui->TrackBar1, &QSlider::valueChanged, this, &TForm26::TrackBar1Change);
-    Traduce();
 
     ladoRevision = [this] {
         // Stepping to another photo or closing the review window closes the panel.
@@ -96,28 +95,6 @@ TForm26::Revision TForm26::RevisionDeVision()
             }};
 }
 
-void TForm26::Traduce()
-{
-    ui->Button2->setToolTip(Texto(26, QStringLiteral("Button2_Hint")));
-    ui->Button2->setText(Texto(26, QStringLiteral("Button2")));
-    ui->Button3->setToolTip(Texto(26, QStringLiteral("Button3_Hint")));
-    ui->Button1->setToolTip(Texto(26, QStringLiteral("Button1_Hint")));
-    ui->Label2->setText(Texto(26, QStringLiteral("Label2")));
-    ui->Label3->setText(Texto(26, QStringLiteral("Label3")));
-    ui->Button3->setText(Texto(26, QStringLiteral("Button3")));
-    ui->Button4->setText(Texto(26, QStringLiteral("Button4")));
-    ui->Button1->setText(Texto(26, QStringLiteral("Button1")));
-    ui->Button4->setToolTip(Texto(26, QStringLiteral("Button4_Hint")));
-    ui->Button5->setText(Texto(26, QStringLiteral("Button5")));
-    ui->Button5->setToolTip(Texto(26, QStringLiteral("Button5_Hint")));
-    ui->Button7->setText(Texto(26, QStringLiteral("Button7")));
-    ui->Button6->setText(Texto(26, QStringLiteral("Button6")));
-    ui->Label7->setText(Texto(26, QStringLiteral("Label7")));
-    ui->Label8->setText(Texto(26, QStringLiteral("Label8")));
-    ui->Label9->setText(Texto(26, QStringLiteral("Label2")));
-    ui->Label10->setText(Texto(26, QStringLiteral("Label3")));
-    ui->ImageEnView1->setToolTip(Texto(26, QStringLiteral("ImageEnView1_Hint")));
-}
 
 QPlainTextEdit* TForm26::HTML_FINAL() const { return ui->HTML_FINAL; }
 

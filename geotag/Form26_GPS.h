@@ -48,7 +48,6 @@ public:
     // Shows the panel for this photo beside this review window (the review
     // window's GPS button, through the command "gps.panel.show").
     void Muestra(const Revision& revision, const QString& photo);
-    void Traduce();
 
     // ---- Handlers ----
     void FormShow();

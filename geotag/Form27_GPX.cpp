@@ -74,7 +74,6 @@ TForm27::TForm27(ToolHost& host, QWidget* parent)
         }
     });
     setUpViews();
-    Traduce();
     ActualizaBotonAnalizar();
 
     host_.commands().add(QStringLiteral("ImportarficheroGPX1"), [this] { ImportarficheroGPX1Click(); });
@@ -190,30 +189,6 @@ void TForm27::setUpViews()
     ui->Chart1->setVisible(false);
 }
 
-void TForm27::Traduce()
-{
-    ui->GroupBox3->setTitle(Texto(27, QStringLiteral("GroupBox3")));
-    ui->ComboBox1->clear();
-    ui->ComboBox1->addItem(Texto(27, QStringLiteral("ComboBox1_Item1")));
-    ui->ComboBox1->addItem(Texto(27, QStringLiteral("ComboBox1_Item2")));
-    ui->ComboBox1->addItem(Texto(27, QStringLiteral("ComboBox1_Item3")));
-    ui->ComboBox2->clear();
-    ui->ComboBox2->addItem(Texto(27, QStringLiteral("ComboBox2_Item1")));
-    ui->ComboBox2->addItem(Texto(27, QStringLiteral("ComboBox2_Item2")));
-    ui->ComboBox2->addItem(Texto(27, QStringLiteral("ComboBox2_Item3")));
-    ui->ComboBox2->addItem(Texto(27, QStringLiteral("ComboBox2_Item4")));
-    ui->ComboBox1->setCurrentIndex(-1);
-    ui->ComboBox2->setCurrentIndex(-1);
-    ui->TrackBar2->setToolTip(Texto(27, QStringLiteral("TrackBar2_Hint")));
-    ui->Button3->setToolTip(Texto(27, QStringLiteral("Button3_Hint")));
-    ui->Estado_EXACTA->setText(Texto(27, QStringLiteral("Estado_EXACTA")));
-    ui->Estado_APROXIMADA->setText(Texto(27, QStringLiteral("Estado_APROXIMADA")));
-    ui->Estado_MODIFICADA->setText(Texto(27, QStringLiteral("Estado_MODIFICADA")));
-    ui->DBGrid2->setToolTip(Texto(27, QStringLiteral("DbGrid2_Hint")));
-    AbrirficheroGPX1->setText(Texto(27, QStringLiteral("PopupMenu1")));
-    ui->Button3->setText(Texto(27, QStringLiteral("Button3")));
-    ui->Button4->setText(Texto(27, QStringLiteral("Button4")));
-}
 
 void TForm27::Mensaje(const QString& title, const QString& text, int kind)
 {

@@ -60,8 +60,6 @@ public:
     void AbreGPX(const QString& path);
     // The import command: the window's own file dialog, then AbreGPX.
     void ImportarficheroGPX1Click();
-    // This window's translated texts (its rows of the translation pass).
-    void Traduce();
 
     // ---- Handlers ----
     void FormShow();

@@ -45,7 +45,6 @@ TForm28::TForm28(ToolHost& host, QWidget* parent)
     connect(ui->ImageEnFolderMView1, &QListWidget::itemClicked, this, [this] { ImageEnFolderMView1Click(); });
     ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(48, 48));
     ui->Panel2->raise();
-    Traduce();
 
     const auto informacion = [this] { InformacionGps(); };
     host_.commands().add(QStringLiteral("VerEditarinformacinGPS1"), informacion);
@@ -54,7 +53,6 @@ TForm28::TForm28(ToolHost& host, QWidget* parent)
 
 TForm28::~TForm28() = default;
 
-void TForm28::Traduce() { ui->Panel2_Caption->setText(Texto(28, QStringLiteral("Panel2"))); }
 
 QPlainTextEdit* TForm28::HTML_FINAL() const { return ui->HTML_FINAL; }
 

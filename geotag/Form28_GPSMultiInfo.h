@@ -31,7 +31,6 @@ public:
     void InformacionGps();
     // Shows the map of these photos modally.
     void Muestra(QStringList photos);
-    void Traduce();
 
     void FormShow();
     void FormClose();

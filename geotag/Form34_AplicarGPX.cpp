@@ -30,12 +30,10 @@ TForm34::TForm34(ToolHost& host, QWidget* parent)
     Timer1.setInterval(1);
     connect(&Timer1, &QTimer::timeout, this, &TForm34::Timer1Timer);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm34::Button1Click);
-    Traduce();
 }
 
 TForm34::~TForm34() = default;
 
-void TForm34::Traduce() { ui->Label1->setText(SQLiteTraductor::SQLiteTraductor_GetText(34, QStringLiteral("Label1"))); }
 
 void TForm34::Aplicar(QList<gpx::GpsWrite> results, std::function<void(int)> written)
 {

@@ -28,7 +28,6 @@ public:
 
     // Writes these results modally; `written(i)` follows each photo written.
     void Aplicar(QList<gpx::GpsWrite> results, std::function<void(int)> written = {});
-    void Traduce();
 
     void FormShow();
     void Timer1Timer();

@@ -30,13 +30,11 @@ TForm35::TForm35(ToolHost& host, QWidget* parent)
     ui->Button1->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     Timer1.setInterval(1);
     connect(&Timer1, &QTimer::timeout, this, &TForm35::Timer1Timer);
-    Traduce();
     host_.commands().add(QStringLiteral("BorrarinformacinGPS1"), [this] { BorrarinformacinGPS1Click(); });
 }
 
 TForm35::~TForm35() = default;
 
-void TForm35::Traduce() { ui->Label1->setText(Texto(35, QStringLiteral("Label1"))); }
 
 void TForm35::BorrarinformacinGPS1Click()
 {

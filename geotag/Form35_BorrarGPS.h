@@ -29,7 +29,6 @@ public:
     void BorrarinformacinGPS1Click();
     // Deletes the GPS data of these photos modally.
     void Borrar(QStringList paths);
-    void Traduce();
 
     void FormShow();
     void Timer1Timer();

@@ -183,9 +183,7 @@ void TForm2::ComboBox1Change()
     Aplica_Traduccion();
 }
 
-// The translation pass over every window belongs here; it comes with the
-// language support, and until then the windows keep the texts of their layouts.
-bool TForm2::Aplica_Traduccion() { return false; }
+bool TForm2::Aplica_Traduccion() { return SQLiteTraductor::SQLiteTraductor_Traduce_Todo(); }
 
 // ---- Events ----
 

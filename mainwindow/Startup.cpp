@@ -18,6 +18,7 @@
 #include "platform/dialogs.h"
 #include "platform/style_manager.h"
 #include "platform/termination_signals.h"
+#include "services/Form16_SeleccionLenguaje.h"
 #include "services/Form6_MsgBox.h"
 #include "services/SettingsCheck.h"
 #include "services/SettingsStore.h"
@@ -47,20 +48,24 @@ QPointer<QWidget> g_mainForm;
 template <class Form>
 StartupWindow window(const char* name, Form*& global)
 {
-    return {name, [&global]() -> QWidget* {
+    return {name,
+            [&global]() -> QWidget* {
                 global = new Form;
                 return global;
-            }};
+            },
+            [&global]() -> QWidget* { return global; }};
 }
 
 // A tool window, given the main window (created first) as its host.
 template <class Form>
 StartupWindow toolWindow(const char* name, Form*& global)
 {
-    return {name, [&global]() -> QWidget* {
+    return {name,
+            [&global]() -> QWidget* {
                 global = new Form(Form1->host());
                 return global;
-            }};
+            },
+            [&global]() -> QWidget* { return global; }};
 }
 
 // The message loop ends when the main window closes, whatever other windows are
@@ -117,6 +122,7 @@ const std::vector<StartupWindow>& StartupWindows()
         window("TForm14", Form14),
         window("TForm2", Form2),
         window("TForm15", Form15),
+        window("TForm16", Form16),
         toolWindow("TForm17", Form17),
         toolWindow("TForm18", Form18),
         window("TForm20", Form20),
@@ -135,6 +141,14 @@ const std::vector<StartupWindow>& StartupWindows()
 }
 
 QWidget* MainForm() { return g_mainForm; }
+
+QWidget* VentanaDeArranque(const QString& name)
+{
+    for (const StartupWindow& w : StartupWindows())
+        if (name == QLatin1String(w.name))
+            return w.current ? w.current() : nullptr;
+    return nullptr;
+}
 
 QWidget* PrepareStartup(const std::vector<StartupWindow>& windows)
 {

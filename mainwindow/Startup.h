@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+
 #include <functional>
 #include <vector>
 
@@ -8,10 +10,15 @@ class QWidget;
 struct StartupWindow {
     const char* name;
     std::function<QWidget*()> create; // creates the window, stores it in its global and returns it
+    std::function<QWidget*()> current = {}; // the window in its global now (nullptr before its creation)
 };
 
 // Every window of the program, main window first.
 const std::vector<StartupWindow>& StartupWindows();
+
+// The window of the start-up table with that class name ("TForm13") as its
+// global holds it now; nullptr for no such window or before its creation.
+QWidget* VentanaDeArranque(const QString& name);
 
 // The window created first at start-up (the main window); nullptr before that.
 QWidget* MainForm();

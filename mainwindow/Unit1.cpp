@@ -9,6 +9,7 @@
 #include "platform/file_names.h"
 #include "platform/metadata/debug_log.h"
 #include "services/ProcesosImagen.h"
+#include "services/SQLiteTraductor.h"
 #include "services/ScratchFiles.h"
 #include "ui_Unit1.h"
 
@@ -72,7 +73,7 @@ TForm1::TForm1(QWidget* parent)
 
     FormCreate();
     Timer2.start();
-    setAcceptDrops(true);
+    setUpDrops();
 }
 
 TForm1::~TForm1()
@@ -80,6 +81,7 @@ TForm1::~TForm1()
     Timer1.stop();
     Timer2.stop();
     ProcesosImagen::SetModoPortableSource({});
+    SQLiteTraductor::SQLiteTraductor_SetVentanas({});
 }
 
 QString TForm1::catalogPath() const { return ProcesosImagen::JoinPath(ProcesosImagen::GetWinTemp(), Nombre_BDD_Trabajo); }
@@ -206,7 +208,7 @@ void TForm1::FormShow()
 {
     shown_ = true;
     if (settings().text(QStringLiteral("primera_ejecucion"), QString()) == QLatin1String("0"))
-        Pendiente_Seleccion_Idioma();
+        Seleccion_Idioma();
 
     const int size = readIntSetting(QStringLiteral("display_size"), 2, 1, 6);
     ui->TrackBar1->setValue(size); // a change of position runs TrackBar1Change
@@ -244,7 +246,7 @@ void TForm1::FormShow()
 
     ui->Label1->setText(QStringLiteral("Ver ") + ProcesosImagen::Dame_Version_Formateada(Version_Programa));
 
-    Pendiente_Traduce_Todo();
+    Traduce_Todo();
     openStartFolder();
 
     if (Internet::CheckeaConexion())

@@ -27,10 +27,14 @@
 namespace Ui { class TForm1; }
 namespace plat { class HistogramBox; }
 namespace plat { enum class ThumbnailDrag; enum class ThumbnailSortKey; }
+class CopiaSoltados;
 class PhotoBadges;
 class PostServidor;
 class ScratchFiles;
+class QDragEnterEvent;
 class QDragMoveEvent;
+class QDropEvent;
+class QUrl;
 class QFileSystemModel;
 class QAction;
 class QMenu;
@@ -354,11 +358,22 @@ public:
     void HistogramBox1Click();
     std::array<plat::HistogramBox*, 5> histogramBoxes() const;
 
-    // ---- Parts of the window built later: each says so instead of pretending ----
-    // First-run language choice; false while the language window is not built.
-    bool Pendiente_Seleccion_Idioma();
-    // Translation pass over every window; false while it is not built.
-    bool Pendiente_Traduce_Todo();
+    // ---- Language ----
+    // The language choice window, modal; true when a language was chosen
+    // (stored, and every window translated).
+    bool Seleccion_Idioma();
+    void Seleccindeidioma1Click();
+    // Every window's texts in the active language; false when a window or
+    // component of the translation table was missing, or the language could not be read.
+    bool Traduce_Todo();
+
+    // ---- Dropped files and folders ----
+    // Local files and folders dropped on the window: one project is opened,
+    // one GPX track goes to the GPX window, one folder is shown; other files
+    // are copied into the folder on screen, never over a file.
+    void WMDropFiles(const QList<QUrl>& urls);
+    // The copies of dropped files, one after another off the interface thread.
+    CopiaSoltados* Soltados = nullptr;
 
     // ---- Update check (Form15) ----
     // The start-up notice to the server, then (Buscar_Actualizaciones) the
@@ -457,6 +472,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // ---- Projects, recent projects and favourite folders ----
@@ -478,6 +496,9 @@ private:
     void setUpMenus();
     // Registers the commands of this window's own entries (about, updates, other programs...).
     void setUpExternalCommands();
+    // The translation pass's windows and the language entry's command.
+    void setUpLanguage();
+    void setUpDrops();
     // Opens the update window once no other modal window is in the way.
     void muestraActualizacion();
     // Tool commands start disabled; each is enabled and connected when a tool registers it.

@@ -185,6 +185,7 @@ void TForm1::setUpMenus()
 
     disableToolCommands();
     setUpExternalCommands();
+    setUpLanguage();
 }
 
 QAction* TForm1::menuEntry(const QString& name)

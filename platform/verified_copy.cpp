@@ -8,6 +8,7 @@
 #include <xxhash.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -116,6 +117,34 @@ VerifiedCopy failed(CopyStatus status, const QString& message)
     return out;
 }
 
+// Renames a file to a name that must not exist yet; false with errno EEXIST
+// when it does (also when it appeared a moment ago). File systems without an
+// atomic way get a hard link, then a placeholder created exclusively.
+bool renameKeepingExisting(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // The name is ours once created exclusively; the rename then only replaces our own placeholder.
+    const int placeholder = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (placeholder < 0)
+        return false;
+    ::close(placeholder);
+    if (::rename(from.constData(), to.constData()) == 0)
+        return true;
+    const int saved = errno;
+    ::unlink(to.constData());
+    errno = saved;
+    return false;
+}
+
 } // namespace
 
 FileIdentity fileIdentity(const QString& path)
@@ -172,7 +201,8 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
 {
     *pending = PendingCopy();
     const QByteArray srcName = QFile::encodeName(src);
-    Fd in(::open(srcName.constData(), O_RDONLY | O_CLOEXEC));
+    // Without waiting: a FIFO or a device would block the open itself (it is refused just below).
+    Fd in(::open(srcName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.fd < 0)
         return failed(CopyStatus::SourceFailed, errnoText("cannot open", src));
     struct stat srcStat {};
@@ -286,17 +316,21 @@ VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control, bool f
     return pending.copy;
 }
 
-VerifiedCopy placeCopy(PendingCopy& pending, bool syncTargetFolder)
+VerifiedCopy placeCopy(PendingCopy& pending, bool syncTargetFolder, bool keepExisting)
 {
     const QString& dst = pending.target;
     if (pending.fd >= 0 || pending.tempName.isEmpty()) {
         pending.discard();
         return failed(CopyStatus::TargetFailed, QStringLiteral("%1 was not checked before naming").arg(dst));
     }
-    if (::rename(pending.tempName.constData(), QFile::encodeName(dst).constData()) != 0) {
+    const QByteArray target = QFile::encodeName(dst);
+    const bool placed = keepExisting ? renameKeepingExisting(pending.tempName, target)
+                                     : ::rename(pending.tempName.constData(), target.constData()) == 0;
+    if (!placed) {
+        const bool exists = errno == EEXIST;
         const QString message = errnoText("cannot name", dst);
         pending.discard();
-        return failed(CopyStatus::TargetFailed, message);
+        return failed(exists ? CopyStatus::TargetExists : CopyStatus::TargetFailed, message);
     }
     pending.tempName.clear(); // it is the target now
     if (syncTargetFolder)
@@ -311,7 +345,7 @@ VerifiedCopy commitCopy(PendingCopy& pending, const CopyControl& control, bool s
     const VerifiedCopy checked = verifyCopy(pending, control, false);
     if (!checked.ok())
         return checked;
-    return placeCopy(pending, syncTargetFolder);
+    return placeCopy(pending, syncTargetFolder, control.keepExisting);
 }
 
 VerifiedCopy copyFileVerified(const QString& src, const QString& dst, const CopyControl& control)

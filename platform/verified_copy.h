@@ -39,6 +39,7 @@ enum class CopyStatus {
     SameFile,       // the target is the source itself (same device and inode)
     SourceFailed,   // the source cannot be opened or read, or is not a plain file
     TargetFailed,   // the copy cannot be written, flushed or renamed (disk full, no permission)
+    TargetExists,   // keepExisting: a file of the target's name is there (nothing was replaced)
     SourceChanged,  // the source changed while it was copied
     VerifyFailed,   // the copy read back differs from what was read from the source
 };
@@ -58,9 +59,12 @@ struct CopyControl {
     // Drop the copy from the page cache before reading it back, so the
     // comparison reads what reached the disk (slower; used before a source is deleted).
     bool verifyFromDisk = false;
+    // Never replace a file of the target's name, also one that appears while
+    // the copy is written: the copy fails with TargetExists instead.
+    bool keepExisting = false;
 };
 
-// Copies src to dst (replacing an existing dst) as described above. The
+// Copies src to dst (replacing an existing dst unless control.keepExisting) as described above. The
 // temporary name is "." + the target's name + ".orvpart-" + six letters, in
 // the target's folder, which no photo mask matches.
 VerifiedCopy copyFileVerified(const QString& src, const QString& dst, const CopyControl& control = {});
@@ -98,7 +102,7 @@ VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control, bool f
 // Flushes the whole file system that holds a written copy, with one commit
 // for every copy written there so far; false when that failed.
 bool flushFileSystemOf(const PendingCopy& pending);
-VerifiedCopy placeCopy(PendingCopy& pending, bool syncFolder);
+VerifiedCopy placeCopy(PendingCopy& pending, bool syncFolder, bool keepExisting = false);
 // Flushes a folder's entries to disk (after renames into it).
 void syncFolder(const QString& folder);
 

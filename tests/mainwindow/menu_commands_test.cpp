@@ -25,6 +25,7 @@ const QStringList kServedHere = {
     QStringLiteral("Forodesoporte1"),      QStringLiteral("ToolButton20"),           QStringLiteral("AbrirconPhotoshop1"),
     QStringLiteral("Abrirconotroeditor1"), QStringLiteral("Abrirenelexplorador1"),   QStringLiteral("Renombrarimagenfsica1"),
     QStringLiteral("ToolButton4"),         QStringLiteral("Informacindeproyecto1"),  QStringLiteral("Importar1"),
+    QStringLiteral("Seleccindeidioma1"),
 };
 
 // Served by tool windows, which register them when they are created.
@@ -37,11 +38,10 @@ const QStringList kServedByTools = {
     QStringLiteral("ToolButton1"),          QStringLiteral("Editar2"),             QStringLiteral("Sesinfotogrfica1"),
 };
 
-// Entries with no work behind them (all hidden but one), and the hidden
-// language entry, which waits for the language choice window.
+// Entries with no work behind them (all hidden but one).
 const QStringList kNoAction = {
     QStringLiteral("Exportar1"),    QStringLiteral("Seleccindecolores1"), QStringLiteral("AbrirconAffinity1"),
-    QStringLiteral("ToolButton2"),  QStringLiteral("VerHistograma1"),     QStringLiteral("Seleccindeidioma1"),
+    QStringLiteral("ToolButton2"),  QStringLiteral("VerHistograma1"),
 };
 
 class MenuCommands : public MainWindowTest {
@@ -129,9 +129,10 @@ TEST_F(MenuCommands, TheWindowRegistersExactlyItsOwnCommandsAndTheirEntriesAreEn
     QStringList expected = kServedHere;
     expected.sort();
     EXPECT_EQ(registered, expected);
+    // (A hidden entry is disabled by its hiding: the language entry waits unseen.)
     for (const QString& name : kServedHere)
         for (QAction* action : w.findChildren<QAction*>(name))
-            EXPECT_TRUE(action->isEnabled()) << name.toStdString();
+            EXPECT_TRUE(action->isEnabled() || !action->isVisible()) << name.toStdString();
     for (const QString& name : kServedByTools + kNoAction) {
         for (QAction* action : w.findChildren<QAction*>(name))
             EXPECT_FALSE(action->isEnabled()) << name.toStdString();

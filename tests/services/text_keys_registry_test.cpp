@@ -2,7 +2,10 @@
 // The keys are read from the program's sources: a call such as
 //   SQLiteTraductor_GetText(0, "MsgBox4")   or   SQLiteTraductor_GetText(6, QStringLiteral("Button1"))
 // (also through a short wrapper named Texto) registers (0, "MsgBox4"). Keys built
-// at run time cannot be read that way and are listed in kComputedKeys.
+// at run time cannot be read that way and are listed in kComputedKeys. The
+// translation pass's keys come from its table.
+#include "services/TraduccionVentanas.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -52,6 +55,9 @@ std::map<Key, QString> keysInSources()
     }
     for (const Key& k : kComputedKeys)
         keys.emplace(k, QStringLiteral("(built at run time)"));
+    for (const SQLiteTraductor::FilaTraduccion& row : SQLiteTraductor::TablaTraduccion())
+        keys.emplace(Key{row.form, QLatin1String(row.clave)},
+                     QStringLiteral("the translation pass (") + QLatin1String(row.ventana) + QLatin1Char(')'));
     return keys;
 }
 
@@ -97,6 +103,8 @@ TEST(TextKeys, SourcesAreFound)
     // The message box's own buttons prove that the scan reads the sources.
     EXPECT_TRUE(keys.count({6, QStringLiteral("Button1")}));
     EXPECT_TRUE(keys.count({6, QStringLiteral("Button2")}));
+    // and that the translation table is read.
+    EXPECT_TRUE(keys.count({1, QStringLiteral("MainMenu1Sub1")}));
 }
 
 TEST(TextKeys, EveryKeyTheProgramUsesHasATextInEveryLanguage)
