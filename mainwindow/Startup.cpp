@@ -7,6 +7,8 @@
 #include "platform/dialogs.h"
 #include "platform/style_manager.h"
 #include "services/Form6_MsgBox.h"
+#include "tools/Form13_ExportarImagenes.h"
+#include "tools/Form4_EdicionMetadatos.h"
 #include "ui_SplashScreen.h"
 
 #include <QApplication>
@@ -82,7 +84,9 @@ const std::vector<StartupWindow>& StartupWindows()
 {
     static const std::vector<StartupWindow> table = {
         window("TForm1", Form1),
+        toolWindow("TForm4", Form4),
         window("TForm6", Form6),
+        toolWindow("TForm13", Form13),
         window("TForm14", Form14),
         window("TForm2", Form2),
     };

@@ -226,6 +226,9 @@ void TForm1::bindCommand(const QString& name)
 {
     if (boundCommands_.contains(name))
         return; // connected already; the registry calls the newest handler
+    // Commands between windows ("iptc.editFile") have a dotted name and no entry.
+    if (name.contains(QLatin1Char('.')))
+        return;
     const QList<QAction*> actions = findChildren<QAction*>(name);
     QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>(name);
     if (actions.isEmpty() && buttons.isEmpty()) {
