@@ -40,26 +40,6 @@ mode_t currentUmask()
     return mask;
 }
 
-// The permissions a new file gets: 0666 minus the umask.
-QFileDevice::Permissions defaultPermissions()
-{
-    const mode_t mode = 0666 & ~currentUmask();
-    QFileDevice::Permissions p;
-    if (mode & S_IRUSR)
-        p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (mode & S_IWUSR)
-        p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (mode & S_IRGRP)
-        p |= QFileDevice::ReadGroup;
-    if (mode & S_IWGRP)
-        p |= QFileDevice::WriteGroup;
-    if (mode & S_IROTH)
-        p |= QFileDevice::ReadOther;
-    if (mode & S_IWOTH)
-        p |= QFileDevice::WriteOther;
-    return p;
-}
-
 // A temporary file beside target, open for writing; -1 on failure.
 int createTemp(const QString& target, QString* tempPath, QString* error)
 {
@@ -116,7 +96,7 @@ bool finish(int fd, bool written, const QString& temp, const QString& target, QS
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : target_(std::move(other.target_))
     , temp_(std::exchange(other.temp_, QString()))
-    , newPermissions_(other.newPermissions_)
+    , newMode_(other.newMode_)
 {
 }
 
@@ -126,7 +106,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept
         discard();
         target_ = std::move(other.target_);
         temp_ = std::exchange(other.temp_, QString());
-        newPermissions_ = other.newPermissions_;
+        newMode_ = other.newMode_;
     }
     return *this;
 }
@@ -144,7 +124,7 @@ StagedFile StagedFile::fromBytes(const QString& target, const QByteArray& data, 
         return staged;
     staged.target_ = target;
     staged.temp_ = temp;
-    staged.newPermissions_ = defaultPermissions();
+    staged.newMode_ = 0666 & ~currentUmask();
     return staged;
 }
 
@@ -152,7 +132,9 @@ StagedFile StagedFile::fromCopy(const QString& src, const QString& target, QStri
 {
     StagedFile staged;
     QFile in(src);
-    if (!in.open(QIODevice::ReadOnly)) {
+    struct stat st {};
+    // The mode bits themselves: Qt's view of them adds what root may do anyway.
+    if (!in.open(QIODevice::ReadOnly) || ::fstat(in.handle(), &st) != 0) {
         setError(error, QStringLiteral("cannot read %1: %2").arg(src, in.errorString()));
         return staged;
     }
@@ -179,7 +161,7 @@ StagedFile StagedFile::fromCopy(const QString& src, const QString& target, QStri
         return staged;
     staged.target_ = target;
     staged.temp_ = temp;
-    staged.newPermissions_ = in.permissions();
+    staged.newMode_ = st.st_mode & 07777;
     return staged;
 }
 
@@ -197,7 +179,7 @@ bool StagedFile::commit(QString* error)
         if (::chown(temp.constData(), st.st_uid, st.st_gid) != 0)
             (void)::chown(temp.constData(), uid_t(-1), st.st_gid);
     } else {
-        QFile::setPermissions(temp_, newPermissions_);
+        ::chmod(temp.constData(), mode_t(newMode_));
     }
     if (::rename(temp.constData(), target.constData()) != 0) {
         setError(error, QStringLiteral("cannot put %1 in place: %2").arg(target_, systemError()));

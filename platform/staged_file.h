@@ -6,7 +6,6 @@
 // The temporary file sits beside the target under "<name>.<random>", a name
 // outside every photo mask.
 #include <QByteArray>
-#include <QFileDevice>
 #include <QString>
 
 namespace plat {
@@ -42,7 +41,7 @@ public:
 private:
     QString target_;
     QString temp_;
-    QFileDevice::Permissions newPermissions_;
+    unsigned newMode_ = 0; // permission bits of a new target
 };
 
 } // namespace plat
