@@ -54,9 +54,11 @@ public:
     // The window's rows of the program's translation pass.
     void Traduce();
 
+    // Closing: as the window's FormClose.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void done(int result) override;
 
 private:
     void startExport(const QList<export_images::ExportItem>& items, const export_images::ExportSettings& settings);

@@ -399,7 +399,7 @@ void TForm4::Button2Click()
     ui->ProgressBar2->show();
     i_timer4 = 0;
     updateButtons();
-    Timer2.start();
+    Timer2Timer(); // the first photo at once; each next one when the one before is written
 }
 
 void TForm4::Timer2Timer()

@@ -104,9 +104,11 @@ public:
     // The window's rows of the program's translation pass.
     void Traduce();
 
+    // Closing: as the window's FormClose.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

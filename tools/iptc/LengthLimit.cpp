@@ -39,11 +39,8 @@ LengthLimit::LengthLimit(QLineEdit* edit, int maxLength)
     , maxLength_(maxLength)
     , last_(edit->text())
 {
-    connect(edit, &QLineEdit::textEdited, this, &LengthLimit::edited);
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (!applying_)
-            last_ = t;
-    });
+    // Every change but the program's own (setText) counts as typing.
+    connect(edit, &QLineEdit::textChanged, this, &LengthLimit::edited);
 }
 
 LengthLimit::LengthLimit(QPlainTextEdit* memo, int maxLength)
