@@ -38,6 +38,12 @@ ExportJob::~ExportJob()
     shared_->idle.wait(wait, [this] { return shared_->running == 0; });
 }
 
+int ExportJob::threadsWorking() const
+{
+    const std::lock_guard<std::mutex> guard(shared_->lock);
+    return shared_->running;
+}
+
 void ExportJob::start()
 {
     if (state_ != State::Idle)
@@ -64,6 +70,8 @@ void ExportJob::dispatch()
         }
         plat::decodePool().start([self, shared, index, item, settings] {
             auto result = std::make_shared<StepResult>(exportOne(item, settings, shared->cancel));
+            if (shared->cancel.load())
+                result->staged.discard(); // the export ended meanwhile
             // Handed over to the job in the event loop; dropped (its file discarded) if the job is gone.
             QMetaObject::invokeMethod(
                 qApp,

@@ -33,6 +33,9 @@ public:
     // Entries put in place so far.
     int done() const { return next_; }
     const QList<ExportItem>& items() const { return items_; }
+    // Entries still being made on the threads (also after the job ended:
+    // what they make then is discarded).
+    int threadsWorking() const;
 
 signals:
     // Entry `index` is in place.
