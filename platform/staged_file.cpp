@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 #include <cstring>
@@ -162,6 +163,64 @@ StagedFile StagedFile::fromCopy(const QString& src, const QString& target, QStri
     staged.target_ = target;
     staged.temp_ = temp;
     staged.newMode_ = st.st_mode & 07777;
+    return staged;
+}
+
+StagedFile StagedFile::fromHeadAndTail(const QString& target, const QByteArray& head, const QString& tailSource,
+                                       qint64 tailOffset, QString* error)
+{
+    StagedFile staged;
+    const int in = ::open(QFile::encodeName(tailSource).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0 || tailOffset < 0 || tailOffset > st.st_size) {
+        setError(error, QStringLiteral("cannot read %1: %2").arg(tailSource, systemError()));
+        if (in >= 0)
+            ::close(in);
+        return staged;
+    }
+    QString temp;
+    const int fd = createTemp(target, &temp, error);
+    if (fd < 0) {
+        ::close(in);
+        return staged;
+    }
+    bool written = writeAll(fd, head.constData(), head.size());
+    loff_t from = tailOffset;
+    qint64 left = st.st_size - tailOffset;
+    bool kernelCopy = true;
+    while (written && left > 0) {
+        if (kernelCopy) {
+            const ssize_t n = ::copy_file_range(in, &from, fd, nullptr, std::size_t(left), 0);
+            if (n > 0) {
+                left -= n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+                written = false;
+                break;
+            }
+            kernelCopy = false; // not here: copy through memory
+        }
+        char buffer[1 << 16];
+        const ssize_t n = ::pread(in, buffer, std::min<qint64>(left, qint64(sizeof buffer)), from);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        written = writeAll(fd, buffer, n);
+        from += n;
+        left -= n;
+    }
+    ::close(in);
+    if (!finish(fd, written, temp, target, error))
+        return staged;
+    staged.target_ = target;
+    staged.temp_ = temp;
+    staged.newMode_ = 0666 & ~currentUmask();
     return staged;
 }
 

@@ -24,6 +24,12 @@ public:
     // temporary file cannot be made, written or flushed.
     static StagedFile fromBytes(const QString& target, const QByteArray& data, QString* error = nullptr);
     static StagedFile fromCopy(const QString& src, const QString& target, QString* error = nullptr);
+    // `head`, then the bytes of the file `tailSource` from `tailOffset` to its
+    // end (copied by the kernel where it can): a file whose first part
+    // changed and whose bulk stays, such as a JPEG with new metadata. A new
+    // target gets the usual permissions.
+    static StagedFile fromHeadAndTail(const QString& target, const QByteArray& head, const QString& tailSource,
+                                      qint64 tailOffset, QString* error = nullptr);
 
     bool valid() const { return !temp_.isEmpty(); }
     QString target() const { return target_; }
