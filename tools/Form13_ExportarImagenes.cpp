@@ -71,6 +71,8 @@ TForm13::TForm13(ToolHost& host, QWidget* parent)
 {
     ui->setupUi(this);
     setFixedSize(size());
+    // Options that do not apply now look it.
+    setStyleSheet(QStringLiteral("QLabel:disabled, QLineEdit:disabled, QComboBox:disabled { color: #808080; }"));
     ui->ListBox1->setItemDelegate(new SourceListDelegate(this, ui->ListBox1));
 
     connect(ui->Edit1, &QLineEdit::textChanged, this, &TForm13::Edit1Change);
