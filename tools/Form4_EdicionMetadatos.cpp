@@ -81,8 +81,8 @@ TForm4::TForm4(ToolHost& host, QWidget* parent)
     connect(ui->Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
-    connect(ui->ImageEnMView1, &QListWidget::itemClicked, this, [this] { ImageEnMView1ImageSelect(); });
-    connect(ui->ImageEnMView1, &QListWidget::itemActivated, this, [this] { ImageEnMView1ImageSelect(); });
+    // Picked with the mouse or the keyboard (the program's own picks are silent).
+    connect(ui->ImageEnMView1, &QListWidget::currentItemChanged, this, [this] { ImageEnMView1ImageSelect(); });
 
     ui->ImageEnMView1->setStyleSheet(QStringLiteral(
         "QListWidget { background-color: #191919; color: #ffffff; }"
@@ -153,7 +153,10 @@ void TForm4::FormShow()
     for (int f = 0; f < FieldCount; ++f)
         limits_[std::size_t(f)]->setMaxLength(kFields[std::size_t(f)].maxLength);
     shownPath_.clear();
-    ui->ImageEnMView1->clear();
+    {
+        const QSignalBlocker quiet(ui->ImageEnMView1);
+        ui->ImageEnMView1->clear();
+    }
     pendingThumbnails_ = 0;
     clearFields();
 
@@ -259,7 +262,10 @@ void TForm4::FormClose()
     ++generation_;
     pendingThumbnails_ = 0;
     shown_ = false;
-    ui->ImageEnMView1->clear();
+    {
+        const QSignalBlocker quiet(ui->ImageEnMView1);
+        ui->ImageEnMView1->clear();
+    }
     ui->Label2->setText(QStringLiteral("0"));
     if (applyingToAll_)
         closedWhileApplying_ = true;
@@ -322,7 +328,7 @@ void TForm4::ImageEnMView1ImageSelect()
     if (writing_ || isFilling())
         return;
     const QListWidgetItem* item = ui->ImageEnMView1->currentItem();
-    if (item && item->data(Qt::UserRole).toString() == shownPath_)
+    if (!item || item->data(Qt::UserRole).toString() == shownPath_)
         return;
     Muestra_Metadatos();
 }

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 
 using namespace form4_testing;
@@ -228,6 +229,24 @@ TEST_F(Form4Test, ClosingStopsFillingTheStrip)
     EXPECT_TRUE(form->stripFiles().isEmpty());
     EXPECT_EQ(host->thumbnailRequests.size(), requests);
     EXPECT_EQ(form->ui->Label2->text(), QStringLiteral("0"));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(Form4Test, PickingAnotherPhotoWithTheKeyboardLoadsItsTexts)
+{
+    photo("a.jpg", titled("A"));
+    photo("b.jpg", titled("B"));
+    host->selection = {0, 1};
+    showGrid();
+    ASSERT_EQ(form->ui->Edit1->text(), QStringLiteral("B"));
+    form->setFieldText(iptc_editor::Title, QStringLiteral("not applied"));
+
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->ui->ImageEnMView1, &left);
+
+    EXPECT_EQ(form->fileShown(), form->stripFiles().first());
+    EXPECT_EQ(form->ui->Edit1->text(), QStringLiteral("A")); // edits not applied are dropped
+    EXPECT_TRUE(messages().isEmpty());
 }
 
 TEST_F(Form4Test, TheStripTakesTheCamerasPreviewOrElseTheGridsThumbnail)
