@@ -89,8 +89,8 @@ bool decodeWithQt(const QByteArray& source, Decoded& out, QString* error)
     }
     const bool grey = image.format() == QImage::Format_Grayscale8;
     if (!grey)
-        image.convertTo(QImage::Format_RGB888);
-    out.channels = grey ? 1 : 3;
+        image.convertTo(QImage::Format_RGBX8888);
+    out.channels = grey ? 1 : 4;
     out.size = image.size();
     const int rowBytes = image.width() * out.channels;
     out.pixels.resize(std::size_t(rowBytes) * image.height());
@@ -143,13 +143,14 @@ JpegResizeResult resizeJpeg(const QByteArray& source, int longestSide, int quali
             if (!decodeWithQt(source, decoded, &error))
                 return failed(Status::Unreadable, error);
         } else {
+            // Colour as RGBX: four bytes a pixel keep the resampler on whole vectors.
             const bool grey = colourspace == TJCS_GRAY;
-            decoded.channels = grey ? 1 : 3;
+            decoded.channels = grey ? 1 : 4;
             decoded.size = coveringDecodeSize(QSize(width, height), target * kDecodeMargin);
             decoded.pixels.resize(std::size_t(decoded.size.width()) * decoded.channels * decoded.size.height());
             if (tjDecompress2(decompressor.get(), data, dataSize, decoded.pixels.data(), decoded.size.width(),
                               decoded.size.width() * decoded.channels, decoded.size.height(),
-                              grey ? TJPF_GRAY : TJPF_RGB, TJFLAG_ACCURATEDCT)
+                              grey ? TJPF_GRAY : TJPF_RGBX, TJFLAG_ACCURATEDCT)
                     != 0
                 && tjGetErrorCode(decompressor.get()) != TJERR_WARNING) // a cut-off file still gives its pixels
                 return failed(Status::Unreadable, QString::fromUtf8(tjGetErrorStr2(decompressor.get())));
@@ -180,7 +181,7 @@ JpegResizeResult resizeJpeg(const QByteArray& source, int longestSide, int quali
         unsigned long encodedSize = 0;
         const int chroma = channels == 1 ? TJSAMP_GRAY : quality >= 90 ? TJSAMP_444 : TJSAMP_420;
         const int rc = tjCompress2(compressor.get(), pixels, target.width(), target.width() * channels,
-                                   target.height(), channels == 1 ? TJPF_GRAY : TJPF_RGB, &encoded, &encodedSize,
+                                   target.height(), channels == 1 ? TJPF_GRAY : TJPF_RGBX, &encoded, &encodedSize,
                                    chroma, quality, TJFLAG_ACCURATEDCT);
         std::unique_ptr<unsigned char, TjBufferDeleter> owned(encoded);
         if (rc != 0)

@@ -20,16 +20,22 @@ constexpr int kCancelCheckRows = 32;
 #define ORV_VECTOR_CLONES
 #endif
 
-// One input row (converted to float) filtered across into `out`.
+// Four floats handled as one: a pixel of up to four channels per operation.
+typedef float Lanes __attribute__((vector_size(16)));
+
+// How many floats a pixel takes in the working rows: three channels are
+// padded to four so that each tap is one vector operation.
+int laneWidth(int channels) { return channels == 1 ? 1 : 4; }
+
+// One input row (converted to float, laneWidth values a pixel) filtered across into `out`.
 ORV_VECTOR_CLONES
-void filterRow(const float* in, float* out, const AxisWeights& axis, int channels)
+void filterRow(const float* in, float* out, const AxisWeights& axis, int lanes)
 {
     const int outWidth = int(axis.taps.size());
     const float* weights = axis.weights.data();
-    switch (channels) {
-    case 1:
+    if (lanes == 1) {
         for (int x = 0; x < outWidth; ++x) {
-            const Taps t = axis.taps[x];
+            const Taps t = axis.taps[std::size_t(x)];
             const float* w = weights + std::size_t(x) * axis.stride;
             const float* p = in + t.first;
             float s = 0;
@@ -37,44 +43,37 @@ void filterRow(const float* in, float* out, const AxisWeights& axis, int channel
                 s += w[k] * p[k];
             out[x] = s;
         }
-        break;
-    case 3:
-        for (int x = 0; x < outWidth; ++x) {
-            const Taps t = axis.taps[x];
-            const float* w = weights + std::size_t(x) * axis.stride;
-            const float* p = in + std::size_t(t.first) * 3;
-            float r = 0, g = 0, b = 0;
-            for (int k = 0; k < t.count; ++k) {
-                r += w[k] * p[3 * k];
-                g += w[k] * p[3 * k + 1];
-                b += w[k] * p[3 * k + 2];
-            }
-            out[3 * x] = r;
-            out[3 * x + 1] = g;
-            out[3 * x + 2] = b;
+        return;
+    }
+    for (int x = 0; x < outWidth; ++x) {
+        const Taps t = axis.taps[std::size_t(x)];
+        const float* w = weights + std::size_t(x) * axis.stride;
+        const float* p = in + std::size_t(t.first) * 4;
+        Lanes sum = {0, 0, 0, 0};
+        for (int k = 0; k < t.count; ++k) {
+            Lanes pixel;
+            std::memcpy(&pixel, p + 4 * k, sizeof pixel);
+            sum += w[k] * pixel;
         }
-        break;
-    default:
-        for (int x = 0; x < outWidth; ++x) {
-            const Taps t = axis.taps[x];
-            const float* w = weights + std::size_t(x) * axis.stride;
-            const float* p = in + std::size_t(t.first) * channels;
-            for (int c = 0; c < channels; ++c) {
-                float s = 0;
-                for (int k = 0; k < t.count; ++k)
-                    s += w[k] * p[k * channels + c];
-                out[std::size_t(x) * channels + c] = s;
-            }
-        }
-        break;
+        std::memcpy(out + std::size_t(x) * 4, &sum, sizeof sum);
     }
 }
 
+// One row of 8-bit pixels to floats, padded to the lane width.
 ORV_VECTOR_CLONES
-void toFloat(const std::uint8_t* in, float* out, int n)
+void toFloat(const std::uint8_t* in, float* out, int width, int channels)
 {
-    for (int i = 0; i < n; ++i)
-        out[i] = float(in[i]);
+    if (channels == 1 || channels == 4) {
+        for (int i = 0; i < width * channels; ++i)
+            out[i] = float(in[i]);
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        for (int c = 0; c < channels; ++c)
+            out[4 * x + c] = float(in[channels * x + c]);
+        for (int c = channels; c < 4; ++c)
+            out[4 * x + c] = 0;
+    }
 }
 
 // acc += w * row, over n values.
@@ -85,13 +84,19 @@ void accumulate(float* acc, const float* row, float w, int n)
         acc[i] += w * row[i];
 }
 
+// Rounds a row of floats (laneWidth values a pixel) into 8-bit pixels.
 ORV_VECTOR_CLONES
-void storeRow(const float* acc, std::uint8_t* out, int n)
+void storeRow(const float* acc, std::uint8_t* out, int width, int channels)
 {
-    for (int i = 0; i < n; ++i) {
-        const float v = std::clamp(acc[i] + 0.5f, 0.0f, 255.0f);
-        out[i] = std::uint8_t(int(v));
+    const auto toByte = [](float v) { return std::uint8_t(int(std::clamp(v + 0.5f, 0.0f, 255.0f))); };
+    if (channels == 1 || channels == 4) {
+        for (int i = 0; i < width * channels; ++i)
+            out[i] = toByte(acc[i]);
+        return;
     }
+    for (int x = 0; x < width; ++x)
+        for (int c = 0; c < channels; ++c)
+            out[channels * x + c] = toByte(acc[4 * x + c]);
 }
 
 bool sane(const PixelView& in, int outWidth, int outHeight, int outStride)
@@ -166,23 +171,24 @@ bool resampleLanczos3(const PixelView& in, std::uint8_t* out, int outWidth, int 
     if (!out || !sane(in, outWidth, outHeight, outStride))
         return false;
     const int channels = in.channels;
+    const int lanes = laneWidth(channels);
     const AxisWeights across = lanczos3Weights(in.width, outWidth);
     const AxisWeights down = lanczos3Weights(in.height, outHeight);
-    const int rowValues = outWidth * channels;
+    const int rowValues = outWidth * lanes;
 
     // Rows filtered across, kept in a ring indexed by input row.
     const int ringSize = down.stride + 1;
     std::vector<float> ring(std::size_t(ringSize) * rowValues);
     std::vector<int> ringRow(std::size_t(ringSize), -1);
-    std::vector<float> inRow(std::size_t(in.width) * channels);
+    std::vector<float> inRow(std::size_t(in.width) * lanes);
     std::vector<float> acc(static_cast<std::size_t>(rowValues));
 
     auto filtered = [&](int y) -> const float* {
         const int slot = y % ringSize;
         float* row = ring.data() + std::size_t(slot) * rowValues;
         if (ringRow[std::size_t(slot)] != y) {
-            toFloat(in.data + std::size_t(y) * in.stride, inRow.data(), in.width * channels);
-            filterRow(inRow.data(), row, across, channels);
+            toFloat(in.data + std::size_t(y) * in.stride, inRow.data(), in.width, channels);
+            filterRow(inRow.data(), row, across, lanes);
             ringRow[std::size_t(slot)] = y;
         }
         return row;
@@ -196,7 +202,7 @@ bool resampleLanczos3(const PixelView& in, std::uint8_t* out, int outWidth, int 
         std::fill(acc.begin(), acc.end(), 0.0f);
         for (int k = 0; k < t.count; ++k)
             accumulate(acc.data(), filtered(t.first + k), w[k], rowValues);
-        storeRow(acc.data(), out + std::size_t(y) * outStride, rowValues);
+        storeRow(acc.data(), out + std::size_t(y) * outStride, outWidth, channels);
     }
     return true;
 }
