@@ -41,6 +41,16 @@ mode_t currentUmask()
     return mask;
 }
 
+// Where the content goes: through symbolic links to the file they name.
+QString resolved(const QString& target)
+{
+    const QFileInfo info(target);
+    if (!info.isSymLink())
+        return target;
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? info.symLinkTarget() : real;
+}
+
 // A temporary file beside target, open for writing; -1 on failure.
 int createTemp(const QString& target, QString* tempPath, QString* error)
 {
@@ -114,8 +124,9 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept
 
 StagedFile::~StagedFile() { discard(); }
 
-StagedFile StagedFile::fromBytes(const QString& target, const QByteArray& data, QString* error)
+StagedFile StagedFile::fromBytes(const QString& link, const QByteArray& data, QString* error)
 {
+    const QString target = resolved(link);
     StagedFile staged;
     QString temp;
     const int fd = createTemp(target, &temp, error);
@@ -129,8 +140,9 @@ StagedFile StagedFile::fromBytes(const QString& target, const QByteArray& data, 
     return staged;
 }
 
-StagedFile StagedFile::fromCopy(const QString& src, const QString& target, QString* error)
+StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString* error)
 {
+    const QString target = resolved(link);
     StagedFile staged;
     QFile in(src);
     struct stat st {};
@@ -166,9 +178,10 @@ StagedFile StagedFile::fromCopy(const QString& src, const QString& target, QStri
     return staged;
 }
 
-StagedFile StagedFile::fromHeadAndTail(const QString& target, const QByteArray& head, const QString& tailSource,
+StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& head, const QString& tailSource,
                                        qint64 tailOffset, QString* error)
 {
+    const QString target = resolved(link);
     StagedFile staged;
     const int in = ::open(QFile::encodeName(tailSource).constData(), O_RDONLY | O_CLOEXEC);
     struct stat st {};

@@ -4,7 +4,8 @@
 // threads) and put in place in a chosen order. Until then the target is
 // untouched; a staged file that is never put in place leaves nothing behind.
 // The temporary file sits beside the target under "<name>.<random>", a name
-// outside every photo mask.
+// outside every photo mask. A target that is a symbolic link stays one: the
+// file it points to gets the new content (as QSaveFile does).
 #include <QByteArray>
 #include <QString>
 

@@ -8,6 +8,8 @@
 #include "tests/support/photo_factory.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -114,6 +116,16 @@ TEST_F(JpegHeadWrites, HeadsThatCannotBeFoundAreNoHeads)
     ASSERT_TRUE(head.has_value());
     EXPECT_EQ(head->bytes.mid(head->sosStart, 2), QByteArray("\xFF\xDA", 2));
     EXPECT_EQ(head->bytes, jpeg.left(head->bytes.size()));
+}
+
+TEST_F(JpegHeadWrites, APhotoReachedThroughALinkIsWrittenWhereItIs)
+{
+    const QString real = save("real.jpg", testing_support::photoBytes({}));
+    const QString link = dir.filePath("link.jpg");
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(meta::writeIptc(link, meta::iptc::City, {QStringLiteral("Lugo")}).ok());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(meta::readIptcDataset(real, meta::iptc::City), QStringList{QStringLiteral("Lugo")});
 }
 
 // A JPEG without picture data after its head still takes the whole-file way.

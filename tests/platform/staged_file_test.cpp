@@ -134,4 +134,19 @@ TEST(StagedFile, FailuresLeaveTheTargetAndNoTemporaryFile)
     EXPECT_EQ(entries(dir), QStringList{QStringLiteral("taken.jpg")});
 }
 
+// A photo reached through a symbolic link: the link stays, the photo changes.
+TEST(StagedFile, ALinkStaysALink)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real.jpg");
+    ASSERT_TRUE(writeFile(real, "old"));
+    const QString link = dir.filePath("link.jpg");
+    ASSERT_TRUE(QFile::link(real, link));
+    plat::StagedFile staged = plat::StagedFile::fromBytes(link, "new");
+    ASSERT_TRUE(staged.commit());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(real), "new");
+    EXPECT_EQ(entries(dir), (QStringList{"link.jpg", "real.jpg"}));
+}
+
 } // namespace
