@@ -1,11 +1,11 @@
 // IPTC writes through the metadata editor's own write path: the same six
 // texts (title, creator, caption, keywords, city, country) written into every
-// JPEG photo of FOLDER, in place, one photo after the other as "Aplicar a
-// todas las imagenes" does, each rewrite crash-safe (temporary file, fsync,
-// rename). Prints the rate last.
+// JPEG photo of FOLDER, in place, as "Aplicar a todas las imagenes" does it
+// (the editor's batch, a few photos at a time), each rewrite crash-safe
+// (temporary file, fsync, rename). Prints the rate last.
 //
 //   bench_iptc FOLDER
-#include "tools/iptc/IptcFields.h"
+#include "tools/iptc/IptcBatch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,15 +41,19 @@ int main(int argc, char** argv)
     texts[iptc_editor::Country] = QStringLiteral("España");
 
     int failed = 0;
+    iptc_editor::IptcBatch batch(photos, texts);
+    QObject::connect(&batch, &iptc_editor::IptcBatch::photoWritten, &app,
+                     [&](int, const QString& photo, const meta::WriteResult& result) {
+                         if (!result.ok()) {
+                             ++failed;
+                             std::fprintf(stderr, "%s: %s\n", qPrintable(photo), qPrintable(result.message));
+                         }
+                     });
+    QObject::connect(&batch, &iptc_editor::IptcBatch::finished, &app, [&] { app.quit(); });
     QElapsedTimer timer;
     timer.start();
-    for (const QString& photo : photos) {
-        const meta::WriteResult result = iptc_editor::writeFields(photo, texts);
-        if (!result.ok()) {
-            ++failed;
-            std::fprintf(stderr, "%s: %s\n", qPrintable(photo), qPrintable(result.message));
-        }
-    }
+    batch.start();
+    app.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("photos: %lld, failed: %d, seconds: %.3f\n", static_cast<long long>(photos.size()), failed, seconds);
     std::printf("photos/s: %.1f\n", photos.size() / seconds);

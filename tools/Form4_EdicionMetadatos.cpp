@@ -23,6 +23,8 @@
 #include <QSignalBlocker>
 #include <QThreadPool>
 
+#include <utility>
+
 TForm4* Form4 = nullptr;
 
 using namespace iptc_editor;
@@ -32,8 +34,6 @@ namespace {
 constexpr int kHeightOneFile = 435;
 constexpr int kHeightGrid = 640;
 const QSize kThumbBox(160, 140);
-// A write waits behind no thumbnail probe.
-constexpr int kWritePriority = 10;
 
 QString Texto(int form, const char* key) { return SQLiteTraductor::SQLiteTraductor_GetText(form, QLatin1String(key)); }
 
@@ -74,10 +74,7 @@ TForm4::TForm4(ToolHost& host, QWidget* parent)
 {
     ui->setupUi(this);
     Timer1.setInterval(1);
-    Timer2.setInterval(1);
-    Timer2.setSingleShot(true); // restarted when the photo before has been written
     connect(&Timer1, &QTimer::timeout, this, &TForm4::Timer1Timer);
-    connect(&Timer2, &QTimer::timeout, this, &TForm4::Timer2Timer);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
@@ -116,8 +113,8 @@ TForm4::TForm4(ToolHost& host, QWidget* parent)
 TForm4::~TForm4()
 {
     Timer1.stop();
-    Timer2.stop();
     ++generation_;
+    delete batch_; // waits for the writes under way
 }
 
 // ---- showing ----------------------------------------------------------------
@@ -267,8 +264,9 @@ void TForm4::FormClose()
         ui->ImageEnMView1->clear();
     }
     ui->Label2->setText(QStringLiteral("0"));
-    if (applyingToAll_)
-        closedWhileApplying_ = true;
+    // Apply-to-all ends with the photos under way, then says so.
+    if (applyingToAll_ && batch_)
+        batch_->stop();
 }
 
 // ---- fields -----------------------------------------------------------------
@@ -325,7 +323,7 @@ void TForm4::Muestra_Metadatos()
 
 void TForm4::ImageEnMView1ImageSelect()
 {
-    if (writing_ || isFilling())
+    if (isWriting() || isFilling())
         return;
     const QListWidgetItem* item = ui->ImageEnMView1->currentItem();
     if (!item || item->data(Qt::UserRole).toString() == shownPath_)
@@ -335,47 +333,51 @@ void TForm4::ImageEnMView1ImageSelect()
 
 // ---- writing ----------------------------------------------------------------
 
-void TForm4::Inserta_Metadatos(const QString& file)
+void TForm4::Inserta_Metadatos(const QString& file) { startWriting({file}, fieldTexts()); }
+
+void TForm4::startWriting(const QStringList& files, const FieldTexts& texts)
 {
-    const FieldTexts texts = applyingToAll_ ? applyTexts_ : fieldTexts();
-    writing_ = true;
+    // The folder watching must not take our own rewrites for someone else's.
+    writeGuard_ = std::make_unique<ScopeGuard>(host_.ignoreOwnWrites(files));
+    batch_ = new IptcBatch(files, texts, this);
+    connect(batch_, &IptcBatch::photoWritten, this,
+            [this](int, const QString& path, const meta::WriteResult& result) { photoWritten(path, result); });
+    connect(batch_, &IptcBatch::finished, this, &TForm4::writingFinished);
     updateButtons();
-    // The folder watching must not take our own rewrite for someone else's.
-    writeGuard_ = std::make_unique<ScopeGuard>(host_.ignoreOwnWrites({file}));
-    const QPointer<TForm4> self(this);
-    plat::probePool().start(
-        [self, file, texts] {
-            const meta::WriteResult result = writeFields(file, texts);
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, file, result] {
-                    if (self)
-                        self->writeFinished(file, result);
-                },
-                Qt::QueuedConnection);
-        },
-        kWritePriority);
+    batch_->start();
 }
 
-void TForm4::writeFinished(const QString& path, const meta::WriteResult& result)
+void TForm4::photoWritten(const QString& path, const meta::WriteResult& result)
 {
-    writeGuard_.reset();
-    writing_ = false;
+    if (applyingToAll_ && batch_) {
+        i_timer4 = batch_->reported();
+        ui->ProgressBar2->setValue(i_timer4);
+    }
     if (result.ok()) {
         host_.photosChanged({path});
-    } else {
-        host_.log(QStringLiteral("IPTC: %1 (%2)").arg(result.message, meta::statusName(result.status)));
-        const bool unreadable = result.status == meta::WriteStatus::Missing || result.status == meta::WriteStatus::Damaged;
-        message(errorTitle(), unreadable ? Texto(4, "MsgBox1") : Texto(4, "MsgBox2"), TForm6::Error);
+        return;
     }
+    host_.log(QStringLiteral("IPTC: %1 (%2)").arg(result.message, meta::statusName(result.status)));
+    const bool unreadable = result.status == meta::WriteStatus::Missing || result.status == meta::WriteStatus::Damaged;
+    message(errorTitle(), unreadable ? Texto(4, "MsgBox1") : Texto(4, "MsgBox2"), TForm6::Error);
+}
+
+void TForm4::writingFinished()
+{
+    if (batch_) {
+        batch_->deleteLater();
+        batch_ = nullptr;
+    }
+    writeGuard_.reset();
+    const bool wasApplyingToAll = std::exchange(applyingToAll_, false);
     updateButtons();
-    if (applyingToAll_)
-        Timer2.start();
+    if (wasApplyingToAll)
+        Timer2Timer();
 }
 
 void TForm4::Button1Click()
 {
-    if (writing_ || applyingToAll_ || shownPath_.isEmpty())
+    if (isWriting() || shownPath_.isEmpty())
         return;
     if (!checkFields(fieldTexts()).ok()) {
         message(errorTitle(), Texto(4, "MsgBox4"), TForm6::Error);
@@ -386,58 +388,38 @@ void TForm4::Button1Click()
 
 void TForm4::Button2Click()
 {
-    if (writing_ || applyingToAll_ || isFilling() || ui->ImageEnMView1->count() == 0)
+    if (isWriting() || isFilling() || ui->ImageEnMView1->count() == 0)
         return;
     if (!message(programTitle(), Texto(4, "QuestionBox1"), TForm6::Pregunta))
         return;
     // Texts no photo can hold are refused before any photo is touched.
-    applyTexts_ = fieldTexts();
-    if (!checkFields(applyTexts_).ok()) {
+    const FieldTexts texts = fieldTexts();
+    if (!checkFields(texts).ok()) {
         message(errorTitle(), Texto(4, "MsgBox4"), TForm6::Error);
         return;
     }
-    applyFiles_ = stripFiles();
+    // The same texts for every photo of the strip, as they are now.
+    const QStringList files = stripFiles();
     applyingToAll_ = true;
-    closedWhileApplying_ = false;
     ui->ProgressBar2->setMinimum(0);
-    ui->ProgressBar2->setMaximum(int(applyFiles_.size()));
+    ui->ProgressBar2->setMaximum(int(files.size()));
     ui->ProgressBar2->setValue(0);
     ui->ProgressBar2->show();
     i_timer4 = 0;
-    updateButtons();
-    Timer2Timer(); // the first photo at once; each next one when the one before is written
+    startWriting(files, texts);
 }
 
 void TForm4::Timer2Timer()
 {
-    if (!applyingToAll_ || writing_)
-        return;
-    if (i_timer4 >= applyFiles_.size() || closedWhileApplying_) {
-        finishApplyToAll();
-        return;
-    }
-    ui->ProgressBar2->setValue(i_timer4);
-    const QString file = applyFiles_[i_timer4];
-    ++i_timer4;
-    Inserta_Metadatos(file);
-}
-
-void TForm4::finishApplyToAll()
-{
-    Timer2.stop();
-    applyingToAll_ = false;
-    closedWhileApplying_ = false;
-    applyFiles_.clear();
     ui->ProgressBar2->hide();
     ui->ProgressBar2->setValue(0);
     i_timer4 = 0;
-    updateButtons();
     message(programTitle(), Texto(4, "MsgBox3"), TForm6::Informacion);
 }
 
 void TForm4::updateButtons()
 {
-    const bool busy = writing_ || applyingToAll_;
+    const bool busy = isWriting();
     ui->Button1->setEnabled(!busy && !shownPath_.isEmpty());
     ui->Button2->setEnabled(!busy && !isFilling() && ui->ImageEnMView1->count() > 0);
     ui->ImageEnMView1->setEnabled(!busy);

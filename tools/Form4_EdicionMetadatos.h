@@ -5,7 +5,9 @@
 // the JPEG photos selected in the grid, shown as a strip of thumbnails: the
 // texts of the picked photo are applied to it, or the same texts to every
 // photo of the strip. Writes run off the interface thread, one photo at a
-// time, through the metadata engine (atomic, read-only photos refused).
+// time (several side by side for the whole strip), through the metadata
+// engine (atomic, read-only photos refused).
+#include "tools/iptc/IptcBatch.h"
 #include "tools/iptc/IptcFields.h"
 
 #include <QDialog>
@@ -31,10 +33,9 @@ public:
 
     std::unique_ptr<Ui::TForm4> ui;
     QTimer Timer1; // fills the strip, one photo a tick
-    QTimer Timer2; // apply to all, one photo a tick
 
-    // Position in the selected photos while the strip fills, and in the
-    // strip while apply-to-all runs.
+    // Position in the selected photos while the strip fills, and photos of
+    // the strip done while apply-to-all runs.
     int i_timer2 = 0;
     int i_timer4 = 0;
 
@@ -50,11 +51,12 @@ public:
     // Writes the nine fields into `file`, off the interface thread; the
     // outcome arrives in the event loop (see isWriting).
     void Inserta_Metadatos(const QString& file);
+    // Apply-to-all's end: its message.
+    void Timer2Timer();
 
     void FormShow();
     void FormClose();
     void Timer1Timer();
-    void Timer2Timer();
     void ImageEnMView1ImageSelect();
     void Button1Click();
     void Button2Click();
@@ -96,7 +98,7 @@ public:
     iptc_editor::FieldTexts fieldTexts() const;
     void setFieldText(iptc_editor::Field field, const QString& text);
     bool isFilling() const { return Timer1.isActive(); }
-    bool isWriting() const { return writing_; }
+    bool isWriting() const { return batch_ != nullptr; }
     bool isApplyingToAll() const { return applyingToAll_; }
     // Photos of the strip still waiting for their thumbnail.
     int thumbnailsPending() const { return pendingThumbnails_; }
@@ -121,8 +123,9 @@ private:
     void appendToStrip(const QString& path, bool withThumbnail);
     void requestThumbnail(const QString& path);
     void thumbnailArrived(quint64 generation, const QString& path, const QImage& image);
-    void writeFinished(const QString& path, const meta::WriteResult& result);
-    void finishApplyToAll();
+    void startWriting(const QStringList& files, const iptc_editor::FieldTexts& texts);
+    void photoWritten(const QString& path, const meta::WriteResult& result);
+    void writingFinished();
     void updateButtons();
     bool message(const QString& title, const QString& text, int kind);
 
@@ -134,13 +137,11 @@ private:
     quint64 generation_ = 0;
     int pendingThumbnails_ = 0;
     bool shown_ = false;
-    bool writing_ = false;
+    // The writes under way, and the guard that keeps the folder watching
+    // from taking them for another program's.
+    QPointer<iptc_editor::IptcBatch> batch_;
     std::unique_ptr<ScopeGuard> writeGuard_;
-    // Apply to all: the photos and texts captured when it started.
     bool applyingToAll_ = false;
-    bool closedWhileApplying_ = false;
-    QStringList applyFiles_;
-    iptc_editor::FieldTexts applyTexts_;
 };
 
 extern TForm4* Form4;

@@ -181,7 +181,10 @@ TEST_F(Form4Test, ApplyToAllWritesEveryPhotoAndGoesOnAfterAFailure)
         EXPECT_TRUE(meta::readIptcDataset(path, meta::iptc::ObjectName).isEmpty()); // the empty field removed it
     }
     EXPECT_EQ(testing_support::readBytes(b), bBefore);
-    EXPECT_EQ(host->changed, (QStringList{a, c}));
+    QStringList changed = host->changed;
+    changed.sort();
+    EXPECT_EQ(changed, (QStringList{a, c}));
+    EXPECT_EQ(host->activeIgnores, 0);
     EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{{QStringLiteral("Orvinta"), text("QuestionBox1")},
                                                                {QStringLiteral("Error"), text("MsgBox2")},
                                                                {QStringLiteral("Orvinta"), text("MsgBox3")}}));
@@ -192,9 +195,10 @@ TEST_F(Form4Test, ApplyToAllWritesEveryPhotoAndGoesOnAfterAFailure)
 TEST_F(Form4Test, ClosingWhileApplyingToAllEndsTheLoopWithItsMessage)
 {
     QStringList paths;
-    for (int i = 0; i < 6; ++i)
-        paths << photo(QStringLiteral("p%1.jpg").arg(i), titled(QStringLiteral("old")));
-    host->selection = {0, 1, 2, 3, 4, 5};
+    for (int i = 0; i < 12; ++i)
+        paths << photo(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), titled(QStringLiteral("old")));
+    for (int i = 0; i < 12; ++i)
+        host->selection << i;
     showGrid();
     form->setFieldText(iptc_editor::Title, QStringLiteral("new"));
     ScriptedDialogs::instance().pushButton(QMessageBox::Yes);
@@ -207,8 +211,11 @@ TEST_F(Form4Test, ClosingWhileApplyingToAllEndsTheLoopWithItsMessage)
     int written = 0;
     for (const QString& path : paths)
         written += meta::readIptcDataset(path, meta::iptc::ObjectName) == QStringList{QStringLiteral("new")};
-    EXPECT_EQ(written, 1); // the photo being written when the window closed
+    // Only the photos under way when the window closed.
+    EXPECT_GE(written, 1);
+    EXPECT_LE(written, iptc_editor::IptcBatch::kAtOnce);
     EXPECT_EQ(messages().last(), (std::pair<QString, QString>{QStringLiteral("Orvinta"), text("MsgBox3")}));
+    EXPECT_EQ(host->activeIgnores, 0);
 }
 
 TEST_F(Form4Test, ClosingStopsFillingTheStrip)
