@@ -27,8 +27,10 @@ ExportJob::ExportJob(QList<ExportItem> items, ExportSettings settings, QObject* 
     , shared_(std::make_shared<Shared>())
     , ready_(std::size_t(items_.size()))
 {
-    // Every thread busy, and one more entry ready to follow.
-    ahead_ = std::max(1, plat::decodePool().maxThreadCount() + 1);
+    // Entries are put in place in order, so one slow entry holds back the
+    // others: the threads may run well ahead of it (what they make waits on
+    // disk, not in memory).
+    ahead_ = std::max(1, 3 * plat::decodePool().maxThreadCount() + 1);
 }
 
 ExportJob::~ExportJob()
