@@ -42,6 +42,8 @@ echo "generating $count JPEGs of 6000x4000 in $work/src ..."
 du -sh "$work/src" | awk '{print "total size: " $1}'
 cp "$work/src"/*.jpg "$work/iptc_ours/"
 cp "$work/src"/*.jpg "$work/iptc_exiftool/"
+# The copies reach the disk now, not while a bench waits on its own flushes.
+sync
 
 rate() { awk -v n="$1" -v s="$2" -v e="$3" 'BEGIN {printf "%.1f", n / (e - s)}'; }
 
@@ -67,6 +69,7 @@ for dir in iptc_ours iptc_exiftool; do
 done
 
 # ---- export ----
+sync
 cat "$work/src"/*.jpg >/dev/null
 echo "--- bench_export (the export window's engine, side 2048, quality 90) ---"
 export_ours=$("$bin/bench_export" "$work/src" "$work/export_ours" 2048 90 0 %s | tee /dev/stderr | awk '/^photos\/s:/ {print $2}')
