@@ -1,6 +1,9 @@
 #include "mainwindow/FolderFileList.h"
 
+#include "platform/file_names.h"
+
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 
@@ -19,8 +22,12 @@ void FolderFileList::setDirectory(const QString& folder)
 void FolderFileList::update()
 {
     names_.clear();
+    unreadable_.clear();
     if (folder_.isEmpty())
         return;
+    for (const QByteArray& name : plat::filesWithUnreadableNames(folder_))
+        if (mask_.matches(QFile::decodeName(name)))
+            unreadable_.append(name);
     // Listing unfiltered and matching suffixes ourselves is much faster than
     // QDir's wildcard filters on large folders.
     const QStringList all = QDir(folder_).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);

@@ -3,6 +3,8 @@
 // by name: the list the catalogue is built from, one entry per photo.
 #include "platform/thumbgrid/file_type_mask.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,9 @@ public:
     void update();
 
     int count() const { return int(names_.size()); }
+    // Photos of the folder whose names are not valid UTF-8: they cannot be
+    // opened through Qt and are not in items(); the program says so.
+    const QList<QByteArray>& unreadable() const { return unreadable_; }
     // File names without folder, sorted without regard to letter case.
     const QStringList& items() const { return names_; }
     const QString& item(int index) const { return names_.at(index); }
@@ -26,4 +31,5 @@ private:
     plat::FileTypeMask mask_;
     QString folder_;
     QStringList names_;
+    QList<QByteArray> unreadable_;
 };

@@ -9,12 +9,15 @@
 #include "ui_Form14_Aplicando.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidgetItem>
 #include <QRandomGenerator>
 #include <QScopedValueRollback>
+
+#include <algorithm>
 
 TForm14* Form14 = nullptr;
 
@@ -23,7 +26,14 @@ namespace {
 // Each tick handles rows for about this long, so the window keeps painting.
 constexpr qint64 kSliceMs = 8;
 
-QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+// A project made on Windows separates folders with "\\".
+QString fileNameOf(const QString& path)
+{
+    return path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+}
+
+// A photo still where its row says stays there: only rows whose file is gone move.
+bool stillThere(const QString& path) { return QDir::isAbsolutePath(path) && QFileInfo(path).isFile(); }
 
 } // namespace
 
@@ -101,8 +111,13 @@ bool TForm14::leeFilas()
         qWarning("Reubicación: %s", qUtf8Printable(read.message));
         return false;
     }
-    for (CatalogueRowPath& row : rows)
-        filas_.push_back({row.id, std::move(row.path)});
+    for (CatalogueRowPath& row : rows) {
+        // A row without a photo name has nothing to move (the opening drops it).
+        if (fileNameOf(row.path).isEmpty())
+            continue;
+        const bool moves = !stillThere(row.path);
+        filas_.push_back({row.id, std::move(row.path), moves});
+    }
     return true;
 }
 
@@ -128,7 +143,7 @@ void TForm14::Timer4Timer()
     while (Indice_Aplicar4 < int(filas_.size())) {
         const Fila& fila = filas_[size_t(Indice_Aplicar4)];
         auto* line = new QListWidgetItem(fila.path, ui->CheckListBox1);
-        const bool found = QFileInfo(nuevaRuta(fila.path)).isFile();
+        const bool found = !fila.reubicar || QFileInfo(nuevaRuta(fila.path)).isFile();
         line->setCheckState(found ? Qt::PartiallyChecked : Qt::Checked);
         line->setFlags(line->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
         if (found)
@@ -154,6 +169,11 @@ void TForm14::Timer4Timer()
 void TForm14::empiezaAplicar()
 {
     setWindowTitle(SQLiteTraductor::SQLiteTraductor_GetText(14, QStringLiteral("Caption")));
+    // Paths go into the folder named, never into the program's working folder.
+    if (!QDir::isAbsolutePath(ui->Label2->text())) {
+        fallaAplicar(QStringLiteral("carpeta no absoluta: ") + ui->Label2->text());
+        return;
+    }
     const QString temp = ProcesosImagen::GetWinTemp();
     if (temp.isEmpty()) {
         fallaAplicar(QStringLiteral("sin carpeta temporal"));
@@ -187,7 +207,7 @@ void TForm14::Timer2Timer()
         const Fila& fila = filas_[size_t(Indice_Aplicar2)];
         // By Id: rows that share a path, or a new path equal to another row's
         // old one, are each rewritten once.
-        if (!copia_->setPath(fila.id, nuevaRuta(fila.path))) {
+        if (fila.reubicar && !copia_->setPath(fila.id, nuevaRuta(fila.path))) {
             fallaAplicar(copia_->error());
             return;
         }

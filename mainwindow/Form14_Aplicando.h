@@ -53,6 +53,7 @@ private:
     struct Fila {
         qint64 id;
         QString path;
+        bool reubicar; // false: the photo is still where the row says
     };
     bool leeFilas();
     QString nuevaRuta(const QString& storedPath) const;

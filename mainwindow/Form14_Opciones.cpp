@@ -7,6 +7,7 @@
 #include "services/LabelCodes.h"
 #include "services/SQLiteTraductor.h"
 #include "services/SettingsStore.h"
+#include "tools/Form3_Orvinta.h"
 #include "ui_Form14_Opciones.h"
 #include "ui_Unit1.h"
 
@@ -125,9 +126,12 @@ void TForm2::Establece_Colores()
 }
 
 // The review window's swatches (Image1 COLOR1, Image3 COLOR2, Image2 COLOR3,
-// Image5 COLOR4, Image7..Image9 COLOR5..COLOR7) are painted here; until that
-// window is part of the program there is nothing to paint.
-void TForm2::Pinta_Muestras_Form3() {}
+// Image5 COLOR4, Image7..Image9 COLOR5..COLOR7).
+void TForm2::Pinta_Muestras_Form3()
+{
+    if (Form3)
+        Form3->Pinta_Muestras_Color();
+}
 
 // ---- Language list ----
 

@@ -18,6 +18,8 @@ QString MainWindowHost::photoPath(int index) const
 
 int MainWindowHost::photoIndex(const QString& path) const { return w_.gridIndexOf(path); }
 
+QString MainWindowHost::photoTypeText(int index) const { return w_.ui->ImageEnFolderMView1->fileTypeText(index); }
+
 int MainWindowHost::selectedIndex() const { return w_.gridSelectedIndex(); }
 
 QList<int> MainWindowHost::selectedIndexes() const { return w_.gridSelectedSorted(); }

@@ -15,6 +15,7 @@ public:
     int photoCount() const override;
     QString photoPath(int index) const override;
     int photoIndex(const QString& path) const override;
+    QString photoTypeText(int index) const override;
     int selectedIndex() const override;
     QList<int> selectedIndexes() const override;
     QStringList selectedPaths() const override;

@@ -1,14 +1,33 @@
 #include "mainwindow/Startup.h"
 
+#include "geotag/Form26_GPS.h"
+#include "geotag/Form27_GPX.h"
+#include "geotag/Form28_GPSMultiInfo.h"
+#include "geotag/Form29_GPSMultiInfoFotoFlotante.h"
+#include "geotag/Form34_AplicarGPX.h"
+#include "geotag/Form35_BorrarGPS.h"
+#include "geotag/maps/BrowserProcess.h"
+#include "mainwindow/Form10_DeteccionEditores.h"
 #include "mainwindow/Form14_Aplicando.h"
 #include "mainwindow/Form14_Opciones.h"
+#include "mainwindow/Form15b_Actualizador.h"
+#include "mainwindow/Form20_InformacionProyecto.h"
+#include "mainwindow/Form7_Acercade.h"
 #include "mainwindow/SplashScreen.h"
 #include "mainwindow/Unit1.h"
 #include "platform/dialogs.h"
 #include "platform/style_manager.h"
+#include "platform/termination_signals.h"
 #include "services/Form6_MsgBox.h"
+#include "services/SettingsCheck.h"
+#include "services/SettingsStore.h"
+#include "tools/Form11_FiltrosSeleccion.h"
 #include "tools/Form13_ExportarImagenes.h"
+#include "tools/Form19_Histograma.h"
+#include "tools/Form36_CapturaRemota.h"
+#include "tools/Form3_Orvinta.h"
 #include "tools/Form4_EdicionMetadatos.h"
+#include "tools/Form9_VisorEXIF.h"
 #include "ui_SplashScreen.h"
 
 #include <QApplication>
@@ -16,6 +35,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -84,11 +104,26 @@ const std::vector<StartupWindow>& StartupWindows()
 {
     static const std::vector<StartupWindow> table = {
         window("TForm1", Form1),
+        toolWindow("TForm3", Form3),
         toolWindow("TForm4", Form4),
         window("TForm6", Form6),
+        window("TForm7", Form7),
+        toolWindow("TForm9", Form9),
+        window("TForm10", Form10),
+        toolWindow("TForm11", Form11),
         toolWindow("TForm13", Form13),
         window("TForm14", Form14),
         window("TForm2", Form2),
+        window("TForm15", Form15),
+        window("TForm20", Form20),
+        toolWindow("TForm26", Form26),
+        toolWindow("TForm27", Form27),
+        toolWindow("TForm28", Form28),
+        toolWindow("TForm29", Form29),
+        toolWindow("TForm34", Form34),
+        toolWindow("TForm35", Form35),
+        toolWindow("TForm19", Form19),
+        toolWindow("TForm36", Form36),
     };
     return table;
 }
@@ -133,9 +168,24 @@ QWidget* PrepareStartup(const std::vector<StartupWindow>& windows)
 
 int RunStartup(const std::vector<StartupWindow>& windows)
 {
+    // Without usable settings and texts nothing can start: one message, and the end.
+    if (const std::optional<InstallationProblem> problem =
+            checkInstallation(SettingsStore::defaultPath(), QCoreApplication::applicationDirPath()))
+        endForInstallation(*problem);
     QWidget* mainForm = PrepareStartup(windows);
     if (!mainForm)
         return 0;
+    // Asked to end by the system (logout, a kill, Ctrl+C in a terminal): as a
+    // close of the main window, without questions; the exit code tells which
+    // signal, as a shell would.
+    plat::TerminationSignals ending;
+    int code = 0;
+    QObject::connect(&ending, &plat::TerminationSignals::received, [&code](int signalNumber) {
+        if (Form1)
+            Form1->CierraSinPreguntas();
+        code = 128 + signalNumber;
+        QCoreApplication::exit(code);
+    });
     try {
         mainForm->installEventFilter(new QuitWhenMainFormCloses(mainForm));
         mainForm->show();
@@ -145,11 +195,12 @@ int RunStartup(const std::vector<StartupWindow>& windows)
     } catch (...) {
         plat::ShowMessage(QString());
     }
-    return 0;
+    return code;
 }
 
 int wWinMain(int argc, char** argv)
 {
+    maps::prepareApplicationForBrowser(); // before QApplication
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvinta"));
     return RunStartup();

@@ -1,10 +1,15 @@
 #include "mainwindow/Unit1.h"
 
+#include "mainwindow/Form15b_Actualizador.h"
+#include "mainwindow/IndyPHP_Control.h"
+#include "mainwindow/Internet.h"
 #include "mainwindow/MainWindowHost.h"
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"
+#include "platform/file_names.h"
 #include "platform/metadata/debug_log.h"
 #include "services/ProcesosImagen.h"
+#include "services/ScratchFiles.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
@@ -24,6 +29,7 @@ TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent)
     , settings_(std::make_unique<SettingsStore>())
     , catalogue_(std::make_unique<CatalogueService>())
+    , carpeta_(std::make_unique<FolderService>(*catalogue_))
     , ui(std::make_unique<Ui::TForm1>())
     , Marcas(catalogue_->marks())
 {
@@ -60,6 +66,7 @@ TForm1::TForm1(QWidget* parent)
 
     setUpFolderTree();
     setUpMenus();
+    setUpInfoPanel();
     resize(1280, 800);
     setWindowState(Qt::WindowMaximized);
 
@@ -79,22 +86,53 @@ QString TForm1::catalogPath() const { return ProcesosImagen::JoinPath(ProcesosIm
 
 QString TForm1::configPath() const { return settings_->path(); }
 
-void TForm1::Log(const QString& line)
+namespace {
+
+// The closing statement of a large folder runs to megabytes, and laying out
+// even a few thousand characters in the memo costs milliseconds: the memo
+// keeps the head of a long line.
+QString memoLine(const QString& line)
 {
-    // The closing statement of a large folder runs to megabytes; laying that out
-    // would stall the window, so the memo keeps its head only.
-    constexpr qsizetype kLongestMemoLine = 16000;
+    constexpr qsizetype kLongestMemoLine = 2000;
     if (line.size() <= kLongestMemoLine)
-        ui->Memo1->appendPlainText(line);
-    else
-        ui->Memo1->appendPlainText(line.left(kLongestMemoLine) + QStringLiteral(" ... [+%1]").arg(line.size() - kLongestMemoLine));
+        return line;
+    return line.left(kLongestMemoLine) + QStringLiteral(" ... [+%1]").arg(line.size() - kLongestMemoLine);
+}
+
+} // namespace
+
+void TForm1::Log(const QString& line) { ui->Memo1->appendPlainText(memoLine(line)); }
+
+void TForm1::Log(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    // One append for many lines costs about what one line does.
+    QStringList shown;
+    shown.reserve(lines.size());
+    for (const QString& line : lines)
+        shown.append(memoLine(line));
+    ui->Memo1->appendPlainText(shown.join(QLatin1Char('\n')));
 }
 
 void TForm1::FormCreate()
 {
+    // This run's scratch files are listed under its owner lock before they are
+    // made; those of runs that ended without cleaning up (a crash, a kill) go.
+    const QString temp = ProcesosImagen::GetWinTemp();
+    if (!temp.isEmpty()) {
+        temporales_ = std::make_unique<ScratchFiles>(temp);
+        if (!temporales_->isOwner())
+            Log(QStringLiteral("Sin bloqueo de propietario en ") + temp);
+    }
     Nombre_BDD_Trabajo = ProcesosImagen::Dame_QXFileListRnd();
     Nombre_Mapa = QStringLiteral("QXMAP-") + QString::number(QRandomGenerator::global()->bounded(999999999));
+    if (temporales_)
+        temporales_->own({Nombre_BDD_Trabajo, Nombre_Mapa});
     Log(QStringLiteral("QXFILELIST: ") + catalogPath());
+    if (!temp.isEmpty())
+        for (const QString& left : ScratchFiles::removeLeftovers(temp))
+            Log(QStringLiteral("Temporal abandonado, borrado: ") + left);
 
     Titulo_Ventana = Modo_Portable ? QStringLiteral("Orvinta 64 Bits - Beta Portable") : QStringLiteral("Orvinta 64 Bits - Beta");
     setWindowTitle(Titulo_Ventana);
@@ -112,6 +150,7 @@ void TForm1::FormCreate()
 
     FileListBox1.setMask(plat::photoMaskPatterns());
     gridSetFileTypesMask(plat::photoMaskList());
+    carpeta().setFileTypeMask(plat::photoMaskList());
     ui->Label3->setText(QString::number(gridThumbSize_.height()) + QStringLiteral(" px "));
     Load_QXP = false;
 
@@ -127,7 +166,7 @@ void TForm1::FormCreate()
     if (!Actualiza_Carpetas_Favoritas())
         reportStartupDatabaseError();
 
-    const bool online = ProcesosImagen::CheckeaConexion();
+    const bool online = Internet::CheckeaConexion();
     ui->Image14->setVisible(online);
     ui->Image13->setVisible(!online);
 }
@@ -150,13 +189,12 @@ int TForm1::readIntSetting(const QString& column, int fallback, int min, int max
     return fallback;
 }
 
-void TForm1::writeSetting(const QString& column, const QString& value)
+bool TForm1::writeSetting(const QString& column, const QString& value, QStringList* failures)
 {
     const DbResult written = settings().setText(column, value);
-    if (!written) {
-        plat::ShowMessage(QStringLiteral("Error BDD ") + written.message);
-        MensajeSistema(QStringLiteral("Atención"), QStringLiteral("Se ha producido un error al acceder a la BDD"));
-    }
+    if (!written)
+        failures->append(column + QStringLiteral(": ") + written.message);
+    return written.ok();
 }
 
 void TForm1::FormShow()
@@ -188,7 +226,7 @@ void TForm1::FormShow()
     gridSetThumbSize(QSize(step.width, step.height), step.fastFilter);
 
     Rellena_Submenu_Recientes();
-    Pendiente_Pinta_Negro_Form3();
+    Pinta_Negro_Form3();
 
     ui->ColorBox1->clear();
     ui->ComboBoxEx1->setEnabled(false);
@@ -203,8 +241,8 @@ void TForm1::FormShow()
     Pendiente_Traduce_Todo();
     openStartFolder();
 
-    if (ProcesosImagen::CheckeaConexion())
-        Pendiente_Comprobar_Actualizaciones();
+    if (Internet::CheckeaConexion())
+        Comprobar_Actualizaciones();
 }
 
 void TForm1::setStarPictures(int filled)
@@ -231,7 +269,19 @@ void TForm1::openStartFolder()
         } else if (SetDirectory(argument)) {
             return;
         }
+        // Said, not passed over: the usual folder is shown instead.
         Log(QStringLiteral("No existe: ") + argument);
+        const QList<QByteArray> raw = plat::rawArguments();
+        const bool garbled = argument.contains(QChar::ReplacementCharacter);
+        const QString shown = garbled && raw.size() == 1 && QFile::decodeName(raw.first()) == argument
+            ? plat::displayName(raw.first())
+            : argument;
+        openUsualStartFolder();
+        Mensaje(QStringLiteral("Orvinta"),
+                Texto(1, garbled ? QStringLiteral("MsgBoxArgumentoIlegible") : QStringLiteral("MsgBoxArgumentoNoExiste"))
+                    + QLatin1Char('\n') + shown,
+                0);
+        return;
     }
     openUsualStartFolder();
 }
@@ -246,28 +296,57 @@ void TForm1::openUsualStartFolder()
         SetDirectory(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
 }
 
-void TForm1::FormClose()
+void TForm1::FormClose() { cierra(true); }
+
+void TForm1::CierraSinPreguntas()
+{
+    if (!closed_)
+        cierra(false);
+}
+
+void TForm1::cierra(bool preguntar)
 {
     closed_ = true;
+    // The update window (and a download it runs) ends before anything else.
+    if (consultaArranque_)
+        consultaArranque_->cancel();
+    if (Form15 && Form15->isVisible())
+        Form15->reject();
     stopIndexing();
+    // Nothing of the folder is written into the catalogue from here on.
+    carpeta().stop();
     const QString catalog = catalogPath();
     const QString map = ProcesosImagen::JoinPath(ProcesosImagen::GetWinTemp(), Nombre_Mapa);
-    if (QFileInfo::exists(catalog))
+    if (preguntar && QFileInfo::exists(catalog))
         Guardar_Proyecto(0);
 
     gridClear();
     PNGEstrellaBN = QPixmap();
     PNGEstrellaCOLOR = QPixmap();
     QFile::remove(catalog);
+    QFile::remove(catalog + QStringLiteral("-journal"));
     QFile::remove(map);
 
-    writeSetting(QStringLiteral("display_size"), QString::number(ui->TrackBar1->value()));
-    writeSetting(QStringLiteral("ventana_info"), QLatin1String(ui->Ventanadeinformacin1->isChecked() ? "1" : "0"));
-    writeSetting(QStringLiteral("ventana_archivos"), QLatin1String(ui->Ventanadearchivos1->isChecked() ? "1" : "0"));
+    // Each setting is tried; what failed is told once (a read-only or
+    // damaged settings file fails them all alike).
+    QStringList failures;
+    writeSetting(QStringLiteral("display_size"), QString::number(ui->TrackBar1->value()), &failures);
+    writeSetting(QStringLiteral("ventana_info"), QLatin1String(ui->Ventanadeinformacin1->isChecked() ? "1" : "0"), &failures);
+    writeSetting(QStringLiteral("ventana_archivos"), QLatin1String(ui->Ventanadearchivos1->isChecked() ? "1" : "0"), &failures);
     if (!Pendiente_Ruta_Programa_Importacion().isEmpty())
-        writeSetting(QStringLiteral("PATH_FORM32_EXE"), Pendiente_Ruta_Programa_Importacion());
-    writeSetting(QStringLiteral("histograma"), QString::number(ui->PageControl2->currentIndex()));
-    writeSetting(QStringLiteral("ultimo_directorio"), Directory());
+        writeSetting(QStringLiteral("PATH_FORM32_EXE"), Pendiente_Ruta_Programa_Importacion(), &failures);
+    writeSetting(QStringLiteral("histograma"), QString::number(ui->PageControl2->currentIndex()), &failures);
+    writeSetting(QStringLiteral("ultimo_directorio"), Directory(), &failures);
+    for (const QString& failure : std::as_const(failures))
+        Log(QStringLiteral("Ajuste no guardado: ") + failure);
+    // Ended by the system, nobody is there to read a message.
+    if (!failures.isEmpty() && preguntar) {
+        const QString reason = failures.first().section(QStringLiteral(": "), 1);
+        MensajeSistema(QStringLiteral("Atención"), QStringLiteral("Se ha producido un error al acceder a la BDD")
+                                                     + QStringLiteral("\n\n") + configPath() + QStringLiteral("\n")
+                                                     + reason);
+    }
+    temporales_.reset();
 }
 
 void TForm1::Timer2Timer()

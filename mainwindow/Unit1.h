@@ -6,11 +6,13 @@
 #include "services/CatalogueService.h"
 #include "services/CommandRegistry.h"
 #include "services/FolderIndexer.h"
+#include "services/FolderService.h"
 #include "services/SettingsStore.h"
 #include "services/ToolHost.h"
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QSize>
 #include <QString>
@@ -21,9 +23,11 @@
 #include <memory>
 
 namespace Ui { class TForm1; }
-namespace plat { class FolderWatcher; }
-namespace plat { enum class FolderChange; enum class ThumbnailDrag; enum class ThumbnailSortKey; }
+namespace plat { class HistogramBox; }
+namespace plat { enum class ThumbnailDrag; enum class ThumbnailSortKey; }
 class PhotoBadges;
+class PostServidor;
+class ScratchFiles;
 class QDragMoveEvent;
 class QFileSystemModel;
 class QAction;
@@ -65,6 +69,7 @@ class TForm1 : public QMainWindow {
     // The services this window owns; first, since members below refer to them.
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<CatalogueService> catalogue_;
+    std::unique_ptr<FolderService> carpeta_;
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -74,7 +79,8 @@ public:
     QString Nombre_BDD_Trabajo;   // file name of the working catalogue in the temporary folder
     QString Nombre_Mapa;          // file name of the temporary map page
     int Indice_Arrastre_Favorito = 0;
-    const QString Version_Programa = QStringLiteral("120");
+    static constexpr const char* kVersionPrograma = "120";
+    const QString Version_Programa = QLatin1String(kVersionPrograma);
     const bool Modo_Portable = false;
     const bool Buscar_Actualizaciones = true;
     const bool Modo_Debug = false;
@@ -113,6 +119,9 @@ public:
     // The settings database and the label colours held in memory.
     SettingsStore& settings() { return *settings_; }
     const SettingsStore& settings() const { return *settings_; }
+    // The watching of the folder on screen, which keeps the catalogue in step
+    // with the files on disk, a batch at a time.
+    FolderService& carpeta() { return *carpeta_; }
 
     // ---- Working catalogue ----
     QString catalogPath() const; // temporary folder + Nombre_BDD_Trabajo
@@ -138,6 +147,13 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // True once the window has been closed (its shut-down has run).
+    bool cerrada() const { return closed_; }
+    // The end of the run when the system asks for it (SIGTERM, SIGINT,
+    // SIGHUP): as a close, without the questions nobody is there to answer;
+    // unsaved marks are dropped with the catalogue, the settings are written.
+    void CierraSinPreguntas();
+    bool isClosed() const { return closed_; }
     void Timer2Timer();
 
     // ---- Layout controls ----
@@ -199,6 +215,8 @@ public:
     // Turns the selected photos by quarter turns (positive: clockwise) and saves them.
     void Rota_Seleccionadas(int quarterTurnsClockwise);
     void Mostraropciones1Click();
+    // Paints the review window's no-label swatch (Image4) in the fixed no-label colour.
+    void Pinta_Negro_Form3();
 
     // ---- Colour labels and stars ----
     // The label codes in the order the user meets them (swatches, pop-up
@@ -259,24 +277,21 @@ public:
     void ROTA1Click();
 
     // ---- Folder watching ----
-    // How long an added file may stay open by its writer before it is selected anyway.
-    static constexpr int kEsperaEscritorMs = 10000;
-    int Espera_Escritor_Ms = kEsperaEscritorMs;
+    // One event seen in the folder on screen; it is applied with the next batch.
     void ImageEnFolderMView1AutoRefresh(plat::FolderChange change, const QString& path);
+    // A batch of events, written to the catalogue: the grid follows it at
+    // once, the last file that arrived or changed is selected and the grid
+    // order is written back.
+    void Aplica_Cambios_Carpeta(const FolderBatch& batch);
+    // Photos whose names are not valid UTF-8 cannot be opened: the user is
+    // told which, once (their names as bytes).
+    void Avisa_Nombres_Ilegibles(const QList<QByteArray>& names);
+    // Events not applied yet.
+    int Cambios_Carpeta_Pendientes() const { return carpeta_->pendingChanges(); }
     // Added files whose writer has not closed them yet.
-    int Esperas_Escritor_Pendientes() const { return esperasEscritor_; }
+    int Esperas_Escritor_Pendientes() const { return carpeta_->pendingWriterWaits(); }
     // While alive, the program's own writes to these files raise no folder-watching event.
-    class EscrituraPropia {
-    public:
-        EscrituraPropia(plat::FolderWatcher* watcher, const QStringList& paths);
-        EscrituraPropia(EscrituraPropia&&) noexcept;
-        EscrituraPropia& operator=(EscrituraPropia&&) noexcept;
-        ~EscrituraPropia();
-
-    private:
-        struct Guards;
-        std::unique_ptr<Guards> guards_;
-    };
+    using EscrituraPropia = FolderService::OwnWrites;
     [[nodiscard]] EscrituraPropia IgnorarCambiosPropios(const QStringList& paths);
 
     // Grid calls of labels, order and watching.
@@ -284,6 +299,7 @@ public:
     void gridMoveImage(int from, int to);
     void gridSortImages(plat::ThumbnailSortKey key, Qt::SortOrder order);
     void gridRemoveImage(int index);
+    void gridRenameImage(int index, const QString& newPath);
     void gridRepaintAll();
     // Wiring of the grid's signals, swatches, star buttons and menu entries above.
     void connectLabelCommands();
@@ -327,20 +343,49 @@ public:
     // The add command stops at this many favourites.
     static constexpr int kMaxFavoritos = 499;
 
-    // ---- Parts of the window built later: each says so instead of pretending ----
+    // ---- Information panel ----
+    // The histogram of the active tab, from the grid's thumbnail of the selected photo.
     void MuestraHistograma();
+    // The capture data and the IPTC title, author and description of the selected photo.
     void MuestraInfoImagen();
+    // A click on a histogram box opens the histogram window.
+    void HistogramBox1Click();
+    std::array<plat::HistogramBox*, 5> histogramBoxes() const;
+
+    // ---- Parts of the window built later: each says so instead of pretending ----
     // First-run language choice; false while the language window is not built.
     bool Pendiente_Seleccion_Idioma();
     // Translation pass over every window; false while it is not built.
     bool Pendiente_Traduce_Todo();
-    // Start-up ping and update check; false while the server exchange is not built.
-    bool Pendiente_Comprobar_Actualizaciones();
-    // The review window paints its no-label swatch; nothing to paint before it exists.
-    void Pendiente_Pinta_Negro_Form3();
     // The import window's program path (its Edit1), kept here until that window exists.
     QString Pendiente_Ruta_Programa_Importacion() const { return importProgramPath_; }
     void Pendiente_Pon_Ruta_Programa_Importacion(const QString& path) { importProgramPath_ = path; }
+
+    // ---- Update check (Form15) ----
+    // The start-up notice to the server, then (Buscar_Actualizaciones) the
+    // version query; a newer version opens the update window. Nothing waits
+    // for the server: the answers arrive while the window works.
+    void Comprobar_Actualizaciones();
+
+    // ---- Menu commands served by this window: other programs, about, updates, print, rename ----
+    void Acercade2Click();
+    void Buscaractualizaciones1Click();
+    void Ayuda1Click();
+    void Forodesoporte1Click();
+    void ToolButton20Click();
+    void AbrirconPhotoshop1Click();
+    void Abrirconotroeditor1Click();
+    void Abrirenelexplorador1Click();
+    void ToolButton4Click();
+    void Asistentedeimpresin1Click();
+    // Renames the selected photo's file; its label, stars and place stay with it.
+    void Renombrarimagenfsica1Click();
+    // Hidden "Guardar configuración ...": writes an empty configuration file (*.qxc).
+    void Importar1Click();
+    // The name a configuration file is written under: ".qxc" appended unless it ends so (any letter case).
+    static QString Nombre_Fichero_Configuracion(const QString& elegido);
+    // The photos the print preview shows: the selected ones, else every photo of the grid.
+    QStringList Fotos_Para_Imprimir() const;
 
     // ---- Tool windows ----
     // What every tool window is given to reach this window.
@@ -366,6 +411,8 @@ public:
     void MensajeSistema(const QString& title, const QString& text);
     // One line in the debug memo.
     void Log(const QString& line);
+    // Several lines at once.
+    void Log(const QStringList& lines);
 
     // ---- Thumbnail grid: the only places that talk to ImageEnFolderMView1 ----
     int gridImageCount() const;
@@ -402,8 +449,8 @@ public:
     void gridUpdateImage(int index);
     // Paints the cell of `index` again (its overlays changed).
     void gridRepaintImage(int index);
-    // The grid's folder watching, to keep the program's own saves out of it.
-    plat::FolderWatcher* gridWatcher() const;
+    // A batch of changes on disk, under one update lock.
+    void gridApplyFolderChanges(const QList<plat::FolderEvent>& events);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -420,11 +467,18 @@ private:
     bool escribeProyecto(const QString& target, bool conVersion);
     // Asks for a project name to save to; empty when cancelled.
     QString pideNombreProyecto();
+    // What was mended in an opened project's rows, one line per kind.
+    QString textoFilasReparadas(const RowRepairs& reparadas) const;
     void abreProyectoReciente(int id);
     void abreCarpetaSistema(const QString& folder);
 
     void setUpFolderTree();
+    void setUpInfoPanel();
     void setUpMenus();
+    // Registers the commands of this window's own entries (about, updates, other programs...).
+    void setUpExternalCommands();
+    // Opens the update window once no other modal window is in the way.
+    void muestraActualizacion();
     // Tool commands start disabled; each is enabled and connected when a tool registers it.
     void disableToolCommands();
     void bindCommand(const QString& name);
@@ -439,17 +493,23 @@ private:
     void finishIndexing();
     bool recreateCatalog();
     void reportDatabaseError();
+    void cierra(bool preguntar);
     void reportStartupDatabaseError();
     void openStartFolder();
     void openUsualStartFolder();
     int readIntSetting(const QString& column, int fallback, int min, int max);
-    void writeSetting(const QString& column, const QString& value);
+    // One setting at close; a failure is added to *failures ("column: why").
+    bool writeSetting(const QString& column, const QString& value, QStringList* failures);
     void setStarPictures(int filled);
 
     QString directory_;
     QString importProgramPath_;
+    QPointer<PostServidor> consultaArranque_; // the start-up exchange with the update server
     QStringList wiringFaults_;
+    QString infoPanelFailedPhoto_; // the photo the panel last reported unreadable
     std::unique_ptr<ToolHost> host_;
+    // This run's owner lock over its scratch files in the temporary folder.
+    std::unique_ptr<ScratchFiles> temporales_;
     QSet<QString> boundCommands_;
     bool inIndexingTick_ = false;
     bool shown_ = false;
@@ -457,7 +517,9 @@ private:
 
     QSize gridThumbSize_{290, 300}; // the slider's size, restored after the large view
     bool gridFastFilter_ = false;   // and the slider's display filter with it
-    int esperasEscritor_ = 0;        // folder watching: writers still being waited for
+    // The folder holds more photos than the grid shows: the grid stays empty
+    // (and the watching leaves it so) until it holds few enough again.
+    bool rejillaSobreLimite_ = false;
 };
 
 extern TForm1* Form1;

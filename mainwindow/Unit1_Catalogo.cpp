@@ -4,6 +4,7 @@
 
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
+#include "services/ScratchFiles.h"
 #include "services/SQLiteControl.h"
 #include "ui_Unit1.h"
 
@@ -76,10 +77,15 @@ void TForm1::stopIndexing()
     ui->StatusBar1->setVisible(false);
     ui->Label6->setVisible(false);
     setFolderPickersEnabled(true);
+    carpeta().setHeld(false);
 }
 
 bool TForm1::recreateCatalog()
 {
+    // After the close (a question of the close was still open when the run
+    // ended) no catalogue is made again.
+    if (closed_)
+        return false;
     if (ProcesosImagen::GetWinTemp().isEmpty()) {
         reportDatabaseError();
         return false;
@@ -89,6 +95,8 @@ bool TForm1::recreateCatalog()
         reportDatabaseError();
         // Rows of the old folder must not mix with the new ones: take a fresh file.
         Nombre_BDD_Trabajo = ProcesosImagen::Dame_QXFileListRnd();
+        if (temporales_)
+            temporales_->own({Nombre_BDD_Trabajo});
         path = catalogPath();
         Log(QStringLiteral("QXFILELIST: ") + path);
     }
@@ -121,6 +129,9 @@ void TForm1::bDirectoryListBox1Change()
     gridSetFolder(Directory());
     gridUnlockUpdate();
     gridClear();
+    // Watched before it is listed, so that no file slips between the two;
+    // what arrives during the indexing waits until it has ended.
+    carpeta().setFolder(Directory());
     FileListBox1.setDirectory(Directory());
 
     if (Load_QXP) {
@@ -142,11 +153,25 @@ void TForm1::bDirectoryListBox1Change()
     ui->Label10->setText(QString());
     ui->Image19->setVisible(false);
     gridSetFocus();
+    // Never left out without a word; said once the window is on screen (the
+    // start-up opens its folder before it is painted), unless another folder
+    // came first.
+    if (const QList<QByteArray> ilegibles = FileListBox1.unreadable(); !ilegibles.isEmpty()) {
+        const QString carpeta = Directory();
+        QMetaObject::invokeMethod(
+            this,
+            [this, ilegibles, carpeta] {
+                if (!closed_ && Directory() == carpeta)
+                    Avisa_Nombres_Ilegibles(ilegibles);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TForm1::startIndexing()
 {
     Indexador.start(catalogPath(), Directory(), FileListBox1.items());
+    carpeta().setHeld(true);
     ui->Label6->setVisible(true);
     ui->ProgressBar1->setMaximum(Indexador.total());
     ui->ProgressBar1->setValue(0);
@@ -184,8 +209,10 @@ void TForm1::finishIndexing()
     ui->ProgressBar1->setVisible(false);
     ui->StatusBar1->setVisible(false);
     ui->Label6->setVisible(false);
-    if (!Indexador.finish())
+    if (!Indexador.finish()) {
+        carpeta().setHeld(false);
         return;
+    }
     ui->StatusBar1->showMessage(QStringLiteral("Process End: ") + secondsText(Indexador.elapsedSeconds()) + QStringLiteral(" sec"));
 
     Actualiza_ColorBox();
@@ -194,6 +221,8 @@ void TForm1::finishIndexing()
 
     ui->ComboBoxEx1->setEnabled(true);
     setFolderPickersEnabled(true);
+    // Changes made on disk during the indexing reach the catalogue now.
+    carpeta().setHeld(false);
 }
 
 void TForm1::updateStatusCounts()

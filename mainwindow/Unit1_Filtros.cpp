@@ -30,7 +30,9 @@ bool TForm1::Init_Conversion(bool porColor, bool porPuntos, const QString& color
         Insignias->clear();
     FileListBox1.setDirectory(Directory());
 
-    if (FileListBox1.count() > kMaxFotosRejilla) {
+    rejillaSobreLimite_ = FileListBox1.count() > kMaxFotosRejilla;
+    if (rejillaSobreLimite_) {
+        updateStatusCounts();
         Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("MsgBox24")), 4);
         return true;
     }

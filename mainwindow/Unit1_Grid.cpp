@@ -39,9 +39,9 @@ void TForm1::gridSetFileTypesMask(const QString& mask) { ui->ImageEnFolderMView1
 
 void TForm1::gridApplyLook()
 {
-    // Called once, at creation. The grid paints in the program's dark look by itself; watching the folder is on.
+    // Called once, at creation. The grid paints in the program's dark look by
+    // itself; the folder service watches the folder for it.
     auto* grid = ui->ImageEnFolderMView1;
-    grid->setAutoRefresh(true);
     gridApplySliderFilter();
     connect(grid, &plat::ThumbnailGrid::allDisplayed, this, &TForm1::gridAllDisplayed);
     connect(grid, &plat::ThumbnailGrid::contextMenuRequested, this,
@@ -54,10 +54,6 @@ void TForm1::gridApplyLook()
         ImageEnFolderMView1ImageDraw(painter, cell, index);
     });
     connect(Insignias, &PhotoBadges::known, this, [this](const QString& path) { gridRepaintImage(gridIndexOf(path)); });
-    // A file changed on disk (or by our own rotation) may have gained or lost its position.
-    connect(grid, &plat::ThumbnailGrid::folderChanged, this, [this](plat::FolderChange, const QString& path) {
-        Insignias->forget(path);
-    });
     connect(grid, &plat::ThumbnailGrid::imageSelected, this, &TForm1::ImageEnFolderMView1ImageSelect);
     connect(grid, &plat::ThumbnailGrid::selectionSetChanged, this, &TForm1::ImageEnFolderMView1SelectionChanging);
 
@@ -150,5 +146,3 @@ void TForm1::gridRepaintImage(int index)
     if (index >= 0 && index < gridImageCount())
         ui->ImageEnFolderMView1->viewport()->update(ui->ImageEnFolderMView1->cellRect(index));
 }
-
-plat::FolderWatcher* TForm1::gridWatcher() const { return ui->ImageEnFolderMView1->folderWatcher(); }

@@ -184,6 +184,7 @@ void TForm1::setUpMenus()
     setUpFavourites();
 
     disableToolCommands();
+    setUpExternalCommands();
 }
 
 QAction* TForm1::menuEntry(const QString& name)
@@ -226,9 +227,8 @@ void TForm1::bindCommand(const QString& name)
 {
     if (boundCommands_.contains(name))
         return; // connected already; the registry calls the newest handler
-    // Commands between windows ("iptc.editFile") have a dotted name and no entry.
     if (name.contains(QLatin1Char('.')))
-        return;
+        return; // a command between windows ("gpx.open"): no entry of its own
     const QList<QAction*> actions = findChildren<QAction*>(name);
     QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>(name);
     if (actions.isEmpty() && buttons.isEmpty()) {

@@ -1,12 +1,9 @@
-// Work of the main window that later parts of the program provide. Each of
-// these says that it did nothing, so no caller takes it for done.
+// Work of the main window that later parts of the program provide. Each
+// says that it did nothing (false, and a line in the debug log), so no caller
+// takes it for done.
 #include "mainwindow/Unit1.h"
 
 #include "platform/dialogs.h"
-
-void TForm1::MuestraHistograma() {}
-
-void TForm1::MuestraInfoImagen() {}
 
 bool TForm1::Pendiente_Seleccion_Idioma()
 {
@@ -20,10 +17,3 @@ bool TForm1::Pendiente_Traduce_Todo()
     return false;
 }
 
-bool TForm1::Pendiente_Comprobar_Actualizaciones()
-{
-    Log(QStringLiteral("Comprobación de actualizaciones: todavía no disponible"));
-    return false;
-}
-
-void TForm1::Pendiente_Pinta_Negro_Form3() {}

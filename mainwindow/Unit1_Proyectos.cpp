@@ -70,6 +70,12 @@ bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
             return false;
         }
 
+        // Rows that cannot be right are mended in the copy (the project file
+        // itself changes only when it is saved) and told once below.
+        RowRepairs reparadas;
+        if (const DbResult repaired = catalogue().repairRows(&reparadas); !repaired)
+            Log(QStringLiteral("Proyecto, filas sin revisar: ") + repaired.message);
+
         Load_QXP = true;
         if (!SetDirectory(carpeta)) {
             // The folder went away in between: the window shows its previous folder again.
@@ -79,6 +85,10 @@ bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
         }
         Path_Proyecto = fichero;
         setWindowTitle(Titulo_Ventana + QStringLiteral(" - ") + Path_Proyecto);
+        if (reparadas.total() > 0) {
+            Marca_Cambios_Sin_Guardar();
+            Mensaje(QStringLiteral("Orvinta"), textoFilasReparadas(reparadas), 0);
+        }
 
         bool leida = false;
         bool propia = false;
@@ -89,12 +99,23 @@ bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
         if (leida && propia && versionProyecto < versionPrograma)
             Mensaje(QStringLiteral("Info"), Texto(0, QStringLiteral("MsgBox29")), 0);
         abierto = true;
+    } else if (proyecto.rowsWithFolder == 0) {
+        // Not one row says where the photos are (no rows, or rows without a
+        // path or with a bare name): there is nothing to relocate from.
+        Log(QStringLiteral("Proyecto sin carpeta: ") + fichero);
+        Mensaje(QStringLiteral("Error"), Texto(1, QStringLiteral("MsgBoxProyectoSinCarpeta")) + QLatin1Char('\n') + fichero, 3);
+        return false;
     } else {
         // The photos moved: the user names their folder and the project's paths
         // are rewritten to it. The catalogue in use is not touched until a
         // folder that exists is found, so cancelling leaves everything as it was.
         Mensaje(QStringLiteral("Info"), Texto(1, QStringLiteral("MsgBox29")), 2);
-        const QString nueva = plat::dialogs().existingDirectory(this, QString(), Directory());
+        QString nueva = plat::dialogs().existingDirectory(this, QString(), Directory());
+        // Paths are rewritten into the folder named, never into the program's working folder.
+        if (!nueva.isEmpty() && !QDir::isAbsolutePath(nueva)) {
+            Log(QStringLiteral("Carpeta de reubicación no absoluta: ") + nueva);
+            nueva.clear();
+        }
         if (!nueva.isEmpty()) {
             if (Form14) {
                 Form14->ui->Label2->setText(QDir::cleanPath(nueva));
@@ -110,6 +131,20 @@ bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
     }
     Add_Menu_Recientes(fichero);
     return abierto;
+}
+
+QString TForm1::textoFilasReparadas(const RowRepairs& reparadas) const
+{
+    QString texto = Texto(1, QStringLiteral("MsgBoxProyectoCorregido"));
+    const auto line = [&](int n, const char* key) {
+        if (n > 0)
+            texto += QStringLiteral("\n  • ") + QString::number(n) + QLatin1Char(' ') + Texto(1, QLatin1String(key));
+    };
+    line(reparadas.withoutPath, "ProyectoFilasSinRuta");
+    line(reparadas.repeated, "ProyectoFilasRepetidas");
+    line(reparadas.starsOutOfRange, "ProyectoEstrellasFuera");
+    line(reparadas.unknownLabels, "ProyectoEtiquetasDesconocidas");
+    return texto;
 }
 
 // ---- Saving ----

@@ -103,10 +103,8 @@ void TForm1::Rota_Seleccionadas(int quarterTurnsClockwise)
         QString error;
         bool turned;
         {
-            // Our own save is no outside change: the watcher must not report it.
-            std::optional<plat::FolderWatcher::ScopedIgnore> quiet;
-            if (plat::FolderWatcher* watcher = gridWatcher())
-                quiet.emplace(*watcher, path);
+            // Our own save is no outside change: the watching must not report it.
+            const EscrituraPropia quiet = IgnorarCambiosPropios({path});
             turned = plat::isJpegFile(path) ? plat::rotateJpegLossless(path, quarterTurnsClockwise, &error)
                                             : turnByDecoding(path, quarterTurnsClockwise, &error);
         }

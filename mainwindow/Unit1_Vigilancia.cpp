@@ -1,123 +1,145 @@
-// Folder watching: the grid follows the folder on disk by itself (its
-// FolderWatcher, limited to the grid's file types); this keeps the working
-// catalogue in step with what it reports.
+// Folder watching: the folder service watches the folder on screen and writes
+// what happens to its photos into the catalogue, a batch at a time; the
+// window follows each batch in the grid, selects the file that arrived or
+// changed last and writes the grid order back.
 #include "mainwindow/Unit1.h"
 
-#include "platform/folder_watcher.h"
+#include "mainwindow/PhotoBadges.h"
+#include "platform/file_names.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "ui_Unit1.h"
 
-#include <vector>
-
-static_assert(TForm1::kEsperaEscritorMs == plat::FolderWatcher::kDefaultWriterWaitMs);
+#include <QScopeGuard>
+#include <QSet>
 
 namespace {
 
-// A file new to the folder gets its row, unless the catalogue already has one
-// (a file put back under a name it still knows).
-void insertRow(TForm1& w, const QString& path)
+bool isDeparture(plat::FolderChange change)
 {
-    w.reportFailure(w.catalogue().addPhoto(path), 5, QStringLiteral("MsgBox1"));
-}
-
-void deleteRow(TForm1& w, const QString& path)
-{
-    w.reportFailure(w.catalogue().removePhoto(path), 0, QStringLiteral("MsgBox20"));
+    return change == plat::FolderChange::Removed || change == plat::FolderChange::RenamedOld;
 }
 
 } // namespace
 
 void TForm1::ImageEnFolderMView1AutoRefresh(plat::FolderChange change, const QString& path)
 {
-    // The grid has already added, removed, renamed or reloaded the item.
-    // A file gone without a row (one whose row this window deleted itself)
-    // leaves nothing to delete and no order to rewrite.
-    const bool gone = change == plat::FolderChange::Removed || change == plat::FolderChange::RenamedOld;
-    bool known = true;
-    if (gone && catalogue().contains(path, &known) && !known) {
-        Log(QStringLiteral("IEFMV Monitor: sin fila: ") + path);
-        return;
-    }
-    switch (change) {
-    case plat::FolderChange::Added:
-        Log(QStringLiteral("IEFMV Monitor: Añadido: ") + path);
-        insertRow(*this, path);
-        break;
-    case plat::FolderChange::Removed:
-        Log(QStringLiteral("IEFMV Monitor Borrado: ") + path);
-        deleteRow(*this, path);
-        break;
-    case plat::FolderChange::Modified: {
-        Log(QStringLiteral("IEFMV Monitor Modificado: ") + path);
-        const DbResult resized = catalogue().setSize(path);
-        if (!resized.statement.isEmpty())
-            Log(resized.statement);
-        reportFailure(resized, 5, QStringLiteral("MsgBox1"));
-        break;
-    }
-    case plat::FolderChange::RenamedOld:
-        Log(QStringLiteral("IEFMV Monitor Renombado viejo: ") + path);
-        deleteRow(*this, path);
-        break;
-    case plat::FolderChange::RenamedNew:
-        // A new name starts without label or stars.
-        Log(QStringLiteral("IEFMV Monitor Renombrado nuevo: ") + path);
-        insertRow(*this, path);
-        break;
-    }
+    carpeta().report({change, path, {}});
+}
 
-    const auto selectAndWriteOrder = [this, path] {
-        const int index = gridIndexOf(path);
+void TForm1::Aplica_Cambios_Carpeta(const FolderBatch& batch)
+{
+    const QSet<QString> withoutRow(batch.goneWithoutRow.cbegin(), batch.goneWithoutRow.cend());
+    QStringList lines;
+    lines.reserve(batch.events.size() + 2);
+    for (const plat::FolderEvent& e : batch.events) {
+        switch (e.change) {
+        case plat::FolderChange::Added: lines.append(QStringLiteral("IEFMV Monitor: Añadido: ") + e.path); break;
+        case plat::FolderChange::Removed:
+            lines.append(withoutRow.contains(e.path) ? QStringLiteral("IEFMV Monitor: sin fila: ") + e.path
+                                                     : QStringLiteral("IEFMV Monitor Borrado: ") + e.path);
+            break;
+        case plat::FolderChange::Modified: lines.append(QStringLiteral("IEFMV Monitor Modificado: ") + e.path); break;
+        case plat::FolderChange::RenamedOld:
+            lines.append(withoutRow.contains(e.path) ? QStringLiteral("IEFMV Monitor: sin fila: ") + e.path
+                                                     : QStringLiteral("IEFMV Monitor Renombado viejo: ") + e.path);
+            break;
+        case plat::FolderChange::RenamedNew:
+            // A new name starts without label or stars.
+            if (!e.oldPath.isEmpty())
+                lines.append(QStringLiteral("IEFMV Monitor Renombado viejo: ") + e.oldPath);
+            lines.append(QStringLiteral("IEFMV Monitor Renombrado nuevo: ") + e.path);
+            break;
+        }
+        if (Insignias) {
+            Insignias->forget(e.path);
+            if (!e.oldPath.isEmpty())
+                Insignias->forget(e.oldPath);
+        }
+    }
+    for (const QString& path : batch.writersTimedOut)
+        lines.append(QStringLiteral("IEFMV Monitor: sigue abierto: ") + path);
+    if (!batch.catalogue.statement.isEmpty())
+        lines.append(batch.catalogue.statement);
+    Log(lines);
+    // A failed write is told; the grid, the selection and the order still follow.
+    if (batch.removalFailed)
+        reportFailure(batch.catalogue, 0, QStringLiteral("MsgBox20"));
+    else
+        reportFailure(batch.catalogue, 5, QStringLiteral("MsgBox1"));
+
+    // The limit of the grid holds while watching as when the folder is opened.
+    bool enRejilla = true;
+    if (rejillaSobreLimite_ || carpeta().photosInFolder() > kMaxFotosRejilla) {
+        FileListBox1.setDirectory(Directory());
+        const bool sobre = FileListBox1.count() > kMaxFotosRejilla;
+        if (sobre && !rejillaSobreLimite_) {
+            rejillaSobreLimite_ = true;
+            gridClear();
+            if (Insignias)
+                Insignias->clear();
+            updateStatusCounts();
+            Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("MsgBox24")), 4);
+        } else if (!sobre && rejillaSobreLimite_) {
+            // Few enough again: the grid shows the folder as an opening would.
+            Init_Conversion(false, false, QStringLiteral("NEGRO"));
+            ui->ColorBox1->setCurrentIndex(8);
+        }
+        enRejilla = false;
+    }
+    if (enRejilla)
+        gridApplyFolderChanges(batch.events);
+    // Told after the grid has followed the batch.
+    const auto tellUnreadable = qScopeGuard([this, &batch] { Avisa_Nombres_Ilegibles(batch.unreadableNames); });
+
+    if (!batch.changesSomething())
+        return;
+    // The file that arrived or changed last is selected; one whose writer
+    // still holds it is selected when its writer is done.
+    const QSet<QString> awaiting(batch.awaitingWriter.cbegin(), batch.awaitingWriter.cend());
+    QString last;
+    for (const plat::FolderEvent& e : batch.events)
+        if (!isDeparture(e.change) && !awaiting.contains(e.path))
+            last = e.path;
+    if (!batch.writersDone.isEmpty())
+        last = batch.writersDone.constLast();
+    if (!last.isEmpty() && enRejilla) {
+        const int index = gridIndexOf(last);
         if (index >= 0)
             gridSetSelectedIndex(index);
-        Update_BDD_Orden();
-    };
-    if (change != plat::FolderChange::Added || !gridWatcher()) {
-        selectAndWriteOrder();
-        return;
     }
-    // A new file is selected once its writer (a camera download, a copy) has
-    // closed it, or after Espera_Escritor_Ms at the latest; the window keeps
-    // running meanwhile.
-    ++esperasEscritor_;
-    gridWatcher()->waitForWriterClose(path, Espera_Escritor_Ms, this,
-                                      [this, path, selectAndWriteOrder](plat::FolderWatcher::WriterWait result) {
-                                          --esperasEscritor_;
-                                          // Gone again, or another folder on screen: nothing left to select.
-                                          if (result == plat::FolderWatcher::WriterWait::Removed
-                                              || result == plat::FolderWatcher::WriterWait::Stopped)
-                                              return;
-                                          if (result == plat::FolderWatcher::WriterWait::TimedOut)
-                                              Log(QStringLiteral("IEFMV Monitor: sigue abierto: ") + path);
-                                          selectAndWriteOrder();
-                                      });
+    Update_BDD_Orden();
+    updateStatusCounts();
 }
 
-// ---- The program's own writes ----
-
-struct TForm1::EscrituraPropia::Guards {
-    std::vector<std::unique_ptr<plat::FolderWatcher::ScopedIgnore>> list;
-};
-
-TForm1::EscrituraPropia::EscrituraPropia(plat::FolderWatcher* watcher, const QStringList& paths)
-    : guards_(std::make_unique<Guards>())
+void TForm1::Avisa_Nombres_Ilegibles(const QList<QByteArray>& names)
 {
-    if (!watcher)
+    if (names.isEmpty())
         return;
-    for (const QString& path : paths)
-        guards_->list.push_back(std::make_unique<plat::FolderWatcher::ScopedIgnore>(*watcher, path));
+    // A long list would not fit on the screen: the first ones, and how many more.
+    constexpr int kShown = 20;
+    QString text = Texto(1, QStringLiteral("MsgBoxNombresIlegibles"));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name = plat::displayName(names.at(i));
+        Log(QStringLiteral("Nombre de fichero ilegible: ") + name);
+        if (i < kShown)
+            text += QStringLiteral("\n") + name;
+    }
+    if (names.size() > kShown)
+        text += QStringLiteral("\n… (+%1)").arg(names.size() - kShown);
+    Mensaje(QStringLiteral("Orvinta"), text, 0);
 }
-
-TForm1::EscrituraPropia::EscrituraPropia(EscrituraPropia&&) noexcept = default;
-TForm1::EscrituraPropia& TForm1::EscrituraPropia::operator=(EscrituraPropia&&) noexcept = default;
-TForm1::EscrituraPropia::~EscrituraPropia() = default;
 
 TForm1::EscrituraPropia TForm1::IgnorarCambiosPropios(const QStringList& paths)
 {
-    return EscrituraPropia(gridWatcher(), paths);
+    return carpeta().ignoreOwnWrites(paths);
 }
 
 void TForm1::connectFolderWatching()
 {
-    connect(ui->ImageEnFolderMView1, &plat::ThumbnailGrid::folderChanged, this, &TForm1::ImageEnFolderMView1AutoRefresh);
+    connect(carpeta_.get(), &FolderService::batchApplied, this, &TForm1::Aplica_Cambios_Carpeta);
+}
+
+void TForm1::gridApplyFolderChanges(const QList<plat::FolderEvent>& events)
+{
+    ui->ImageEnFolderMView1->applyFolderChanges(events);
 }

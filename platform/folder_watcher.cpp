@@ -1,5 +1,7 @@
 #include "platform/folder_watcher.h"
 
+#include "platform/file_names.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -121,6 +123,7 @@ void FolderWatcher::closeWatch()
     pendingMove_.reset();
     known_.clear();
     writing_.clear();
+    toldUnreadable_.clear();
 }
 
 void FolderWatcher::discardQueued()
@@ -253,6 +256,14 @@ void FolderWatcher::waitForWriterClose(const QString& path, int timeoutMs, QObje
     deliverLater();
 }
 
+bool FolderWatcher::isBeingWritten(const QString& path)
+{
+    readEvents(); // the close may already be queued
+    deliverLater();
+    const QString name = nameInFolder(cleanAbsolute(path));
+    return isWatching() && !name.isEmpty() && writing_.contains(name) && QFileInfo::exists(path);
+}
+
 void FolderWatcher::finishWaits(const QString& name, WriterWait result)
 {
     std::vector<quint64> ids;
@@ -309,8 +320,11 @@ void FolderWatcher::readEvents()
             break;
         for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
             const auto* ev = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-            const QString name = ev->len ? QFile::decodeName(ev->name) : QString();
-            handleEvent(ev->wd, ev->mask, ev->cookie, name);
+            const QByteArray raw = ev->len ? QByteArray(ev->name) : QByteArray();
+            if (!raw.isEmpty() && !nameRoundTrips(raw))
+                handleUnreadableName(ev->wd, ev->mask, raw);
+            else
+                handleEvent(ev->wd, ev->mask, ev->cookie, raw.isEmpty() ? QString() : QFile::decodeName(raw));
             if (fd_ < 0)
                 return;
             at += ssize_t(sizeof(inotify_event)) + ev->len;
@@ -318,6 +332,18 @@ void FolderWatcher::readEvents()
     }
     if (pendingMove_ && !pairTimer_.isActive())
         pairTimer_.start();
+}
+
+void FolderWatcher::handleUnreadableName(int wd, quint32 mask, const QByteArray& name)
+{
+    // Such a file cannot be opened through its decoded path: it is not
+    // reported as a file of the folder, only told once as unreadable.
+    if (wd != wd_ || (mask & IN_ISDIR) || !(mask & (IN_CREATE | IN_MOVED_TO)))
+        return;
+    if (!matchesMask(QFile::decodeName(name)) || toldUnreadable_.contains(name))
+        return;
+    toldUnreadable_.insert(name);
+    post([this, name] { emit unreadableName(name); });
 }
 
 void FolderWatcher::handleEvent(int wd, quint32 mask, quint32 cookie, const QString& name)

@@ -2,6 +2,7 @@
 // Watches one folder through inotify and reports what happened to its files,
 // one event per file, filtered by a file-type mask. Everything runs on the
 // thread the watcher lives in, driven by its event loop.
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -82,6 +83,11 @@ public:
     // (if given) is destroyed first, nor when the watcher itself is.
     void waitForWriterClose(const QString& path, int timeoutMs, QObject* context,
                             std::function<void(WriterWait)> done);
+    // Whether path was created while watched and its creator has not closed
+    // it yet (events already queued by the kernel taken into account).
+    bool isBeingWritten(const QString& path);
+    // Files in the folder that match the mask, as far as the events read so far tell.
+    int knownCount() const { return int(known_.size()); }
 
 signals:
     // Full paths. A file created in the folder is reported added at once; its
@@ -100,6 +106,10 @@ signals:
     // The kernel's event queue overflowed. The files added and removed
     // meanwhile have been reported from a fresh listing; changes may be missed.
     void eventsLost();
+    // A file of the mask arrived whose name is not valid UTF-8 (the bytes of
+    // the name): it cannot be opened through Qt and is not reported as added.
+    // Told once per name while the folder is watched.
+    void unreadableName(const QByteArray& name);
 
 private:
     struct PendingMove {
@@ -117,6 +127,7 @@ private:
 
     void readEvents();
     void handleEvent(int wd, quint32 mask, quint32 cookie, const QString& name);
+    void handleUnreadableName(int wd, quint32 mask, const QByteArray& name);
     void handleFolderGone();
     void handleOverflow();
     void flushPendingMove();
@@ -143,6 +154,7 @@ private:
     QSet<QString> known_;   // names in the folder that match the mask
     QSet<QString> writing_; // names created and not yet closed after writing
     QHash<QString, int> ignored_;
+    QSet<QByteArray> toldUnreadable_;
     std::optional<PendingMove> pendingMove_;
     QTimer pairTimer_;
     std::map<quint64, Wait> waits_;

@@ -28,4 +28,15 @@ QThreadPool& probePool()
     return *pool;
 }
 
+QThreadPool& writePool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setObjectName(QStringLiteral("write"));
+        p->setMaxThreadCount(16);
+        return p;
+    }();
+    return *pool;
+}
+
 } // namespace plat

@@ -11,5 +11,9 @@ namespace plat {
 QThreadPool& decodePool();
 // Two threads: probes are short reads, mostly waiting on the disk.
 QThreadPool& probePool();
+// Sixteen threads for batches of small file rewrites (GPS positions into
+// many photos): each ends in flushes to disk, so they wait on the disk far
+// more than they work, and the disk serves many waiting flushes at once.
+QThreadPool& writePool();
 
 } // namespace plat

@@ -10,7 +10,7 @@
 set -uo pipefail
 
 prog="${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin/orvinta}"
-for tool in xvfb-run xdotool sqlite3 timeout; do
+for tool in xvfb-run xdotool sqlite3 timeout convert; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "skipped: $tool is not installed"
     exit 77
@@ -24,6 +24,8 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
+# The update exchange stays on this machine (a closed port).
+export ORVINTA_UPDATE_URL="http://127.0.0.1:9/"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/QX64" "$TMPDIR" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 cp "$(dirname "$prog")/QXConfig.db" "$XDG_CONFIG_HOME/QX64/QXConfig.db"
@@ -32,7 +34,7 @@ sqlite3 "$XDG_CONFIG_HOME/QX64/QXConfig.db" "UPDATE configuracion SET primera_ej
 
 export PHOTOS="$work/photos" PROG="$prog"
 mkdir -p "$PHOTOS"
-for name in a b c; do printf 'x' >"$PHOTOS/$name.jpg"; done
+for name in a b c; do convert -size 64x48 xc:steelblue "$PHOTOS/$name.jpg"; done
 
 timeout -k 5 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   export QT_QPA_PLATFORM=xcb

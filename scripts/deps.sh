@@ -6,11 +6,14 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins
+  qt6-webengine-dev qt6-webchannel-dev libjs-leaflet
   libgl-dev
   libsqlite3-dev sqlite3
   libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool imagemagick libvips-tools
+  libgphoto2-dev
+  xvfb xauth xdotool x11-utils imagemagick libvips-tools
+  xdg-utils
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "services/CatalogueService.h"
 
 #include "platform/atomic_file.h"
+#include "services/DbFile.h"
 #include "services/LabelCodes.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteRows.h"
@@ -32,51 +33,22 @@ bool CatalogueService::exists() const { return QFileInfo(path()).isFile(); }
 
 // ---- Running statements ----
 
-DbResult CatalogueService::missing(const QString& statement) const
-{
-    return {DbError::Missing, QStringLiteral("no such file: ") + path(), statement};
-}
+DbResult CatalogueService::missing(const QString& statement) const { return db_file::missing(path(), statement); }
 
+// The working catalogue is scratch: a crash loses it anyway, so writes need not wait for the disk.
 DbResult CatalogueService::run(const QString& statement) const
 {
-    if (!exists())
-        return missing(statement);
-    DbResult result;
-    result.statement = statement;
-    if (!sqlite_rows::execFile(path(), statement, &result.message))
-        result.error = DbError::Failed;
-    return result;
+    return db_file::run(path(), statement, sqlite_rows::Durability::Scratch);
 }
 
 DbResult CatalogueService::eachRow(const QString& query, const std::function<void(const sqlite_rows::Row&)>& each) const
 {
-    if (!exists())
-        return missing(query);
-    DbResult result;
-    result.statement = query;
-    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadOnly);
-    if (!db.isOpen()) {
-        result.error = DbError::Unreadable;
-        result.message = db.error();
-    } else if (!db.forEachRow(query, each)) {
-        result.error = DbError::Failed;
-        result.message = db.error();
-    }
-    return result;
+    return db_file::eachRow(path(), query, each);
 }
 
 DbResult CatalogueService::firstText(const QString& query, QString* value) const
 {
-    value->clear();
-    bool first = true;
-    DbResult result = eachRow(query, [&](const sqlite_rows::Row& row) {
-        if (first)
-            *value = row.text(0);
-        first = false;
-    });
-    if (!result)
-        value->clear();
-    return result;
+    return db_file::firstText(path(), query, value);
 }
 
 // ---- Schema ----
@@ -86,7 +58,7 @@ CatalogueService::Creation CatalogueService::create(const QString& version)
     Creation creation;
     const QString file = path();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         creation.file = {DbError::Unreadable, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"), {}};
         sqlite3_close(db);
@@ -168,6 +140,17 @@ DbResult CatalogueService::readUnsaved(bool* unsaved) const
 
 DbResult CatalogueService::readVersion(QString* version) const { return firstText(catalogue_sql::version(), version); }
 
+DbResult CatalogueService::knownPhotos(const QStringList& photos, QSet<QString>* known) const
+{
+    known->clear();
+    if (photos.isEmpty())
+        return {};
+    DbResult result = eachRow(catalogue_sql::knownPaths(photos), [known](const sqlite_rows::Row& row) { known->insert(row.text(0)); });
+    if (!result)
+        known->clear();
+    return result;
+}
+
 // ---- Writes of marks ----
 
 DbResult CatalogueService::setLabel(const QStringList& photos, const QString& code)
@@ -245,6 +228,21 @@ DbResult CatalogueService::removePhoto(const QString& photo)
     return result;
 }
 
+DbResult CatalogueService::renamePhoto(const QString& from, const QString& to)
+{
+    bool known = false;
+    if (DbResult read = contains(from, &known); !read || !known)
+        return read;
+    DbResult result = run(catalogue_sql::renamePath(from, to));
+    if (result) {
+        const PhotoMarks marks = marks_.get(from);
+        marks_.remove(from);
+        marks_.insert(to, marks);
+        emit marksChanged({MarksChange::What::Rows, {from, to}});
+    }
+    return result;
+}
+
 DbResult CatalogueService::removePhotos(const QStringList& photos)
 {
     if (photos.isEmpty())
@@ -255,6 +253,98 @@ DbResult CatalogueService::removePhotos(const QStringList& photos)
             marks_.remove(photo);
         emit marksChanged({MarksChange::What::Rows, photos});
     }
+    return result;
+}
+
+FolderRowsResult CatalogueService::applyFolderRows(const FolderRows& rows)
+{
+    FolderRowsResult out;
+    if (rows.isEmpty())
+        return out;
+    const auto withSizes = [](const QStringList& photos) {
+        QList<QPair<QString, qint64>> sized;
+        sized.reserve(photos.size());
+        for (const QString& photo : photos)
+            sized.append({photo, ProcesosImagen::Get_SIZE(photo)});
+        return sized;
+    };
+    QStringList statements;
+    if (!rows.removed.isEmpty())
+        statements.append(catalogue_sql::deletePaths(rows.removed));
+    const int firstAfterRemoval = int(statements.size());
+    if (!rows.added.isEmpty())
+        statements.append(catalogue_sql::insertNewPhotos(withSizes(rows.added)));
+    if (!rows.resized.isEmpty())
+        statements.append(catalogue_sql::updateSizes(withSizes(rows.resized)));
+    out.result.statement = statements.join(QLatin1Char('\n'));
+    if (!exists()) {
+        out.result = missing(out.result.statement);
+        out.removalFailed = !rows.removed.isEmpty();
+        return out;
+    }
+
+    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadWrite, sqlite_rows::Durability::Scratch);
+    int failedAt = -1;
+    const bool written = db.isOpen() && db.inTransaction([&] {
+        for (int i = 0; i < statements.size(); ++i)
+            if (!db.exec(statements.at(i))) {
+                failedAt = i;
+                return false;
+            }
+        return true;
+    });
+    if (!written) {
+        out.result.error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
+        out.result.message = db.error();
+        out.removalFailed = failedAt >= 0 ? failedAt < firstAfterRemoval : !rows.removed.isEmpty();
+        return out;
+    }
+    for (const QString& photo : rows.removed)
+        marks_.remove(photo);
+    for (const QString& photo : rows.added)
+        marks_.insert(photo, PhotoMarks{});
+    if (!rows.removed.isEmpty() || !rows.added.isEmpty())
+        emit marksChanged({MarksChange::What::Rows, rows.removed + rows.added});
+    return out;
+}
+
+DbResult CatalogueService::repairRows(RowRepairs* repairs)
+{
+    *repairs = {};
+    if (!exists())
+        return missing({});
+    DbResult result;
+    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadWrite, sqlite_rows::Durability::Scratch);
+    // Each kind counted, then mended, in this order: a removed row is not counted again below.
+    const struct {
+        QString count;
+        QString mend;
+        int* found;
+    } steps[] = {
+        {catalogue_sql::countRowsWithoutPath(), catalogue_sql::deleteRowsWithoutPath(), &repairs->withoutPath},
+        {catalogue_sql::countRepeatedRows(), catalogue_sql::deleteRepeatedRows(), &repairs->repeated},
+        {catalogue_sql::countStarsOutOfRange(), catalogue_sql::resetStarsOutOfRange(), &repairs->starsOutOfRange},
+        {catalogue_sql::countUnknownLabels(), catalogue_sql::resetUnknownLabels(), &repairs->unknownLabels},
+    };
+    const bool done = db.isOpen() && db.inTransaction([&] {
+        for (const auto& step : steps) {
+            QString n;
+            if (!db.firstText(step.count, &n))
+                return false;
+            *step.found = n.toInt();
+            if (*step.found > 0 && !db.exec(step.mend))
+                return false;
+        }
+        return true;
+    });
+    if (!done) {
+        *repairs = {};
+        result.error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
+        result.message = db.error();
+        return result;
+    }
+    if (repairs->total() > 0)
+        return reloadMarks();
     return result;
 }
 
@@ -324,11 +414,14 @@ ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
             return info;
         }
     QString rows;
-    if (!db.firstText(catalogue_sql::firstPhoto(), &info.firstPath) || !db.firstText(catalogue_sql::rowCount(), &rows)) {
+    QString withFolder;
+    if (!db.firstText(catalogue_sql::firstPhoto(), &info.firstPath) || !db.firstText(catalogue_sql::rowCount(), &rows)
+        || !db.firstText(catalogue_sql::rowsWithFolder(), &withFolder)) {
         info.problem = db.error();
         return info;
     }
     info.rows = rows.toLongLong();
+    info.rowsWithFolder = withFolder.toLongLong();
     info.valid = true;
     return info;
 }

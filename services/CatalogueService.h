@@ -13,6 +13,7 @@
 #include "services/DbResult.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -50,8 +51,31 @@ struct LabelCounts {
 struct ProjectFileInfo {
     bool valid = false; // an undamaged catalogue with the three tables
     QString problem;    // why it is not, for the debug log
-    QString firstPath;  // Path_Imagen of the lowest Id; empty for no rows
+    QString firstPath;  // the lowest Id's absolute Path_Imagen; empty when no row has one
     qint64 rows = 0;    // rows of IndiceFicheros
+    qint64 rowsWithFolder = 0; // rows whose path names a folder (a relocation can use them)
+};
+
+// Rows a burst of changes in the watched folder brings, written together.
+struct FolderRows {
+    QStringList removed; // rows to delete
+    QStringList added;   // new rows: no label, no stars, order 0, their file's size now
+    QStringList resized; // rows whose file changed: its size now
+    bool isEmpty() const { return removed.isEmpty() && added.isEmpty() && resized.isEmpty(); }
+};
+
+struct FolderRowsResult {
+    DbResult result;
+    bool removalFailed = false; // the deletion failed (else the insertion or the sizes, when result failed)
+};
+
+// Rows that could not be right, mended by CatalogueService::repairRows.
+struct RowRepairs {
+    int withoutPath = 0;     // rows without a photo path: removed
+    int repeated = 0;        // later rows of a path listed before: removed (the first keeps its marks)
+    int starsOutOfRange = 0; // stars outside 0..5: set to none
+    int unknownLabels = 0;   // a label none of the eight codes: set to no label
+    int total() const { return withoutPath + repeated + starsOutOfRange + unknownLabels; }
 };
 
 struct CatalogueRowPath {
@@ -100,6 +124,8 @@ public:
     DbResult readUnsaved(bool* unsaved) const;
     // InfoPrograma's version as stored (empty when the read failed).
     DbResult readVersion(QString* version) const;
+    // Which of these photos have a row (empty when the read failed); one query.
+    DbResult knownPhotos(const QStringList& photos, QSet<QString>* known) const;
 
     // ---- Writes of marks: each updates marks() and then emits one notice ----
     // A label code ("NEGRO", "COLOR1".."COLOR7") / stars (0..5) for these photos,
@@ -113,7 +139,18 @@ public:
     // A path that already has a row is left as it is (nothing runs).
     DbResult addPhoto(const QString& photo);
     DbResult removePhoto(const QString& photo);   // one statement per photo
+    // A photo the program renamed keeps its row, label, stars and place under
+    // its new path (notice: Rows, both paths). A path without a row: nothing runs.
+    DbResult renamePhoto(const QString& from, const QString& to);
     DbResult removePhotos(const QStringList& photos); // one statement for all
+    // Deletions, then new rows, then sizes, in one transaction on one
+    // connection: the catalogue gets all of it or none. One notice (Rows) for
+    // the rows deleted and added. The caller knows which rows exist
+    // (knownPhotos): `added` must have none yet.
+    FolderRowsResult applyFolderRows(const FolderRows& rows);
+    // Mends rows that cannot be right (see RowRepairs) in one transaction and
+    // reads the marks again when it changed anything (notice: Everything).
+    DbResult repairRows(RowRepairs* repairs);
 
     // ---- Other writes (no notice: the marks stay) ----
     DbResult setSize(const QString& photo); // the file's size now

@@ -67,6 +67,12 @@ QString deletePath(const QString& path)
     return QStringLiteral("DELETE FROM IndiceFicheros WHERE Path_Imagen=") + SqlText(path) + QLatin1Char(';');
 }
 
+QString renamePath(const QString& from, const QString& to)
+{
+    return QStringLiteral("UPDATE IndiceFicheros SET Path_Imagen=") + SqlText(to)
+        + QStringLiteral(" WHERE Path_Imagen=") + SqlText(from) + QLatin1Char(';');
+}
+
 QString deletePaths(const QStringList& paths)
 {
     QString sql;
@@ -86,6 +92,49 @@ QString updateSize(const QString& path, qint64 size)
 QString rowsOfPath(const QString& path)
 {
     return QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros WHERE Path_Imagen = ") + SqlText(path);
+}
+
+QString insertNewPhotos(const QList<QPair<QString, qint64>>& pathsAndSizes)
+{
+    QString sql;
+    sql.reserve(160 + 48 * pathsAndSizes.size() + [&] {
+        qsizetype n = 0;
+        for (const auto& row : pathsAndSizes)
+            n += row.first.size();
+        return n;
+    }());
+    sql += insertHead();
+    for (qsizetype i = 0; i < pathsAndSizes.size(); ++i) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        sql += rowValues(pathsAndSizes.at(i).first, pathsAndSizes.at(i).second, QStringLiteral("NEGRO"), 0, 0);
+    }
+    sql += QLatin1Char(';');
+    return sql;
+}
+
+QString updateSizes(const QList<QPair<QString, qint64>>& pathsAndSizes)
+{
+    QString sql;
+    sql += QStringLiteral("UPDATE IndiceFicheros SET Size = v.column2 FROM (VALUES ");
+    for (qsizetype i = 0; i < pathsAndSizes.size(); ++i) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        sql += QLatin1Char('(') + SqlText(pathsAndSizes.at(i).first) + QStringLiteral(", ")
+            + SqlText(pathsAndSizes.at(i).second) + QLatin1Char(')');
+    }
+    sql += QStringLiteral(") AS v WHERE Path_Imagen = v.column1;");
+    return sql;
+}
+
+QString knownPaths(const QStringList& paths)
+{
+    QString sql;
+    sql.reserve(roughLength(paths));
+    sql += QStringLiteral("SELECT Path_Imagen FROM IndiceFicheros WHERE Path_Imagen IN (");
+    appendQuotedList(sql, paths);
+    sql += QLatin1Char(')');
+    return sql;
 }
 
 QString setForPaths(const QString& column, const QStringList& paths, const QString& value)
@@ -164,7 +213,52 @@ QStringList shapeChecks()
     };
 }
 
-QString firstPhoto() { return QStringLiteral("SELECT Path_Imagen FROM IndiceFicheros ORDER BY Id LIMIT 1"); }
+QString firstPhoto()
+{
+    return QStringLiteral("SELECT Path_Imagen FROM IndiceFicheros WHERE substr(Path_Imagen, 1, 1) = '/' ORDER BY Id LIMIT 1");
+}
+
+QString rowsWithFolder()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros WHERE instr(Path_Imagen, '/') > 0 OR instr(Path_Imagen, char(92)) > 0");
+}
+
+namespace {
+
+const QString kWithoutPath = QStringLiteral("Path_Imagen IS NULL OR Path_Imagen = ''");
+const QString kRepeated = QStringLiteral("Id NOT IN (SELECT MIN(Id) FROM IndiceFicheros GROUP BY Path_Imagen)");
+const QString kStarsOutOfRange = QStringLiteral("Puntos IS NULL OR Puntos NOT IN (0, 1, 2, 3, 4, 5)");
+
+QString unknownLabel()
+{
+    QStringList codes{SqlText(QStringLiteral("NEGRO"))};
+    for (int n = 1; n <= 7; ++n)
+        codes.append(SqlText(QStringLiteral("COLOR%1").arg(n)));
+    return QStringLiteral("Color IS NULL OR Color NOT IN (") + codes.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString countWhere(const QString& condition)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros WHERE ") + condition;
+}
+
+} // namespace
+
+QString countRowsWithoutPath() { return countWhere(kWithoutPath); }
+QString deleteRowsWithoutPath() { return QStringLiteral("DELETE FROM IndiceFicheros WHERE ") + kWithoutPath; }
+QString countRepeatedRows() { return countWhere(kRepeated); }
+QString deleteRepeatedRows() { return QStringLiteral("DELETE FROM IndiceFicheros WHERE ") + kRepeated; }
+QString countStarsOutOfRange() { return countWhere(kStarsOutOfRange); }
+QString resetStarsOutOfRange()
+{
+    return QStringLiteral("UPDATE IndiceFicheros SET Puntos = ") + SqlText(0) + QStringLiteral(" WHERE ") + kStarsOutOfRange;
+}
+QString countUnknownLabels() { return countWhere(unknownLabel()); }
+QString resetUnknownLabels()
+{
+    return QStringLiteral("UPDATE IndiceFicheros SET Color = ") + SqlText(QStringLiteral("NEGRO")) + QStringLiteral(" WHERE ")
+        + unknownLabel();
+}
 
 QString rowCount() { return QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros"); }
 

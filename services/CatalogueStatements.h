@@ -6,6 +6,8 @@
 // multi-row forms cost about n log n: a CASE over the path with one branch per
 // photo would be tested branch by branch for every row, some 40 ms for 2,000
 // photos.
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -39,8 +41,20 @@ QString insertNewPhoto(const QString& path, qint64 size);
 QString deletePath(const QString& path);
 QString deletePaths(const QStringList& paths);
 QString updateSize(const QString& path, qint64 size);
+// The row of a renamed photo under its new path (label, stars and order stay).
+QString renamePath(const QString& from, const QString& to);
 // "SELECT COUNT(*) ..." of one path.
 QString rowsOfPath(const QString& path);
+
+// ---- Many rows at once (a burst of changes in the watched folder) ----
+// New photos: no label, no stars, order 0 until the order is rewritten; one
+// statement "INSERT ... VALUES (...), (...)".
+QString insertNewPhotos(const QList<QPair<QString, qint64>>& pathsAndSizes);
+// "UPDATE IndiceFicheros SET Size = v.column2 FROM (VALUES ('p1', '12'), ...) AS v
+//  WHERE Path_Imagen = v.column1".
+QString updateSizes(const QList<QPair<QString, qint64>>& pathsAndSizes);
+// The paths of the list that have a row.
+QString knownPaths(const QStringList& paths);
 
 // ---- Marks ----
 // "UPDATE IndiceFicheros SET <column> = 'v' WHERE Path_Imagen IN ('p1', 'p2')",
@@ -69,10 +83,25 @@ QString setVersion(const QString& version);
 // ---- Project files ----
 // Every query a project file must answer to be taken as a catalogue.
 QStringList shapeChecks();
-QString firstPhoto(); // Path_Imagen of the lowest Id
+QString firstPhoto(); // the lowest Id's Path_Imagen among the absolute ones
+// Rows whose path names a folder ("/" or "\\" in it): where a relocation can start from.
+QString rowsWithFolder();
 QString rowCount();
 // Ids and paths of every row, by Id; and the rewrite of one row's path.
 QString rowPathsById();
 QString setPathOfId(qint64 id, const QString& path);
+
+// ---- Rows that cannot be right (a damaged or hand-made project) ----
+// Counted, then mended: rows without a path go; of a path listed twice the
+// first row (lowest Id) stays; stars outside 0..5 become 0; a label that is
+// none of the eight codes becomes "NEGRO".
+QString countRowsWithoutPath();
+QString deleteRowsWithoutPath();
+QString countRepeatedRows();
+QString deleteRepeatedRows();
+QString countStarsOutOfRange();
+QString resetStarsOutOfRange();
+QString countUnknownLabels();
+QString resetUnknownLabels();
 
 } // namespace catalogue_sql

@@ -7,7 +7,8 @@
 
 FolderIndexer::FolderIndexer()
     : execute_([this](const QString& database, const QString& statement) {
-        return sqlite_rows::execFile(database, statement, &lastError_);
+        // The working catalogue: a scratch file (see sqlite_rows::Durability).
+        return sqlite_rows::execFile(database, statement, &lastError_, sqlite_rows::Durability::Scratch);
     })
 {
 }

@@ -271,8 +271,22 @@ QString EliminaExtensionFichero(const QString& name)
     return dot < 0 ? name : name.left(dot);
 }
 
+namespace {
+
+std::function<bool()>& conexionSource()
+{
+    static std::function<bool()> source;
+    return source;
+}
+
+} // namespace
+
+void SetConexionSource(std::function<bool()> source) { conexionSource() = std::move(source); }
+
 bool CheckeaConexion()
 {
+    if (conexionSource())
+        return conexionSource()();
     if (!QNetworkInformation::instance())
         QNetworkInformation::loadDefaultBackend();
     const auto* info = QNetworkInformation::instance();

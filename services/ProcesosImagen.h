@@ -54,7 +54,10 @@ QString Formatea_Path_Entrada(const QString& path);
 QString Formatea_Path_Salida(const QString& text);
 bool CreaDirectorio(const QString& path);
 QString EliminaExtensionFichero(const QString& name);
+// Whether the machine is online (the system's network state). Tests and
+// scripts replace the check; an empty function restores the system's.
 bool CheckeaConexion();
+void SetConexionSource(std::function<bool()> source);
 void printsize(qint64 bytes);
 
 } // namespace ProcesosImagen

@@ -3,6 +3,9 @@
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
 
+#include "services/SQLiteRows.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -21,7 +24,10 @@ QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 sqlite3* openDatabase(const QString& database, int flags, int* rc)
 {
     sqlite3* db = nullptr;
-    *rc = sqlite3_open_v2(database.toUtf8().constData(), &db, flags, nullptr);
+    *rc = sqlite3_open_v2(QFile::encodeName(database).constData(), &db, flags, nullptr);
+    // Another reader of the file (a backup, a sync tool) makes a statement wait, not fail.
+    if (*rc == SQLITE_OK)
+        sqlite3_busy_timeout(db, sqlite_rows::kBusyTimeoutMs);
     return db;
 }
 

@@ -1,8 +1,28 @@
 #include "services/SQLiteRows.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 namespace sqlite_rows {
+
+sqlite3* openExisting(const QString& path, bool readOnly, QString* error, Durability durability)
+{
+    sqlite3* db = nullptr;
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (durability == Durability::Scratch && !readOnly)
+        // Neither waits for the disk nor makes and deletes a journal file per
+        // transaction (a rollback still works: the journal is kept in memory).
+        sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
+    return db;
+}
 
 QString Row::text(int column) const
 {
@@ -12,14 +32,10 @@ QString Row::text(int column) const
 
 qint64 Row::integer(int column) const { return sqlite3_column_int64(statement_, column); }
 
-Database::Database(const QString& path, Access access)
+Database::Database(const QString& path, Access access, Durability durability)
 {
-    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    open_ = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) == SQLITE_OK;
-    if (open_)
-        sqlite3_busy_timeout(db_, 2000);
-    else
-        takeError();
+    db_ = openExisting(path, access == Access::ReadOnly, &error_, durability);
+    open_ = db_ != nullptr;
 }
 
 Database::~Database() { sqlite3_close(db_); }
@@ -84,7 +100,10 @@ bool Database::exec(const QString& statements)
     char* message = nullptr;
     if (sqlite3_exec(db_, statements.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
         return true;
-    error_ = QString::fromUtf8(message ? message : sqlite3_errmsg(db_)) + QStringLiteral(" [") + statements
+    // The head of the text is enough to tell which one failed; a batch may run to megabytes.
+    constexpr qsizetype kShownChars = 300;
+    error_ = QString::fromUtf8(message ? message : sqlite3_errmsg(db_)) + QStringLiteral(" [")
+        + (statements.size() > kShownChars ? statements.left(kShownChars) + QStringLiteral("...") : statements)
         + QLatin1Char(']');
     sqlite3_free(message);
     return false;
@@ -104,16 +123,11 @@ bool Database::inTransaction(const std::function<bool()>& work)
     return false;
 }
 
-bool execFile(const QString& path, const QString& statements, QString* error)
+bool execFile(const QString& path, const QString& statements, QString* error, Durability durability)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        if (error)
-            *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-        sqlite3_close(db);
+    sqlite3* db = openExisting(path, false, error, durability);
+    if (!db)
         return false;
-    }
-    sqlite3_busy_timeout(db, 2000);
     char* message = nullptr;
     const bool ok = sqlite3_exec(db, statements.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK;
     if (!ok && error)

@@ -13,6 +13,25 @@ struct sqlite3_stmt;
 
 namespace sqlite_rows {
 
+// How long every connection of the program waits for a lock another
+// connection holds (a backup or sync tool reading the file) before a
+// statement fails as busy.
+inline constexpr int kBusyTimeoutMs = 2000;
+
+// Whether a write must reach the disk before it returns. The working
+// catalogue is a scratch file in the private temporary folder that no run
+// outlives (a crash leaves it to be swept away at the next start); its
+// durable copies are the project files, written whole and synced. Its
+// writes need not wait for the disk, nor keep their rollback journal in a
+// file of its own (a file per transaction, made and deleted again, stalls
+// when another program is busy in the same file system).
+enum class Durability { Synced, Scratch };
+
+// Opens an existing database file (never creating one) with the busy
+// time-out set; nullptr and *error when that fails. The file name is taken
+// as the bytes the path stands for.
+sqlite3* openExisting(const QString& path, bool readOnly, QString* error, Durability durability = Durability::Synced);
+
 // The row being read.
 class Row {
 public:
@@ -32,8 +51,8 @@ class Database {
 public:
     enum class Access { ReadOnly, ReadWrite };
 
-    // Opens the file as it is; waits up to 2 s for a lock another connection holds.
-    Database(const QString& path, Access access);
+    // Opens the file as it is; waits up to kBusyTimeoutMs for a lock another connection holds.
+    Database(const QString& path, Access access, Durability durability = Durability::Synced);
     ~Database(); // a transaction still open is rolled back
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -49,7 +68,8 @@ public:
     bool firstText(const QString& query, QString* value);
     // True when the query compiles: its tables and columns exist.
     bool compiles(const QString& query);
-    // Runs every statement of the text; the error then ends in " [statements]".
+    // Runs every statement of the text; the error then ends in " [statements]"
+    // (their first few hundred characters).
     bool exec(const QString& statements);
     // Runs work between BEGIN IMMEDIATE and COMMIT. When work returns false, or
     // the commit fails, everything it did is rolled back and false is returned.
@@ -69,6 +89,7 @@ private:
 // Runs every statement of the text on an existing file (read-write, never
 // created) and closes it again. On failure *error gets SQLite's words alone,
 // without the statement, which may be megabytes long.
-bool execFile(const QString& path, const QString& statements, QString* error);
+bool execFile(const QString& path, const QString& statements, QString* error,
+              Durability durability = Durability::Synced);
 
 } // namespace sqlite_rows

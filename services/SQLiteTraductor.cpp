@@ -1,6 +1,8 @@
 #include "services/SQLiteTraductor.h"
 
 #include "services/SQLiteControl.h"
+#include "services/SQLiteRows.h"
+#include "services/SettingsCheck.h"
 #include "services/SettingsStore.h"
 #include "services/SqlQuote.h"
 
@@ -10,7 +12,10 @@ namespace SQLiteTraductor {
 
 QString SQLiteTraductor_GetLangPath(const QString& configDatabase)
 {
-    QString ruta = SQLiteControl::SQLite_Query(configDatabase, QStringLiteral("SELECT ruta FROM idiomas WHERE activo='1'"));
+    // Read quietly: a settings file that cannot answer is told once, by the text lookup.
+    QString ruta;
+    sqlite_rows::Database db(configDatabase, sqlite_rows::Database::Access::ReadOnly);
+    db.firstText(QStringLiteral("SELECT ruta FROM idiomas WHERE activo='1'"), &ruta);
     // Installations made on Windows store the path with backslashes.
     ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return ruta;
@@ -18,10 +23,13 @@ QString SQLiteTraductor_GetLangPath(const QString& configDatabase)
 
 QString SQLiteTraductor_GetText(int form, const QString& object)
 {
-    const QString configDatabase = SettingsStore::defaultPath();
     // The language databases are installed beside the program, not in the data folder.
+    std::optional<InstallationProblem> problem;
     const QString languageDatabase =
-        QCoreApplication::applicationDirPath() + QLatin1Char('/') + SQLiteTraductor_GetLangPath(configDatabase);
+        activeLanguageFile(SettingsStore::defaultPath(), QCoreApplication::applicationDirPath(), &problem);
+    // Without settings or language the program cannot go on: one message says which file, then it ends.
+    if (problem)
+        endForInstallation(*problem);
     const QString statement = QStringLiteral("SELECT caption FROM traduccion WHERE form=") + SqlText(form)
         + QStringLiteral(" AND object=") + SqlText(object);
     return SQLiteControl::SQLite_Query(languageDatabase, statement);

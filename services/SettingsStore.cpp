@@ -2,6 +2,8 @@
 // recent projects are in SettingsStoreLists.cpp.
 #include "services/SettingsStore.h"
 
+#include "services/DbFile.h"
+#include "platform/atomic_file.h"
 #include "services/LabelCodes.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteRows.h"
@@ -45,38 +47,29 @@ bool SettingsStore::exists() const { return QFileInfo(path()).isFile(); }
 
 // ---- Running statements ----
 
-DbResult SettingsStore::missing(const QString& statement) const
-{
-    return {DbError::Missing, QStringLiteral("no such file: ") + path(), statement};
-}
+DbResult SettingsStore::missing(const QString& statement) const { return db_file::missing(path(), statement); }
 
 DbResult SettingsStore::run(const QString& statement) const
 {
     if (!exists())
         return missing(statement);
-    DbResult result;
-    result.statement = statement;
-    if (!sqlite_rows::execFile(path(), statement, &result.message))
-        result.error = DbError::Failed;
-    return result;
+    if (const std::optional<DbResult> refused = readOnlyRefusal(statement))
+        return *refused;
+    return db_file::run(path(), statement);
+}
+
+std::optional<DbResult> SettingsStore::readOnlyRefusal(const QString& statement) const
+{
+    // A settings file without write permission stays as it is, also for root
+    // (whom SQLite would let write it).
+    if (plat::writePermitted(path()))
+        return std::nullopt;
+    return DbResult{DbError::Failed, QStringLiteral("attempt to write a readonly database"), statement};
 }
 
 DbResult SettingsStore::firstText(const QString& query, QString* value) const
 {
-    value->clear();
-    if (!exists())
-        return missing(query);
-    DbResult result;
-    result.statement = query;
-    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadOnly);
-    if (!db.isOpen()) {
-        result.error = DbError::Unreadable;
-        result.message = db.error();
-    } else if (!db.firstText(query, value)) {
-        result.error = DbError::Failed;
-        result.message = db.error();
-    }
-    return result;
+    return db_file::firstText(path(), query, value);
 }
 
 // ---- The configuracion row ----
@@ -192,20 +185,10 @@ std::vector<DbResult> SettingsStore::saveLabelColours()
 DbResult SettingsStore::languages(QStringList* names) const
 {
     names->clear();
-    const QString query = QStringLiteral("SELECT idioma FROM idiomas");
-    if (!exists())
-        return missing(query);
-    DbResult result;
-    result.statement = query;
-    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadOnly);
-    if (!db.isOpen()) {
-        result.error = DbError::Unreadable;
-        result.message = db.error();
-    } else if (!db.forEachRow(query, [names](const sqlite_rows::Row& row) { names->append(row.text(0)); })) {
-        result.error = DbError::Failed;
-        result.message = db.error();
+    const DbResult result = db_file::eachRow(path(), QStringLiteral("SELECT idioma FROM idiomas"),
+                                             [names](const sqlite_rows::Row& row) { names->append(row.text(0)); });
+    if (!result)
         names->clear();
-    }
     return result;
 }
 

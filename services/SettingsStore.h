@@ -101,6 +101,8 @@ signals:
 private:
     DbResult missing(const QString& statement) const;
     DbResult run(const QString& statement) const;
+    // A refusal when the file has no write permission bits (root included).
+    std::optional<DbResult> readOnlyRefusal(const QString& statement) const;
     DbResult firstText(const QString& query, QString* value) const;
 
     QString path_;

@@ -2,6 +2,7 @@
 // recent projects (ultimos_proyectos).
 #include "services/SettingsStore.h"
 
+#include "services/DbFile.h"
 #include "services/SQLiteRows.h"
 #include "services/SqlQuote.h"
 
@@ -21,20 +22,11 @@ QString updateOfId(int id, const QString& path)
 DbResult SettingsStore::favourites(QList<Favourite>* list) const
 {
     list->clear();
-    const QString query = QStringLiteral("SELECT carpeta_alias, carpeta_path FROM carpetas_favoritas ORDER BY orden");
-    if (!exists())
-        return missing(query);
-    DbResult result;
-    result.statement = query;
-    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadOnly);
-    if (!db.isOpen()) {
-        result.error = DbError::Unreadable;
-        result.message = db.error();
-    } else if (!db.forEachRow(query, [list](const sqlite_rows::Row& row) { list->append({row.text(0), row.text(1)}); })) {
-        result.error = DbError::Failed;
-        result.message = db.error();
+    const DbResult result = db_file::eachRow(
+        path(), QStringLiteral("SELECT carpeta_alias, carpeta_path FROM carpetas_favoritas ORDER BY orden"),
+        [list](const sqlite_rows::Row& row) { list->append({row.text(0), row.text(1)}); });
+    if (!result)
         list->clear();
-    }
     return result;
 }
 
@@ -71,6 +63,8 @@ DbResult SettingsStore::addRecentProject(const QString& project)
 {
     if (!exists())
         return missing({});
+    if (const std::optional<DbResult> refused = readOnlyRefusal({}))
+        return *refused;
     // One connection and one transaction: the list moves whole or not at all.
     sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadWrite);
     const bool ok = db.inTransaction([&] {

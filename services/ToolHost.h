@@ -63,6 +63,8 @@ public:
     virtual QString photoPath(int index) const = 0;
     // -1 when the photo is not in the grid.
     virtual int photoIndex(const QString& path) const = 0;
+    // What kind of file a photo of the grid is ("JPEG Bitmap", "Camera RAW (NEF)"); empty out of range.
+    virtual QString photoTypeText(int index) const = 0;
     // The grid's selected photo (the one with the focus); -1 when none.
     virtual int selectedIndex() const = 0;
     // Every selected photo, in grid order.

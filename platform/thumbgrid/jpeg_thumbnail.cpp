@@ -1,6 +1,7 @@
 #include "platform/thumbgrid/jpeg_thumbnail.h"
 
 #include "platform/exif_orientation.h"
+#include "platform/thumbgrid/decode_budget.h"
 #include "platform/thumbgrid/image_fit.h"
 
 #include <QSysInfo>
@@ -58,8 +59,11 @@ QSize coveringScaledSize(int w, int h, QSize need)
 
 } // namespace
 
-QImage decodeJpegThumbnail(const unsigned char* data, std::size_t size, QSize box, int orientation)
+QImage decodeJpegThumbnail(const unsigned char* data, std::size_t size, QSize box, int orientation, JpegOutcome* outcome)
 {
+    JpegOutcome unused;
+    JpegOutcome& result = outcome ? *outcome : unused;
+    result = JpegOutcome::Unsupported;
     if (!data || size < 4 || box.isEmpty())
         return {};
     tjhandle tj = threadDecompressor();
@@ -78,6 +82,13 @@ QImage decodeJpegThumbnail(const unsigned char* data, std::size_t size, QSize bo
     const QSize storedBox = swapsAxes(orientation) ? box.transposed() : box;
     const QSize target = fittedSize({width, height}, storedBox);
     const QSize scaled = coveringScaledSize(width, height, target);
+    const qint64 bytes = bufferBytes(scaled.width(), scaled.height(), 4);
+    if (qint64(scaled.width()) * scaled.height() > maxScaledJpegPixels(box) || bytes > kMaxDecodeBytes
+        || qint64(width) * height > kMaxClaimedPixels) {
+        result = JpegOutcome::TooLarge;
+        return {};
+    }
+    const DecodeHold hold(bytes);
 
     const int format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
     QImage image(scaled, QImage::Format_RGB32);
@@ -90,6 +101,7 @@ QImage decodeJpegThumbnail(const unsigned char* data, std::size_t size, QSize bo
         if (tjGetErrorCode(tj) != TJERR_WARNING)
             return {};
     }
+    result = JpegOutcome::Decoded;
     return applyOrientation(scaleToFit(image, storedBox), orientation);
 }
 

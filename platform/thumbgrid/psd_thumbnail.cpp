@@ -1,5 +1,6 @@
 #include "platform/thumbgrid/psd_thumbnail.h"
 
+#include "platform/thumbgrid/decode_budget.h"
 #include "platform/thumbgrid/image_fit.h"
 #include "platform/thumbgrid/jpeg_thumbnail.h"
 
@@ -512,6 +513,8 @@ QImage decodePsdThumbnail(const QString& path, QSize box)
     // Read, not mapped: a file truncated under a mapping would end the program with SIGBUS.
     if (size > kMaxWholeRead)
         return embeddedThumbnailFromFile(file, box);
+    // The whole file is in memory while the picture is sampled from it.
+    const DecodeHold hold(size);
     const QByteArray bytes = file.readAll();
     return psdThumbnail(bytesOf(bytes), box);
 }

@@ -1,9 +1,11 @@
 #include "platform/thumbgrid/raw_thumbnail.h"
 
+#include "platform/thumbgrid/decode_budget.h"
 #include "platform/thumbgrid/image_fit.h"
 #include "platform/thumbgrid/jpeg_thumbnail.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <libraw/libraw.h>
 
@@ -42,6 +44,17 @@ QImage decodeRawPreview(const QString& path, QSize box)
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
         return {};
+    // The preview's size comes from the file's own claims: a preview longer
+    // than the file, or a bitmap past the decode limit, is not read at all.
+    const libraw_thumbnail_t& claimed = raw->imgdata.thumbnail;
+    const qint64 fileSize = QFileInfo(path).size();
+    if (qint64(claimed.tlength) > fileSize)
+        return {};
+    if (claimed.tformat == LIBRAW_THUMBNAIL_BITMAP
+        && bufferBytes(claimed.twidth, claimed.theight, 3) > kMaxDecodeBytes)
+        return {};
+    // Unpacked, then copied once more into the image LibRaw hands out.
+    const DecodeHold hold(2 * qint64(claimed.tlength));
     if (raw->unpack_thumb() != LIBRAW_SUCCESS)
         return {};
     int err = 0;

@@ -1,6 +1,7 @@
 #include "platform/thumbgrid/thumbnail_decoder.h"
 
 #include "platform/file_kinds.h"
+#include "platform/thumbgrid/decode_budget.h"
 #include "platform/thumbgrid/image_fit.h"
 #include "platform/thumbgrid/jpeg_thumbnail.h"
 #include "platform/thumbgrid/psd_thumbnail.h"
@@ -10,12 +11,15 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace plat {
 
 namespace {
 
-QImage viaJpegDecoder(const QString& path, QSize box)
+QImage viaJpegDecoder(const QString& path, QSize box, thumbs::JpegOutcome* outcome)
 {
+    *outcome = thumbs::JpegOutcome::Unsupported;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -24,24 +28,50 @@ QImage viaJpegDecoder(const QString& path, QSize box)
         return {};
     // Read, not mapped: a file another program truncates under a mapping
     // would kill the whole program with SIGBUS. The copy costs far less than the decode.
+    const thumbs::DecodeHold hold(size);
     const QByteArray bytes = file.readAll();
     return thumbs::decodeJpegThumbnail(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                       std::size_t(bytes.size()), box);
+                                       std::size_t(bytes.size()), box, thumbs::kOrientationFromExif, outcome);
+}
+
+// Bytes a pixel of this format takes (a 16-bit TIFF reads as 8).
+int bytesPerPixel(QImage::Format format)
+{
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    return depth <= 0 ? 4 : std::max(1, (depth + 7) / 8);
 }
 
 QImage viaQtReader(const QString& path, QSize box, const QByteArray& format = {})
 {
     QImageReader reader(path, format);
+    // Qt's readers refuse a picture above this on their own; it is set here
+    // so that it stays the program's limit whatever Qt's default becomes.
+    reader.setAllocationLimit(int(thumbs::kMaxDecodeBytes / (1024 * 1024)));
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
+    qint64 bytes = thumbs::kMaxDecodeBytes; // a picture that does not tell its size may take the most
     if (stored.isValid()) {
         // The scaled size applies before the orientation is undone.
         const bool swaps = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
         const QSize storedBox = swaps ? box.transposed() : box;
         const QSize target = thumbs::fittedSize(stored, storedBox);
+        if (qint64(stored.width()) * stored.height() > thumbs::kMaxClaimedPixels)
+            return {};
+        const bool scales = reader.supportsOption(QImageIOHandler::ScaledSize);
         if (!target.isEmpty() && target != stored)
             reader.setScaledSize(target);
+        // A reader that scales while it decodes fills no more than the box
+        // (PNG reads row by row), or at least an eighth of each side (JPEG,
+        // by DCT scaling); the others fill the whole picture first.
+        const bool byDct = reader.format() == "jpeg" || reader.format() == "jpg";
+        const QSize filled = !scales || target.isEmpty() ? stored
+            : byDct ? QSize(std::max(target.width(), (stored.width() + 7) / 8), std::max(target.height(), (stored.height() + 7) / 8))
+                    : target;
+        bytes = thumbs::bufferBytes(filled.width(), filled.height(), bytesPerPixel(reader.imageFormat()));
+        if (bytes > thumbs::kMaxDecodeBytes)
+            return {};
     }
+    const thumbs::DecodeHold hold(bytes);
     const QImage img = reader.read();
     return img.isNull() ? QImage() : thumbs::scaleToFit(img, box);
 }
@@ -69,9 +99,11 @@ QImage loadThumbnail(const QString& path, QSize box)
         return {};
     switch (fileKind(path)) {
     case FileKind::Jpeg: {
-        QImage img = viaJpegDecoder(path, box);
-        // CMYK and odd JPEGs that libjpeg-turbo refuses still have Qt's decoder.
-        return img.isNull() ? viaQtReader(path, box) : img;
+        thumbs::JpegOutcome outcome;
+        QImage img = viaJpegDecoder(path, box, &outcome);
+        // CMYK and odd JPEGs that libjpeg-turbo refuses still have Qt's
+        // decoder; one too large for the limits has none.
+        return outcome == thumbs::JpegOutcome::Unsupported ? viaQtReader(path, box) : img;
     }
     case FileKind::Psd: {
         if (qtHasFormat("psd")) {
@@ -88,8 +120,9 @@ QImage loadThumbnail(const QString& path, QSize box)
         break;
     }
     if (startsLikeJpeg(path)) {
-        QImage img = viaJpegDecoder(path, box);
-        if (!img.isNull())
+        thumbs::JpegOutcome outcome;
+        QImage img = viaJpegDecoder(path, box, &outcome);
+        if (outcome != thumbs::JpegOutcome::Unsupported)
             return img;
     }
     return viaQtReader(path, box);

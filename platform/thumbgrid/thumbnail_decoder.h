@@ -11,7 +11,9 @@ namespace plat {
 // JPEG decodes at the smallest DCT scale that still covers the box; camera
 // RAW files give their embedded preview (never a full RAW decode); PSD files
 // give their embedded thumbnail, else their merged image. Returns a null image when the file
-// cannot be read. Safe to call from any thread.
+// cannot be read, or when its decode would pass the limits stated in
+// decode_budget.h (the memory of all decodes together is bounded there too).
+// Safe to call from any thread.
 QImage loadThumbnail(const QString& path, QSize box);
 
 } // namespace plat

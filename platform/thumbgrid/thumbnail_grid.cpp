@@ -1,6 +1,5 @@
 #include "platform/thumbgrid/thumbnail_grid.h"
 
-#include "platform/folder_watcher.h"
 #include "platform/thumbgrid/thumb_geometry.h"
 #include "platform/thumbgrid/thumbnail_decoder.h"
 
@@ -47,7 +46,7 @@ private:
 };
 
 ThumbnailGrid::ThumbnailGrid(QWidget* parent)
-    : QListView(parent), model_(new ThumbnailGridModel(this)), watcher_(new FolderWatcher(this))
+    : QListView(parent), model_(new ThumbnailGridModel(this))
 {
     setModel(model_);
     setItemDelegate(new ThumbnailGridDelegate(this));
@@ -77,10 +76,6 @@ ThumbnailGrid::ThumbnailGrid(QWidget* parent)
 
     installLoader({}, 0);
 
-    connect(watcher_, &FolderWatcher::fileAdded, this, &ThumbnailGrid::onCreated);
-    connect(watcher_, &FolderWatcher::fileRemoved, this, &ThumbnailGrid::onRemoved);
-    connect(watcher_, &FolderWatcher::fileModified, this, &ThumbnailGrid::onModified);
-    connect(watcher_, &FolderWatcher::fileRenamed, this, &ThumbnailGrid::onRenamed);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { allDisplayedPending_ = true; });
 }
 
@@ -109,16 +104,11 @@ void ThumbnailGrid::setThumbnailDecoder(Decoder decoder, int threads)
 
 // ---------------------------------------------------------------- folder
 
-void ThumbnailGrid::setFileTypesMask(const QString& mask)
-{
-    mask_.set(mask);
-    watcher_->setFileTypeMask(FolderWatcher::splitMask(mask));
-}
+void ThumbnailGrid::setFileTypesMask(const QString& mask) { mask_.set(mask); }
 
 void ThumbnailGrid::setFolder(const QString& folder, bool listFiles)
 {
     folder_ = folder;
-    watchFolder();
     if (!listFiles)
         return;
     clear();
@@ -132,79 +122,61 @@ void ThumbnailGrid::setFolder(const QString& folder, bool listFiles)
     appendImages(paths);
 }
 
-void ThumbnailGrid::setAutoRefresh(bool on)
+void ThumbnailGrid::renameImage(int index, const QString& newPath)
 {
-    autoRefresh_ = on;
-    watchFolder();
-}
-
-void ThumbnailGrid::watchFolder()
-{
-    if (autoRefresh_ && !folder_.isEmpty() && QFileInfo(folder_).isDir())
-        watcher_->setFolder(folder_);
-    else
-        watcher_->stop();  // also forgets events of saves made while off
-}
-
-void ThumbnailGrid::onCreated(const QString& path)
-{
-    if (!mask_.matches(path))
+    if (index < 0 || index >= imageCount() || indexOf(newPath) >= 0)
         return;
-    if (indexOf(path) < 0)
-        appendImage(path);
-    emit folderChanged(FolderChange::Added, path);
+    cache_.invalidate(fileName(index));
+    model_->rename(index, newPath);
+    requestSchedule();
 }
 
-void ThumbnailGrid::onRemoved(const QString& path)
+void ThumbnailGrid::applyFolderChanges(const QList<FolderEvent>& events)
 {
-    if (!mask_.matches(path))
-        return;
-    const int row = indexOf(path);
-    if (row >= 0)
-        removeImage(row);
-    emit folderChanged(FolderChange::Removed, path);
-}
-
-void ThumbnailGrid::onModified(const QString& path)
-{
-    if (!mask_.matches(path))
-        return;
-    const int row = indexOf(path);
-    if (row >= 0)
-        updateImage(row);
-    emit folderChanged(FolderChange::Modified, path);
-}
-
-void ThumbnailGrid::onRenamed(const QString& oldPath, const QString& newPath)
-{
-    const bool oldShown = mask_.matches(oldPath);
-    const bool newShown = mask_.matches(newPath);
-    if (oldShown && newShown) {
-        const int row = indexOf(oldPath);
-        const int existing = indexOf(newPath);
-        if (row >= 0 && existing < 0) {
-            cache_.invalidate(fileName(row));
-            model_->rename(row, newPath);
-            requestSchedule();
-        } else {
-            if (row >= 0)
-                removeImage(row);
-            if (existing >= 0)
-                updateImage(existing);
-            else
-                appendImage(newPath);
+    // Files outside the mask are not the grid's business; a rename across
+    // the mask is an arrival or a departure.
+    QList<FolderEvent> shown;
+    shown.reserve(events.size());
+    for (const FolderEvent& e : events) {
+        if (e.change == FolderChange::RenamedNew && !e.oldPath.isEmpty()) {
+            const bool oldShown = mask_.matches(e.oldPath);
+            const bool newShown = mask_.matches(e.path);
+            if (oldShown && newShown)
+                shown.append(e);
+            else if (oldShown)
+                shown.append({FolderChange::Removed, e.oldPath, {}});
+            else if (newShown)
+                // Saved through a temporary file renamed over the photo.
+                shown.append({FolderChange::Added, e.path, {}});
+        } else if (mask_.matches(e.path)) {
+            shown.append(e);
         }
-        emit folderChanged(FolderChange::RenamedOld, oldPath);
-        emit folderChanged(FolderChange::RenamedNew, newPath);
-    } else if (oldShown) {
-        onRemoved(oldPath);
-    } else if (newShown) {
-        // Saved through a temporary file renamed over the photo.
-        if (indexOf(newPath) >= 0)
-            onModified(newPath);
-        else
-            onCreated(newPath);
     }
+    if (shown.isEmpty())
+        return;
+
+    FolderChangeSet net([this](const QString& path) { return indexOf(path) >= 0; }, true);
+    net.add(shown);
+    if (net.isEmpty())
+        return;
+
+    lockUpdate();
+    QList<QPair<int, QString>> renames;
+    for (const auto& [oldPath, newPath] : net.renamed())
+        renames.append({indexOf(oldPath), newPath});
+    QList<int> reload;
+    for (const QString& path : net.modified())
+        reload.append(indexOf(path));
+    QList<int> gone;
+    for (const QString& path : net.removed())
+        gone.append(indexOf(path));
+    renameImages(renames);
+    for (const QString& path : net.renamedAndModified())
+        reload.append(indexOf(path));
+    updateImages(reload);
+    removeImages(gone);
+    appendImages(net.added());
+    unlockUpdate();
 }
 
 // ---------------------------------------------------------------- contents
@@ -289,13 +261,17 @@ QString ThumbnailGrid::fileTypeText(int index) const
 
 int ThumbnailGrid::indexOf(const QString& path) const { return model_->indexOf(path); }
 
+void ThumbnailGrid::forgetThumbnail(int row)
+{
+    failed_.remove(cacheKey(row));
+    cache_.invalidate(model_->item(row).path);
+}
+
 void ThumbnailGrid::updateImage(int index)
 {
     if (index < 0 || index >= imageCount())
         return;
-    const QString oldKey = cacheKey(index);
-    cache_.invalidate(model_->item(index).path);
-    failed_.remove(oldKey);
+    forgetThumbnail(index);
     model_->refresh(index);
     failed_.remove(cacheKey(index));
     allDisplayedPending_ = true;
@@ -307,6 +283,40 @@ void ThumbnailGrid::removeImage(int index)
 {
     if (model_->remove(index))
         contentsChanged();
+}
+
+void ThumbnailGrid::updateImages(const QList<int>& indexes)
+{
+    QList<int> rows;
+    for (int index : indexes)
+        if (index >= 0 && index < imageCount()) {
+            forgetThumbnail(index);
+            rows.append(index);
+        }
+    if (rows.isEmpty())
+        return;
+    model_->refreshMany(rows);
+    contentsChanged();
+}
+
+void ThumbnailGrid::removeImages(const QList<int>& indexes)
+{
+    if (model_->removeMany(indexes) > 0)
+        contentsChanged();
+}
+
+void ThumbnailGrid::renameImages(const QList<QPair<int, QString>>& renames)
+{
+    QList<QPair<int, QString>> valid;
+    for (const auto& rename : renames)
+        if (rename.first >= 0 && rename.first < imageCount()) {
+            forgetThumbnail(rename.first);
+            valid.append(rename);
+        }
+    if (valid.isEmpty())
+        return;
+    model_->renameMany(valid);
+    contentsChanged();
 }
 
 void ThumbnailGrid::moveImage(int from, int to)

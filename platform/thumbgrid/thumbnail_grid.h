@@ -3,6 +3,7 @@
 // their names, in the caller's order. Thumbnails are decoded on a thread pool
 // (visible cells first) and kept in a memory cache; painting never waits for
 // a decode. The caller paints its own overlays through a draw hook.
+#include "platform/folder_change_set.h"
 #include "platform/thumbgrid/file_type_mask.h"
 #include "platform/thumbgrid/thumbnail_cache.h"
 #include "platform/thumbgrid/thumbnail_cell.h"
@@ -17,11 +18,6 @@
 class QPainter;
 
 namespace plat {
-
-class FolderWatcher;
-
-// What the folder watching saw; reported after the grid updated its items.
-enum class FolderChange { Added, Removed, Modified, RenamedOld, RenamedNew };
 
 // What a mouse move in the grid starts: nothing, moving the pressed item to
 // another place in the grid, or dragging the selected files out as copies.
@@ -50,16 +46,11 @@ public:
     void setFileTypesMask(const QString& mask);
     QString fileTypesMask() const { return mask_.text(); }
     bool matchesMask(const QString& path) const { return mask_.matches(path); }
-    // Makes `folder` the grid's folder (watched while auto refresh is on);
-    // with `listFiles` the grid is refilled with its matching files by name.
+    // Makes `folder` the grid's folder; with `listFiles` the grid is refilled
+    // with its matching files by name. The grid does not watch the folder:
+    // whoever does hands it what changed (applyFolderChanges).
     void setFolder(const QString& folder, bool listFiles = true);
     QString folder() const { return folder_; }
-    // Follow changes of the folder on disk (see folderChanged()).
-    void setAutoRefresh(bool on);
-    bool autoRefresh() const { return autoRefresh_; }
-    // The watcher behind auto refresh (to ignore the program's own saves or
-    // to wait for a writer to close a new file).
-    FolderWatcher* folderWatcher() const { return watcher_; }
 
     // --- contents ---
     // Nested; painting resumes at the outermost unlock.
@@ -80,6 +71,21 @@ public:
     // Re-reads the file's size, dates and thumbnail.
     void updateImage(int index);
     void removeImage(int index);
+    // The file of item `index` was renamed by the program: the item shows it
+    // under its new path at once, in the same place.
+    void renameImage(int index, const QString& newPath);
+    // Many items at once, each painted and laid out once: what a burst of
+    // changes on disk needs.
+    void updateImages(const QList<int>& indexes);
+    void removeImages(const QList<int>& indexes);
+    // The same files under new paths (renamed on disk); each keeps its place.
+    void renameImages(const QList<QPair<int, QString>>& renames);
+    // Follows a run of changes of the files on disk, in the order they
+    // happened, under one update lock: new files matching the mask are
+    // appended, files gone are removed, a renamed file keeps its place under
+    // its new name and a changed file is read again. Events about files
+    // outside the mask are passed over.
+    void applyFolderChanges(const QList<FolderEvent>& events);
     // Moves item `from` so that it ends at position `to` (clamped to the grid).
     void moveImage(int from, int to);
     void sortImages(ThumbnailSortKey key, Qt::SortOrder order);
@@ -162,8 +168,6 @@ signals:
     void mousePressedAt(int insertingPoint, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     // A reorder drag was dropped on the grid; the receiver decides (moveImage()).
     void reorderDropped(int from, int to);
-    // Folder watching: the grid already added, removed, renamed or reloaded the item.
-    void folderChanged(plat::FolderChange change, const QString& path);
     // Every visible thumbnail is painted (after a fill, a scroll or a resize).
     void allDisplayed();
     void thumbnailLoaded(int index);
@@ -199,11 +203,7 @@ private:
     void startReorderDrag();
     void startFileDrag();
     void resetPress();
-    void watchFolder();
-    void onCreated(const QString& path);
-    void onRemoved(const QString& path);
-    void onModified(const QString& path);
-    void onRenamed(const QString& oldPath, const QString& newPath);
+    void forgetThumbnail(int row);
     void installLoader(Decoder decoder, int threads);
     QPair<int, int> visibleRange() const;
 
@@ -214,8 +214,6 @@ private:
     QSet<QString> failed_;  // keys whose decode gave nothing
     FileTypeMask mask_;
     QString folder_;
-    bool autoRefresh_ = false;
-    FolderWatcher* watcher_;
     QSize thumbSize_{290, 300};
     DrawHook drawHook_;
     CaptionProvider captionProvider_;

@@ -100,6 +100,27 @@ bool ThumbnailGridModel::remove(int row)
     return true;
 }
 
+int ThumbnailGridModel::removeMany(QList<int> rows)
+{
+    rows.removeIf([this](int r) { return r < 0 || r >= count(); });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // From the end, so that the rows still to go keep their numbers.
+    qsizetype i = rows.size();
+    while (i > 0) {
+        const int last = rows[--i];
+        int first = last;
+        while (i > 0 && rows[i - 1] == first - 1)
+            first = rows[--i];
+        beginRemoveRows({}, first, last);
+        items_.remove(first, last - first + 1);
+        endRemoveRows();
+    }
+    if (!rows.isEmpty())
+        invalidateLookup();
+    return int(rows.size());
+}
+
 bool ThumbnailGridModel::move(int from, int to)
 {
     if (from < 0 || from >= count())
@@ -122,6 +143,36 @@ void ThumbnailGridModel::refresh(int row)
         return;
     items_[row] = describe(items_.at(row).path);
     emit dataChanged(index(row), index(row));
+}
+
+void ThumbnailGridModel::refreshMany(const QList<int>& rows)
+{
+    int lo = count(), hi = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= count())
+            continue;
+        items_[row] = describe(items_.at(row).path);
+        lo = std::min(lo, row);
+        hi = std::max(hi, row);
+    }
+    if (hi >= lo)
+        emit dataChanged(index(lo), index(hi));
+}
+
+void ThumbnailGridModel::renameMany(const QList<QPair<int, QString>>& renames)
+{
+    int lo = count(), hi = -1;
+    for (const auto& [row, newPath] : renames) {
+        if (row < 0 || row >= count())
+            continue;
+        items_[row] = describe(newPath);
+        lo = std::min(lo, row);
+        hi = std::max(hi, row);
+    }
+    if (hi < lo)
+        return;
+    invalidateLookup();
+    emit dataChanged(index(lo), index(hi));
 }
 
 void ThumbnailGridModel::rename(int row, const QString& newPath)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 namespace plat {
@@ -38,12 +39,17 @@ public:
     void appendMany(const QStringList& paths);
     void clear();
     bool remove(int row);
+    // Removes these rows (any order, duplicates ignored), a run of
+    // neighbouring rows at a time. Returns how many went.
+    int removeMany(QList<int> rows);
     // Moves the item at `from` so that it ends at position `to` (clamped).
     bool move(int from, int to);
     // Re-reads size and dates from disk.
     void refresh(int row);
+    void refreshMany(const QList<int>& rows);
     // The same file under a new path (renamed on disk); keeps its position.
     void rename(int row, const QString& newPath);
+    void renameMany(const QList<QPair<int, QString>>& renames);
     // Stable sort; names and extensions compare without regard to case.
     void sort(ThumbnailSortKey key, Qt::SortOrder order);
 

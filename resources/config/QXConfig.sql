@@ -8,9 +8,23 @@ CREATE TABLE configuracion (
   ventana_archivos  TEXT NOT NULL,   -- folder panel shown '1' / hidden '0'
   path_form32_exe   TEXT NOT NULL,   -- program started after an import
   histograma        TEXT NOT NULL,   -- histogram tab '0'..'4'
-  ultimo_directorio TEXT NOT NULL    -- last folder shown
+  ultimo_directorio TEXT NOT NULL,   -- last folder shown
+  -- Maps: a tile address per map type ({z}, {x}, {y}; {s} for a, b, c) and
+  -- the text crediting its source; an empty address shows the road map.
+  mapa_teselas_roadmap     TEXT NOT NULL DEFAULT 'https://tile.openstreetmap.org/{z}/{x}/{y}.png',
+  mapa_atribucion_roadmap  TEXT NOT NULL DEFAULT '© OpenStreetMap contributors',
+  mapa_teselas_satellite   TEXT NOT NULL DEFAULT '',
+  mapa_atribucion_satellite TEXT NOT NULL DEFAULT '',
+  mapa_teselas_hybrid      TEXT NOT NULL DEFAULT '',
+  mapa_atribucion_hybrid   TEXT NOT NULL DEFAULT '',
+  mapa_teselas_terrain     TEXT NOT NULL DEFAULT '',
+  mapa_atribucion_terrain  TEXT NOT NULL DEFAULT '',
+  mapa_geocodificador      TEXT NOT NULL DEFAULT 'https://nominatim.openstreetmap.org/search', -- Nominatim-compatible search
+  mapa_sin_red             TEXT NOT NULL DEFAULT '0' -- '1': maps offline (blank tiles, no address search)
 );
-INSERT INTO configuracion VALUES ('0', '2', '1', '1', '', '0', '');
+INSERT INTO configuracion (primera_ejecucion, display_size, ventana_info, ventana_archivos, path_form32_exe,
+                           histograma, ultimo_directorio)
+  VALUES ('0', '2', '1', '1', '', '0', '');
 
 CREATE TABLE colores (
   Id           INTEGER PRIMARY KEY,

@@ -34,10 +34,10 @@ TEST_F(IndexingRows, MixedFolderGivesExactlyTheImageRowsInNameOrder)
                                QString::fromUtf8("ñandú.jpg")};
     std::vector<CatalogRow> expected;
     for (int i = 0; i < order.size(); ++i) {
-        int size = 0;
+        qint64 size = 0;
         for (const auto& [name, bytes] : images)
             if (name == order[i])
-                size = bytes;
+                size = photoFileSize(name, bytes);
         expected.push_back({i + 1, dir + QLatin1Char('/') + order[i], QString::number(size), QStringLiteral("NEGRO"), i, 0,
                             QStringLiteral("integer")});
     }

@@ -29,7 +29,7 @@ protected:
     {
         dir = folder(QStringLiteral("shoot"));
         for (int i = 0; i < names.size(); ++i)
-            writeFile(path(names[i]), i + 1);
+            writeFile(path(names[i]), (i + 1) * 1000); // sizes grow in name order
         TForm1& w = makeWindow();
         EXPECT_TRUE(w.SetDirectory(dir));
         finishIndexing();

@@ -141,8 +141,10 @@ TEST_F(DeletePhotos, ThePhotoLeavesTheGridEvenWhenItsRowCannotBeDeleted)
     // The catalogue refuses every change from here on.
     ASSERT_TRUE(SQLiteControl::SQLite_Exec(w.catalogPath(), QStringLiteral("ALTER TABLE IndiceFicheros RENAME TO Otra")));
     QList<std::pair<plat::FolderChange, QString>> reported;
-    QObject::connect(grid(), &plat::ThumbnailGrid::folderChanged,
-                     [&](plat::FolderChange change, const QString& file) { reported.append({change, file}); });
+    QObject::connect(&w.carpeta(), &FolderService::batchApplied, [&](const FolderBatch& batch) {
+        for (const plat::FolderEvent& e : batch.events)
+            reported.append({e.change, e.path});
+    });
 
     w.Borrarimagenfsica1Click();
 
@@ -203,6 +205,8 @@ TEST_F(DeletePhotos, ARemovalReportedForAPhotoWithoutARowChangesNothing)
 
     for (const auto change : {plat::FolderChange::Removed, plat::FolderChange::RenamedOld})
         w.ImageEnFolderMView1AutoRefresh(change, path("b.jpg"));
+    ASSERT_TRUE(waitUntil([&] { return w.Cambios_Carpeta_Pendientes() == 0; }));
+    EXPECT_EQ(memoLinesStarting(QStringLiteral("IEFMV Monitor: sin fila: ")).size(), 2);
 
     EXPECT_EQ(orderWrites(), writesBefore);
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));

@@ -41,7 +41,7 @@ class GridOrder : public MarkingTest {};
 
 TEST_F(GridOrder, SortTogglesFlipPerKeyAndTheCatalogueFollowsTheGrid)
 {
-    // a.jpg 1 byte, b.tif 2 bytes, c.nef 3 bytes; edit dates c, a, b from oldest.
+    // Sizes grow a.jpg, b.tif, c.nef; edit dates c, a, b from oldest.
     TForm1& w = openShoot({QStringLiteral("a.jpg"), QStringLiteral("b.tif"), QStringLiteral("c.nef")});
     const QDateTime base = QDateTime::currentDateTime().addDays(-3);
     const struct {

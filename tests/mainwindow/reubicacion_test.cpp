@@ -190,7 +190,8 @@ TEST_F(Relocation, WindowCannotBeClosedWhileAPassRuns)
     for (const QString& path : projectPaths(project))
         EXPECT_TRUE(path.startsWith(moved + QLatin1Char('/')));
 
-    // Shown again, it starts from an empty list.
+    // Shown again (the photos gone once more), it starts from an empty list.
+    ASSERT_TRUE(QDir(moved).removeRecursively());
     f.ui->Label2->setText(root.path());
     f.Timer4.start();
     dialogs().pushButton(QMessageBox::No);

@@ -136,7 +136,8 @@ TEST_F(Rotate, JpegTurnsWithoutReencodingAndTheCatalogueSizeFollows)
     const QImage before = decoded(jpg);
     open();
     int outside = 0;
-    QObject::connect(window->ui->ImageEnFolderMView1, &plat::ThumbnailGrid::folderChanged, [&] { ++outside; });
+    QObject::connect(&window->carpeta(), &FolderService::batchApplied,
+                     [&](const FolderBatch& batch) { outside += int(batch.events.size()); });
     select({jpg});
 
     window->RotaralaDerecha1Click();
@@ -296,6 +297,8 @@ TEST_F(Rotate, AFileThatCannotBeTurnedIsReportedAndKept)
     open();
     const QString sizeBefore = catalogSize(fake);
     select({fake});
+    // The information panel says it cannot read the photo; the rotation's own message follows.
+    ScriptedDialogs::instance().clear();
 
     window->RotaralaDerecha1Click();
 

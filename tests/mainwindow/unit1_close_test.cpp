@@ -64,20 +64,54 @@ TEST_F(CloseWindow, ClosingWhileIndexingStopsTheRunAndStillWritesSettings)
     EXPECT_EQ(setting(QStringLiteral("ultimo_directorio")), big);
 }
 
-TEST_F(CloseWindow, EachFailedSettingIsReportedAndTheOthersAreStillTried)
+// Settings that cannot be written at close are told once, with the file,
+// not once per setting; every setting is still tried.
+struct UnwritableSettings {
+    const char* name;
+    std::function<void(const QString& config)> spoil;
+    const char* reason; // SQLite's words in the message
+};
+
+void PrintTo(const UnwritableSettings& c, std::ostream* os) { *os << c.name; }
+
+class CloseWithUnwritableSettings : public CloseWindow, public ::testing::WithParamInterface<UnwritableSettings> {};
+
+TEST_P(CloseWithUnwritableSettings, IsToldOnceWithTheFile)
 {
     TForm1& w = makeWindow();
     w.FormShow();
-    // Settings of another shape: every update fails.
-    ASSERT_TRUE(SQLiteControl::SQLite_Exec(config(), QStringLiteral("DROP TABLE configuracion")));
+    GetParam().spoil(config());
     ScriptedDialogs::instance().clear();
     w.FormClose();
-    EXPECT_EQ(shownWithTitle(QStringLiteral("Atención")), 5);
-    for (const auto& s : ScriptedDialogs::instance().shown()) {
-        if (s.title == QStringLiteral("Atención")) {
-            EXPECT_EQ(s.text, QStringLiteral("Se ha producido un error al acceder a la BDD"));
-        }
-    }
+    const auto& shown = ScriptedDialogs::instance().shown();
+    ASSERT_EQ(shown.size(), 1u) << ScriptedDialogs::instance().texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0].title, QStringLiteral("Atención"));
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Se ha producido un error al acceder a la BDD")));
+    EXPECT_TRUE(shown[0].text.contains(config()));
+    EXPECT_TRUE(shown[0].text.contains(QLatin1String(GetParam().reason))) << shown[0].text.toStdString();
+    // Every setting was tried.
+    QStringList tried;
+    for (const QString& line : memoLines())
+        if (line.startsWith(QStringLiteral("Ajuste no guardado: ")))
+            tried << line;
+    EXPECT_EQ(tried.size(), 5);
+    // The catalogue went all the same.
+    EXPECT_FALSE(QFileInfo::exists(w.catalogPath()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CloseWithUnwritableSettings,
+    ::testing::Values(
+        UnwritableSettings{"ReadOnlyFile",
+                           [](const QString& f) {
+                               ASSERT_TRUE(QFile::setPermissions(f, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+                           },
+                           "readonly"},
+        UnwritableSettings{"TableGone",
+                           [](const QString& f) {
+                               ASSERT_TRUE(SQLiteControl::SQLite_Exec(f, QStringLiteral("DROP TABLE configuracion")));
+                           },
+                           "no such table: configuracion"}),
+    [](const ::testing::TestParamInfo<UnwritableSettings>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,5 @@
-// FormCreate: a command whose work is not in the program yet stays disabled,
-// whatever the system offers for it.
+// FormCreate: "Abrir con Photoshop" is offered exactly when a Photoshop
+// launcher is found on the PATH.
 #include "tests/mainwindow/unit1_fixture.h"
 
 #include <QMenu>
@@ -8,24 +8,43 @@ using namespace unit1_testing;
 
 namespace {
 
-class Creation : public MainWindowTest {};
+class Creation : public MainWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override
+    {
+        qputenv("PATH", savedPath);
+        MainWindowTest::TearDown();
+    }
 
-TEST_F(Creation, AnInstalledPhotoshopDoesNotEnableAnEntryWithNothingBehindIt)
+    // A folder holding only what the test puts there stands for the whole PATH.
+    void pathWith(bool photoshop)
+    {
+        const QString bin = folder(photoshop ? QStringLiteral("with") : QStringLiteral("without"));
+        if (photoshop) {
+            QFile launcher(bin + QStringLiteral("/photoshop"));
+            ASSERT_TRUE(launcher.open(QIODevice::WriteOnly));
+            launcher.write("#!/bin/sh\n");
+            launcher.close();
+            launcher.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", bin.toLocal8Bit());
+    }
+
+    const QByteArray savedPath = qgetenv("PATH");
+};
+
+TEST_P(Creation, PhotoshopEntryIsEnabledOnlyWhenPhotoshopIsOnThePath)
 {
-    // A "photoshop" launcher on the PATH is how an installed Photoshop shows up.
-    const QString bin = folder(QStringLiteral("bin"));
-    QFile launcher(bin + QStringLiteral("/photoshop"));
-    ASSERT_TRUE(launcher.open(QIODevice::WriteOnly));
-    launcher.write("#!/bin/sh\n");
-    launcher.close();
-    launcher.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("PATH", bin.toLocal8Bit() + ':' + qgetenv("PATH"));
-    ASSERT_TRUE(ProcesosImagen::IsPhotoshopInstalled());
-
+    const bool installed = GetParam();
+    pathWith(installed);
+    ASSERT_EQ(ProcesosImagen::IsPhotoshopInstalled(), installed);
     TForm1& w = makeWindow();
     auto* entry = w.PopupMenu1->findChild<QAction*>(QStringLiteral("AbrirconPhotoshop1"));
     ASSERT_NE(entry, nullptr);
-    EXPECT_FALSE(entry->isEnabled());
+    EXPECT_EQ(entry->isEnabled(), installed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Photoshop, Creation, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OnThePath" : "NotOnThePath"; });
 
 } // namespace

@@ -3,10 +3,12 @@
 // A main window on fresh settings, with helpers to make photo folders, run the
 // indexing to its end and read the working catalogue back.
 #include "mainwindow/Unit1.h"
+#include "platform/file_kinds.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteControl.h"
 #include "services/SqlQuote.h"
 #include "tests/support/installed_config.h"
+#include "tests/support/photo_factory.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui_Unit1.h"
 
@@ -63,11 +65,36 @@ inline std::vector<CatalogRow> readCatalog(const QString& database)
     return rows;
 }
 
+// The smallest real photo of a kind the window reads: a JPEG or TIFF the
+// information panel and the decoders accept. Empty for other kinds.
+inline const QByteArray& smallPhotoBytes(plat::FileKind kind)
+{
+    static const QByteArray jpeg = testing_support::photoBytes({});
+    static const QByteArray tiff = [] {
+        testing_support::PhotoRecipe recipe;
+        recipe.format = testing_support::PhotoRecipe::Format::Tiff;
+        recipe.size = QSize(8, 6);
+        return testing_support::photoBytes(recipe);
+    }();
+    static const QByteArray none;
+    return kind == plat::FileKind::Jpeg ? jpeg : kind == plat::FileKind::Tiff ? tiff : none;
+}
+
+// A photo file. JPEG and TIFF names get a real small picture followed by
+// `bytes` bytes of padding (readers stop at the picture's end), so photos of
+// a folder still differ in size the way a test lays them out; other names
+// get `bytes` bytes. photoFileSize() gives the size that results.
 inline void writeFile(const QString& path, int bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(smallPhotoBytes(plat::fileKind(path)));
     f.write(QByteArray(bytes, 'x'));
+}
+
+inline qint64 photoFileSize(const QString& name, int bytes)
+{
+    return smallPhotoBytes(plat::fileKind(name)).size() + bytes;
 }
 
 // A folder of `count` empty photos p0000.jpg, p0001.jpg, ...

@@ -5,10 +5,16 @@
 
 #include "platform/folder_watcher.h"
 
+#include <QDir>
 #include <QImage>
 #include <QMenu>
+#include <QSet>
+#include <QTimer>
+
+#include <thread>
 
 using namespace unit1_testing;
+using testing_support::ScriptedDialogs;
 
 namespace {
 
@@ -36,7 +42,7 @@ TEST_F(FolderWatching, AddedFileGetsANewRowIsSelectedAndTheOrderIsRewritten)
     ASSERT_TRUE(waitUntil([&] { return selected("it's new.jpg"); }));
     EXPECT_EQ(colorOf("it's new.jpg"), QStringLiteral("NEGRO"));
     EXPECT_EQ(starsOf("it's new.jpg"), QStringLiteral("0"));
-    EXPECT_EQ(column("it's new.jpg", "Size"), QStringLiteral("42"));
+    EXPECT_EQ(column("it's new.jpg", "Size"), QString::number(photoFileSize(QStringLiteral("it's new.jpg"), 42)));
     EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg", "it's new.jpg"}));
     EXPECT_EQ(catalogNamesByOrder(), gridNames());
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
@@ -72,7 +78,7 @@ TEST_F(FolderWatching, AddedFileIsSelectedOnlyAfterItsWriterClosedIt)
 TEST_F(FolderWatching, AWriterThatNeverClosesIsWaitedForOnlyUpToTheLimit)
 {
     TForm1& w = openShoot({"a.jpg", "b.jpg"});
-    w.Espera_Escritor_Ms = 300;
+    w.carpeta().setWriterWaitMs(300);
     QFile shot(path("held.jpg"));
     ASSERT_TRUE(shot.open(QIODevice::WriteOnly));
     shot.write("abc");
@@ -179,13 +185,20 @@ TEST_F(FolderWatching, OwnWritesAreIgnoredOnlyWhileTheGuardLives)
     EXPECT_TRUE(memoLinesStarting(QStringLiteral("IEFMV Monitor Modificado: ") + path("a.jpg")).isEmpty());
 
     writeFile(path("a.jpg"), 88); // nobody's guard now: another program's change
-    ASSERT_TRUE(waitUntil([&] { return column("a.jpg", "Size") == QLatin1String("88"); }));
+    ASSERT_TRUE(waitUntil([&] { return column("a.jpg", "Size") == QString::number(photoFileSize(QStringLiteral("a.jpg"), 88)); }));
 }
 
 TEST_F(FolderWatching, RotationFailureSaysErrorAndLeavesTheFile)
 {
-    TForm1& w = openShoot({"a.jpg"}); // one byte: no JPEG
+    TForm1& w = openShoot({"a.jpg"});
+    {
+        QFile garbage(path("a.jpg"));
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly)); // no JPEG
+        garbage.write("x");
+    }
     selectInOrder({0});
+    // The information panel says it cannot read the photo; the rotation's own message follows.
+    testing_support::ScriptedDialogs::instance().clear();
     const QByteArray before = [&] {
         QFile f(path("a.jpg"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -197,6 +210,158 @@ TEST_F(FolderWatching, RotationFailureSaysErrorAndLeavesTheFile)
     QFile f(path("a.jpg"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+// A card dump or a sync tool: hundreds of files added, renamed and deleted
+// within a fraction of a second, while 300 photos are shown.
+TEST_F(FolderWatching, ABurstReachesCatalogueAndGridInBatchesWhileTheWindowAnswers)
+{
+    QStringList names;
+    for (int i = 0; i < 300; ++i)
+        names << QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+    TForm1& w = openShoot(names);
+    ASSERT_EQ(w.gridImageCount(), 300);
+    selectInOrder({5});
+    w.Set_BDD_Color(QStringLiteral("COLOR2")); // IMG_0005 is renamed below: its label goes
+
+    // The test's own heartbeat on the window's event loop.
+    int beats = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(0);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++beats; });
+    std::vector<int> beatsAtBatch;
+    int events = 0;
+    QObject::connect(&w.carpeta(), &FolderService::batchApplied, [&](const FolderBatch& b) {
+        beatsAtBatch.push_back(beats);
+        events += int(b.events.size());
+    });
+    heartbeat.start();
+
+    const QByteArray photo = smallPhotoBytes(plat::FileKind::Jpeg);
+    std::thread other([&] {
+        for (int i = 0; i < 500; ++i) {
+            QFile f(path(QStringLiteral("NEW_%1.jpg").arg(i, 4, 10, QLatin1Char('0'))));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(photo);
+        }
+        for (int i = 0; i < 200; ++i)
+            QFile::rename(path(names[i]), path(QStringLiteral("REN_%1.jpg").arg(i, 4, 10, QLatin1Char('0'))));
+        for (int i = 200; i < 300; ++i)
+            QFile::remove(path(names[i]));
+    });
+    other.join();
+    ASSERT_TRUE(waitUntil([&] { return w.gridImageCount() == 700 && w.Cambios_Carpeta_Pendientes() == 0
+                                       && readCatalog(w.catalogPath()).size() == 700; }, 30000));
+    heartbeat.stop();
+
+    // The catalogue is the folder: one row per file, no path twice, every
+    // Orden from 0 on once, in the grid's order.
+    QSet<QString> onDisk;
+    for (const QString& name : QDir(dir).entryList(QDir::Files))
+        onDisk.insert(path(name));
+    QSet<QString> catalogued;
+    for (const CatalogRow& row : readCatalog(w.catalogPath()))
+        catalogued.insert(row.path);
+    EXPECT_EQ(catalogued, onDisk);
+    EXPECT_EQ(catalogNamesByOrder(), gridNames());
+    EXPECT_EQ(colorOf(QStringLiteral("REN_0005.jpg")), QStringLiteral("NEGRO"));
+    EXPECT_FALSE(w.Marcas.contains(path(names[5])));
+    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("700 total "));
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
+    EXPECT_EQ(w.windowTitle(), markedCaption());
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0)
+        << testing_support::ScriptedDialogs::instance().texts().join(QLatin1Char('|')).toStdString();
+
+    // In batches: the order written back once per batch, not once per event,
+    // and the event loop turned between any two batches.
+    ASSERT_GE(events, 800);
+    EXPECT_LT(int(beatsAtBatch.size()), events / 8);
+    EXPECT_EQ(memoLinesStarting(QStringLiteral("UPDATE IndiceFicheros SET Orden")).size(), beatsAtBatch.size());
+    for (size_t i = 1; i < beatsAtBatch.size(); ++i)
+        EXPECT_GT(beatsAtBatch[i], beatsAtBatch[i - 1]) << "batches " << i - 1 << " and " << i << " ran in one turn";
+    // Every event still has its line in the debug memo.
+    EXPECT_EQ(memoLinesStarting(QStringLiteral("IEFMV Monitor: Añadido: ")).size(), 500);
+    EXPECT_EQ(memoLinesStarting(QStringLiteral("IEFMV Monitor Renombrado nuevo: ")).size(), 200);
+    EXPECT_EQ(memoLinesStarting(QStringLiteral("IEFMV Monitor Borrado: ")).size(), 100);
+}
+
+// The grid shows at most 2000 photos: a watched folder that grows past that
+// is shown as opening it would show it, and comes back when it shrinks.
+TEST_F(FolderWatching, AFolderGrowingPastTheLimitEmptiesTheGridWithTheMessage)
+{
+    QStringList names;
+    for (int i = 0; i < 1995; ++i)
+        names << QStringLiteral("p%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+    TForm1& w = openShoot(names);
+    ASSERT_EQ(w.gridImageCount(), 1995);
+    const QString limitText = w.Texto(0, QStringLiteral("MsgBox24"));
+
+    for (int i = 0; i < 5; ++i) // exactly at the limit: still shown
+        writeFile(path(QStringLiteral("q%1.jpg").arg(i)), 1);
+    ASSERT_TRUE(waitUntil([&] { return w.gridImageCount() == 2000 && w.Cambios_Carpeta_Pendientes() == 0; }));
+    EXPECT_FALSE(ScriptedDialogs::instance().texts().contains(limitText));
+
+    for (int i = 0; i < 300; ++i)
+        writeFile(path(QStringLiteral("r%1.jpg").arg(i, 3, 10, QLatin1Char('0'))), 1);
+    ASSERT_TRUE(waitUntil([&] { return readCatalog(w.catalogPath()).size() == 2300 && w.Cambios_Carpeta_Pendientes() == 0; }));
+    EXPECT_EQ(w.gridImageCount(), 0);
+    EXPECT_EQ(ScriptedDialogs::instance().texts().count(limitText), 1); // once, not per batch
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Orvinta")), 1);
+    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("0 total "));
+
+    // More changes while over: the catalogue follows, the grid stays empty, nothing more is said.
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("r000.jpg"))));
+    ASSERT_TRUE(waitUntil([&] { return readCatalog(w.catalogPath()).size() == 2299 && w.Cambios_Carpeta_Pendientes() == 0; }));
+    EXPECT_EQ(w.gridImageCount(), 0);
+    EXPECT_EQ(ScriptedDialogs::instance().texts().count(limitText), 1);
+
+    // Back to the limit: shown again, as an opening would show it.
+    for (int i = 1; i < 300; ++i)
+        ASSERT_TRUE(QFile::remove(path(QStringLiteral("r%1.jpg").arg(i, 3, 10, QLatin1Char('0')))));
+    ASSERT_TRUE(waitUntil([&] { return w.gridImageCount() == 2000 && w.Cambios_Carpeta_Pendientes() == 0; }));
+    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 2000u);
+    EXPECT_EQ(ScriptedDialogs::instance().texts().count(limitText), 1);
+}
+
+// A photo whose name is not valid UTF-8 (an old camera, an archive made on
+// Windows) cannot be opened through Qt: it is never left out without a word.
+TEST_F(FolderWatching, PhotosWithUnreadableNamesAreToldNotSilentlyLeftOut)
+{
+    dir = folder(QStringLiteral("shoot"));
+    writeFile(path("good.jpg"), 5);
+    const QByteArray at = QFile::encodeName(dir) + '/';
+    {
+        // Qt cannot make such a file either: the bytes go through the C library.
+        FILE* f = std::fopen((at + "a\xff\xfe.jpg").constData(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("x", f);
+        std::fclose(f);
+    }
+    TForm1& w = makeWindow();
+    ASSERT_TRUE(w.SetDirectory(dir));
+    finishIndexing();
+    const QString said = w.Texto(1, QStringLiteral("MsgBoxNombresIlegibles"));
+    const auto told = [&] {
+        QStringList texts;
+        for (const QString& t : ScriptedDialogs::instance().texts())
+            if (t.startsWith(said))
+                texts << t;
+        return texts;
+    };
+    ASSERT_EQ(told().size(), 1);
+    EXPECT_TRUE(told().first().contains(QStringLiteral("a\\xFF\\xFE.jpg"))) << told().first().toStdString();
+    EXPECT_EQ(gridNames(), QStringList{"good.jpg"});
+    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 1u);
+
+    // Arriving while the folder is watched: told too, and no row without a file.
+    FILE* f = std::fopen((at + "b\xe9.jpg").constData(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    settle("marker.jpg");
+    ASSERT_TRUE(waitUntil([&] { return told().size() == 2; }));
+    EXPECT_TRUE(told().last().contains(QStringLiteral("b\\xE9.jpg"))) << told().last().toStdString();
+    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 2u); // good.jpg and the marker
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
 }
 
 } // namespace

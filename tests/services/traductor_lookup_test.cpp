@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
+
 #include <sqlite3.h>
 
 using SQLiteTraductor::SQLiteTraductor_GetText;
@@ -117,7 +119,8 @@ TEST_F(TextLookup, LanguageDatabaseWithoutTheTableGivesFallo)
     EXPECT_EQ(texts[2], QStringLiteral("SELECT caption FROM traduccion WHERE form='6' AND object='Button1'"));
 }
 
-// A broken installation ends the program at the first lookup, after saying which file is missing.
+// A broken installation ends the program at the first lookup, after one
+// message that names the file at fault.
 class TextLookupDeath : public TextLookup {
 protected:
     void SetUp() override
@@ -132,28 +135,45 @@ protected:
     }
 };
 
+// Exactly one message, which names `file` and holds `words`.
+::testing::Matcher<const std::string&> oneMessage(const QString& file, const char* words)
+{
+    const std::string f = file.toStdString();
+    const std::string w = words;
+    return ::testing::Truly([f, w](const std::string& err) {
+        size_t count = 0;
+        for (size_t at = err.find("message: "); at != std::string::npos; at = err.find("message: ", at + 1))
+            ++count;
+        return count == 1 && err.find(f) != std::string::npos && err.find(w) != std::string::npos;
+    });
+}
+
 TEST_F(TextLookupDeath, MissingLanguageDatabaseEndsTheProgram)
 {
     traductor_test::setRuta(QStringLiteral("Español"), QStringLiteral("lang/Missing.db"));
     EXPECT_EXIT(lookUp(), ::testing::ExitedWithCode(1),
-                "message: Error al leer de la base de datos, fichero no encontrado [^\n]*/lang/Missing\\.db\n"
-                "message: SELECT caption FROM traduccion WHERE form='6' AND object='Button1'\n");
+                oneMessage(QCoreApplication::applicationDirPath() + QStringLiteral("/lang/Missing.db"),
+                           "cannot find the texts of the chosen language"));
 }
 
 TEST_F(TextLookupDeath, MissingConfigurationDatabaseEndsTheProgram)
 {
     ASSERT_TRUE(QFile::remove(traductor_test::configPath()));
     EXPECT_EXIT(lookUp(), ::testing::ExitedWithCode(1),
-                "message: Error al leer de la base de datos, fichero no encontrado [^\n]*/QX64/QXConfig\\.db\n"
-                "message: SELECT ruta FROM idiomas WHERE activo='1'\n");
+                oneMessage(traductor_test::configPath(), "scripts/run.sh"));
 }
 
 TEST_F(TextLookupDeath, NoActiveLanguageEndsTheProgram)
 {
     traductor_test::execConfig(QStringLiteral("UPDATE idiomas SET activo='0'"));
     EXPECT_EXIT(lookUp(), ::testing::ExitedWithCode(1),
-                "message: Error al leer de la base de datos, fichero no encontrado [^\n]*/\n"
-                "message: SELECT caption FROM traduccion");
+                oneMessage(traductor_test::configPath(), "no active language"));
+}
+
+TEST_F(TextLookupDeath, SettingsWithoutLanguagesEndTheProgram)
+{
+    traductor_test::execConfig(QStringLiteral("DROP TABLE idiomas"));
+    EXPECT_EXIT(lookUp(), ::testing::ExitedWithCode(1), oneMessage(traductor_test::configPath(), "no such table: idiomas"));
 }
 
 } // namespace

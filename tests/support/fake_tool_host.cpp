@@ -16,6 +16,12 @@ FakeToolHost::FakeToolHost(const QString& catalogueFile)
 
 FakeToolHost::~FakeToolHost() = default;
 
+QString FakeToolHost::photoTypeText(int index) const
+{
+    const QString path = photoPath(index);
+    return path.isEmpty() ? QString() : QStringLiteral("Type ") + path.section(QLatin1Char('.'), -1).toUpper();
+}
+
 QList<int> FakeToolHost::selectedIndexes() const
 {
     QList<int> out = selection;

@@ -54,6 +54,8 @@ public:
     int photoCount() const override { return int(photos.size()); }
     QString photoPath(int index) const override { return index >= 0 && index < photos.size() ? photos[index] : QString(); }
     int photoIndex(const QString& path) const override { return int(photos.indexOf(path)); }
+    // "Type " and the extension in capitals ("Type JPG").
+    QString photoTypeText(int index) const override;
     int selectedIndex() const override { return selected < photos.size() ? selected : -1; }
     QList<int> selectedIndexes() const override;
     QStringList selectedPaths() const override;

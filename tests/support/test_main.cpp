@@ -1,5 +1,6 @@
 // Every test process gets its own configuration, data and temporary folders,
 // an offscreen QApplication and the scripted dialog, sound and launcher doubles.
+#include "services/ProcesosImagen.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -32,10 +33,19 @@ int main(int argc, char** argv)
         qputenv("HOME", base + "/home");
         qputenv("ORVINTA_TEST_KEEP_ENV", "1");
     }
+    // Nothing a test starts may reach beyond this machine: the update exchange
+    // (also of programs the tests start) goes to a closed loopback port unless a
+    // test points it at its own server.
+    if (!qEnvironmentVariableIsSet("ORVINTA_UPDATE_URL"))
+        qputenv("ORVINTA_UPDATE_URL", "http://127.0.0.1:9/");
+    // No test reaches a map tile server or a geocoder: the maps run offline.
+    qputenv("ORVINTA_MAPS_OFFLINE", "1");
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
     testing_support::installDoubles();
+    // Offline unless a test says otherwise: no window of a test talks to a server by itself.
+    ProcesosImagen::SetConexionSource([] { return false; });
     return RUN_ALL_TESTS();
 }

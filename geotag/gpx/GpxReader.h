@@ -1,0 +1,57 @@
+#pragma once
+// Reads a GPX file (GPS Exchange Format 1.0 or 1.1) into its tracks and
+// their points, every track and every segment in file order. A point keeps
+// its texts as the file has them (latitude, longitude, elevation, time) and
+// its time as seconds of UTC. Only a point's own <time> counts, never one
+// inside an extension. A file that declares a document type (the door to
+// entity expansion) is refused at once, as is anything that is not XML.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace gpx {
+
+struct TrackPoint {
+    QString lat;  // "40.4168", as in the file
+    QString lon;
+    QString ele;  // metres; empty when the point has none
+    QString time; // "2018-03-14T10:22:33Z"; empty when the point has none
+    std::optional<qint64> seconds; // the time on the UTC clock (GpxTime.h); nothing when unreadable
+};
+
+struct Track {
+    QString name;
+    QString desc;
+    int firstPoint = 0; // index into GpxData::points
+    int pointCount = 0;
+};
+
+// The five attributes of the root element that the GPX window shows;
+// nothing where the element does not carry one.
+struct RootAttributes {
+    std::optional<QString> version;
+    std::optional<QString> creator;
+    std::optional<QString> xmlnsXsi;
+    std::optional<QString> xmlns;
+    std::optional<QString> schemaLocation;
+};
+
+struct GpxData {
+    bool ok = false;
+    QString error;          // why the file could not be read (English, for the message and the log)
+    bool hasGpxRoot = false; // the document element is <gpx>
+    RootAttributes root;
+    QList<Track> tracks;
+    QList<TrackPoint> points; // all tracks' points, track after track, in file order
+};
+
+GpxData readGpxFile(const QString& path);
+GpxData readGpxBytes(const QByteArray& bytes);
+
+// The whole metres of an elevation text (cut at its last ".", as the profile
+// shows it: "652.42" gives 652, "-3.5" gives -3); nothing when it reads as no number.
+std::optional<int> wholeMetres(const QString& elevation);
+
+} // namespace gpx

@@ -1,0 +1,181 @@
+#include "mainwindow/DescargaInstalador.h"
+
+#include "mainwindow/ServidorActualizaciones.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace {
+
+constexpr int kTiempoLimitePorDefecto = 30000;
+
+int& tiempoLimite()
+{
+    static int ms = kTiempoLimitePorDefecto;
+    return ms;
+}
+
+} // namespace
+
+void DescargaInstalador::SetTiempoLimite(int ms) { tiempoLimite() = ms > 0 ? ms : kTiempoLimitePorDefecto; }
+
+DescargaInstalador::DescargaInstalador(QObject* parent)
+    : QObject(parent)
+{
+}
+
+DescargaInstalador::~DescargaInstalador()
+{
+    running_ = false;
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+    }
+}
+
+void DescargaInstalador::start(const QUrl& url, const QString& fichero)
+{
+    cancel();
+    fichero_ = fichero;
+    total_ = -1;
+    recibidos_ = 0;
+    begun_ = false;
+    detalle_.clear();
+    running_ = true;
+    if (!ServidorActualizaciones::OrigenSeguro(url)) {
+        QTimer::singleShot(0, this, [this, url] {
+            end(Resultado::Rechazada, QStringLiteral("dirección no segura: ") + url.toDisplayString());
+        });
+        return;
+    }
+
+    if (!red_)
+        red_ = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kAgente));
+    request.setRawHeader("Accept", kAccept);
+    request.setTransferTimeout(tiempoLimite());
+    // Every redirection is looked at: none may lead away from a safe address.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    reply_ = red_->get(request);
+    connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& target) {
+        if (ServidorActualizaciones::OrigenSeguro(target))
+            emit reply_->redirectAllowed();
+        else
+            end(Resultado::Rechazada, QStringLiteral("redirección a una dirección no segura: ") + target.toDisplayString());
+    });
+    connect(reply_, &QNetworkReply::metaDataChanged, this, &DescargaInstalador::onMetaData);
+    connect(reply_, &QNetworkReply::readyRead, this, &DescargaInstalador::onReadyRead);
+    connect(reply_, &QNetworkReply::finished, this, &DescargaInstalador::onFinished);
+}
+
+void DescargaInstalador::cancel()
+{
+    if (running_)
+        end(Resultado::Cancelada, QStringLiteral("cancelada"));
+}
+
+void DescargaInstalador::onMetaData()
+{
+    if (!running_ || !reply_)
+        return;
+    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return;
+    const int code = status.toInt();
+    if (code >= 300 && code < 400)
+        return; // a redirection: the next reply's headers decide
+    if (code < 200 || code > 299) {
+        end(Resultado::ErrorHttp, QStringLiteral("HTTP %1").arg(code));
+        return;
+    }
+    if (begun_)
+        return;
+    begun_ = true;
+    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    total_ = length.isValid() ? length.toLongLong() : -1;
+    emit workBegin(total_);
+}
+
+void DescargaInstalador::onReadyRead()
+{
+    if (!running_ || !reply_)
+        return;
+    onMetaData();
+    if (!running_ || !begun_)
+        return;
+    if (!file_) {
+        // Written beside its final name under a temporary one, never run half-written.
+        file_ = std::make_unique<QSaveFile>(fichero_);
+        if (!file_->open(QIODevice::WriteOnly)) {
+            end(Resultado::ErrorEscritura, file_->errorString());
+            return;
+        }
+    }
+    const QByteArray chunk = reply_->readAll();
+    recibidos_ += chunk.size();
+    if (total_ >= 0 && recibidos_ > total_) {
+        end(Resultado::Incompleta, QStringLiteral("más datos de los anunciados"));
+        return;
+    }
+    if (file_->write(chunk) != chunk.size()) {
+        end(Resultado::ErrorEscritura, file_->errorString());
+        return;
+    }
+    emit work(recibidos_, total_);
+}
+
+void DescargaInstalador::onFinished()
+{
+    if (!running_ || !reply_)
+        return;
+    if (reply_->error() != QNetworkReply::NoError) {
+        onMetaData(); // an HTTP error status says more than the network error
+        if (running_)
+            end(Resultado::ErrorRed, reply_->errorString());
+        return;
+    }
+    onReadyRead();
+    if (!running_)
+        return;
+    if (!begun_) {
+        end(Resultado::ErrorHttp, QStringLiteral("sin respuesta HTTP"));
+        return;
+    }
+    if ((total_ >= 0 && recibidos_ != total_) || recibidos_ == 0) {
+        end(Resultado::Incompleta, QStringLiteral("%1 de %2 bytes").arg(recibidos_).arg(total_));
+        return;
+    }
+    if (!file_) {
+        end(Resultado::ErrorEscritura, QStringLiteral("nada escrito"));
+        return;
+    }
+    if (!file_->commit()) {
+        end(Resultado::ErrorEscritura, file_->errorString());
+        return;
+    }
+    file_.reset();
+    // Executable only now that it is whole; read and run by its owner alone.
+    QFile::setPermissions(fichero_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    end(Resultado::Completa, QString());
+}
+
+void DescargaInstalador::end(Resultado resultado, const QString& detalle)
+{
+    if (!running_)
+        return;
+    running_ = false;
+    detalle_ = detalle;
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+        reply_ = nullptr;
+    }
+    file_.reset(); // an uncommitted file leaves nothing behind
+    emit finished(resultado, fichero_);
+}

@@ -1,0 +1,152 @@
+// The information panel beside the grid: the histogram of the active tab and
+// the capture data and IPTC texts of the selected photo. Every call reads the
+// photo again; nothing is cached. With the panel hidden nothing is read.
+#include "mainwindow/Unit1.h"
+
+#include "platform/file_kinds.h"
+#include "platform/histogram_box.h"
+#include "platform/metadata/capture.h"
+#include "platform/metadata/iptc.h"
+#include "platform/metadata/placeholders.h"
+#include "platform/thumbgrid/thumbnail_grid.h"
+#include "services/ProcesosImagen.h"
+#include "ui_Unit1.h"
+
+#include <QFileInfo>
+
+#include <array>
+
+namespace {
+
+// A file the panel can read: it may be opened for reading (a photo on a
+// locked card or another user's read-only file is still shown) and it starts
+// like a picture of its kind. Camera formats vary too much to tell by their
+// first bytes; any readable one counts.
+bool canReadPhoto(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    switch (plat::fileKind(path)) {
+    case plat::FileKind::Jpeg:
+        return head.startsWith("\xFF\xD8\xFF");
+    case plat::FileKind::Tiff:
+        return head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4);
+    case plat::FileKind::Psd:
+        return head == "8BPS";
+    case plat::FileKind::Raw:
+    case plat::FileKind::Other:
+        break;
+    }
+    return !head.isEmpty();
+}
+
+} // namespace
+
+std::array<plat::HistogramBox*, 5> TForm1::histogramBoxes() const
+{
+    return {ui->HistogramBox1, ui->HistogramBox2, ui->HistogramBox3, ui->HistogramBox4, ui->HistogramBox5};
+}
+
+void TForm1::setUpInfoPanel()
+{
+    // Tab i shows box i + 1: grey, red, green, blue, and the three colours together.
+    const int channels[] = {plat::HistogramBox::Grey, plat::HistogramBox::Red, plat::HistogramBox::Green,
+                            plat::HistogramBox::Blue,
+                            plat::HistogramBox::Red | plat::HistogramBox::Green | plat::HistogramBox::Blue};
+    const auto boxes = histogramBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        boxes[i]->setChannels(channels[i]);
+        boxes[i]->setStyle(plat::HistogramBox::Style::FilledLines);
+        connect(boxes[i], &plat::HistogramBox::clicked, this, &TForm1::HistogramBox1Click);
+    }
+}
+
+void TForm1::HistogramBox1Click() { Comandos.run(QStringLiteral("VerHistogramas1")); }
+
+void TForm1::MuestraHistograma()
+{
+    if (!ui->Ventanadeinformacin1->isChecked())
+        return;
+    const int index = gridSelectedIndex();
+    if (index < 0)
+        return;
+    for (plat::HistogramBox* box : histogramBoxes())
+        box->clear();
+    // An unreadable photo leaves the boxes empty rather than showing another photo's levels.
+    if (!canReadPhoto(gridFileName(index)))
+        return;
+    const QImage thumb = ui->ImageEnFolderMView1->ensureImageLoaded(index);
+    const int tab = ui->PageControl2->currentIndex();
+    const auto boxes = histogramBoxes();
+    if (tab >= 0 && tab < int(boxes.size()))
+        boxes[size_t(tab)]->compute(thumb);
+}
+
+void TForm1::MuestraInfoImagen()
+{
+    if (!ui->Ventanadeinformacin1->isChecked())
+        return;
+    const int index = gridSelectedIndex();
+    if (index < 0)
+        return;
+    const QString path = gridFileName(index);
+
+    QLabel* const valueLabels[] = {ui->Label23, ui->Label25, ui->Label27, ui->Label29,
+                                   ui->Label18, ui->Label17, ui->Label19, ui->Label20};
+    const auto showNothing = [&] {
+        for (QLabel* label : valueLabels)
+            label->setText(QStringLiteral("N/A"));
+    };
+    ui->Memo2->clear();
+    ui->Edit1->clear();
+    ui->Edit2->clear();
+
+    if (!canReadPhoto(path)) {
+        // Never the previous photo's data under this photo's name; and one
+        // message per photo, not one per scroll or resize. A photo that is
+        // gone (deleted or renamed by another program) needs no message: the
+        // grid follows the folder at once.
+        showNothing();
+        if (QFileInfo::exists(path) && infoPanelFailedPhoto_ != path) {
+            infoPanelFailedPhoto_ = path;
+            Mensaje(QStringLiteral("Error"), Texto(4, QStringLiteral("MsgBox1")), 3);
+        }
+        return;
+    }
+    infoPanelFailedPhoto_.clear();
+
+    const std::optional<meta::ExifPlaceholders> exif = meta::readExifPlaceholders(path);
+    if (!exif) {
+        showNothing();
+    } else {
+        const struct {
+            QLabel* label;
+            const char* placeholder;
+        } fields[] = {
+            {ui->Label23, "%EXIF-F-Stop%"},           {ui->Label25, "%EXIF-Exposure-Time%"},
+            {ui->Label27, "%EXIF-ISO-Speed-Rating%"}, {ui->Label29, "%EXIF-Focal-Length%"},
+            {ui->Label17, "%EXIF-Original-Date-and-Time%"}, {ui->Label20, "%EXIF-Camera-Model%"},
+        };
+        for (const auto& f : fields)
+            f.label->setText(exif->expand(QLatin1String(f.placeholder)));
+        // Bits per sample as the picture stores them; pictures we cannot tell
+        // (camera RAW) are shown as they decode, 8 bits per sample.
+        const std::optional<meta::CaptureData> capture = meta::readCapture(path);
+        const int bits = capture && capture->bitsPerSample ? *capture->bitsPerSample : 8;
+        ui->Label18->setText(exif->expand(QStringLiteral("%EXIF-Image-Width%")) + QStringLiteral(" x ")
+                             + exif->expand(QStringLiteral("%EXIF-Image-Height%")) + QLatin1Char(' ')
+                             + QString::asprintf("%i", bits) + QStringLiteral(" bpp"));
+        ui->Label19->setText(ProcesosImagen::Transforma_bytes(QFileInfo(path).size()));
+    }
+
+    const meta::IptcValues iptc = meta::readIptc(path).value_or(meta::IptcValues{});
+    const auto first = [&iptc](int dataset) {
+        const QStringList values = iptc.value(dataset);
+        return values.isEmpty() ? QString() : values.front();
+    };
+    ui->Memo2->appendPlainText(first(meta::iptc::Caption));
+    ui->Edit2->setText(first(meta::iptc::ByLine));
+    ui->Edit1->setText(first(meta::iptc::ObjectName));
+}

@@ -1,0 +1,149 @@
+#include "qxcam/camera/FileStream.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cam {
+namespace {
+
+// Room left for the temporary name's prefix and random tail within NAME_MAX.
+constexpr int kMaxBaseBytes = 200;
+
+mode_t processUmask()
+{
+    // /proc tells it without changing it; the fallback is only safe on one thread.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(value);
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+bool syncFolder(const QByteArray& folder)
+{
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    const bool ok = ::fsync(dir) == 0;
+    ::close(dir);
+    return ok;
+}
+
+} // namespace
+
+QString FileStream::temporaryPrefix() { return QStringLiteral(".qxcam-"); }
+
+Error FileStream::create(const QString& path, std::unique_ptr<FileStream>* stream, int* osError)
+{
+    const QFileInfo target(path);
+    QByteArray base = QFile::encodeName(target.fileName());
+    if (base.size() > kMaxBaseBytes)
+        base.truncate(kMaxBaseBytes);
+    QByteArray templ = QFile::encodeName(target.absolutePath()) + '/' + QFile::encodeName(temporaryPrefix()) + base
+                       + "-XXXXXX";
+    const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (osError)
+            *osError = errno;
+        return kErrStreamFailure;
+    }
+    std::unique_ptr<FileStream> s(new FileStream);
+    s->path_ = target.absoluteFilePath();
+    s->temp_ = QFile::decodeName(templ);
+    s->fd_ = fd;
+    *stream = std::move(s);
+    if (osError)
+        *osError = 0;
+    return kOk;
+}
+
+FileStream::~FileStream() { discard(); }
+
+bool FileStream::write(const char* data, std::int64_t size)
+{
+    if (fd_ < 0)
+        return false;
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            osError_ = errno;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+std::int64_t FileStream::size() const
+{
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        return -1;
+    return std::int64_t(st.st_size);
+}
+
+Error FileStream::commit(std::uint64_t expectedSize)
+{
+    if (committed_)
+        return kOk;
+    if (fd_ < 0)
+        return kErrStreamFailure;
+    const std::int64_t have = size();
+    if (have < 0 || std::uint64_t(have) != expectedSize) {
+        discard();
+        return kErrStreamFailure;
+    }
+    // A shot is a new file: the usual permissions, not the temporary file's private ones.
+    if (::fchmod(fd_, 0666 & ~processUmask()) != 0 || ::fsync(fd_) != 0) {
+        osError_ = errno;
+        discard();
+        return kErrStreamFailure;
+    }
+    ::close(fd_);
+    fd_ = -1;
+    const QByteArray from = QFile::encodeName(temp_);
+    const QByteArray to = QFile::encodeName(path_);
+    if (::rename(from.constData(), to.constData()) != 0) {
+        osError_ = errno;
+        ::unlink(from.constData());
+        return kErrStreamFailure;
+    }
+    committed_ = true;
+    syncFolder(QFile::encodeName(QFileInfo(path_).absolutePath()));
+    return kOk;
+}
+
+void FileStream::discard()
+{
+    if (committed_)
+        return;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.isEmpty()) {
+        ::unlink(QFile::encodeName(temp_).constData());
+        temp_.clear();
+    }
+}
+
+} // namespace cam

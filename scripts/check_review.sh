@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The review window in the real program on a virtual X display, in a folder
+# named with an apostrophe ("O'Brien boda", three real JPEGs): Enter in the
+# grid opens "Orvinta - Vision"; keypad 5 labels the photo shown COLOR1;
+# keypad + and then keypad 2 label the next photo COLOR4; the main window's
+# title gets no " *"; Esc closes the review window. Bounded in time; exits 77
+# (skipped) when xvfb-run, xdotool, sqlite3 or ImageMagick's convert is missing.
+#
+#   scripts/check_review.sh [path/to/orvinta]
+set -uo pipefail
+
+prog="${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin/orvinta}"
+for tool in xvfb-run xdotool sqlite3 timeout convert; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+if [ ! -x "$prog" ] || [ ! -f "$(dirname "$prog")/QXConfig.db" ]; then
+  echo "no program (or no QXConfig.db beside it) at $prog"
+  exit 1
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/QX64" "$TMPDIR" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cp "$(dirname "$prog")/QXConfig.db" "$XDG_CONFIG_HOME/QX64/QXConfig.db"
+# Not a first run: no language question in the way of the keys.
+sqlite3 "$XDG_CONFIG_HOME/QX64/QXConfig.db" "UPDATE configuracion SET primera_ejecucion='1'"
+
+export PHOTOS="$work/O'Brien boda" PROG="$prog"
+mkdir -p "$PHOTOS"
+for pair in a:firebrick b:seagreen c:steelblue; do
+  convert -size 900x600 "gradient:${pair#*:}-white" -quality 85 "$PHOTOS/${pair%%:*}.jpg" || { echo "convert failed"; exit 1; }
+done
+# The folder as an SQL text: the apostrophe doubled.
+export PHOTOS_SQL="${PHOTOS//\'/\'\'}"
+
+timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  export QT_QPA_PLATFORM=xcb
+  "$PROG" "$PHOTOS" >"$TMPDIR/orvinta.log" 2>&1 &
+  pid=$!
+  trap "kill $pid 2>/dev/null; wait $pid 2>/dev/null" EXIT
+  fail() { echo "$1"; cat "$TMPDIR/orvinta.log"; exit 1; }
+
+  # Up to 20 s each: the main window, then the catalogue with its three rows.
+  main=""
+  for _ in $(seq 100); do
+    main="$(xdotool search --onlyvisible --name "^Orvinta 64 Bits" 2>/dev/null | head -n 1)"
+    [ -n "$main" ] && break
+    sleep 0.2
+  done
+  [ -n "$main" ] || fail "the main window did not appear"
+
+  db=""
+  for _ in $(seq 100); do
+    db="$(find "$TMPDIR" -name "QXFileList-*" -type f 2>/dev/null | head -n 1)"
+    if [ -n "$db" ] && [ "$(sqlite3 "$db" "SELECT COUNT(*) FROM IndiceFicheros" 2>/dev/null)" = 3 ]; then
+      break
+    fi
+    db=""
+    sleep 0.2
+  done
+  [ -n "$db" ] || fail "the folder was not catalogued"
+
+  color() {
+    sqlite3 "$db" "SELECT Color FROM IndiceFicheros WHERE Path_Imagen = '"'"'$PHOTOS_SQL/$1.jpg'"'"'" 2>/dev/null
+  }
+  wait_color() { # name code
+    for _ in $(seq 50); do
+      [ "$(color "$1")" = "$2" ] && return 0
+      sleep 0.2
+    done
+    fail "$1.jpg is labelled [$(color "$1")], not $2"
+  }
+  [ "$(color a)" = NEGRO ] || fail "unexpected label before the keys: $(color a)"
+
+  # Enter in the grid (which has the focus and the first photo selected after
+  # the folder change). A key that comes before the window takes keys is lost,
+  # so Enter is pressed again every 2 s until the review window is there.
+  review=""
+  for i in $(seq 0 99); do
+    review="$(xdotool search --onlyvisible --name "^Orvinta - Vision\$" 2>/dev/null | head -n 1)"
+    [ -n "$review" ] && break
+    if [ $((i % 10)) -eq 0 ]; then
+      timeout 2 xdotool windowfocus --sync "$main" 2>/dev/null || true
+      xdotool key Return
+    fi
+    sleep 0.2
+  done
+  [ -n "$review" ] || fail "Enter did not open the review window"
+  echo "Enter opened [$(xdotool getwindowname "$review")]"
+  timeout 2 xdotool windowfocus --sync "$review" 2>/dev/null || true
+  sleep 0.5
+
+  xdotool key KP_5
+  wait_color a COLOR1
+  xdotool key KP_Add
+  sleep 0.3
+  xdotool key KP_2
+  wait_color b COLOR4
+  [ "$(color c)" = NEGRO ] || fail "c.jpg changed too: $(color c)"
+  [ "$(color a)" = COLOR1 ] || fail "a.jpg changed again: $(color a)"
+  echo "keypad 5 labelled a.jpg COLOR1; keypad + and keypad 2 labelled b.jpg COLOR4"
+
+  name="$(xdotool getwindowname "$main")"
+  [ "$name" = "Orvinta 64 Bits - Beta" ] || fail "the main window is named [$name] after the labels"
+  [ "$(sqlite3 "$db" "SELECT Modificacion FROM InfoIndexado")" = 1 ] || fail "the catalogue is not marked unsaved"
+
+  xdotool key Escape
+  for _ in $(seq 50); do
+    [ -z "$(xdotool search --onlyvisible --name "^Orvinta - Vision\$" 2>/dev/null)" ] && {
+      echo "Esc closed the review window; the main window is still [$name]"
+      exit 0
+    }
+    sleep 0.2
+  done
+  fail "Esc did not close the review window"
+'
+rc=$?
+[ $rc -eq 124 ] && echo "timed out"
+exit $rc

@@ -1,0 +1,247 @@
+// The GPX window: loading a track (tabs, counts, root attributes, the map's
+// centre), the photo list, the start button, a whole analysis and its
+// states, cancel, a folder change under way, the map click, closing, and
+// its commands.
+#include "geotag/gpx/GpxTime.h"
+#include "platform/thumbgrid/thumbnail_grid.h"
+#include "services/CommandRegistry.h"
+#include "tests/geotag/gpx_window_fixture.h"
+#include "tests/support/qt_printers.h"
+
+#include <QTreeWidget>
+
+using namespace geotag_testing;
+using testing_support::ScriptedDialogs;
+using testing_support::waitUntil;
+
+namespace {
+
+const QList<QList<Pt>> kTwoTracks = {
+    {{"40.1", "-3.1", "650.5", "2018-03-14T09:00:00Z"},
+     {"40.2", "-3.2", "651", "2018-03-14T09:00:30Z"},
+     {"40.3", "-3.3", "", "2018-03-14T09:01:00Z"}},
+    {{"41.1", "-4.1", "700", "2018-03-14T10:00:00Z"}, {"41.2", "-4.2", "701.9", "2018-03-14T10:00:20Z"}},
+};
+
+class GpxWindow : public GpxWindowTest {};
+
+TEST_F(GpxWindow, LoadsEveryTrackInOrderAndCentresOnTheLastPoint)
+{
+    open(gpx11(kTwoTracks));
+    EXPECT_EQ(ui().PageControl1->tabText(0), QStringLiteral("WayPoints ( 5 )"));
+    EXPECT_EQ(ui().PageControl1->tabText(1), QStringLiteral("Tracks ( 2 )"));
+    EXPECT_EQ(ui().Label6->text(), QStringLiteral("5"));
+    EXPECT_EQ(window->n_waypoints, 5);
+    EXPECT_EQ(ui().DBGrid2->model()->rowCount(), 5);
+    EXPECT_EQ(ui().DBGrid2->model()->index(3, 0).data().toString(), QStringLiteral("41.1"));
+    EXPECT_EQ(ui().DBGrid3->model()->rowCount(), 2);
+    EXPECT_EQ(ui().Label9->text(), QStringLiteral("41.2"));
+    EXPECT_EQ(ui().Label11->text(), QStringLiteral("-4.2"));
+    // Only the root's version and creator: the other three stay empty.
+    EXPECT_EQ(ui().Edit1->text(), QStringLiteral("1.1"));
+    EXPECT_EQ(ui().Edit2->text(), QStringLiteral("Test"));
+    EXPECT_EQ(ui().Edit4->text(), QStringLiteral("http://www.topografix.com/GPX/1/1"));
+    EXPECT_TRUE(ui().Edit3->text().isEmpty());
+    EXPECT_TRUE(ui().Edit5->text().isEmpty());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("GPX (GPS Exchange Format) - ") + track);
+    EXPECT_EQ(ui().ComboBox1->currentIndex(), 2); // "+1 Hora"
+    EXPECT_EQ(ui().ComboBox2->currentIndex(), 0); // "5 segundos"
+    EXPECT_FALSE(ui().PageControl1->isTabVisible(3));
+}
+
+TEST_F(GpxWindow, AnEmptyTrackLeavesNothingToAnalyse)
+{
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00")));
+    open(gpx11({{}}));
+    EXPECT_EQ(ui().PageControl1->tabText(0), QStringLiteral("WayPoints ( 0 )"));
+    EXPECT_EQ(ui().Label6->text(), QStringLiteral("0"));
+    EXPECT_FALSE(ui().Button1->isEnabled());
+    EXPECT_TRUE(ui().Label9->text().isEmpty());
+    window->Button1Click();
+    EXPECT_EQ(ScriptedDialogs::instance().texts(),
+              QStringList{QStringLiteral("Es necesario que el GPX tenga waypoints y elegir las imágenes para analizar")});
+}
+
+TEST_F(GpxWindow, AFileThatIsNoGpxIsReportedAndCountsStayZero)
+{
+    open("this is not XML at all");
+    ASSERT_EQ(ScriptedDialogs::instance().texts().size(), 1);
+    EXPECT_TRUE(ScriptedDialogs::instance().texts()[0].startsWith(Texto(27, "MsgBoxGPXIlegible")));
+    EXPECT_EQ(ui().Label6->text(), QStringLiteral("0"));
+    EXPECT_FALSE(ui().Button1->isEnabled());
+}
+
+TEST_F(GpxWindow, PhotoListAndStartButton)
+{
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00")));
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/B.JPG"), QStringLiteral("2018:03:15 00:00:00")));
+    ASSERT_TRUE(makePlainJpeg(photos + QStringLiteral("/c.jpeg")));
+    open(gpx11(kTwoTracks));
+    ASSERT_EQ(ui().ListView1->topLevelItemCount(), 3);
+    EXPECT_EQ(ui().ListView1->topLevelItem(0)->text(1), QStringLiteral("14/03/2018 10:00:00"));
+    EXPECT_EQ(ui().ListView1->topLevelItem(1)->text(0), QStringLiteral("B.JPG"));
+    EXPECT_EQ(ui().ListView1->topLevelItem(1)->text(1), QStringLiteral("15/03/2018 00:00:00"));
+    EXPECT_EQ(ui().ListView1->topLevelItem(2)->text(1), QStringLiteral("00/00/0000 00:00:00"));
+    EXPECT_EQ(ui().Label7->text(), QStringLiteral("3"));
+    EXPECT_EQ(ui().Button1->text(), Texto(27, "Button1_parte1") + QStringLiteral(" 3 ") + Texto(27, "Button1_parte2")
+                                        + QStringLiteral(" 5 WayPoints"));
+    EXPECT_TRUE(ui().Button1->isEnabled());
+}
+
+TEST_F(GpxWindow, AnAnalysisShowsEachMatchWithItsStateAndPosition)
+{
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00"))); // exact
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/b.jpg"), QStringLiteral("2018:03:14 10:00:17"))); // 3 s off
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/c.jpg"), QStringLiteral("2018:03:14 12:00:00"))); // none
+    ASSERT_TRUE(makePlainJpeg(photos + QStringLiteral("/d.jpg")));                                   // no time
+    open(gpx11(kTwoTracks));
+    ui().ComboBox1->setCurrentIndex(1); // "Original"
+    ASSERT_TRUE(analyse());
+
+    const auto& results = window->Resultados();
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0].path, photos + QStringLiteral("/a.jpg"));
+    EXPECT_EQ(results[0].estado, gpx::MatchState::Exacta);
+    EXPECT_EQ(results[0].textoInferior(), QStringLiteral("41.1 -4.1"));
+    EXPECT_EQ(results[1].estado, gpx::MatchState::Aproximada);
+    EXPECT_EQ(results[1].textoInferior(), QStringLiteral("41.2 -4.2"));
+    EXPECT_EQ(ui().ImageEnFolderMView1->imageCount(), 2);
+    EXPECT_EQ(ui().ImageEnFolderMView1->fileName(1), photos + QStringLiteral("/b.jpg"));
+    EXPECT_EQ(window->TextoEstado(results[0].estado), Texto(27, "Estado_EXACTA"));
+
+    EXPECT_EQ(ui().Label10->text(), QLatin1Char(' ') + Texto(27, "Label10") + QStringLiteral(": 2"));
+    EXPECT_TRUE(ui().PageControl1->isTabVisible(3));
+    EXPECT_FALSE(ui().Chart1->isHidden());
+    EXPECT_EQ(ui().Chart1->count(), 5);
+    EXPECT_TRUE(ui().Button3->isEnabled());
+    EXPECT_TRUE(ui().Button4->isHidden());
+    EXPECT_FALSE(ui().Button1->isHidden());
+    EXPECT_TRUE(host.logLines.contains(QStringLiteral("LATLON: 41.1 -4.1")));
+    EXPECT_TRUE(host.logLines.contains(QStringLiteral("GPX - Escribiendo Bloque de Datos SqLite3 Final...")));
+}
+
+TEST_F(GpxWindow, PlusOneHourMatchesThePhotoAnHourLater)
+{
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 11:00:20")));
+    open(gpx11(kTwoTracks));
+    ASSERT_EQ(ui().ComboBox1->currentIndex(), 2);
+    ASSERT_TRUE(analyse());
+    ASSERT_EQ(window->Resultados().size(), 1);
+    EXPECT_EQ(window->Resultados()[0].textoInferior(), QStringLiteral("41.2 -4.2"));
+}
+
+TEST_F(GpxWindow, CancelKeepsTheResultsAndSaysSo)
+{
+    QList<Pt> many;
+    for (int i = 0; i < 60000; ++i)
+        many.append({QStringLiteral("40.5"), QStringLiteral("-3.5"), QStringLiteral("600"),
+                     QStringLiteral("2018-03-14T10:00:00Z")});
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00")));
+    open(gpx11({many}));
+    window->Button1Click();
+    ASSERT_TRUE(window->Analizando());
+    window->Button4Click();
+    EXPECT_FALSE(window->Analizando());
+    EXPECT_EQ(ScriptedDialogs::instance().texts(), QStringList{Texto(27, "MsgBox1")});
+    EXPECT_EQ(ui().Label10->text(), QLatin1Char(' ') + Texto(27, "Label10") + QStringLiteral(": 0"));
+    EXPECT_FALSE(ui().Button3->isEnabled());
+    EXPECT_FALSE(ui().Chart1->isHidden());
+    EXPECT_FALSE(ui().Button1->isHidden());
+}
+
+TEST_F(GpxWindow, AFolderChangeDuringTheRunKeepsTheResultsOnTheirFiles)
+{
+    const QString other = dir.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00")));
+    ASSERT_TRUE(makeShot(other + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:20")));
+    open(gpx11(kTwoTracks));
+    ui().ComboBox1->setCurrentIndex(1);
+    window->Button1Click();
+    ASSERT_TRUE(window->SetDirectorio(other));
+    ASSERT_TRUE(waitUntil([&] { return !window->Analizando() && !window->Escaneando(); }));
+    ASSERT_EQ(window->Resultados().size(), 1);
+    EXPECT_EQ(window->Resultados()[0].path, photos + QStringLiteral("/a.jpg"));
+    EXPECT_EQ(window->Resultados()[0].textoInferior(), QStringLiteral("41.1 -4.1"));
+    EXPECT_EQ(ui().Label7->text(), QStringLiteral("1"));
+    EXPECT_EQ(window->Fotos().front().path, other + QStringLiteral("/a.jpg"));
+}
+
+TEST_F(GpxWindow, AMapClickMovesTheSelectedResult)
+{
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00")));
+    open(gpx11(kTwoTracks));
+    ui().ComboBox1->setCurrentIndex(1);
+    ASSERT_TRUE(analyse());
+    ASSERT_EQ(window->Resultados().size(), 1);
+
+    // With nothing selected only the centre labels follow the click.
+    window->PosicionMapa(QStringLiteral("10.5"), QStringLiteral("20.5"));
+    EXPECT_EQ(ui().Label9->text(), QStringLiteral("10.5"));
+    EXPECT_EQ(window->Resultados()[0].estado, gpx::MatchState::Exacta);
+
+    ui().ImageEnFolderMView1->setSelectedIndex(0);
+    ASSERT_TRUE(waitUntil([&] { return ui().Label9->text() == QLatin1String("41.1"); }));
+    window->PosicionMapa(QStringLiteral("40.41677543"), QStringLiteral("-3.703790212"));
+    EXPECT_EQ(window->Resultados()[0].estado, gpx::MatchState::Modificada);
+    EXPECT_EQ(window->Resultados()[0].textoInferior(), QStringLiteral("40.4167754 -3.7037902"));
+    EXPECT_EQ(ui().Label9->text(), QStringLiteral("40.4167754"));
+    EXPECT_EQ(ui().Label11->text(), QStringLiteral("-3.7037902"));
+    // Empty inputs are no click.
+    window->PosicionMapa(QString(), QStringLiteral("1"));
+    EXPECT_EQ(ui().Label9->text(), QStringLiteral("40.4167754"));
+}
+
+TEST_F(GpxWindow, ThumbnailSizesFollowTheSizeBar)
+{
+    ui().TrackBar1->setValue(3);
+    EXPECT_EQ(ui().ImageEnFolderMView1->thumbnailSize(), QSize(300, 300));
+    ui().TrackBar1->setValue(1);
+    EXPECT_EQ(ui().ImageEnFolderMView1->thumbnailSize(), QSize(130, 130));
+}
+
+TEST_F(GpxWindow, ClosingStopsAndEmptiesAndShowingStartsAgain)
+{
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00")));
+    open(gpx11(kTwoTracks));
+    ui().ComboBox1->setCurrentIndex(0);
+    ui().ComboBox2->setCurrentIndex(3);
+    window->close();
+    EXPECT_EQ(ui().Label6->text(), QStringLiteral("0"));
+    EXPECT_EQ(ui().Label7->text(), QStringLiteral("0"));
+    EXPECT_EQ(ui().PageControl1->tabText(0), QStringLiteral("WayPoints"));
+    EXPECT_TRUE(ui().Edit1->text().isEmpty());
+    EXPECT_TRUE(ui().Label12->text().isEmpty());
+    EXPECT_FALSE(window->Escaneando());
+
+    open(gpx11(kTwoTracks));
+    EXPECT_EQ(ui().ComboBox1->currentIndex(), 2);
+    EXPECT_EQ(ui().ComboBox2->currentIndex(), 0);
+    EXPECT_EQ(ui().Label7->text(), QStringLiteral("1"));
+    EXPECT_EQ(ui().Label6->text(), QStringLiteral("5"));
+}
+
+TEST_F(GpxWindow, CommandsOpenTheWindowOnAFile)
+{
+    ASSERT_TRUE(writeFile(track, gpx11(kTwoTracks)));
+    ScriptedDialogs::instance().pushText(QString()); // the user cancels the dialog
+    EXPECT_TRUE(host.commands().run(QStringLiteral("ImportarficheroGPX1")));
+    EXPECT_FALSE(window->isVisible());
+
+    ScriptedDialogs::instance().pushText(track);
+    EXPECT_TRUE(host.commands().run(QStringLiteral("ImportarficheroGPX1")));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(ui().Label12->text(), track);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(ui().Label6->text(), QStringLiteral("5"));
+
+    // A dropped file while the window is open: it starts again on that file.
+    const QString second = dir.filePath(QStringLiteral("second.gpx"));
+    ASSERT_TRUE(writeFile(second, gpx10({{{"1", "2", "", "2018-03-14T10:00:00Z"}}})));
+    EXPECT_TRUE(host.commands().run(QStringLiteral("gpx.open"), second));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(ui().Label12->text(), second);
+    EXPECT_EQ(ui().Label6->text(), QStringLiteral("1"));
+}
+
+} // namespace

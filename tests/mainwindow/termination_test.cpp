@@ -1,0 +1,162 @@
+// The real program asked to end by the system (SIGTERM, SIGINT, SIGHUP)
+// ends as a close does, without questions: its catalogue goes, its settings
+// are written, its exit code names the signal. Scratch files of a run that
+// was killed are removed by the next start.
+#include "tests/support/installed_config.h"
+#include "tests/support/wait_until.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using testing_support::waitUntil;
+
+QString queryOne(const QString& file, const char* sql)
+{
+    QString value;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+bool exec(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+class Termination : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        for (const char* sub : {"config/QX64", "tmp", "home", "photos"})
+            ASSERT_TRUE(QDir(root.path()).mkpath(QLatin1String(sub)));
+        config = root.path() + QStringLiteral("/config/QX64/QXConfig.db");
+        ASSERT_TRUE(QFile::copy(testing_support::builtConfigDatabase(), config));
+        QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(exec(config, "UPDATE configuracion SET primera_ejecucion='1', ultimo_directorio=''"));
+        photos = root.path() + QStringLiteral("/photos");
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            QFile f(photos + QLatin1Char('/') + QLatin1String(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        temp = root.path() + QStringLiteral("/tmp/orvinta-") + QString::number(::geteuid());
+        ASSERT_EQ(::mkdir(QFile::encodeName(temp).constData(), 0700), 0);
+    }
+
+    // Starts the program on the photos; true once its catalogue holds them.
+    bool start(QProcess& run)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("TMPDIR"), root.path() + QStringLiteral("/tmp"));
+        env.insert(QStringLiteral("HOME"), root.path() + QStringLiteral("/home"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("ORVINTA_TEST_KEEP_ENV"));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvinta"), {photos});
+        if (!run.waitForStarted(10000))
+            return false;
+        return waitUntil([&] {
+            run.waitForFinished(20);
+            return run.state() == QProcess::Running && !catalogue().isEmpty()
+                && queryOne(catalogue(), "SELECT COUNT(*) FROM IndiceFicheros") == QLatin1String("3");
+        }, 30000);
+    }
+    // The catalogue of the running program (not a leftover).
+    QString catalogue() const
+    {
+        for (const QString& name : QDir(temp).entryList({QStringLiteral("QXFileList-*")}, QDir::Files))
+            if (!leftovers.contains(name) && !name.endsWith(QLatin1String("-journal")))
+                return temp + QLatin1Char('/') + name;
+        return {};
+    }
+    QStringList scratch() const
+    {
+        return QDir(temp).entryList({QStringLiteral("QXFileList-*"), QStringLiteral("QXMAP-*"), QStringLiteral("QXRun-*")},
+                                    QDir::Files);
+    }
+
+    QTemporaryDir root;
+    QString config;
+    QString photos;
+    QString temp;
+    QStringList leftovers;
+};
+
+TEST_P(Termination, EndsAsACloseWithoutQuestions)
+{
+    // What a killed run left behind.
+    leftovers = {QStringLiteral("QXFileList-12345"), QStringLiteral("QXFileList-12345-journal"),
+                 QStringLiteral("QXMAP-777"), QStringLiteral("QXRun-1-1.lock")};
+    for (const QString& name : leftovers) {
+        QFile f(temp + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name == QLatin1String("QXRun-1-1.lock") ? "QXFileList-12345\nQXMAP-777\n" : "x");
+    }
+
+    QProcess run;
+    ASSERT_TRUE(start(run)) << run.readAll().toStdString();
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(temp + QLatin1Char('/') + name)) << name.toStdString();
+    // Unsaved marks: a close by the user would ask about them first.
+    ASSERT_TRUE(exec(catalogue(), "UPDATE InfoIndexado SET Modificacion='1'"));
+
+    ASSERT_EQ(::kill(pid_t(run.processId()), GetParam()), 0);
+    ASSERT_TRUE(run.waitForFinished(15000)) << "no end without an answer";
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 128 + GetParam());
+    EXPECT_TRUE(scratch().isEmpty()) << scratch().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(queryOne(config, "SELECT ultimo_directorio FROM configuracion"), photos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Termination, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hup");
+                         });
+
+class AfterAKill : public Termination {};
+
+TEST_F(AfterAKill, TheNextStartRemovesTheCatalogueLeftBehind)
+{
+    QProcess first;
+    ASSERT_TRUE(start(first)) << first.readAll().toStdString();
+    const QString killed = catalogue();
+    first.kill(); // SIGKILL: nothing of the program runs
+    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(killed));
+    leftovers = {QFileInfo(killed).fileName()};
+
+    QProcess second;
+    ASSERT_TRUE(start(second)) << second.readAll().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_NE(catalogue(), killed);
+    ::kill(pid_t(second.processId()), SIGTERM);
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_TRUE(scratch().isEmpty()) << scratch().join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+#include "tools/review/ReviewDecoder.h"
+
+#include "platform/exif_orientation.h"
+#include "platform/file_kinds.h"
+#include "platform/thumbgrid/image_fit.h"
+#include "platform/thumbgrid/psd_thumbnail.h"
+#include "platform/thumbgrid/raw_thumbnail.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QSysInfo>
+
+#include <libraw/libraw.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace review {
+
+namespace {
+
+using plat::thumbs::applyOrientation;
+using plat::thumbs::fittedSize;
+using plat::thumbs::swapsAxes;
+
+constexpr qint64 kMaxFileBytes = qint64(kMaxDecodeMegabytes) * 1024 * 1024;
+
+bool tooLarge(qint64 width, qint64 height) { return width <= 0 || height <= 0 || width * height > kMaxPixels; }
+
+// The picture scaled down to fit the box; smaller pictures keep their size.
+QImage fitInto(const QImage& image, QSize box)
+{
+    if (image.isNull())
+        return {};
+    const QSize target = fittedSize(image.size(), box);
+    QImage out = target == image.size() || target.isEmpty()
+        ? image
+        : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (out.format() != QImage::Format_RGB32 && out.format() != QImage::Format_ARGB32_Premultiplied)
+        out = out.convertToFormat(out.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return out;
+}
+
+// ---- JPEG through libjpeg-turbo ----
+
+struct TjDeleter {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+
+tjhandle threadDecompressor()
+{
+    thread_local std::unique_ptr<void, TjDeleter> handle(tjInitDecompress());
+    return handle.get();
+}
+
+// The smallest DCT-scaled size of width x height that reaches `need`, or
+// nearly: a picture a few per cent smaller than the view is shown as it is,
+// and the next larger scale would cost far more to decode.
+QSize coveringScale(int width, int height, QSize need)
+{
+    need = QSize(need.width() * 9 / 10, need.height() * 9 / 10);
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    std::vector<tjscalingfactor> down;
+    for (int i = 0; i < count; ++i)
+        if (factors[i].num <= factors[i].denom)
+            down.push_back(factors[i]);
+    std::sort(down.begin(), down.end(), [](const tjscalingfactor& a, const tjscalingfactor& b) {
+        return a.num * b.denom < b.num * a.denom;
+    });
+    for (const tjscalingfactor& f : down) {
+        const int w = TJSCALED(width, f);
+        const int h = TJSCALED(height, f);
+        if (w >= need.width() && h >= need.height())
+            return {w, h};
+    }
+    return {width, height};
+}
+
+DecodedPhoto jpegFromBytes(const unsigned char* data, std::size_t size, QSize box)
+{
+    DecodedPhoto out;
+    tjhandle tj = threadDecompressor();
+    if (!tj || !data || size < 4)
+        return out;
+    auto* src = const_cast<unsigned char*>(data); // the 2.1 interface takes a non-const pointer
+    int width = 0, height = 0, subsamp = 0, colorspace = 0;
+    if (tjDecompressHeader3(tj, src, static_cast<unsigned long>(size), &width, &height, &subsamp, &colorspace) != 0)
+        return out;
+    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK || tooLarge(width, height))
+        return out;
+
+    const int orientation = plat::exifOrientationFromBytes(data, size);
+    const QSize storedBox = swapsAxes(orientation) ? box.transposed() : box;
+    const QSize scaled = coveringScale(width, height, fittedSize({width, height}, storedBox));
+    QImage image(scaled, QImage::Format_RGB32);
+    if (image.isNull())
+        return out;
+    const int format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
+    if (tjDecompress2(tj, src, static_cast<unsigned long>(size), image.bits(), scaled.width(),
+                      int(image.bytesPerLine()), scaled.height(), format, 0)
+            != 0
+        && tjGetErrorCode(tj) != TJERR_WARNING) // a cut-off file still shows what it holds
+        return out;
+
+    // Down to the box here, off the interface thread, so the view paints it as it is.
+    out.image = applyOrientation(fitInto(image, storedBox), orientation);
+    out.originalSize = swapsAxes(orientation) ? QSize(height, width) : QSize(width, height);
+    out.bitsPerSample = 8;
+    return out;
+}
+
+QByteArray readBounded(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > kMaxFileBytes)
+        return {};
+    // Read rather than mapped: a file cut short under a mapping ends the program.
+    return file.readAll();
+}
+
+DecodedPhoto jpegFile(const QString& path, QSize box)
+{
+    const QByteArray bytes = readBounded(path);
+    return jpegFromBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()), box);
+}
+
+// ---- Qt's readers (TIFF, PNG, CMYK JPEG, ...) ----
+
+int bitsOf(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_Grayscale16:
+        return 16;
+    case QImage::Format_RGBX16FPx4:
+    case QImage::Format_RGBA16FPx4:
+    case QImage::Format_RGBA16FPx4_Premultiplied:
+        return 16;
+    case QImage::Format_RGBX32FPx4:
+    case QImage::Format_RGBA32FPx4:
+    case QImage::Format_RGBA32FPx4_Premultiplied:
+        return 32;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return 1;
+    case QImage::Format_Invalid:
+        return 0;
+    default:
+        return 8;
+    }
+}
+
+DecodedPhoto viaQt(const QString& path, QSize box, const QByteArray& format = {})
+{
+    DecodedPhoto out;
+    QImageReader reader(path, format);
+    reader.setAllocationLimit(kMaxDecodeMegabytes);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isValid() && tooLarge(stored.width(), stored.height()))
+        return out;
+    const bool swaps = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const int bits = bitsOf(reader.imageFormat());
+    if (stored.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        const QSize target = fittedSize(stored, swaps ? box.transposed() : box);
+        if (!target.isEmpty() && target != stored)
+            reader.setScaledSize(target);
+    }
+    const QImage image = reader.read();
+    if (image.isNull())
+        return out;
+    out.image = fitInto(image, box);
+    out.originalSize = stored.isValid() ? (swaps ? stored.transposed() : stored) : image.size();
+    out.bitsPerSample = bits ? bits : bitsOf(image.format());
+    return out;
+}
+
+// ---- Photoshop: the merged image every PSD carries ----
+
+quint32 bigEndian(const QByteArray& bytes, int at, int size)
+{
+    quint32 v = 0;
+    for (int i = 0; i < size; ++i)
+        v = (v << 8) | quint8(bytes.at(at + i));
+    return v;
+}
+
+DecodedPhoto psdFile(const QString& path, QSize box)
+{
+    DecodedPhoto out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    const QByteArray head = file.read(26);
+    file.close();
+    if (head.size() < 26 || !head.startsWith("8BPS"))
+        return out;
+    const qint64 height = bigEndian(head, 14, 4);
+    const qint64 width = bigEndian(head, 18, 4);
+    if (tooLarge(width, height))
+        return out;
+    const QByteArray bytes = readBounded(path);
+    if (bytes.isEmpty())
+        return out;
+    const QImage merged = plat::thumbs::decodePsdMergedImage(bytes, box);
+    if (merged.isNull())
+        return out;
+    out.image = fitInto(merged, box);
+    out.originalSize = QSize(int(width), int(height));
+    out.bitsPerSample = int(bigEndian(head, 22, 2));
+    return out;
+}
+
+// ---- Camera RAW through LibRaw: half size, camera white balance ----
+
+struct MemImageDeleter {
+    void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
+};
+
+DecodedPhoto rawFile(const QString& path, QSize box)
+{
+    DecodedPhoto out;
+    // LibRaw keeps large tables inline: never on a pool thread's stack.
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    libraw_output_params_t& params = raw->imgdata.params;
+    params.half_size = 1;
+    params.use_camera_wb = 1; // the camera's own balance wins where it recorded one
+    params.use_auto_wb = 1;
+    params.max_raw_memory_mb = kMaxDecodeMegabytes;
+    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+        return out;
+    const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
+    if (tooLarge(sizes.raw_width, sizes.raw_height))
+        return out;
+    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+        return out;
+    int error = 0;
+    std::unique_ptr<libraw_processed_image_t, MemImageDeleter> developed(raw->dcraw_make_mem_image(&error));
+    if (!developed || error != LIBRAW_SUCCESS || developed->type != LIBRAW_IMAGE_BITMAP || developed->colors != 3
+        || developed->bits != 8 || developed->width == 0 || developed->height == 0
+        || developed->data_size < unsigned(developed->width) * developed->height * 3u)
+        return out;
+    // The developed picture is already upright (LibRaw applies the camera's flip).
+    const QImage view(developed->data, developed->width, developed->height, developed->width * 3,
+                      QImage::Format_RGB888);
+    out.image = fitInto(view, box); // always a converted copy: nothing points into LibRaw's memory
+    out.originalSize = QSize(developed->width * 2, developed->height * 2);
+    out.bitsPerSample = raw->imgdata.color.raw_bps > 0 ? raw->imgdata.color.raw_bps : 0;
+    return out;
+}
+
+bool startsLikeJpeg(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(3);
+    return head.size() == 3 && quint8(head[0]) == 0xFF && quint8(head[1]) == 0xD8 && quint8(head[2]) == 0xFF;
+}
+
+} // namespace
+
+QSize boundedBox(QSize box)
+{
+    const qint64 area = qint64(box.width()) * box.height();
+    if (area <= kMaxOutputPixels)
+        return box;
+    const double shrink = std::sqrt(double(kMaxOutputPixels) / double(area));
+    return QSize(std::max(1, int(box.width() * shrink)), std::max(1, int(box.height() * shrink)));
+}
+
+DecodedPhoto decodeJpegForReview(const QByteArray& bytes, QSize box)
+{
+    box = boundedBox(box);
+    if (box.isEmpty())
+        return {};
+    return jpegFromBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()), box);
+}
+
+DecodedPhoto decodeForReview(const QString& path, QSize box)
+{
+    box = boundedBox(box);
+    if (path.isEmpty() || box.isEmpty())
+        return {};
+    switch (plat::fileKind(path)) {
+    case plat::FileKind::Jpeg: {
+        DecodedPhoto photo = jpegFile(path, box);
+        // CMYK and other JPEGs that libjpeg-turbo will not turn into RGB.
+        return photo.ok() ? photo : viaQt(path, box);
+    }
+    case plat::FileKind::Psd:
+        return psdFile(path, box);
+    case plat::FileKind::Raw: {
+        DecodedPhoto photo = rawFile(path, box);
+        return photo.ok() ? photo : viaQt(path, box);
+    }
+    case plat::FileKind::Tiff:
+        return viaQt(path, box, "tiff");
+    case plat::FileKind::Other:
+        break;
+    }
+    if (startsLikeJpeg(path)) {
+        DecodedPhoto photo = jpegFile(path, box);
+        if (photo.ok())
+            return photo;
+    }
+    return viaQt(path, box);
+}
+
+} // namespace review
