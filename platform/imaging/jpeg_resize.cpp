@@ -1,6 +1,7 @@
 #include "platform/imaging/jpeg_resize.h"
 
 #include "platform/imaging/lanczos.h"
+#include "platform/thumbgrid/decode_budget.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -136,9 +137,15 @@ JpegResizeResult resizeJpeg(const QByteArray& source, int longestSide, int quali
                                             .arg(target.width())
                                             .arg(target.height()));
 
+    // The decode and the new picture share the program's decode memory budget
+    // with the grid's thumbnails: a few huge exports at once wait for each other.
+    const bool viaQt = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
+    const QSize decodeSize = viaQt ? QSize(width, height) : coveringDecodeSize(QSize(width, height), target * kDecodeMargin);
+    const plat::thumbs::DecodeHold hold(plat::thumbs::bufferBytes(decodeSize.width(), decodeSize.height(), 4)
+                                        + plat::thumbs::bufferBytes(target.width(), target.height(), 4));
     Decoded decoded;
     try {
-        if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK) {
+        if (viaQt) {
             QString error;
             if (!decodeWithQt(source, decoded, &error))
                 return failed(Status::Unreadable, error);
@@ -146,7 +153,7 @@ JpegResizeResult resizeJpeg(const QByteArray& source, int longestSide, int quali
             // Colour as RGBX: four bytes a pixel keep the resampler on whole vectors.
             const bool grey = colourspace == TJCS_GRAY;
             decoded.channels = grey ? 1 : 4;
-            decoded.size = coveringDecodeSize(QSize(width, height), target * kDecodeMargin);
+            decoded.size = decodeSize;
             decoded.pixels.resize(std::size_t(decoded.size.width()) * decoded.channels * decoded.size.height());
             if (tjDecompress2(decompressor.get(), data, dataSize, decoded.pixels.data(), decoded.size.width(),
                               decoded.size.width() * decoded.channels, decoded.size.height(),

@@ -14,8 +14,8 @@ namespace plat::imaging {
 
 // The largest width or height a JPEG may declare.
 inline constexpr int kLargestJpegSide = 65500;
-// Larger outputs are refused: beyond this a few exports at once would not
-// fit in memory (300 megapixels take 900 MB before encoding).
+// Larger outputs are refused: beyond this an export would not fit in memory
+// (300 megapixels take 1.2 GB before encoding).
 inline constexpr qint64 kLargestOutputPixels = 300'000'000;
 
 // `size` scaled so that its longer side becomes `longestSide` (enlarging too),

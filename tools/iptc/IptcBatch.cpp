@@ -57,7 +57,7 @@ void IptcBatch::dispatch()
             const std::lock_guard<std::mutex> guard(shared->lock);
             ++shared->running;
         }
-        plat::decodePool().start([self, shared, index, path, texts] {
+        plat::writePool().start([self, shared, index, path, texts] {
             const meta::WriteResult result = writeFields(path, texts);
             QMetaObject::invokeMethod(
                 qApp,

@@ -16,7 +16,8 @@ namespace iptc_editor {
 class IptcBatch : public QObject {
     Q_OBJECT
 public:
-    // How many photos are written at once.
+    // How many photos are written at once (on the program's write threads);
+    // more gains nothing once the disk's flushes are the limit.
     static constexpr int kAtOnce = 4;
 
     IptcBatch(QStringList photos, FieldTexts texts, QObject* parent = nullptr);
