@@ -23,6 +23,7 @@
 #include "services/SettingsCheck.h"
 #include "services/SettingsStore.h"
 #include "tools/Form11_FiltrosSeleccion.h"
+#include "tools/Form13_ExportarImagenes.h"
 #include "tools/Form17_MarcaDeAgua.h"
 #include "tools/Form18_MarcaDeAguaOpciones.h"
 #include "tools/Form19_Histograma.h"
@@ -30,6 +31,7 @@
 #include "tools/Form32_ImportarFotos2.h"
 #include "tools/Form36_CapturaRemota.h"
 #include "tools/Form3_Orvinta.h"
+#include "tools/Form4_EdicionMetadatos.h"
 #include "tools/Form8_Editor.h"
 #include "tools/Form9_VisorEXIF.h"
 #include "ui_SplashScreen.h"
@@ -113,12 +115,14 @@ const std::vector<StartupWindow>& StartupWindows()
     static const std::vector<StartupWindow> table = {
         window("TForm1", Form1),
         toolWindow("TForm3", Form3),
+        toolWindow("TForm4", Form4),
         window("TForm6", Form6),
         window("TForm7", Form7),
         toolWindow("TForm8", Form8),
         toolWindow("TForm9", Form9),
         window("TForm10", Form10),
         toolWindow("TForm11", Form11),
+        toolWindow("TForm13", Form13),
         window("TForm14", Form14),
         window("TForm2", Form2),
         window("TForm15", Form15),

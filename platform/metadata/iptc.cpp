@@ -13,7 +13,6 @@ using namespace internal;
 constexpr uint16_t kRecord = Exiv2::IptcDataSets::application2;
 constexpr uint16_t kEnvelope = Exiv2::IptcDataSets::envelope;
 const QByteArray kUtf8Mark("\x1B%G");
-constexpr qsizetype kLongestValue = 32767; // a standard IIM dataset length
 
 QByteArray bytesOf(const Exiv2::Iptcdatum& datum)
 {
@@ -134,10 +133,10 @@ WriteResult checkChanges(const IptcValues& changes)
             if (value.isEmpty())
                 continue;
             ++written;
-            if (value.toUtf8().size() > kLongestValue)
+            if (value.toUtf8().size() > kLongestIptcValue)
                 return failure(WriteStatus::BadValue, QStringLiteral("IPTC dataset 2:%1 is longer than %2 bytes")
                                                           .arg(dataset)
-                                                          .arg(kLongestValue));
+                                                          .arg(kLongestIptcValue));
         }
         if (written > 1 && !Exiv2::IptcDataSets::dataSetRepeatable(uint16_t(dataset), kRecord))
             return failure(WriteStatus::BadValue, QStringLiteral("IPTC dataset 2:%1 cannot repeat").arg(dataset));
@@ -215,6 +214,11 @@ WriteResult writeIptc(const QString& path, const IptcValues& changes)
         image.setIptcData(fresh);
         return {};
     });
+}
+
+WriteResult checkIptc(const IptcValues& changes)
+{
+    return checkChanges(changes);
 }
 
 WriteResult writeIptc(const QString& path, int dataset, const QStringList& values)

@@ -31,6 +31,9 @@ inline constexpr int Caption = 120;         // description
 // Record 2 dataset number -> its values in file order.
 using IptcValues = QMap<int, QStringList>;
 
+// The longest value a dataset may hold, in bytes of UTF-8.
+inline constexpr qsizetype kLongestIptcValue = 32767;
+
 // Every record 2 dataset of the photo. An empty map when it has no IPTC
 // block; nothing when the file is missing, unreadable or damaged.
 std::optional<IptcValues> readIptc(const QString& path);
@@ -51,6 +54,12 @@ WriteResult writeIptc(const QString& path, const IptcValues& changes);
 
 // The same for one dataset.
 WriteResult writeIptc(const QString& path, int dataset, const QStringList& values);
+
+// What writeIptc would refuse in `changes` before it touches any file (a
+// dataset that is no text, repeats it may not, a value longer than
+// kLongestIptcValue bytes in UTF-8): Ok or BadValue, with the dataset in the
+// message. Lets a batch refuse at once instead of failing on every photo.
+WriteResult checkIptc(const IptcValues& changes);
 
 // Removes every value of the dataset (and its XMP counterpart, where present).
 WriteResult eraseIptc(const QString& path, int dataset);

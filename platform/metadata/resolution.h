@@ -33,6 +33,15 @@ std::optional<Resolution> readResolution(const QString& path);
 // encoding it).
 WriteResult writeResolution(const QString& path, const Resolution& resolution);
 
+// The same for a JPEG held in memory (an export's copy before it is written).
+// Where the EXIF block already holds the three tags, their values are
+// changed where they lie, so every other byte stays as it was; otherwise the
+// EXIF block is rebuilt with them. The JFIF density follows where there is a
+// JFIF header. `jpeg` is changed only on success. BadValue as above;
+// UnsupportedFormat when the data is no JPEG; Damaged when its metadata
+// cannot be read.
+WriteResult setJpegResolution(QByteArray& jpeg, const Resolution& resolution);
+
 // PixelXDimension x PixelYDimension; nothing when either is missing.
 std::optional<QSize> readExifPixelSize(const QString& path);
 

@@ -209,3 +209,35 @@ TEST_F(Iptc, TiffAndPngTakeTextsToo)
 }
 
 } // namespace
+
+namespace {
+
+// What a write would refuse is known before any file is touched.
+TEST(IptcCheck, RefusesWhatNoDatasetHolds)
+{
+    struct Case {
+        const char* name;
+        meta::IptcValues changes;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"longest value", {{meta::iptc::Caption, {QString(meta::kLongestIptcValue, QLatin1Char('a'))}}}, true},
+        {"one byte more", {{meta::iptc::Caption, {QString(meta::kLongestIptcValue + 1, QLatin1Char('a'))}}}, false},
+        // Two bytes each in UTF-8: half as many characters fit.
+        {"non-ASCII over", {{meta::iptc::Keywords, {QString(meta::kLongestIptcValue / 2 + 1, QChar(0xE9))}}}, false},
+        {"no text dataset", {{0, {QStringLiteral("x")}}}, false},
+        {"title cannot repeat", {{meta::iptc::ObjectName, {QStringLiteral("a"), QStringLiteral("b")}}}, false},
+        {"keywords repeat", {{meta::iptc::Keywords, {QStringLiteral("a"), QStringLiteral("b")}}}, true},
+        {"erase", {{meta::iptc::Caption, {}}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const meta::WriteResult checked = meta::checkIptc(c.changes);
+        EXPECT_EQ(checked.ok(), c.ok) << checked.message.toStdString();
+        if (!c.ok) {
+            EXPECT_EQ(checked.status, meta::WriteStatus::BadValue);
+        }
+    }
+}
+
+} // namespace

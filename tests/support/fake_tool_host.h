@@ -28,7 +28,7 @@ public:
     // ---- What the test sets up ----
     QStringList photos;        // grid order, full paths
     int selected = -1;         // the selected (focused) photo
-    QList<int> selection;      // every selected photo; empty means {selected} when that is set
+    QList<int> selection;      // every selected photo, in the order selected; empty means {selected} when that is set
     QString folder;            // current folder
     QStringList boxTexts;      // colour box entries
     QPoint filterPosition{100, 110};
@@ -50,6 +50,7 @@ public:
     // keepSettings: what the tool loads and saves with the main window's settings.
     std::vector<std::function<void()>> settingsLoaders;
     std::vector<std::function<DbResult()>> settingsSavers;
+    int selectionSorts = 0;       // sortSelectionList calls
 
     QWidget window;
 
@@ -64,6 +65,8 @@ public:
     QList<int> selectedIndexes() const override;
     QStringList selectedPaths() const override;
     void selectPhoto(int index) override;
+    QStringList selectionList() const override;
+    void sortSelectionList() override;
     QString currentFolder() const override { return folder; }
     bool openFolder(const QString& f) override;
     CatalogueService& catalogue() override { return *catalogue_; }

@@ -106,9 +106,12 @@ TEST(KillDuringWatermark, EveryOriginalStaysWholeAndDecodable)
     QRandomGenerator rng(seed);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", whole run " + std::to_string(whole) + " ms");
     int stampedSeen = 0, untouchedSeen = 0;
-    for (int round = 1; round <= kRounds; ++round) {
+    // More rounds, with earlier kills, while the kills have not yet landed both
+    // before and after some photo (a loaded machine makes the first run slow).
+    for (int round = 1; round <= kRounds || (round <= 3 * kRounds && (stampedSeen == 0 || untouchedSeen == 0));
+         ++round) {
         const QString folder = freshCopy(round);
-        const int killAt = int(rng.bounded(quint32(std::max<qint64>(whole, 20))));
+        const int killAt = int(rng.bounded(quint32(std::max<qint64>(round <= kRounds ? whole : whole / 2, 20))));
         runChild({QStringLiteral("watermark-overwrite"), folder, pngPath}, killAt);
         for (auto it = original.cbegin(); it != original.cend(); ++it) {
             const QString path = folder + QLatin1Char('/') + it.key();
@@ -169,9 +172,12 @@ TEST(KillDuringMovingImport, EveryPhotoIsWholeAtItsSourceItsDestinationOrBoth)
     QRandomGenerator rng(seed);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", whole run " + std::to_string(whole) + " ms");
     int movedSeen = 0, waitingSeen = 0;
-    for (int round = 1; round <= kRounds; ++round) {
+    // More rounds, with earlier kills, while the kills have not yet landed both
+    // before and after some photo (a loaded machine makes the first run slow).
+    for (int round = 1; round <= kRounds || (round <= 3 * kRounds && (movedSeen == 0 || waitingSeen == 0));
+         ++round) {
         const auto [src, dst] = freshRound(round);
-        const int killAt = int(rng.bounded(quint32(std::max<qint64>(whole, 20))));
+        const int killAt = int(rng.bounded(quint32(std::max<qint64>(round <= kRounds ? whole : whole / 2, 20))));
         runChild({QStringLiteral("import-move"), src, dst}, killAt);
         for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
             SCOPED_TRACE(("round " + std::to_string(round) + " kill at " + std::to_string(killAt) + " ms: ")

@@ -11,6 +11,8 @@ namespace {
 
 constexpr double kHighestResolution = 1000000;
 
+} // namespace
+
 Exiv2::URational rationalOf(double value)
 {
     if (value == std::floor(value))
@@ -20,8 +22,6 @@ Exiv2::URational rationalOf(double value)
     const uint32_t divisor = std::gcd(numerator, denominator);
     return {numerator / divisor, denominator / divisor};
 }
-
-} // namespace
 
 const QString kResolutionKeptByEncoder =
     QStringLiteral("%1: only JPEG files take a print resolution afterwards; TIFF and PNG get theirs when encoded");

@@ -15,6 +15,8 @@ namespace meta::internal {
 extern const QString kResolutionKeptByEncoder; // %1: the file
 
 bool validResolution(const Resolution& resolution);
+// A resolution value as EXIF stores it (whole numbers over 1, else thousandths).
+Exiv2::URational rationalOf(double value);
 void applyResolution(Exiv2::ExifData& exif, const Resolution& resolution);
 void applyPixelSize(Exiv2::ExifData& exif, QSize size);
 

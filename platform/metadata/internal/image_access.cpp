@@ -1,6 +1,8 @@
 #include "platform/metadata/internal/image_access.h"
 
 #include "platform/atomic_file.h"
+#include "platform/metadata/internal/jpeg_head.h"
+#include "platform/staged_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -126,10 +128,67 @@ WriteResult checkWritable(const QString& path)
     return {};
 }
 
+namespace {
+
+// A JPEG's metadata lives in its head: only the head goes through Exiv2, and
+// the new file is that new head followed by the old file's picture data,
+// copied without passing through memory. Same checks and atomic replacement
+// as the whole-file way.
+WriteResult rewriteJpegHead(const QString& path, const JpegHead& head, const Edit& edit, const Finish& finish)
+{
+    QByteArray rewritten;
+    try {
+        const Session session;
+        ImagePtr image;
+        try {
+            image = openBytes(head.bytes);
+        } catch (const std::exception& error) {
+            return failure(readFailureStatus(error), QStringLiteral("cannot read the metadata of %1: %2").arg(path, errorText(error)));
+        }
+        const WritableKind kind = writableKind(*image, path);
+        if (kind != WritableKind::Jpeg)
+            return failure(WriteStatus::UnsupportedFormat,
+                           QStringLiteral("%1: metadata is not written into %2 files").arg(path, QString::fromStdString(image->mimeType())));
+        image->writeXmpFromPacket(true);
+        bool changed = true;
+        if (WriteResult edited = edit(*image, kind, &changed); !edited.ok())
+            return edited;
+        if (!changed)
+            return {};
+        image->writeMetadata();
+        rewritten = imageBytes(*image);
+        if (finish)
+            finish(rewritten, kind);
+        openBytes(rewritten);
+    } catch (const Exiv2::AnyError& error) {
+        const WriteStatus status = error.code() == Exiv2::kerTooLargeJpegSegment ? WriteStatus::BadValue : WriteStatus::Damaged;
+        return failure(status, QStringLiteral("cannot write the metadata of %1: %2").arg(path, errorText(error)));
+    } catch (const std::exception& error) {
+        return failure(WriteStatus::Damaged, QStringLiteral("cannot write the metadata of %1: %2").arg(path, errorText(error)));
+    } catch (...) {
+        return failure(WriteStatus::Damaged, QStringLiteral("cannot write the metadata of %1").arg(path));
+    }
+    // Exiv2 copies everything from the scan's marker on as it was: the new head
+    // must end with the old SOS segment, or the picture data would not follow it.
+    const QByteArray sos = head.bytes.mid(head.sosStart);
+    if (!rewritten.endsWith(sos))
+        return failure(WriteStatus::WriteFailed, QStringLiteral("%1: the rewritten head does not end at the scan").arg(path));
+    QString error;
+    plat::StagedFile staged = plat::StagedFile::fromHeadAndTail(path, rewritten, path, head.bytes.size(), &error);
+    if (!staged.valid() || !staged.commit(&error))
+        return failure(WriteStatus::WriteFailed, error);
+    plat::StagedFile::syncFolder(QFileInfo(path).absolutePath());
+    return {};
+}
+
+} // namespace
+
 WriteResult rewriteFile(const QString& path, const Edit& edit, const Finish& finish)
 {
     if (WriteResult writable = checkWritable(path); !writable.ok())
         return writable;
+    if (const std::optional<JpegHead> head = readJpegHead(path))
+        return rewriteJpegHead(path, *head, edit, finish);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(WriteStatus::WriteFailed, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));

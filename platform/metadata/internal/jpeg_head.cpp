@@ -1,0 +1,70 @@
+#include "platform/metadata/internal/jpeg_head.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace meta::internal {
+namespace {
+
+// Metadata segments are at most 64 KB each; a head larger than this is no
+// photo's (and goes the slow, whole-file way).
+constexpr qint64 kLongestHead = 32 << 20;
+constexpr qint64 kChunk = 128 << 10;
+
+} // namespace
+
+std::optional<JpegHead> readJpegHead(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 fileSize = file.size();
+    QByteArray head;
+    // Makes sure bytes [0, end) are read; false when the file is shorter.
+    const auto have = [&](qint64 end) {
+        while (head.size() < end) {
+            if (head.size() >= kLongestHead)
+                return false;
+            const QByteArray more = file.read(std::max(kChunk, end - head.size()));
+            if (more.isEmpty())
+                return false;
+            head += more;
+        }
+        return true;
+    };
+    const auto byte = [&](qint64 at) { return uchar(head[at]); };
+    if (!have(4) || byte(0) != 0xFF || byte(1) != 0xD8)
+        return std::nullopt;
+    qint64 pos = 2;
+    while (true) {
+        if (!have(pos + 2) || byte(pos) != 0xFF)
+            return std::nullopt;
+        while (byte(pos + 1) == 0xFF) { // fill bytes
+            ++pos;
+            if (!have(pos + 2))
+                return std::nullopt;
+        }
+        const uchar marker = byte(pos + 1);
+        const qint64 markerStart = pos;
+        pos += 2;
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // no length
+        if (marker == 0xD9)
+            return std::nullopt; // the end before any scan
+        if (!have(pos + 2))
+            return std::nullopt;
+        const qint64 length = qint64(byte(pos)) << 8 | byte(pos + 1);
+        if (length < 2 || !have(pos + length))
+            return std::nullopt;
+        pos += length;
+        if (marker == 0xDA) { // SOS: the head ends with it
+            if (pos >= fileSize)
+                return std::nullopt;
+            head.truncate(pos);
+            return JpegHead{head, qsizetype(markerStart)};
+        }
+    }
+}
+
+} // namespace meta::internal

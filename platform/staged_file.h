@@ -1,0 +1,54 @@
+#pragma once
+// A new content for a file, written and flushed to disk now, put in place
+// later by a rename: several files can be prepared at once (on worker
+// threads) and put in place in a chosen order. Until then the target is
+// untouched; a staged file that is never put in place leaves nothing behind.
+// The temporary file sits beside the target under "<name>.<random>", a name
+// outside every photo mask. A target that is a symbolic link stays one: the
+// file it points to gets the new content (as QSaveFile does).
+#include <QByteArray>
+#include <QString>
+
+namespace plat {
+
+class StagedFile {
+public:
+    StagedFile() = default;
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&& other) noexcept;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    ~StagedFile(); // discards a staged file not put in place
+
+    // The content of target-to-be: these bytes, or a copy of src (which also
+    // gives a new target src's permissions). Invalid, with a reason, when the
+    // temporary file cannot be made, written or flushed.
+    static StagedFile fromBytes(const QString& target, const QByteArray& data, QString* error = nullptr);
+    static StagedFile fromCopy(const QString& src, const QString& target, QString* error = nullptr);
+    // `head`, then the bytes of the file `tailSource` from `tailOffset` to its
+    // end (copied by the kernel where it can): a file whose first part
+    // changed and whose bulk stays, such as a JPEG with new metadata. A new
+    // target gets the usual permissions.
+    static StagedFile fromHeadAndTail(const QString& target, const QByteArray& head, const QString& tailSource,
+                                      qint64 tailOffset, QString* error = nullptr);
+
+    bool valid() const { return !temp_.isEmpty(); }
+    QString target() const { return target_; }
+
+    // Renames the staged file over the target. An existing target keeps its
+    // permissions, owner and group (as far as we may give them); a new one
+    // gets the staged permissions. False (the staged file discarded, the
+    // target untouched) when the rename fails.
+    bool commit(QString* error = nullptr);
+    void discard();
+
+    // Makes the renames done in `folder` last across a power cut.
+    static void syncFolder(const QString& folder);
+
+private:
+    QString target_;
+    QString temp_;
+    unsigned newMode_ = 0; // permission bits of a new target
+};
+
+} // namespace plat

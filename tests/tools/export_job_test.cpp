@@ -1,0 +1,316 @@
+// Whole exports through the engine: copies byte for byte, resized JPEG files
+// with their size, quality, resolution and metadata, the list order, the last
+// of several same names remaining, failures ending the export at their entry,
+// and Cancel keeping what is in place.
+#include "platform/metadata/copy.h"
+#include "platform/metadata/iptc.h"
+#include "platform/metadata/orientation.h"
+#include "platform/metadata/resolution.h"
+#include "tests/support/photo_factory.h"
+#include "tests/support/wait_until.h"
+#include "tools/export/ExportJob.h"
+
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace export_images;
+using testing_support::PhotoRecipe;
+using testing_support::readBytes;
+
+namespace {
+
+class ExportJobTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(src()));
+        ASSERT_TRUE(QDir().mkpath(dst()));
+    }
+    QString src() const { return dir.filePath(QStringLiteral("src")); }
+    QString dst() const { return dir.filePath(QStringLiteral("dst")); }
+    QString photo(const QString& name, const PhotoRecipe& recipe = {})
+    {
+        const QString path = src() + QLatin1Char('/') + name;
+        EXPECT_TRUE(testing_support::makePhoto(path, recipe));
+        return path;
+    }
+    static PhotoRecipe sized(QSize size)
+    {
+        PhotoRecipe r;
+        r.size = size;
+        return r;
+    }
+    ExportItem item(const QString& source, const QString& name) const { return {source, dst() + QLatin1Char('/') + name}; }
+
+    // Runs the job until it finishes (or, when cancelled, its threads are done).
+    void run(ExportJob& job)
+    {
+        QObject::connect(&job, &ExportJob::itemDone, &job, [this](int index, Route route, const QString&) {
+            done << index;
+            routes << route;
+        });
+        QObject::connect(&job, &ExportJob::failed, &job, [this](int index, Outcome outcome) { failures << std::make_pair(index, outcome); });
+        QObject::connect(&job, &ExportJob::metadataNotCarried, &job, [this](int index) { notCarried << index; });
+        QObject::connect(&job, &ExportJob::dpiFailed, &job, [this](int index, bool notRead) { dpiFailures << std::make_pair(index, notRead); });
+        QObject::connect(&job, &ExportJob::finished, &job, [this] { ++finished; });
+        job.start();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return finished > 0 || !job.isRunning(); }, 30000));
+        // Entries made ahead of an end are discarded as their threads finish.
+        ASSERT_TRUE(testing_support::waitUntil([&] { return job.threadsWorking() == 0; }, 30000));
+        QCoreApplication::processEvents();
+    }
+    QStringList outputs() const
+    {
+        QStringList names = QDir(dst()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+
+    QTemporaryDir dir;
+    QList<int> done;
+    QList<Route> routes;
+    QList<std::pair<int, Outcome>> failures;
+    QList<int> notCarried;
+    QList<std::pair<int, bool>> dpiFailures;
+    int finished = 0;
+};
+
+TEST_F(ExportJobTest, CopiesAreByteForByteInListOrder)
+{
+    QList<ExportItem> items;
+    PhotoRecipe tiff;
+    tiff.format = PhotoRecipe::Format::Tiff;
+    for (int i = 0; i < 12; ++i)
+        items << item(photo(QStringLiteral("p%1.%2").arg(i).arg(i % 3 ? "jpg" : "tif"), i % 3 ? PhotoRecipe{} : tiff),
+                      QStringLiteral("out_%1.x").arg(i));
+    ExportJob job(items, ExportSettings{});
+    run(job);
+
+    EXPECT_EQ(finished, 1);
+    QList<int> inOrder;
+    for (int i = 0; i < 12; ++i) {
+        inOrder << i;
+        EXPECT_EQ(readBytes(items[i].target), readBytes(items[i].source)) << i;
+    }
+    EXPECT_EQ(done, inOrder);
+    EXPECT_EQ(routes.count(Route::Copy), 12);
+    EXPECT_EQ(outputs().size(), 12); // no temporary file left
+}
+
+TEST_F(ExportJobTest, AResizedJpegHasItsSizeQualityResolutionAndMetadata)
+{
+    PhotoRecipe recipe = sized({240, 160});
+    recipe.capture.emplace();
+    recipe.orientation = 6;
+    recipe.iccProfile = true;
+    recipe.iptc = {{meta::iptc::Caption, {QStringLiteral("Boda en San Ginés")}}};
+    recipe.xmp = {{QStringLiteral("Xmp.xmp.Rating"), QStringLiteral("5")}};
+    recipe.resolution = meta::Resolution{72, 72, meta::ResolutionUnit::Inch};
+    const QString source = photo(QStringLiteral("IMG_1.JPG"), recipe);
+    ExportSettings settings;
+    settings.resize = true;
+    settings.side = 120;
+    settings.quality = 80;
+    settings.dpi = 300;
+    ExportJob job({item(source, QStringLiteral("web_1.JPG"))}, settings);
+    run(job);
+
+    const QString out = dst() + QStringLiteral("/web_1.JPG");
+    ASSERT_EQ(routes, QList<Route>{Route::Resize});
+    QImageReader reader(out);
+    reader.setAutoTransform(false);
+    const QImage image = reader.read();
+    EXPECT_EQ(image.size(), QSize(120, 80)); // as stored: not turned
+    EXPECT_EQ(meta::readOrientation(out), 6);
+    EXPECT_EQ(meta::readExifPixelSize(out), QSize(120, 80));
+    EXPECT_EQ(meta::readResolution(out), (meta::Resolution{300, 300, meta::ResolutionUnit::Inch}));
+    const QByteArray bytes = readBytes(out);
+    const qsizetype jfif = bytes.indexOf(QByteArray("JFIF\0", 5));
+    ASSERT_GE(jfif, 0);
+    EXPECT_EQ(uchar(bytes[jfif + 7]), 1); // dots per inch
+    EXPECT_EQ(uchar(bytes[jfif + 8]) << 8 | uchar(bytes[jfif + 9]), 300);
+    EXPECT_EQ(meta::readIptc(out), meta::readIptc(source));
+    EXPECT_TRUE(bytes.contains("Rating"));
+    EXPECT_FALSE(image.colorSpace().iccProfile().isEmpty());
+    EXPECT_TRUE(notCarried.isEmpty());
+}
+
+TEST_F(ExportJobTest, QualityDecidesTheEncodingAndSmallPhotosAreEnlarged)
+{
+    PhotoRecipe recipe = sized({200, 100});
+    QImage noise(200, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            noise.setPixel(x, y, qRgb((x * 13 + y * 7) % 256, (x * y) % 256, (y * 5) % 256));
+    recipe.pixels = noise;
+    const QString source = photo(QStringLiteral("n.jpg"), recipe);
+    ExportSettings low;
+    low.resize = true;
+    low.side = 400;
+    low.quality = 20;
+    ExportSettings high = low;
+    high.quality = 100;
+    ExportJob a({item(source, QStringLiteral("low.jpg"))}, low);
+    run(a);
+    finished = 0;
+    ExportJob b({item(source, QStringLiteral("high.jpg"))}, high);
+    run(b);
+    EXPECT_EQ(QImage(dst() + QStringLiteral("/low.jpg")).size(), QSize(400, 200));
+    EXPECT_LT(readBytes(dst() + QStringLiteral("/low.jpg")).size(), readBytes(dst() + QStringLiteral("/high.jpg")).size() / 2);
+}
+
+// Copy mode with a new resolution changes the resolution and nothing else.
+TEST_F(ExportJobTest, ACopyWithANewResolutionDiffersOnlyThere)
+{
+    PhotoRecipe recipe;
+    recipe.capture.emplace();
+    recipe.resolution = meta::Resolution{72, 72, meta::ResolutionUnit::Inch};
+    const QString source = photo(QStringLiteral("a.jpg"), recipe);
+    PhotoRecipe png;
+    png.format = PhotoRecipe::Format::Png;
+    const QString pngSource = photo(QStringLiteral("b.png"), png);
+    ExportSettings settings;
+    settings.dpi = 240;
+    ExportJob job({item(source, QStringLiteral("a.jpg")), item(pngSource, QStringLiteral("b.png"))}, settings);
+    run(job);
+
+    const QByteArray before = readBytes(source);
+    const QByteArray after = readBytes(dst() + QStringLiteral("/a.jpg"));
+    ASSERT_EQ(after.size(), before.size());
+    int differing = 0;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        differing += before[i] != after[i];
+    EXPECT_GT(differing, 0);
+    EXPECT_LE(differing, 12);
+    EXPECT_EQ(meta::readResolution(dst() + QStringLiteral("/a.jpg")), (meta::Resolution{240, 240, meta::ResolutionUnit::Inch}));
+    // A PNG is copied as it is, without a resolution of ours.
+    EXPECT_EQ(readBytes(dst() + QStringLiteral("/b.png")), readBytes(pngSource));
+}
+
+TEST_F(ExportJobTest, OfSeveralSameNamesTheLastRemains)
+{
+    QList<ExportItem> items;
+    for (int i = 0; i < 9; ++i)
+        items << item(photo(QStringLiteral("p%1.jpg").arg(i), sized({40 + i, 30})), QStringLiteral("same.jpg"));
+    ExportSettings settings;
+    settings.resize = true;
+    settings.side = 20;
+    ExportJob job(items, settings);
+    run(job);
+
+    EXPECT_EQ(outputs(), QStringList{QStringLiteral("same.jpg")});
+    EXPECT_EQ(QImage(dst() + QStringLiteral("/same.jpg")).size(), QSize(20, 13)); // from 48x30, the last
+}
+
+// A copy failure at entry 4 of 10: entries 1 to 3 stay, 5 to 10 never appear.
+TEST_F(ExportJobTest, AFailureEndsTheExportAtItsEntry)
+{
+    QList<ExportItem> items;
+    for (int i = 0; i < 10; ++i)
+        items << item(photo(QStringLiteral("p%1.jpg").arg(i)), QStringLiteral("o%1.jpg").arg(i));
+    QFile::remove(items[3].source);
+    ExportJob job(items, ExportSettings{});
+    run(job);
+
+    EXPECT_EQ(done, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(failures, (QList<std::pair<int, Outcome>>{{3, Outcome::CopyFailed}}));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(outputs(), (QStringList{QStringLiteral("o0.jpg"), QStringLiteral("o1.jpg"), QStringLiteral("o2.jpg")}));
+}
+
+TEST_F(ExportJobTest, ASideNoJpegHoldsFailsAsAnEncodingFailure)
+{
+    PhotoRecipe tiff;
+    tiff.format = PhotoRecipe::Format::Tiff;
+    ExportSettings settings;
+    settings.resize = true;
+    settings.side = 65501;
+    ExportJob job({item(photo(QStringLiteral("a.tif"), tiff), QStringLiteral("a.tif")),
+                   item(photo(QStringLiteral("b.jpg")), QStringLiteral("b.jpg"))},
+                  settings);
+    run(job);
+    // The TIFF is only copied; the JPEG cannot be made.
+    EXPECT_EQ(done, QList<int>{0});
+    EXPECT_EQ(failures, (QList<std::pair<int, Outcome>>{{1, Outcome::EncodeFailed}}));
+    EXPECT_EQ(outputs(), QStringList{QStringLiteral("a.tif")});
+}
+
+TEST_F(ExportJobTest, CancelAfterThreeOfTenKeepsThoseThreeAndNothingElse)
+{
+    QList<ExportItem> items;
+    for (int i = 0; i < 10; ++i)
+        items << item(photo(QStringLiteral("p%1.jpg").arg(i), sized({300, 200})), QStringLiteral("o%1.jpg").arg(i));
+    ExportSettings settings;
+    settings.resize = true;
+    settings.side = 150;
+    {
+        ExportJob job(items, settings);
+        QObject::connect(&job, &ExportJob::itemDone, &job, [&job](int index) {
+            if (index == 2)
+                job.cancel();
+        });
+        run(job);
+        EXPECT_FALSE(job.isRunning());
+        EXPECT_EQ(job.done(), 3);
+    }
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(outputs(), (QStringList{QStringLiteral("o0.jpg"), QStringLiteral("o1.jpg"), QStringLiteral("o2.jpg")}));
+}
+
+TEST_F(ExportJobTest, MetadataThatCannotBeCarriedIsSaidAndTheExportGoesOn)
+{
+    PhotoRecipe recipe = sized({80, 60});
+    recipe.capture.emplace();
+    const QString damaged = src() + QStringLiteral("/damaged.jpg");
+    ASSERT_TRUE(testing_support::writeBytes(damaged, testing_support::damagedExifJpeg(testing_support::ExifDamage::BadIfd0Offset, recipe)));
+    const QString fine = photo(QStringLiteral("fine.jpg"), sized({80, 60}));
+    ExportSettings settings;
+    settings.resize = true;
+    settings.side = 40;
+    settings.dpi = 96;
+    QByteArray probe = readBytes(damaged);
+    if (meta::copyMetadata(damaged, probe).ok())
+        GTEST_SKIP() << "Exiv2 reads this damaged block after all";
+    ExportJob job({item(damaged, QStringLiteral("a.jpg")), item(fine, QStringLiteral("b.jpg"))}, settings);
+    run(job);
+
+    EXPECT_EQ(notCarried, QList<int>{0});
+    EXPECT_TRUE(dpiFailures.isEmpty()); // the resolution still went in
+    EXPECT_EQ(done, (QList<int>{0, 1}));
+    EXPECT_EQ(meta::readResolution(dst() + QStringLiteral("/a.jpg")), (meta::Resolution{96, 96, meta::ResolutionUnit::Inch}));
+    EXPECT_EQ(QImage(dst() + QStringLiteral("/a.jpg")).size(), QSize(40, 30));
+}
+
+// A resolution that cannot be read into a copy: the copy is made as it is,
+// and the export ends after it.
+TEST_F(ExportJobTest, AResolutionThatCannotBeSetEndsTheExportAfterItsEntry)
+{
+    const QString notAJpeg = src() + QStringLiteral("/text.jpg");
+    ASSERT_TRUE(testing_support::writeBytes(notAJpeg, QByteArray("not a picture at all")));
+    const QString later = photo(QStringLiteral("later.jpg"));
+    ExportSettings settings;
+    settings.dpi = 300;
+    ExportJob job({item(notAJpeg, QStringLiteral("a.jpg")), item(later, QStringLiteral("b.jpg"))}, settings);
+    run(job);
+
+    EXPECT_EQ(dpiFailures, (QList<std::pair<int, bool>>{{0, true}}));
+    EXPECT_EQ(done, QList<int>{0});
+    EXPECT_EQ(readBytes(dst() + QStringLiteral("/a.jpg")), readBytes(notAJpeg));
+    EXPECT_EQ(outputs(), QStringList{QStringLiteral("a.jpg")});
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(ExportJobTest, AnEmptyListFinishesAtOnce)
+{
+    ExportJob job({}, ExportSettings{});
+    run(job);
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(done.isEmpty());
+}
+
+} // namespace

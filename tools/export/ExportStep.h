@@ -1,0 +1,53 @@
+#pragma once
+// One entry of an export: the source re-encoded at the new size (JPEG files
+// when resizing) or copied byte for byte, optionally with a new print
+// resolution, staged beside its target and flushed to disk. Putting it in
+// place is the job's (in list order). Safe on any thread.
+#include "platform/staged_file.h"
+#include "tools/export/ExportCheck.h"
+
+#include <QString>
+
+#include <atomic>
+
+namespace export_images {
+
+enum class Route { Resize, Copy };
+
+struct ExportItem {
+    QString source; // full path
+    QString target; // full path
+};
+
+enum class Outcome {
+    Staged,       // ready to be put in place
+    EncodeFailed, // the resized picture could not be made or written: nothing for this entry
+    CopyFailed,   // the copy could not be made: nothing for this entry
+    Cancelled,
+};
+
+// What went wrong with the print resolution of an entry that was still written.
+enum class DpiFailure { None, NotRead, NotWritten };
+
+struct StepResult {
+    Route route = Route::Copy;
+    Outcome outcome = Outcome::Cancelled;
+    plat::StagedFile staged;
+    // The source's metadata could not be carried onto the resized picture
+    // (it is written without); the export goes on.
+    bool metadataNotCarried = false;
+    DpiFailure dpiFailure = DpiFailure::None; // the export ends after this entry
+    QString error;                            // for the log
+};
+
+// Resized only when resizing and the source's extension, lower-cased, is
+// ".jpg" or ".jpeg"; everything else is copied.
+Route routeOf(const QString& source, const ExportSettings& settings);
+
+// Makes entry `item` ready. The resized picture keeps the source's pixels as
+// stored (orientation tag kept) and carries its EXIF (pixel size updated),
+// IPTC, XMP and colour profile; a requested resolution goes into EXIF and
+// JFIF. A copy is byte for byte, except for a requested resolution of a JPEG.
+StepResult exportOne(const ExportItem& item, const ExportSettings& settings, const std::atomic<bool>& cancel);
+
+} // namespace export_images
