@@ -352,29 +352,3 @@ void TForm13::plainMessage(const QString& text)
     plat::dialogs().messageBox(messageOwner(), QStringLiteral("Error"), text, plat::MessageIcon::None, QMessageBox::Ok);
 }
 
-// ---- translation ---------------------------------------------------------------
-
-void TForm13::Traduce()
-{
-    setWindowTitle(Texto(13, "Caption"));
-    ui->Label7->setText(Texto(13, "Label7"));
-    ui->Label2->setText(Texto(13, "Label2"));
-    ui->Label3->setText(Texto(13, "Label3"));
-    ui->Label4->setText(Texto(13, "Label4"));
-    ui->Button1->setText(Texto(13, "Button1"));
-    ui->Button3->setText(Texto(13, "Button3"));
-    ui->Button2->setToolTip(Texto(13, "Hint_Button2"));
-    ui->Edit5->setToolTip(Texto(13, "Hint_Edit5"));
-    ui->Label9->setText(Texto(13, "Label9"));
-    ui->Label6->setText(Texto(13, "Label6"));
-    ui->Label8->setText(Texto(13, "Label8"));
-    ui->CheckBox1->setText(Texto(13, "CheckBox1"));
-    ui->CheckBox1->setToolTip(Texto(13, "Hint_CheckBox1"));
-    ui->CheckBox2->setText(Texto(13, "CheckBox2"));
-    ui->CheckBox2->setToolTip(Texto(13, "Hint_CheckBox2"));
-    ui->Edit3->setToolTip(Texto(13, "Hint_Edit3"));
-    ui->Edit1->setToolTip(Texto(13, "Hint_Edit1"));
-    ui->ListBox2->setToolTip(Texto(13, "Hint_ListBox2"));
-    ui->Label11->setText(Texto(13, "Label11"));
-    ui->Label1->setText(Texto(13, "Label1"));
-}

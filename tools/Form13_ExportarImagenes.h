@@ -51,9 +51,6 @@ public:
     bool isExporting() const;
     export_images::ExportJob* job() const { return job_; }
 
-    // The window's rows of the program's translation pass.
-    void Traduce();
-
     // Closing: as the window's FormClose.
     void done(int result) override;
 

@@ -475,24 +475,3 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-// ---- translation ------------------------------------------------------------
-
-void TForm4::Traduce()
-{
-    setWindowTitle(Texto(4, "Caption"));
-    ui->Label5->setText(Texto(4, "Label5"));
-    ui->Label6->setText(Texto(4, "Label6"));
-    ui->Label7->setText(Texto(4, "Label7"));
-    ui->Label9->setText(Texto(4, "Label9"));
-    ui->Label1->setText(Texto(4, "Label1"));
-    ui->Label17->setText(Texto(4, "Label17"));
-    ui->Label20->setText(Texto(4, "Label20"));
-    ui->Label22->setText(Texto(4, "Label22"));
-    ui->Label23->setText(Texto(4, "Label23"));
-    ui->Label13->setText(Texto(4, "Label13"));
-    ui->Label14->setText(Texto(4, "Label14"));
-    ui->Label15->setText(Texto(4, "Label15"));
-    ui->Label16->setText(Texto(4, "Label16"));
-    ui->Button1->setText(Texto(4, "Button1"));
-    ui->Button2->setText(Texto(4, "Button2"));
-}

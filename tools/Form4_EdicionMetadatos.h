@@ -103,9 +103,6 @@ public:
     // Photos of the strip still waiting for their thumbnail.
     int thumbnailsPending() const { return pendingThumbnails_; }
 
-    // The window's rows of the program's translation pass.
-    void Traduce();
-
     // Closing: as the window's FormClose.
     void done(int result) override;
 
