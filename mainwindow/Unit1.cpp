@@ -9,7 +9,6 @@
 #include "platform/file_names.h"
 #include "platform/metadata/debug_log.h"
 #include "services/ProcesosImagen.h"
-#include "services/SQLiteTraductor.h"
 #include "services/ScratchFiles.h"
 #include "ui_Unit1.h"
 
@@ -81,7 +80,6 @@ TForm1::~TForm1()
     Timer1.stop();
     Timer2.stop();
     ProcesosImagen::SetModoPortableSource({});
-    SQLiteTraductor::SQLiteTraductor_SetVentanas({});
 }
 
 QString TForm1::catalogPath() const { return ProcesosImagen::JoinPath(ProcesosImagen::GetWinTemp(), Nombre_BDD_Trabajo); }
@@ -160,6 +158,7 @@ void TForm1::FormCreate()
     if (QFileInfo::exists(stale) && !QFile::remove(stale))
         reportStartupDatabaseError();
 
+    Consejo_Actual = QStringLiteral("Tip1");
     ui->Label2->setText(Texto(100, QStringLiteral("Tip1")));
     // Only a command that has its work behind it may be offered.
     const QString photoshopEntry = QStringLiteral("AbrirconPhotoshop1");
@@ -367,7 +366,8 @@ void TForm1::Timer2Timer()
 {
     static const char* const tips[] = {"Tip1", "Tip2", "Tip3", "Tip4", "Tip5"};
     const int n = int(QRandomGenerator::global()->bounded(5u));
-    ui->Label2->setText(Texto(100, QLatin1String(tips[n])));
+    Consejo_Actual = QLatin1String(tips[n]);
+    ui->Label2->setText(Texto(100, Consejo_Actual));
 }
 
 void TForm1::showEvent(QShowEvent* event)

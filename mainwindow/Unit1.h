@@ -161,6 +161,8 @@ public:
     void CierraSinPreguntas();
     bool isClosed() const { return closed_; }
     void Timer2Timer();
+    // The key of the tip of the day on show ("Tip1".."Tip5").
+    QString Consejo_Actual;
 
     // ---- Layout controls ----
     void TrackBar1Change();

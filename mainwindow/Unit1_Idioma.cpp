@@ -6,11 +6,16 @@
 #include "platform/dialogs.h"
 #include "services/Form16_SeleccionLenguaje.h"
 #include "services/SQLiteTraductor.h"
+#include "ui_Unit1.h"
 
 void TForm1::setUpLanguage()
 {
-    // The pass reaches the windows that start-up creates, through their globals.
-    SQLiteTraductor::SQLiteTraductor_SetVentanas(VentanaDeArranque);
+    // The pass reaches the windows that start-up creates, through their globals;
+    // the tip on show follows the language too.
+    SQLiteTraductor::SQLiteTraductor_SetVentanas(VentanaDeArranque, [] {
+        if (Form1)
+            Form1->ui->Label2->setText(Form1->Texto(100, Form1->Consejo_Actual));
+    });
     Comandos.add(QStringLiteral("Seleccindeidioma1"), [this] { Seleccindeidioma1Click(); });
 }
 

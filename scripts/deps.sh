@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   libgphoto2-dev
   xvfb xauth xdotool x11-utils imagemagick libvips-tools
+  tesseract-ocr tesseract-ocr-eng
   xdg-utils
 )
 

@@ -196,16 +196,31 @@ QString SQLiteTraductor_GetText(int form, const QString& object)
 }
 
 namespace {
-ResolverVentana& ventanasDelPrograma()
+struct VentanasDelPrograma {
+    ResolverVentana ventanas;
+    std::function<void()> despues;
+};
+VentanasDelPrograma& delPrograma()
 {
-    static ResolverVentana ventanas;
-    return ventanas;
+    static VentanasDelPrograma programa;
+    return programa;
 }
 } // namespace
 
-void SQLiteTraductor_SetVentanas(ResolverVentana ventanas) { ventanasDelPrograma() = std::move(ventanas); }
+void SQLiteTraductor_SetVentanas(ResolverVentana ventanas, std::function<void()> despues)
+{
+    delPrograma() = {std::move(ventanas), std::move(despues)};
+}
 
-bool SQLiteTraductor_Traduce_Todo() { return SQLiteTraductor_Traduce_Todo(ventanasDelPrograma()); }
+bool SQLiteTraductor_Traduce_Todo()
+{
+    // Copies: the hook may set the windows again.
+    const VentanasDelPrograma programa = delPrograma();
+    const bool done = SQLiteTraductor_Traduce_Todo(programa.ventanas);
+    if (programa.despues)
+        programa.despues();
+    return done;
+}
 
 bool SQLiteTraductor_Traduce_Todo(const ResolverVentana& ventanas)
 {

@@ -33,8 +33,9 @@ using ResolverVentana = std::function<QWidget*(const QString& ventana)>;
 bool SQLiteTraductor_Traduce_Todo(const ResolverVentana& ventanas);
 
 // The windows the pass without arguments reaches: the program sets them once
-// at start (the windows are the main program's); none until then.
-void SQLiteTraductor_SetVentanas(ResolverVentana ventanas);
+// at start (the windows are the main program's); none until then. `despues`
+// runs after each such pass: texts a window chose itself follow the language.
+void SQLiteTraductor_SetVentanas(ResolverVentana ventanas, std::function<void()> despues = {});
 // The pass over the windows set above.
 bool SQLiteTraductor_Traduce_Todo();
 

@@ -137,6 +137,8 @@ std::vector<FilaTraduccion> construyeTabla()
         menu(v, "PopupMenu1", {20}, "Borrarimagenfsica1", 1, "PopupMenu1Sub13"),
         menu(v, "PopupMenu1", {22}, "RotaralaIzquierda1", 1, "PopupMenu1RotarIzquierda"),
         menu(v, "PopupMenu1", {23}, "RotaralaDerecha1", 1, "PopupMenuRotarDerecha"),
+        // The rename entry, which the image library once labelled itself, follows the language too.
+        menu(v, "PopupMenu1", {24}, "Renombrarimagenfsica1", 1, "PopupMenu1Renombrar"),
         // System folders beside the favourites
         menu(v, "PopupMenu_Fav", {0}, "Ecritorio1", 1, "Popup_Fav1"),
         menu(v, "PopupMenu_Fav", {1}, "WindowsImgenes1", 1, "Popup_Fav2"),

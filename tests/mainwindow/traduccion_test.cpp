@@ -187,7 +187,7 @@ protected:
 TEST(TranslationTable, KeepsTheWindowsInOrderWithTheirRows)
 {
     const std::vector<std::pair<QString, int>> expected = {
-        {"TForm1", 107}, {"TForm3", 20}, {"TForm4", 16},  {"TForm7", 1},   {"TForm11", 3},
+        {"TForm1", 108}, {"TForm3", 20}, {"TForm4", 16},  {"TForm7", 1},   {"TForm11", 3},
         {"TForm2", 11},  {"TForm13", 21}, {"TForm14", 1}, {"TForm15", 9},  {"TForm17", 20},
         {"TForm18", 11}, {"TForm19", 4},  {"TForm25", 4}, {"TForm26", 19}, {"TForm27", 17},
         {"TForm34", 1},  {"TForm28", 1},  {"TForm32", 13}, {"TForm35", 1}, {"TForm36", 9},
@@ -352,6 +352,8 @@ TEST_F(Translation, TheFirstStartAsksForTheLanguageBeforeTranslating)
     EXPECT_EQ(menuWhenAsked, QStringLiteral("Archivo"));
     EXPECT_EQ(Form1->ui->Archivo1->title(), QStringLiteral("File"));
     EXPECT_EQ(SettingsStore().text(QStringLiteral("primera_ejecucion"), QString()), QStringLiteral("1"));
+    // The tip on show, looked up before the choice, follows it.
+    EXPECT_TRUE(Form1->ui->Label2->text().startsWith(QStringLiteral("Tip: "))) << Form1->ui->Label2->text().toStdString();
 
     // The next start asks nothing and is in English from the start.
     ScriptedDialogs::instance().clear();
