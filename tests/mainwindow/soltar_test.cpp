@@ -225,6 +225,14 @@ TEST_F(DroppedFiles, LocalFilesFromAFileManagerAreTaken)
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &enter);
     EXPECT_TRUE(enter.isAccepted());
+    // Over the grid, which takes only its own reordering drags, the window takes them.
+    QDragEnterEvent overGrid(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid()->viewport(), &overGrid);
+    EXPECT_TRUE(overGrid.isAccepted());
+    // Over the favourites, which take only their own entries, too.
+    QDragEnterEvent overFavourites(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.ui->ListBox2->viewport(), &overFavourites);
+    EXPECT_TRUE(overFavourites.isAccepted());
 
     QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &dropped);
