@@ -1,5 +1,6 @@
 #include "tools/import/ImportCopier.h"
 
+#include "platform/posix_io.h"
 #include "platform/verified_copy.h"
 
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/metadata/internal/jpeg_head.h"
+#include "platform/posix_io.h"
 #include "platform/staged_file.h"
 
 #include <QFile>
@@ -177,7 +178,7 @@ WriteResult rewriteJpegHead(const QString& path, const JpegHead& head, const Edi
     plat::StagedFile staged = plat::StagedFile::fromHeadAndTail(path, rewritten, path, head.bytes.size(), &error);
     if (!staged.valid() || !staged.commit(&error))
         return failure(WriteStatus::WriteFailed, error);
-    plat::StagedFile::syncFolder(QFileInfo(path).absolutePath());
+    plat::syncFolder(QFileInfo(path).absolutePath());
     return {};
 }
 
