@@ -5,10 +5,10 @@
 #include "platform/thumbgrid/image_fit.h"
 #include "platform/thumbgrid/psd_thumbnail.h"
 #include "platform/thumbgrid/raw_thumbnail.h"
+#include "platform/turbojpeg_support.h"
 
 #include <QFile>
 #include <QImageReader>
-#include <QSysInfo>
 
 #include <libraw/libraw.h>
 #include <turbojpeg.h>
@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <vector>
 
 namespace review {
 
@@ -46,44 +45,17 @@ QImage fitInto(const QImage& image, QSize box)
 
 // ---- JPEG through libjpeg-turbo ----
 
-struct TjDeleter {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-
-tjhandle threadDecompressor()
+// Nearly covering is enough: a picture a few per cent smaller than the view
+// is shown as it is, and the next larger scale would cost far more to decode.
+QSize nearlyCoveringScale(int width, int height, QSize need)
 {
-    thread_local std::unique_ptr<void, TjDeleter> handle(tjInitDecompress());
-    return handle.get();
-}
-
-// The smallest DCT-scaled size of width x height that reaches `need`, or
-// nearly: a picture a few per cent smaller than the view is shown as it is,
-// and the next larger scale would cost far more to decode.
-QSize coveringScale(int width, int height, QSize need)
-{
-    need = QSize(need.width() * 9 / 10, need.height() * 9 / 10);
-    int count = 0;
-    const tjscalingfactor* factors = tjGetScalingFactors(&count);
-    std::vector<tjscalingfactor> down;
-    for (int i = 0; i < count; ++i)
-        if (factors[i].num <= factors[i].denom)
-            down.push_back(factors[i]);
-    std::sort(down.begin(), down.end(), [](const tjscalingfactor& a, const tjscalingfactor& b) {
-        return a.num * b.denom < b.num * a.denom;
-    });
-    for (const tjscalingfactor& f : down) {
-        const int w = TJSCALED(width, f);
-        const int h = TJSCALED(height, f);
-        if (w >= need.width() && h >= need.height())
-            return {w, h};
-    }
-    return {width, height};
+    return plat::coveringScaledSize({width, height}, QSize(need.width() * 9 / 10, need.height() * 9 / 10));
 }
 
 DecodedPhoto jpegFromBytes(const unsigned char* data, std::size_t size, QSize box)
 {
     DecodedPhoto out;
-    tjhandle tj = threadDecompressor();
+    tjhandle tj = plat::threadDecompressor();
     if (!tj || !data || size < 4)
         return out;
     auto* src = const_cast<unsigned char*>(data); // the 2.1 interface takes a non-const pointer
@@ -95,13 +67,12 @@ DecodedPhoto jpegFromBytes(const unsigned char* data, std::size_t size, QSize bo
 
     const int orientation = plat::exifOrientationFromBytes(data, size);
     const QSize storedBox = swapsAxes(orientation) ? box.transposed() : box;
-    const QSize scaled = coveringScale(width, height, fittedSize({width, height}, storedBox));
+    const QSize scaled = nearlyCoveringScale(width, height, fittedSize({width, height}, storedBox));
     QImage image(scaled, QImage::Format_RGB32);
     if (image.isNull())
         return out;
-    const int format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
     if (tjDecompress2(tj, src, static_cast<unsigned long>(size), image.bits(), scaled.width(),
-                      int(image.bytesPerLine()), scaled.height(), format, 0)
+                      int(image.bytesPerLine()), scaled.height(), plat::rgb32PixelFormat(), 0)
             != 0
         && tjGetErrorCode(tj) != TJERR_WARNING) // a cut-off file still shows what it holds
         return out;
