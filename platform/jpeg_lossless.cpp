@@ -356,15 +356,6 @@ void turnThumbnail(QByteArray& d, TiffBlock& tiff, const ExifSpots& spots, int o
 
 } // namespace
 
-bool isJpegFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(3);
-    return head.size() == 3 && byteAt(head, 0) == 0xFF && byteAt(head, 1) == 0xD8 && byteAt(head, 2) == 0xFF;
-}
-
 bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, QByteArray* out, QString* error)
 {
     if (jpeg.size() < 4 || byteAt(jpeg, 0) != 0xFF || byteAt(jpeg, 1) != 0xD8) {

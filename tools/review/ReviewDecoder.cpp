@@ -226,15 +226,6 @@ DecodedPhoto rawFile(const QString& path, QSize box)
     return out;
 }
 
-bool startsLikeJpeg(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(3);
-    return head.size() == 3 && quint8(head[0]) == 0xFF && quint8(head[1]) == 0xD8 && quint8(head[2]) == 0xFF;
-}
-
 } // namespace
 
 QSize boundedBox(QSize box)
@@ -276,7 +267,7 @@ DecodedPhoto decodeForReview(const QString& path, QSize box)
     case plat::FileKind::Other:
         break;
     }
-    if (startsLikeJpeg(path)) {
+    if (plat::isJpegFile(path)) {
         DecodedPhoto photo = jpegFile(path, box);
         if (photo.ok())
             return photo;
