@@ -2,6 +2,7 @@
 
 #include "platform/exif_orientation.h"
 #include "platform/file_kinds.h"
+#include "platform/imaging/image_depth.h"
 #include "platform/thumbgrid/image_fit.h"
 #include "platform/thumbgrid/psd_thumbnail.h"
 #include "platform/thumbgrid/raw_thumbnail.h"
@@ -101,32 +102,6 @@ DecodedPhoto jpegFile(const QString& path, QSize box)
 
 // ---- Qt's readers (TIFF, PNG, CMYK JPEG, ...) ----
 
-int bitsOf(QImage::Format format)
-{
-    switch (format) {
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64:
-    case QImage::Format_RGBA64_Premultiplied:
-    case QImage::Format_Grayscale16:
-        return 16;
-    case QImage::Format_RGBX16FPx4:
-    case QImage::Format_RGBA16FPx4:
-    case QImage::Format_RGBA16FPx4_Premultiplied:
-        return 16;
-    case QImage::Format_RGBX32FPx4:
-    case QImage::Format_RGBA32FPx4:
-    case QImage::Format_RGBA32FPx4_Premultiplied:
-        return 32;
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-        return 1;
-    case QImage::Format_Invalid:
-        return 0;
-    default:
-        return 8;
-    }
-}
-
 DecodedPhoto viaQt(const QString& path, QSize box, const QByteArray& format = {})
 {
     DecodedPhoto out;
@@ -137,7 +112,7 @@ DecodedPhoto viaQt(const QString& path, QSize box, const QByteArray& format = {}
     if (stored.isValid() && tooLarge(stored.width(), stored.height()))
         return out;
     const bool swaps = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    const int bits = bitsOf(reader.imageFormat());
+    const int bits = plat::bitsPerChannel(reader.imageFormat());
     if (stored.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         const QSize target = fittedSize(stored, swaps ? box.transposed() : box);
         if (!target.isEmpty() && target != stored)
@@ -148,7 +123,7 @@ DecodedPhoto viaQt(const QString& path, QSize box, const QByteArray& format = {}
         return out;
     out.image = fitInto(image, box);
     out.originalSize = stored.isValid() ? (swaps ? stored.transposed() : stored) : image.size();
-    out.bitsPerSample = bits ? bits : bitsOf(image.format());
+    out.bitsPerSample = bits ? bits : plat::bitsPerChannel(image.format());
     return out;
 }
 
