@@ -3,6 +3,7 @@
 // event loop had to wait for a slice, for 2,000 and 10,000 files.
 //
 //   bench_indexing [REPEATS]
+#include "bench/bench_heartbeat.h"
 #include "bench/bench_sandbox.h"
 #include "mainwindow/Unit1.h"
 #include "services/ProcesosImagen.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,20 +32,11 @@ Run indexOnce(const QString& folder, int files)
     auto window = std::make_unique<TForm1>();
     Form1 = window.get();
 
-    // A heartbeat on the event loop: the gaps between its beats are how long
-    // painting and input had to wait.
-    QElapsedTimer sinceBeat;
-    qint64 longest = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(0);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceBeat.restart());
-    });
+    EventLoopHeartbeat heartbeat;
 
     QElapsedTimer total;
     total.start();
     window->SetDirectory(folder);
-    sinceBeat.start();
     heartbeat.start();
     int slices = 0;
     while (window->isIndexing()) {
@@ -59,7 +50,7 @@ Run indexOnce(const QString& folder, int files)
     window->Timer1.stop();
     window->FormClose();
     Form1 = nullptr;
-    return {seconds, longest, slices};
+    return {seconds, heartbeat.longestGapMs(), slices};
 }
 
 } // namespace

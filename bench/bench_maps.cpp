@@ -5,6 +5,8 @@
 //
 //   bench_maps [SHOWINGS]
 // The last line is "gps_button_to_map_later_ms: M" (the median of the later showings).
+#include "bench/bench_host.h"
+#include "bench/bench_median.h"
 #include "bench/bench_sandbox.h"
 #include "geotag/Form26_GPS.h"
 #include "geotag/maps/BrowserProcess.h"
@@ -12,9 +14,6 @@
 #include "geotag/maps/MapView.h"
 #include "platform/metadata/gps.h"
 #include "services/CatalogueService.h"
-#include "services/CommandRegistry.h"
-#include "services/SettingsStore.h"
-#include "services/ToolHost.h"
 #include "tools/Form3_Orvinta.h"
 
 #include <QApplication>
@@ -27,55 +26,6 @@
 #include <vector>
 
 namespace {
-
-class BenchHost final : public ToolHost {
-public:
-    explicit BenchHost(const QStringList& photos)
-        : photos_(photos)
-    {
-        settings_.loadLabelColours();
-    }
-    QWidget* mainWindow() const override { return nullptr; }
-    int photoCount() const override { return int(photos_.size()); }
-    QString photoPath(int i) const override { return i >= 0 && i < photos_.size() ? photos_[i] : QString(); }
-    int photoIndex(const QString& path) const override { return int(photos_.indexOf(path)); }
-    QString photoTypeText(int i) const override { return i >= 0 && i < photos_.size() ? QStringLiteral("JPEG Bitmap") : QString(); }
-    int selectedIndex() const override { return 0; }
-    QList<int> selectedIndexes() const override { return {0}; }
-    QStringList selectedPaths() const override { return {photos_.value(0)}; }
-    void selectPhoto(int) override {}
-    QStringList selectionList() const override { return selectedPaths(); }
-    void sortSelectionList() override {}
-    QString currentFolder() const override { return QFileInfo(photos_.value(0)).path(); }
-    bool openFolder(const QString&) override { return false; }
-    CatalogueService& catalogue() override { return catalogue_; }
-    SettingsStore& settings() override { return settings_; }
-    CommandRegistry& commands() override { return commands_; }
-    QImage thumbnail(const QString&) override { return {}; }
-    void photosChanged(const QStringList&) override {}
-    ScopeGuard ignoreOwnWrites(const QStringList&) override { return {}; }
-    void applyColourFilter(const QStringList&) override {}
-    void setColourBoxEnabled(bool) override {}
-    QStringList colourBoxTexts() const override { return {}; }
-    QPoint colourFilterPosition() const override { return {}; }
-    void keepSettings(std::function<void()>, std::function<DbResult()>) override {}
-    QString mapPageName() const override { return QStringLiteral("QXMAP-424242"); }
-    void log(const QString&) override {}
-
-private:
-    QStringList photos_;
-    CatalogueService catalogue_;
-    SettingsStore settings_;
-    CommandRegistry commands_;
-};
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
-}
 
 // Milliseconds from the GPS button to the map painted with its marker; -1 when it never was.
 double gpsButtonToMap(TForm3& review, TForm26& panel)
@@ -125,7 +75,7 @@ int main(int argc, char** argv)
         photos << path;
     }
 
-    BenchHost host(photos);
+    BenchHost host(photos, {}, QStringLiteral("QXMAP-424242"));
     TForm3 review(host);
     TForm26 panel(host);
     Form3 = &review;

@@ -8,12 +8,11 @@
 // on a display the size of a real screen (scripts/bench_review_step.sh uses a
 // 1920x1080 virtual one). The last line is
 // "neighbour_step_over_djpeg: R" (the neighbour step's median time over djpeg's).
+#include "bench/bench_host.h"
+#include "bench/bench_median.h"
 #include "bench/bench_sandbox.h"
 #include "platform/thread_pools.h"
 #include "services/CatalogueService.h"
-#include "services/CommandRegistry.h"
-#include "services/SettingsStore.h"
-#include "services/ToolHost.h"
 #include "tools/Form3_Orvinta.h"
 #include "tools/review/ReviewImageView.h"
 #include "ui_Form3_Orvinta.h"
@@ -33,57 +32,6 @@
 #include <vector>
 
 namespace {
-
-// The main window as the review window sees it: a grid of the folder's photos.
-class BenchHost final : public ToolHost {
-public:
-    BenchHost(const QStringList& photos, const QString& catalogue)
-        : photos_(photos)
-    {
-        catalogue_.setPath(catalogue);
-        settings_.loadLabelColours();
-    }
-    QWidget* mainWindow() const override { return nullptr; }
-    int photoCount() const override { return int(photos_.size()); }
-    QString photoPath(int i) const override { return i >= 0 && i < photos_.size() ? photos_[i] : QString(); }
-    int photoIndex(const QString& path) const override { return int(photos_.indexOf(path)); }
-    QString photoTypeText(int i) const override { return i >= 0 && i < photos_.size() ? QStringLiteral("JPEG Bitmap") : QString(); }
-    int selectedIndex() const override { return 0; }
-    QList<int> selectedIndexes() const override { return {0}; }
-    QStringList selectedPaths() const override { return {photos_.value(0)}; }
-    void selectPhoto(int) override {}
-    QStringList selectionList() const override { return selectedPaths(); }
-    void sortSelectionList() override {}
-    QString currentFolder() const override { return QFileInfo(photos_.value(0)).path(); }
-    bool openFolder(const QString&) override { return false; }
-    CatalogueService& catalogue() override { return catalogue_; }
-    SettingsStore& settings() override { return settings_; }
-    CommandRegistry& commands() override { return commands_; }
-    QImage thumbnail(const QString&) override { return {}; }
-    void photosChanged(const QStringList&) override {}
-    ScopeGuard ignoreOwnWrites(const QStringList&) override { return {}; }
-    void applyColourFilter(const QStringList&) override {}
-    void setColourBoxEnabled(bool) override {}
-    QStringList colourBoxTexts() const override { return {}; }
-    QPoint colourFilterPosition() const override { return {}; }
-    void keepSettings(std::function<void()>, std::function<DbResult()>) override {}
-    QString mapPageName() const override { return {}; }
-    void log(const QString&) override {}
-
-private:
-    QStringList photos_;
-    CatalogueService catalogue_;
-    SettingsStore settings_;
-    CommandRegistry commands_;
-};
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
-}
 
 // Lets read-ahead work finish and its results arrive.
 void settle()

@@ -8,6 +8,7 @@
 // longest stall of all runs.
 //
 //   bench_watch_burst [REPEATS]
+#include "bench/bench_heartbeat.h"
 #include "bench/bench_sandbox.h"
 #include "mainwindow/Unit1.h"
 #include "services/CatalogueService.h"
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -83,11 +83,7 @@ Run burstOnce(const QString& root, int photos, int run)
     if (window->gridImageCount() != photos)
         std::fprintf(stderr, "warning: grid holds %d of %d before the burst\n", window->gridImageCount(), photos);
 
-    QElapsedTimer sinceBeat;
-    qint64 longest = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(0);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] { longest = std::max(longest, sinceBeat.restart()); });
+    EventLoopHeartbeat heartbeat;
 
     // The other program: everything within a fraction of a second.
     std::atomic<bool> otherDone = false;
@@ -104,7 +100,6 @@ Run burstOnce(const QString& root, int photos, int run)
 
     QElapsedTimer total;
     total.start();
-    sinceBeat.start();
     heartbeat.start();
     const int expected = photos + kAdded - kDeleted;
     bool done = false;
@@ -118,7 +113,7 @@ Run burstOnce(const QString& root, int photos, int run)
     const double seconds = total.nsecsElapsed() / 1e9;
     heartbeat.stop();
     other.join();
-    Run result{seconds, longest, done && orderIsDistinct(*window)};
+    Run result{seconds, heartbeat.longestGapMs(), done && orderIsDistinct(*window)};
     window->FormClose();
     Form1 = nullptr;
     return result;

@@ -66,17 +66,23 @@ PostServidor::~PostServidor()
         reply_->abort();
 }
 
-void PostServidor::cancel()
+bool PostServidor::stop()
 {
     if (done_)
-        return;
+        return false;
     done_ = true;
     limite_.stop();
     if (reply_) {
         reply_->disconnect(this);
         reply_->abort();
     }
-    deleteLater();
+    return true;
+}
+
+void PostServidor::cancel()
+{
+    if (stop())
+        deleteLater();
 }
 
 void PostServidor::onReplyFinished()
@@ -93,15 +99,8 @@ void PostServidor::onReplyFinished()
 
 void PostServidor::finish(int value)
 {
-    if (done_)
-        return;
-    done_ = true;
-    limite_.stop();
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-    }
-    emit finished(value);
+    if (stop())
+        emit finished(value);
 }
 
 namespace IndyPHP_Control {

@@ -38,6 +38,8 @@ signals:
     void finished(int value);
 
 private:
+    // Ends the exchange (the time limit, the reply); false when it had ended already.
+    bool stop();
     void finish(int value);
     void onReplyFinished();
 

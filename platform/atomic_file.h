@@ -2,6 +2,7 @@
 // Replacing files without ever leaving a half-written one behind: the new
 // content goes to a temporary file in the target's folder, is flushed to disk
 // and then renamed over the target. On any failure the target is untouched.
+// These are a StagedFile (platform/staged_file.h) put in place at once.
 #include <QByteArray>
 #include <QString>
 
@@ -14,7 +15,8 @@ namespace plat {
 bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error = nullptr);
 
 // Copies src over dst the same way. An existing dst keeps its permissions;
-// a new dst takes src's.
+// a new dst takes src's mode bits as they are (a read-only photo copied by
+// root stays read-only).
 bool copyFileAtomically(const QString& src, const QString& dst, QString* error = nullptr);
 
 // Whether a file may be changed in place: it exists, has a write permission

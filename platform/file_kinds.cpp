@@ -1,5 +1,6 @@
 #include "platform/file_kinds.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -72,6 +73,15 @@ QString fileTypeText(const QString& path)
     if (ext.isEmpty())
         return QStringLiteral("Image");
     return QStringLiteral("Camera RAW (%1)").arg(ext.toUpper());
+}
+
+bool isJpegFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(3);
+    return head.size() == 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
 }
 
 } // namespace plat

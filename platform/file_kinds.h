@@ -17,6 +17,9 @@ enum class FileKind {
 // By extension, without regard to letter case.
 FileKind fileKind(const QString& path);
 inline bool isJpegName(const QString& path) { return fileKind(path) == FileKind::Jpeg; }
+// By content: the file starts with a JPEG start-of-image marker (FF D8 FF),
+// whatever its name says.
+bool isJpegFile(const QString& path);
 
 // The 47 types a folder's catalogue and grid list, in their usual order
 // ("psd", "tif", "tiff", "JPG", "JPEG", "CR2", "3fr", ... "x3f").

@@ -3,30 +3,17 @@
 #include "platform/exif_orientation.h"
 #include "platform/jpeg_compress.h"
 #include "platform/thumbgrid/image_fit.h"
+#include "platform/turbojpeg_support.h"
 
 #include <QSysInfo>
 
 #include <turbojpeg.h>
 
-#include <algorithm>
-#include <memory>
+#include <utility>
 
 namespace plat {
 
 namespace {
-
-struct TjDeleter {
-    void operator()(void* h) const { tjDestroy(h); }
-};
-
-// One handle per thread and direction: making one costs more than it saves to share.
-tjhandle threadDecompressor()
-{
-    thread_local std::unique_ptr<void, TjDeleter> handle(tjInitDecompress());
-    return handle.get();
-}
-
-int rgb32Format() { return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB; }
 
 JpegChroma chromaOf(int subsamp)
 {
@@ -79,7 +66,7 @@ DecodedJpeg decodeJpegUpright(const QByteArray& data, QImage canvas)
         return out; // too large to hold
     // Chroma is repeated rather than interpolated: encoded again at the same
     // subsampling, averaging gives back exactly the stored chroma, and it is faster.
-    if (tjDecompress2(tj, src, size, image.bits(), width, int(image.bytesPerLine()), height, rgb32Format(),
+    if (tjDecompress2(tj, src, size, image.bits(), width, int(image.bytesPerLine()), height, rgb32PixelFormat(),
                       TJFLAG_FASTUPSAMPLE) != 0
         && tjGetErrorCode(tj) != TJERR_WARNING)
         return out;

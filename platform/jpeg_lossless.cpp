@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/exif_orientation.h"
+#include "platform/jpeg_codec.h"
 #include "platform/jpeg_segments.h"
 
 #include <QFile>
@@ -301,21 +302,6 @@ bool losslessTransform(const QByteArray& in, int op, QByteArray* out, QString* e
     return ok;
 }
 
-std::optional<std::pair<int, int>> jpegSize(const QByteArray& jpeg)
-{
-    tjhandle handle = tjInitDecompress();
-    if (!handle)
-        return std::nullopt;
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    const int rc = tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                                       static_cast<unsigned long>(jpeg.size()), &width, &height, &subsampling,
-                                       &colorspace);
-    tjDestroy(handle);
-    if (rc != 0)
-        return std::nullopt;
-    return std::make_pair(width, height);
-}
-
 void putNumber(TiffBlock& tiff, qsizetype field, quint16 type, quint32 value)
 {
     if (field < 0)
@@ -370,15 +356,6 @@ void turnThumbnail(QByteArray& d, TiffBlock& tiff, const ExifSpots& spots, int o
 
 } // namespace
 
-bool isJpegFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(3);
-    return head.size() == 3 && byteAt(head, 0) == 0xFF && byteAt(head, 1) == 0xD8 && byteAt(head, 2) == 0xFF;
-}
-
 bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, QByteArray* out, QString* error)
 {
     if (jpeg.size() < 4 || byteAt(jpeg, 0) != 0xFF || byteAt(jpeg, 1) != 0xD8) {
@@ -405,9 +382,9 @@ bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, Q
             const ExifSpots spots = findExifSpots(tiff);
             if (spots.orientationField >= 0)
                 tiff.put16(spots.orientationField, 1);
-            if (const auto size = jpegSize(result)) {
-                putNumber(tiff, spots.pixelXField, spots.pixelXType, quint32(size->first));
-                putNumber(tiff, spots.pixelYField, spots.pixelYType, quint32(size->second));
+            if (const QSize size = jpegPictureSize(result); size.isValid()) {
+                putNumber(tiff, spots.pixelXField, spots.pixelXType, quint32(size.width()));
+                putNumber(tiff, spots.pixelYField, spots.pixelYType, quint32(size.height()));
             }
             turnThumbnail(result, tiff, spots, op);
         }

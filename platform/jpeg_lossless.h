@@ -1,12 +1,11 @@
 #pragma once
 // Turning JPEG photos by quarter turns without re-encoding them.
+#include "platform/file_kinds.h" // isJpegFile
+
 #include <QByteArray>
 #include <QString>
 
 namespace plat {
-
-// True when the file starts with a JPEG start-of-image marker (the name is not looked at).
-bool isJpegFile(const QString& path);
 
 // Turns the photo as it is shown (its EXIF orientation taken into account) by
 // quarterTurnsClockwise quarter turns (negative turns count anticlockwise) and

@@ -2,6 +2,7 @@
 
 #include "platform/exif_orientation.h"
 #include "platform/jpeg_compress.h"
+#include "platform/turbojpeg_support.h"
 
 #include <QPainter>
 
@@ -9,22 +10,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <new>
 
 namespace plat {
 
 namespace {
-
-struct TjDeleter {
-    void operator()(void* h) const { tjDestroy(h); }
-};
-
-tjhandle threadDecompressor()
-{
-    thread_local std::unique_ptr<void, TjDeleter> handle(tjInitDecompress());
-    return handle.get();
-}
 
 int roundUp(int value, int step) { return (value + step - 1) / step * step; }
 

@@ -1,5 +1,7 @@
 #include "platform/owner_lock.h"
 
+#include "platform/posix_io.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -17,20 +19,6 @@ namespace {
 constexpr const char* kSuffix = ".lock";
 
 QByteArray nameBytes(const QString& path) { return QFile::encodeName(path); }
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 } // namespace
 

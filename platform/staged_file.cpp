@@ -1,5 +1,7 @@
 #include "platform/staged_file.h"
 
+#include "platform/posix_io.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,25 +24,6 @@ void setError(QString* error, const QString& text)
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// The process's umask, read without changing it (umask() itself would, for a
-// moment, on every thread).
-mode_t currentUmask()
-{
-    static const mode_t mask = [] {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (status.open(QIODevice::ReadOnly))
-            for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-                if (line.startsWith("Umask:")) {
-                    bool ok = false;
-                    const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
-                    if (ok)
-                        return mode_t(value);
-                }
-        return mode_t(022);
-    }();
-    return mask;
-}
-
 // Where the content goes: through symbolic links to the file they name.
 QString resolved(const QString& target)
 {
@@ -62,21 +45,6 @@ int createTemp(const QString& target, QString* tempPath, QString* error)
     }
     *tempPath = QFile::decodeName(pattern);
     return fd;
-}
-
-bool writeAll(int fd, const char* data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, std::size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
 }
 
 // Flushes and closes fd; on any failure removes the temporary file.
@@ -136,7 +104,7 @@ StagedFile StagedFile::fromBytes(const QString& link, const QByteArray& data, QS
         return staged;
     staged.target_ = target;
     staged.temp_ = temp;
-    staged.newMode_ = 0666 & ~currentUmask();
+    staged.newMode_ = 0666 & ~processUmask();
     return staged;
 }
 
@@ -233,7 +201,7 @@ StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& he
         return staged;
     staged.target_ = target;
     staged.temp_ = temp;
-    staged.newMode_ = 0666 & ~currentUmask();
+    staged.newMode_ = 0666 & ~processUmask();
     return staged;
 }
 
@@ -268,15 +236,6 @@ void StagedFile::discard()
         return;
     ::unlink(QFile::encodeName(temp_).constData());
     temp_.clear();
-}
-
-void StagedFile::syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace plat

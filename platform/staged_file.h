@@ -38,12 +38,10 @@ public:
     // Renames the staged file over the target. An existing target keeps its
     // permissions, owner and group (as far as we may give them); a new one
     // gets the staged permissions. False (the staged file discarded, the
-    // target untouched) when the rename fails.
+    // target untouched) when the rename fails. The rename lasts across a
+    // power cut once the folder is flushed (plat::syncFolder).
     bool commit(QString* error = nullptr);
     void discard();
-
-    // Makes the renames done in `folder` last across a power cut.
-    static void syncFolder(const QString& folder);
 
 private:
     QString target_;

@@ -1,5 +1,7 @@
 #include "platform/verified_copy.h"
 
+#include "platform/posix_io.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -63,30 +65,6 @@ FileIdentity identityOf(const struct stat& st)
     id.size = qint64(st.st_size);
     id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     return id;
-}
-
-void syncFolder(const QByteArray& folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-bool writeAll(int fd, const char* data, std::size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += w;
-        n -= std::size_t(w);
-    }
-    return true;
 }
 
 // Reads up to n bytes; -1 on error.
@@ -195,8 +173,6 @@ void PendingCopy::discard()
         ::unlink(std::exchange(tempName, {}).constData());
 }
 
-void syncFolder(const QString& folder) { syncFolder(QFile::encodeName(folder)); }
-
 VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl& control, PendingCopy* pending)
 {
     *pending = PendingCopy();
@@ -243,7 +219,7 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
         if (n == 0)
             break;
         hash.add(buffer.get(), std::size_t(n));
-        if (!writeAll(out.fd, buffer.get(), std::size_t(n)))
+        if (!writeAll(out.fd, buffer.get(), n))
             return failed(CopyStatus::TargetFailed, errnoText("cannot write", dst));
         copied += n;
         if (control.progress)
@@ -334,7 +310,7 @@ VerifiedCopy placeCopy(PendingCopy& pending, bool syncTargetFolder, bool keepExi
     }
     pending.tempName.clear(); // it is the target now
     if (syncTargetFolder)
-        syncFolder(QFile::encodeName(QFileInfo(dst).absolutePath()));
+        syncFolder(QFileInfo(dst).absolutePath());
     VerifiedCopy result = pending.copy;
     pending = PendingCopy();
     return result;
@@ -382,7 +358,7 @@ RemoveStatus removeCopiedSource(const QString& src, const FileIdentity& copied, 
             *error = errnoText("cannot delete", src);
         return RemoveStatus::Failed;
     }
-    syncFolder(QFile::encodeName(QFileInfo(src).absolutePath()));
+    syncFolder(QFileInfo(src).absolutePath());
     return RemoveStatus::Removed;
 }
 

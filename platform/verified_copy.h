@@ -103,8 +103,6 @@ VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control, bool f
 // for every copy written there so far; false when that failed.
 bool flushFileSystemOf(const PendingCopy& pending);
 VerifiedCopy placeCopy(PendingCopy& pending, bool syncFolder, bool keepExisting = false);
-// Flushes a folder's entries to disk (after renames into it).
-void syncFolder(const QString& folder);
 
 // Whether `fileName` is one of those temporary names.
 bool isPartialCopyName(const QString& fileName);

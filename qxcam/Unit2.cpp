@@ -228,14 +228,7 @@ void TForm2::Button2Click()
 
 void TForm2::Button3Click()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    cam::CameraTime clock;
-    clock.year = std::uint32_t(now.date().year());
-    clock.month = std::uint32_t(now.date().month());
-    clock.day = std::uint32_t(now.date().day());
-    clock.hour = std::uint32_t(now.time().hour());
-    clock.minute = std::uint32_t(now.time().minute());
-    clock.second = std::uint32_t(now.time().second());
+    cam::CameraTime clock = cam::cameraTimeOf(QDateTime::currentDateTime());
     clock.milliseconds = 0;
     if (CanonSDKControl::SetCameraDateTime(clock) != cam::kOk)
         plat::ShowMessage(QStringLiteral("Ha ocurrido un error sincronizando fecha y hora"));

@@ -14,25 +14,17 @@ set -euo pipefail
 build=${1:-build}
 shots=${2:-30}
 bin="$(cd "$build/bin" && pwd)"
-for tool in "$bin/orvinta" "$bin/qxcam" "$bin/gen_jpegs"; do
-  [[ -x $tool ]] || { echo "missing $tool: build first" >&2; exit 1; }
-done
-if ! command -v inotifywait >/dev/null; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get install -y -qq --no-install-recommends inotify-tools >/dev/null
-fi
+# shellcheck source=lib/bench.sh
+source "$(dirname "$0")/lib/bench.sh"
+# shellcheck source=lib/program_sandbox.sh
+source "$(dirname "$0")/lib/program_sandbox.sh"
+require_built "$bin/orvinta" "$bin/qxcam" "$bin/gen_jpegs"
+install_missing inotifywait inotify-tools
 for tool in xvfb-run sqlite3 inotifywait; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/bench_capture.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/QX64" "$TMPDIR" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp "$bin/QXConfig.db" "$XDG_CONFIG_HOME/QX64/QXConfig.db"
-sqlite3 "$XDG_CONFIG_HOME/QX64/QXConfig.db" "UPDATE configuracion SET primera_ejecucion='1'"
+enter_sandbox "$bin/QXConfig.db" "${TMPDIR:-/tmp}/bench_capture.XXXXXX"
 
 export work D="$work/D" CAM="$work/camara" BIN="$bin" SHOTS="$shots"
 mkdir -p "$D" "$CAM"
@@ -44,18 +36,13 @@ echo "shot: $(stat -c %s "$CAM/fixture.jpg") bytes (6000x4000 JPEG), $shots shot
 
 timeout -k 5 300 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -uo pipefail
+  source "$ORV_SANDBOX_LIB"
   export QT_QPA_PLATFORM=xcb
   "$BIN/orvinta" "$D" >"$TMPDIR/orvinta.log" 2>&1 &
   pids=($!)
   trap "kill \${pids[*]} 2>/dev/null; wait 2>/dev/null" EXIT
 
-  db=""
-  for _ in $(seq 300); do
-    db="$(find "$TMPDIR" -name "QXFileList-*" -type f 2>/dev/null | head -n 1)"
-    if [ -n "$db" ] && [ "$(sqlite3 "$db" "SELECT COUNT(*) FROM IndiceFicheros" 2>/dev/null)" = 1 ]; then break; fi
-    db=""; sleep 0.1
-  done
-  [ -n "$db" ] || { echo "Orvinta did not catalogue D"; exit 1; }
+  db="$(wait_catalogue 1 300 0.1)" || { echo "Orvinta did not catalogue D"; exit 1; }
 
   # Each completed file, stamped as inotifywait reports it.
   { inotifywait -m -q -e moved_to -e close_write --format "%e %f" "$D" & echo $! >"$work/inotifywait.pid"; wait; } |

@@ -19,16 +19,10 @@ photos=${3:-1000}
 hour=${4:-0}
 tolerance=${5:-5}
 bin="$build/bin"
-for tool in "$bin/bench_gpx" "$bin/gen_gpx_bench"; do
-    [[ -x $tool ]] || { echo "missing $tool: build the bench targets first" >&2; exit 1; }
-done
-if ! command -v gpscorrelate >/dev/null; then
-    echo "installing gpscorrelate ..."
-    SUDO=""
-    [[ $(id -u) -ne 0 ]] && SUDO="sudo"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends gpscorrelate >/dev/null
-fi
+# shellcheck source=lib/bench.sh
+source "$(dirname "$0")/lib/bench.sh"
+require_built "$bin/bench_gpx" "$bin/gen_gpx_bench"
+install_missing gpscorrelate gpscorrelate
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench_gpx.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -5,7 +5,9 @@
 #   scripts/bench_info_panel.sh [WORKDIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-command -v exiftool >/dev/null || { SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo; $SUDO apt-get install -y -qq libimage-exiftool-perl; }
+# shellcheck source=lib/bench.sh
+source scripts/lib/bench.sh
+install_missing exiftool libimage-exiftool-perl
 scripts/build.sh >/dev/null
 work="${1:-$(mktemp -d)}"
 photos="$work/panel"

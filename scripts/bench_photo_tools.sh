@@ -17,29 +17,21 @@ set -euo pipefail
 build=${1:-build}
 count=${2:-200}
 bin="$build/bin"
-for tool in bench_iptc bench_export lanczos_psnr gen_jpegs; do
-    [[ -x $bin/$tool ]] || { echo "missing $bin/$tool: build the bench targets first" >&2; exit 1; }
-done
+# shellcheck source=lib/bench.sh
+source "$(dirname "$0")/lib/bench.sh"
+require_built "$bin/bench_iptc" "$bin/bench_export" "$bin/lanczos_psnr" "$bin/gen_jpegs"
 
 # The reference tools.
 need=()
 command -v exiftool >/dev/null || need+=(libimage-exiftool-perl)
 command -v vipsthumbnail >/dev/null || need+=(libvips-tools)
-if ((${#need[@]})); then
-    sudo=""
-    [[ $(id -u) -ne 0 ]] && sudo="sudo"
-    echo "installing ${need[*]} ..."
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-fi
+((${#need[@]} == 0)) || apt_install "${need[@]}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench_photo_tools.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/src" "$work/iptc_ours" "$work/iptc_exiftool" "$work/export_ours" "$work/export_vips"
+mkdir -p "$work/iptc_ours" "$work/iptc_exiftool" "$work/export_ours" "$work/export_vips"
 
-echo "generating $count JPEGs of 6000x4000 in $work/src ..."
-"$bin/gen_jpegs" "$work/src" "$count"
-du -sh "$work/src" | awk '{print "total size: " $1}'
+make_jpegs "$bin" "$work/src" "$count"
 cp "$work/src"/*.jpg "$work/iptc_ours/"
 cp "$work/src"/*.jpg "$work/iptc_exiftool/"
 # The copies reach the disk now, not while a bench waits on its own flushes.

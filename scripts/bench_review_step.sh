@@ -11,23 +11,15 @@ set -euo pipefail
 build=${1:-build}
 count=${2:-12}
 bin="$build/bin"
-for tool in "$bin/bench_review_step" "$bin/gen_jpegs"; do
-    [[ -x $tool ]] || { echo "missing $tool: build the bench targets first" >&2; exit 1; }
-done
-if ! command -v djpeg >/dev/null; then
-    echo "installing libjpeg-turbo-progs (djpeg) ..."
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    $SUDO apt-get install -y -qq --no-install-recommends libjpeg-turbo-progs >/dev/null
-fi
+# shellcheck source=lib/bench.sh
+source "$(dirname "$0")/lib/bench.sh"
+require_built "$bin/bench_review_step" "$bin/gen_jpegs"
+install_missing djpeg libjpeg-turbo-progs
 command -v xvfb-run >/dev/null || { echo "xvfb-run not installed (xvfb)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench_review.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/jpegs"
-echo "generating $count JPEGs of 6000x4000 in $work/jpegs ..."
-"$bin/gen_jpegs" "$work/jpegs" "$count"
-du -sh "$work/jpegs" | awk '{print "total size: " $1}'
+make_jpegs "$bin" "$work/jpegs" "$count"
 # Every run reads the files from the page cache.
 cat "$work/jpegs"/*.jpg > /dev/null
 

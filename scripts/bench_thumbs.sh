@@ -10,18 +10,16 @@ set -euo pipefail
 build=${1:-build}
 count=${2:-200}
 bin="$build/bin"
-for tool in "$bin/bench_thumbs" "$bin/gen_jpegs"; do
-    [[ -x $tool ]] || { echo "missing $tool: build the bench targets first" >&2; exit 1; }
-done
+# shellcheck source=lib/bench.sh
+source "$(dirname "$0")/lib/bench.sh"
+require_built "$bin/bench_thumbs" "$bin/gen_jpegs"
 command -v vipsthumbnail >/dev/null || { echo "vipsthumbnail not installed (libvips-tools)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench_thumbs.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/jpegs" "$work/vips"
+mkdir -p "$work/vips"
 
-echo "generating $count JPEGs of 6000x4000 in $work/jpegs ..."
-"$bin/gen_jpegs" "$work/jpegs" "$count"
-du -sh "$work/jpegs" | awk '{print "total size: " $1}'
+make_jpegs "$bin" "$work/jpegs" "$count"
 
 # Both runs read the files from the page cache.
 cat "$work/jpegs"/*.jpg > /dev/null

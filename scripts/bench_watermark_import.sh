@@ -11,25 +11,18 @@ set -euo pipefail
 build=${1:-build}
 count=${2:-200}
 bin="$build/bin"
-for tool in "$bin/bench_watermark" "$bin/bench_import" "$bin/gen_jpegs"; do
-    [[ -x $tool ]] || { echo "missing $tool: build the bench targets first" >&2; exit 1; }
-done
+# shellcheck source=lib/bench.sh
+source "$(dirname "$0")/lib/bench.sh"
+require_built "$bin/bench_watermark" "$bin/bench_import" "$bin/gen_jpegs"
 
 # The reference tool.
-if ! command -v composite >/dev/null || ! command -v convert >/dev/null; then
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends imagemagick
-fi
+command -v composite >/dev/null && command -v convert >/dev/null || apt_install imagemagick
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench_wm_import.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/jpegs" "$work/ours" "$work/magick"
+mkdir -p "$work/ours" "$work/magick"
 
-echo "generating $count JPEGs of 6000x4000 (4:2:0) in $work/jpegs ..."
-"$bin/gen_jpegs" "$work/jpegs" "$count" >/dev/null
-du -sh "$work/jpegs" | awk '{print "total size: " $1}'
+make_jpegs "$bin" "$work/jpegs" "$count"
 
 # A translucent signature plate of 1200 x 400 (shapes only: no font needed).
 convert -size 1200x400 xc:none -fill 'rgba(255,255,255,0.85)' -draw 'roundrectangle 20,20 1180,380 60,60' \

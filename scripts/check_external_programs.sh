@@ -13,26 +13,13 @@
 #   scripts/check_external_programs.sh [path/to/orvinta]
 set -uo pipefail
 
-prog="${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin/orvinta}"
-for tool in xvfb-run xdotool sqlite3 timeout; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-if [ ! -x "$prog" ] || [ ! -f "$(dirname "$prog")/QXConfig.db" ]; then
-  echo "no program (or no QXConfig.db beside it) at $prog"
-  exit 1
-fi
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/QX64" "$TMPDIR" "$XDG_RUNTIME_DIR" "$work/bin"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp "$(dirname "$prog")/QXConfig.db" "$XDG_CONFIG_HOME/QX64/QXConfig.db"
-sqlite3 "$XDG_CONFIG_HOME/QX64/QXConfig.db" "UPDATE configuracion SET primera_ejecucion='1'"
-export ORVINTA_UPDATE_URL="http://127.0.0.1:9/"
+# shellcheck source=lib/program_sandbox.sh
+source "$(dirname "$0")/lib/program_sandbox.sh"
+require_commands xvfb-run xdotool sqlite3 timeout
+prog="$(program_path "${1:-}")"
+require_program "$prog"
+enter_sandbox "$(dirname "$prog")/QXConfig.db"
+mkdir -p "$work/bin"
 
 # The stand-ins: one line per call, the program, the number of arguments and each in brackets.
 export STUB_LOG="$work/calls.log"
@@ -52,27 +39,15 @@ for name in "a b" c; do
 done
 
 timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  source "$ORV_SANDBOX_LIB"
   export QT_QPA_PLATFORM=xcb
   "$PROG" "$PHOTOS" >"$TMPDIR/orvinta.log" 2>&1 &
   pid=$!
   trap "kill $pid 2>/dev/null; wait $pid 2>/dev/null" EXIT
   fail() { echo "$1"; echo "--- calls:"; cat "$STUB_LOG" 2>/dev/null; echo "--- program:"; cat "$TMPDIR/orvinta.log"; exit 1; }
 
-  win=""
-  for _ in $(seq 100); do
-    win="$(xdotool search --onlyvisible --name "^Orvinta 64 Bits" 2>/dev/null | head -n 1)"
-    [ -n "$win" ] && break
-    sleep 0.2
-  done
-  [ -n "$win" ] || fail "the main window did not appear"
-  db=""
-  for _ in $(seq 100); do
-    db="$(find "$TMPDIR" -name "QXFileList-*" -type f 2>/dev/null | head -n 1)"
-    [ -n "$db" ] && [ "$(sqlite3 "$db" "SELECT COUNT(*) FROM IndiceFicheros" 2>/dev/null)" = 2 ] && break
-    db=""
-    sleep 0.2
-  done
-  [ -n "$db" ] || fail "the folder was not catalogued"
+  win="$(wait_main_window)" || fail "the main window did not appear"
+  db="$(wait_catalogue 2)" || fail "the folder was not catalogued"
   sleep 0.5
 
   calls() { if [ -f "$STUB_LOG" ]; then wc -l <"$STUB_LOG"; else echo 0; fi; }
@@ -165,6 +140,4 @@ timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   echo "every command started its program once with one argument"
   exit 0
 '
-rc=$?
-[ $rc -eq 124 ] && echo "timed out"
-exit $rc
+exit_status $?

@@ -9,58 +9,27 @@
 #   scripts/check_keypad.sh [path/to/orvinta]
 set -uo pipefail
 
-prog="${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin/orvinta}"
-for tool in xvfb-run xdotool sqlite3 timeout convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-if [ ! -x "$prog" ] || [ ! -f "$(dirname "$prog")/QXConfig.db" ]; then
-  echo "no program (or no QXConfig.db beside it) at $prog"
-  exit 1
-fi
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
-# The update exchange stays on this machine (a closed port).
-export ORVINTA_UPDATE_URL="http://127.0.0.1:9/"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/QX64" "$TMPDIR" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp "$(dirname "$prog")/QXConfig.db" "$XDG_CONFIG_HOME/QX64/QXConfig.db"
-# Not a first run: no language question in the way of the keys.
-sqlite3 "$XDG_CONFIG_HOME/QX64/QXConfig.db" "UPDATE configuracion SET primera_ejecucion='1'"
+# shellcheck source=lib/program_sandbox.sh
+source "$(dirname "$0")/lib/program_sandbox.sh"
+require_commands xvfb-run xdotool sqlite3 timeout convert
+prog="$(program_path "${1:-}")"
+require_program "$prog"
+enter_sandbox "$(dirname "$prog")/QXConfig.db"
 
 export PHOTOS="$work/photos" PROG="$prog"
 mkdir -p "$PHOTOS"
 for name in a b c; do convert -size 64x48 xc:steelblue "$PHOTOS/$name.jpg"; done
 
 timeout -k 5 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  source "$ORV_SANDBOX_LIB"
   export QT_QPA_PLATFORM=xcb
   "$PROG" "$PHOTOS" >"$TMPDIR/orvinta.log" 2>&1 &
   pid=$!
   trap "kill $pid 2>/dev/null; wait $pid 2>/dev/null" EXIT
 
   # Up to 20 s each: the window, then the catalogue with its three rows.
-  win=""
-  for _ in $(seq 100); do
-    win="$(xdotool search --onlyvisible --name "^Orvinta 64 Bits" 2>/dev/null | head -n 1)"
-    [ -n "$win" ] && break
-    sleep 0.2
-  done
-  [ -n "$win" ] || { echo "the main window did not appear"; cat "$TMPDIR/orvinta.log"; exit 1; }
-
-  db=""
-  for _ in $(seq 100); do
-    db="$(find "$TMPDIR" -name "QXFileList-*" -type f 2>/dev/null | head -n 1)"
-    if [ -n "$db" ] && [ "$(sqlite3 "$db" "SELECT COUNT(*) FROM IndiceFicheros" 2>/dev/null)" = 3 ]; then
-      break
-    fi
-    db=""
-    sleep 0.2
-  done
-  [ -n "$db" ] || { echo "the folder was not catalogued"; cat "$TMPDIR/orvinta.log"; exit 1; }
+  win="$(wait_main_window)" || { echo "the main window did not appear"; cat "$TMPDIR/orvinta.log"; exit 1; }
+  db="$(wait_catalogue 3)" || { echo "the folder was not catalogued"; cat "$TMPDIR/orvinta.log"; exit 1; }
 
   first="$PHOTOS/a.jpg"
   color() { sqlite3 "$db" "SELECT Color FROM IndiceFicheros WHERE Path_Imagen = '"'"'$first'"'"'" 2>/dev/null; }
@@ -97,6 +66,4 @@ timeout -k 5 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   cat "$TMPDIR/orvinta.log"
   exit 1
 '
-rc=$?
-[ $rc -eq 124 ] && echo "timed out"
-exit $rc
+exit_status $?

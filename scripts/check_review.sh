@@ -9,26 +9,12 @@
 #   scripts/check_review.sh [path/to/orvinta]
 set -uo pipefail
 
-prog="${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin/orvinta}"
-for tool in xvfb-run xdotool sqlite3 timeout convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-if [ ! -x "$prog" ] || [ ! -f "$(dirname "$prog")/QXConfig.db" ]; then
-  echo "no program (or no QXConfig.db beside it) at $prog"
-  exit 1
-fi
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/QX64" "$TMPDIR" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp "$(dirname "$prog")/QXConfig.db" "$XDG_CONFIG_HOME/QX64/QXConfig.db"
-# Not a first run: no language question in the way of the keys.
-sqlite3 "$XDG_CONFIG_HOME/QX64/QXConfig.db" "UPDATE configuracion SET primera_ejecucion='1'"
+# shellcheck source=lib/program_sandbox.sh
+source "$(dirname "$0")/lib/program_sandbox.sh"
+require_commands xvfb-run xdotool sqlite3 timeout convert
+prog="$(program_path "${1:-}")"
+require_program "$prog"
+enter_sandbox "$(dirname "$prog")/QXConfig.db"
 
 export PHOTOS="$work/O'Brien boda" PROG="$prog"
 mkdir -p "$PHOTOS"
@@ -39,6 +25,7 @@ done
 export PHOTOS_SQL="${PHOTOS//\'/\'\'}"
 
 timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  source "$ORV_SANDBOX_LIB"
   export QT_QPA_PLATFORM=xcb
   "$PROG" "$PHOTOS" >"$TMPDIR/orvinta.log" 2>&1 &
   pid=$!
@@ -46,24 +33,8 @@ timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   fail() { echo "$1"; cat "$TMPDIR/orvinta.log"; exit 1; }
 
   # Up to 20 s each: the main window, then the catalogue with its three rows.
-  main=""
-  for _ in $(seq 100); do
-    main="$(xdotool search --onlyvisible --name "^Orvinta 64 Bits" 2>/dev/null | head -n 1)"
-    [ -n "$main" ] && break
-    sleep 0.2
-  done
-  [ -n "$main" ] || fail "the main window did not appear"
-
-  db=""
-  for _ in $(seq 100); do
-    db="$(find "$TMPDIR" -name "QXFileList-*" -type f 2>/dev/null | head -n 1)"
-    if [ -n "$db" ] && [ "$(sqlite3 "$db" "SELECT COUNT(*) FROM IndiceFicheros" 2>/dev/null)" = 3 ]; then
-      break
-    fi
-    db=""
-    sleep 0.2
-  done
-  [ -n "$db" ] || fail "the folder was not catalogued"
+  main="$(wait_main_window)" || fail "the main window did not appear"
+  db="$(wait_catalogue 3)" || fail "the folder was not catalogued"
 
   color() {
     sqlite3 "$db" "SELECT Color FROM IndiceFicheros WHERE Path_Imagen = '"'"'$PHOTOS_SQL/$1.jpg'"'"'" 2>/dev/null
@@ -119,6 +90,4 @@ timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   done
   fail "Esc did not close the review window"
 '
-rc=$?
-[ $rc -eq 124 ] && echo "timed out"
-exit $rc
+exit_status $?

@@ -9,26 +9,14 @@
 #   scripts/check_tethered.sh [path/to/orvinta]
 set -uo pipefail
 
-prog="${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin/orvinta}"
-for tool in xvfb-run xdotool sqlite3 timeout convert cmp; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
+# shellcheck source=lib/program_sandbox.sh
+source "$(dirname "$0")/lib/program_sandbox.sh"
+require_commands xvfb-run xdotool sqlite3 timeout convert cmp
+prog="$(program_path "${1:-}")"
+require_program "$prog"
 qxcam="$(dirname "$prog")/qxcam"
-if [ ! -x "$prog" ] || [ ! -x "$qxcam" ] || [ ! -f "$(dirname "$prog")/QXConfig.db" ]; then
-  echo "no program, qxcam or QXConfig.db at $(dirname "$prog")"
-  exit 1
-fi
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/QX64" "$TMPDIR" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp "$(dirname "$prog")/QXConfig.db" "$XDG_CONFIG_HOME/QX64/QXConfig.db"
-sqlite3 "$XDG_CONFIG_HOME/QX64/QXConfig.db" "UPDATE configuracion SET primera_ejecucion='1'"
+[ -x "$qxcam" ] || { echo "no qxcam beside $prog"; exit 1; }
+enter_sandbox "$(dirname "$prog")/QXConfig.db"
 
 # D holds one photo already; the camera's folder holds the bytes of its shots.
 export D="$work/Sesión D" CAM="$work/camara" PROG="$prog" QXCAM="$qxcam"
@@ -38,6 +26,7 @@ convert -size 640x480 gradient:orange-navy "$CAM/fixture.jpg"
 echo "clock 2018 1 2 14 5 3" >"$CAM/commands"
 
 timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  source "$ORV_SANDBOX_LIB"
   export QT_QPA_PLATFORM=xcb
   "$PROG" "$D" >"$TMPDIR/orvinta.log" 2>&1 &
   orvinta=$!
@@ -45,14 +34,7 @@ timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   trap "kill \$orvinta \$qx 2>/dev/null; wait 2>/dev/null" EXIT
   say() { echo "$1"; echo "--- orvinta:"; cat "$TMPDIR/orvinta.log"; echo "--- qxcam:"; cat "$TMPDIR/qxcam.log" 2>/dev/null; exit 1; }
 
-  db=""
-  for _ in $(seq 150); do
-    db="$(find "$TMPDIR" -name "QXFileList-*" -type f 2>/dev/null | head -n 1)"
-    if [ -n "$db" ] && [ "$(sqlite3 "$db" "SELECT COUNT(*) FROM IndiceFicheros" 2>/dev/null)" = 1 ]; then break; fi
-    db=""
-    sleep 0.2
-  done
-  [ -n "$db" ] || say "Orvinta did not catalogue D"
+  db="$(wait_catalogue 1 150)" || say "Orvinta did not catalogue D"
 
   # As the capture dialog starts it: the folder with its final "/", the storage and the naming mode.
   QXCAM_CAMERA="sim:$CAM" QXCAM_LOG=1 "$QXCAM" "$D/" Camara_PC FileTime-FileDate-FileName >"$TMPDIR/qxcam.log" 2>&1 &
@@ -80,6 +62,4 @@ timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   echo "the shot reached the catalogue as [$(row)]: $(basename "$shot")"
   exit 0
 '
-rc=$?
-[ $rc -eq 124 ] && echo "timed out"
-exit $rc
+exit_status $?

@@ -2,6 +2,7 @@
 
 #include "platform/imaging/lanczos.h"
 #include "platform/thumbgrid/decode_budget.h"
+#include "platform/turbojpeg_support.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -32,35 +33,6 @@ struct TjBufferDeleter {
 // Lanczos gives a result as close to a full-resolution Lanczos-3 as the
 // careful tools get, at a fraction of the full decode's cost.
 constexpr int kDecodeMargin = 2;
-
-// Scaling factors of at most 1, smallest first.
-const std::vector<tjscalingfactor>& reductions()
-{
-    static const std::vector<tjscalingfactor> factors = [] {
-        int n = 0;
-        const tjscalingfactor* all = tjGetScalingFactors(&n);
-        std::vector<tjscalingfactor> out;
-        for (int i = 0; i < n; ++i)
-            if (all[i].num <= all[i].denom)
-                out.push_back(all[i]);
-        std::sort(out.begin(), out.end(), [](const tjscalingfactor& a, const tjscalingfactor& b) {
-            return a.num * b.denom < b.num * a.denom;
-        });
-        return out;
-    }();
-    return factors;
-}
-
-// The smallest decoded size that still covers `need` both ways.
-QSize coveringDecodeSize(QSize stored, QSize need)
-{
-    for (const tjscalingfactor& f : reductions()) {
-        const QSize scaled(TJSCALED(stored.width(), f), TJSCALED(stored.height(), f));
-        if (scaled.width() >= need.width() && scaled.height() >= need.height())
-            return scaled;
-    }
-    return stored;
-}
 
 JpegResizeResult failed(JpegResizeResult::Status status, const QString& error)
 {
@@ -140,7 +112,7 @@ JpegResizeResult resizeJpeg(const QByteArray& source, int longestSide, int quali
     // The decode and the new picture share the program's decode memory budget
     // with the grid's thumbnails: a few huge exports at once wait for each other.
     const bool viaQt = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
-    const QSize decodeSize = viaQt ? QSize(width, height) : coveringDecodeSize(QSize(width, height), target * kDecodeMargin);
+    const QSize decodeSize = viaQt ? QSize(width, height) : coveringScaledSize(QSize(width, height), target * kDecodeMargin);
     const plat::thumbs::DecodeHold hold(plat::thumbs::bufferBytes(decodeSize.width(), decodeSize.height(), 4)
                                         + plat::thumbs::bufferBytes(target.width(), target.height(), 4));
     Decoded decoded;

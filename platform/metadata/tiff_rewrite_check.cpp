@@ -1,5 +1,6 @@
 #include "platform/metadata/tiff_rewrite_check.h"
 
+#include "platform/imaging/image_depth.h"
 #include "platform/metadata/internal/exif_values.h"
 #include "platform/metadata/internal/image_access.h"
 
@@ -20,27 +21,6 @@ constexpr qint64 kBlackIsZero = 1;
 constexpr qint64 kRgb = 2;
 constexpr qint64 kPalette = 3;
 constexpr qint64 kYCbCr = 6; // JPEG-compressed TIFF: RGB in all but storage
-
-// Bits per channel of the picture Qt decodes into.
-int decodedBitsPerChannel(QImage::Format format)
-{
-    switch (format) {
-    case QImage::Format_Grayscale16:
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64:
-    case QImage::Format_RGBA64_Premultiplied:
-    case QImage::Format_RGBX16FPx4:
-    case QImage::Format_RGBA16FPx4:
-    case QImage::Format_RGBA16FPx4_Premultiplied:
-        return 16;
-    case QImage::Format_RGBX32FPx4:
-    case QImage::Format_RGBA32FPx4:
-    case QImage::Format_RGBA32FPx4_Premultiplied:
-        return 32;
-    default:
-        return 8;
-    }
-}
 
 struct TiffLayout {
     qint64 photometric = -1;
@@ -94,8 +74,9 @@ bool tiffSurvivesRewrite(const QString& path)
     default:
         return false; // CMYK and other inks, Lab, ...
     }
+    // Qt decodes into a one-bit format only what is stored with one bit.
     const QImage::Format decoded = reader.imageFormat();
-    return decoded == QImage::Format_Invalid || layout->bitsPerSample <= decodedBitsPerChannel(decoded);
+    return decoded == QImage::Format_Invalid || layout->bitsPerSample <= plat::bitsPerChannel(decoded);
 }
 
 } // namespace meta

@@ -1,7 +1,6 @@
 #include "platform/thumbgrid/checkable_thumbnail_grid.h"
 
 #include "platform/folder_watcher.h"
-#include "platform/thumbgrid/image_fit.h"
 #include "platform/thumbgrid/thumb_geometry.h"
 
 #include <QFileInfo>
@@ -29,12 +28,6 @@ QRect timeStrip(const QRect& cell)
 {
     const int h = kTimeLineHeight * kTimeLines + 4;
     return QRect(cell.left(), cell.bottom() - h + 1, cell.width(), h);
-}
-
-QRect centred(QSize size, const QRect& area)
-{
-    return QRect(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2,
-                 size.width(), size.height());
 }
 
 QString timeText(const QDateTime& when)
@@ -207,23 +200,7 @@ QRect CheckableThumbnailGrid::paintItem(QPainter& painter, const QRect& cell, in
     painter.drawPath(border);
     painter.setRenderHint(QPainter::Antialiasing, false);
 
-    const QRect area = importPictureArea(cell);
-    QRect pictureRect = area;
-    if (content.state == thumbs::PictureState::Ready) {
-        const qreal dpr = content.picture.devicePixelRatio();
-        const QSize logical = (QSizeF(content.picture.size()) / dpr).toSize();
-        pictureRect = centred(thumbs::fittedSize(logical, area.size()), area);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, look.scaling == Qt::SmoothTransformation);
-        painter.drawImage(pictureRect, content.picture);
-    } else if (content.state == thumbs::PictureState::Failed) {
-        const int side = std::max(16, std::min(area.width(), area.height()) * 3 / 5);
-        pictureRect = centred(QSize(side, side), area);
-        painter.fillRect(pictureRect, look.placeholder);
-        painter.setPen(look.placeholderFrame);
-        painter.drawRect(pictureRect.adjusted(0, 0, -1, -1));
-        painter.setPen(look.text);
-        painter.drawText(pictureRect, Qt::AlignCenter, content.placeholderText);
-    }
+    const QRect pictureRect = thumbs::paintCellPicture(painter, importPictureArea(cell), content, look);
 
     const QFontMetrics fm(painter.font());
     const QRect name = nameStrip(cell).adjusted(1, 1, -1, 0);

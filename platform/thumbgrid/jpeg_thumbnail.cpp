@@ -3,61 +3,11 @@
 #include "platform/exif_orientation.h"
 #include "platform/thumbgrid/decode_budget.h"
 #include "platform/thumbgrid/image_fit.h"
-
-#include <QSysInfo>
+#include "platform/turbojpeg_support.h"
 
 #include <turbojpeg.h>
 
-#include <algorithm>
-#include <memory>
-#include <vector>
-
 namespace plat::thumbs {
-
-namespace {
-
-struct TjHandleDeleter {
-    void operator()(void* h) const { tjDestroy(h); }
-};
-
-// One decompressor per thread: creating one per image costs more than a
-// small thumbnail decode.
-tjhandle threadDecompressor()
-{
-    thread_local std::unique_ptr<void, TjHandleDeleter> handle(tjInitDecompress());
-    return handle.get();
-}
-
-// Scaling factors libjpeg-turbo offers, smallest first, only those <= 1.
-const std::vector<tjscalingfactor>& downscaleFactors()
-{
-    static const std::vector<tjscalingfactor> factors = [] {
-        int n = 0;
-        const tjscalingfactor* all = tjGetScalingFactors(&n);
-        std::vector<tjscalingfactor> out;
-        for (int i = 0; i < n; ++i)
-            if (all[i].num <= all[i].denom)
-                out.push_back(all[i]);
-        std::sort(out.begin(), out.end(), [](const tjscalingfactor& a, const tjscalingfactor& b) {
-            return a.num * b.denom < b.num * a.denom;
-        });
-        return out;
-    }();
-    return factors;
-}
-
-// The smallest scaled size of a w x h image that is at least `need` both ways.
-QSize coveringScaledSize(int w, int h, QSize need)
-{
-    for (const tjscalingfactor& f : downscaleFactors()) {
-        const int sw = TJSCALED(w, f), sh = TJSCALED(h, f);
-        if (sw >= need.width() && sh >= need.height())
-            return {sw, sh};
-    }
-    return {w, h};
-}
-
-} // namespace
 
 QImage decodeJpegThumbnail(const unsigned char* data, std::size_t size, QSize box, int orientation, JpegOutcome* outcome)
 {
@@ -81,7 +31,7 @@ QImage decodeJpegThumbnail(const unsigned char* data, std::size_t size, QSize bo
     // The box applies to the upright picture; work in stored orientation here.
     const QSize storedBox = swapsAxes(orientation) ? box.transposed() : box;
     const QSize target = fittedSize({width, height}, storedBox);
-    const QSize scaled = coveringScaledSize(width, height, target);
+    const QSize scaled = coveringScaledSize({width, height}, target);
     const qint64 bytes = bufferBytes(scaled.width(), scaled.height(), 4);
     if (qint64(scaled.width()) * scaled.height() > maxScaledJpegPixels(box) || bytes > kMaxDecodeBytes
         || qint64(width) * height > kMaxClaimedPixels) {
@@ -90,12 +40,11 @@ QImage decodeJpegThumbnail(const unsigned char* data, std::size_t size, QSize bo
     }
     const DecodeHold hold(bytes);
 
-    const int format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
     QImage image(scaled, QImage::Format_RGB32);
     if (image.isNull())
         return {};
     if (tjDecompress2(tj, src, static_cast<unsigned long>(size), image.bits(), scaled.width(),
-                      int(image.bytesPerLine()), scaled.height(), format,
+                      int(image.bytesPerLine()), scaled.height(), rgb32PixelFormat(),
                       TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE) != 0) {
         // A warning (e.g. truncated data) still leaves a usable picture.
         if (tjGetErrorCode(tj) != TJERR_WARNING)

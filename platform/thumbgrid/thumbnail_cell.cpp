@@ -18,6 +18,35 @@ QRect centred(QSize size, const QRect& area)
 
 } // namespace
 
+QRect paintCellPicture(QPainter& painter, const QRect& area, const CellContent& content, const CellLook& look)
+{
+    switch (content.state) {
+    case PictureState::Ready: {
+        const qreal dpr = content.picture.devicePixelRatio();
+        const QSize logical = (QSizeF(content.picture.size()) / dpr).toSize();
+        // A picture decoded for a bigger box (size just reduced) is scaled down.
+        const QRect pictureRect = centred(fittedSize(logical, area.size()), area);
+        if (pictureRect.size() != logical)
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, look.scaling == Qt::SmoothTransformation);
+        painter.drawImage(pictureRect, content.picture);
+        return pictureRect;
+    }
+    case PictureState::Failed: {
+        const int side = std::max(16, std::min(area.width(), area.height()) * 3 / 5);
+        const QRect pictureRect = centred(QSize(side, side), area);
+        painter.fillRect(pictureRect, look.placeholder);
+        painter.setPen(look.placeholderFrame);
+        painter.drawRect(pictureRect.adjusted(0, 0, -1, -1));
+        painter.setPen(look.text);
+        painter.drawText(pictureRect, Qt::AlignCenter, content.placeholderText);
+        return pictureRect;
+    }
+    case PictureState::Loading:
+        break;
+    }
+    return area;
+}
+
 QRect paintCell(QPainter& painter, const QRect& cell, const CellContent& content, const CellLook& look)
 {
     if (content.selected)
@@ -28,32 +57,7 @@ QRect paintCell(QPainter& painter, const QRect& cell, const CellContent& content
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
     }
 
-    const QRect area = pictureArea(cell);
-    QRect pictureRect = area;
-    switch (content.state) {
-    case PictureState::Ready: {
-        const qreal dpr = content.picture.devicePixelRatio();
-        const QSize logical = (QSizeF(content.picture.size()) / dpr).toSize();
-        // A picture decoded for a bigger box (size just reduced) is scaled down.
-        pictureRect = centred(fittedSize(logical, area.size()), area);
-        if (pictureRect.size() != logical)
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, look.scaling == Qt::SmoothTransformation);
-        painter.drawImage(pictureRect, content.picture);
-        break;
-    }
-    case PictureState::Failed: {
-        const int side = std::max(16, std::min(area.width(), area.height()) * 3 / 5);
-        pictureRect = centred(QSize(side, side), area);
-        painter.fillRect(pictureRect, look.placeholder);
-        painter.setPen(look.placeholderFrame);
-        painter.drawRect(pictureRect.adjusted(0, 0, -1, -1));
-        painter.setPen(look.text);
-        painter.drawText(pictureRect, Qt::AlignCenter, content.placeholderText);
-        break;
-    }
-    case PictureState::Loading:
-        break;
-    }
+    const QRect pictureRect = paintCellPicture(painter, pictureArea(cell), content, look);
 
     const QRect strip = textStrip(cell);
     painter.fillRect(strip, look.textBackground);

@@ -34,6 +34,11 @@ struct CellContent {
     bool current = false;
 };
 
+// Paints the picture of `content` centred in `area` (scaled down to fit), or
+// its placeholder when it failed; returns where it went (`area` while it
+// is still loading).
+QRect paintCellPicture(QPainter& painter, const QRect& area, const CellContent& content, const CellLook& look);
+
 // Paints `content` into `cell` and returns where the picture (or the
 // placeholder) went.
 QRect paintCell(QPainter& painter, const QRect& cell, const CellContent& content, const CellLook& look);

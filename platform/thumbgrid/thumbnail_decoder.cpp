@@ -82,15 +82,6 @@ bool qtHasFormat(const QByteArray& format)
     return formats.contains(format);
 }
 
-bool startsLikeJpeg(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(3);
-    return head.size() == 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
-}
-
 } // namespace
 
 QImage loadThumbnail(const QString& path, QSize box)
@@ -119,7 +110,7 @@ QImage loadThumbnail(const QString& path, QSize box)
     case FileKind::Other:
         break;
     }
-    if (startsLikeJpeg(path)) {
+    if (isJpegFile(path)) {
         thumbs::JpegOutcome outcome;
         QImage img = viaJpegDecoder(path, box, &outcome);
         if (outcome != thumbs::JpegOutcome::Unsupported)

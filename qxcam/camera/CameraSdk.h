@@ -9,6 +9,7 @@
 // thread that started the layer, one at a time: a handler is never entered
 // while another handler (or a modal loop run from one) is still running.
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -113,6 +114,20 @@ struct CameraTime {
     std::uint32_t milliseconds = 0;
 };
 static_assert(sizeof(CameraTime) == 28);
+
+// The clock fields of a local date and time.
+inline CameraTime cameraTimeOf(const QDateTime& t)
+{
+    CameraTime c;
+    c.year = std::uint32_t(t.date().year());
+    c.month = std::uint32_t(t.date().month());
+    c.day = std::uint32_t(t.date().day());
+    c.hour = std::uint32_t(t.time().hour());
+    c.minute = std::uint32_t(t.time().minute());
+    c.second = std::uint32_t(t.time().second());
+    c.milliseconds = std::uint32_t(t.time().msec());
+    return c;
+}
 
 // Handlers given to the layer; their results are ignored.
 using ObjectEventHandler = Error (*)(std::uint32_t event, Ref item, void* context);

@@ -1,5 +1,7 @@
 #include "qxcam/camera/FileStream.h"
 
+#include "platform/posix_io.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,36 +16,6 @@ namespace {
 
 // Room left for the temporary name's prefix and random tail within NAME_MAX.
 constexpr int kMaxBaseBytes = 200;
-
-mode_t processUmask()
-{
-    // /proc tells it without changing it; the fallback is only safe on one thread.
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        while (!status.atEnd()) {
-            const QByteArray line = status.readLine();
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return mode_t(value);
-            }
-        }
-    }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
-
-bool syncFolder(const QByteArray& folder)
-{
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return false;
-    const bool ok = ::fsync(dir) == 0;
-    ::close(dir);
-    return ok;
-}
 
 } // namespace
 
@@ -79,18 +51,10 @@ bool FileStream::write(const char* data, std::int64_t size)
 {
     if (fd_ < 0)
         return false;
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            osError_ = errno;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
+    if (plat::writeAll(fd_, data, size))
+        return true;
+    osError_ = errno;
+    return false;
 }
 
 std::int64_t FileStream::size() const
@@ -113,7 +77,7 @@ Error FileStream::commit(std::uint64_t expectedSize)
         return kErrStreamFailure;
     }
     // A shot is a new file: the usual permissions, not the temporary file's private ones.
-    if (::fchmod(fd_, 0666 & ~processUmask()) != 0 || ::fsync(fd_) != 0) {
+    if (::fchmod(fd_, 0666 & ~plat::processUmask()) != 0 || ::fsync(fd_) != 0) {
         osError_ = errno;
         discard();
         return kErrStreamFailure;
@@ -128,7 +92,7 @@ Error FileStream::commit(std::uint64_t expectedSize)
         return kErrStreamFailure;
     }
     committed_ = true;
-    syncFolder(QFile::encodeName(QFileInfo(path_).absolutePath()));
+    plat::syncFolder(QFileInfo(path_).absolutePath());
     return kOk;
 }
 

@@ -22,14 +22,7 @@ bool parseNumber(const QString& text, quint64* value)
 
 QByteArray timeBytes(const QDateTime& t)
 {
-    CameraTime c;
-    c.year = std::uint32_t(t.date().year());
-    c.month = std::uint32_t(t.date().month());
-    c.day = std::uint32_t(t.date().day());
-    c.hour = std::uint32_t(t.time().hour());
-    c.minute = std::uint32_t(t.time().minute());
-    c.second = std::uint32_t(t.time().second());
-    c.milliseconds = std::uint32_t(t.time().msec());
+    const CameraTime c = cameraTimeOf(t);
     return QByteArray(reinterpret_cast<const char*>(&c), sizeof c);
 }
 

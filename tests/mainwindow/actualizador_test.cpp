@@ -55,6 +55,15 @@ protected:
         return form->Mostrar();
     }
 
+    // An installer of 2 MB sent in small pieces: a download that takes a few seconds.
+    void routeSlowInstaller()
+    {
+        HttpReply slow = replyWith(200, QByteArray(2000000, 'i'));
+        slow.chunkBytes = 10000;
+        slow.chunkDelayMs = 20;
+        server.route(kInstallerPath, slow);
+    }
+
     static bool waitFor(TForm15& w, Estado estado) { return waitUntil([&] { return w.estado() == estado; }, 10000); }
 
     // Message boxes (not modal windows) the test saw.
@@ -227,10 +236,7 @@ TEST_P(UpdateCancel, CancelOrClosingDuringTheDownloadStopsIt)
 {
     TForm1& main = makeWindow();
     server.route(kVersionPath, replyWith(200, "130"));
-    HttpReply slow = replyWith(200, QByteArray(2000000, 'i'));
-    slow.chunkBytes = 10000;
-    slow.chunkDelayMs = 20;
-    server.route(kInstallerPath, slow);
+    routeSlowInstaller();
     const bool byButton = GetParam();
     const int result = show([byButton](TForm15& w) {
         EXPECT_TRUE(waitFor(w, Estado::Nueva));
@@ -259,10 +265,7 @@ TEST_F(UpdateWindow, ClosingTheMainWindowEndsTheUpdateWindowAndItsDownloadFirst)
 {
     TForm1& main = makeWindow();
     server.route(kVersionPath, replyWith(200, "130"));
-    HttpReply slow = replyWith(200, QByteArray(2000000, 'i'));
-    slow.chunkBytes = 10000;
-    slow.chunkDelayMs = 20;
-    server.route(kInstallerPath, slow);
+    routeSlowInstaller();
     form->FormShow();
     form->show();
     ASSERT_TRUE(waitFor(*form, Estado::Nueva));

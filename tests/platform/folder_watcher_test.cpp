@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,14 @@ bool writeFile(const QString& path, const QByteArray& data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// A safe save as another Qt program makes it: the new content in an unnamed
+// file (O_TMPFILE) that is then linked under the photo's name.
+bool saveLikeAQtProgram(const QString& path, const QByteArray& data)
+{
+    QSaveFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
 }
 
 // Records every notice as "kind name" (or "renamed old new").
@@ -334,7 +343,7 @@ TEST_F(FolderWatcherTest, FileSavedSafelyByAnotherProgramIsAddedAndComplete)
 {
     watcher.setFileTypeMask({}); // every name, the temporary ones included
     start();
-    ASSERT_TRUE(plat::replaceFileAtomically(at("new.jpg"), "whole photo"));
+    ASSERT_TRUE(saveLikeAQtProgram(at("new.jpg"), "whole photo"));
     ASSERT_TRUE(recorder.waitFor("added new.jpg")) << recorder.events.join(" | ").toStdString();
 
     std::optional<FolderWatcher::WriterWait> result;

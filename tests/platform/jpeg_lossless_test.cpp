@@ -3,6 +3,7 @@
 #include "platform/jpeg_lossless.h"
 
 #include "platform/exif_orientation.h"
+#include "tests/support/file_checks.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -26,6 +27,9 @@
 #include <exiv2/exiv2.hpp>
 
 namespace {
+
+using testing_support::readBytes;
+using testing_support::writeBytes;
 
 struct Metadata {
     std::string make;
@@ -143,29 +147,17 @@ bool sameColour(QRgb a, QRgb b)
     return ::testing::AssertionSuccess();
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
 TEST(JpegLossless, TurnsAFileRightKeepingMetadataAndResettingOrientation)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("photo.jpg");
     const QByteArray thumb = encodeJpeg(cornerImage(64, 48));
-    ASSERT_TRUE(writeFile(path, withMetadata(encodeJpeg(cornerImage(96, 64)), 1, thumb)));
+    ASSERT_TRUE(writeBytes(path, withMetadata(encodeJpeg(cornerImage(96, 64)), 1, thumb)));
 
     QString error;
     ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
 
-    const QByteArray turned = readFile(path);
+    const QByteArray turned = readBytes(path);
     const QImage stored = decode(turned, false);
     ASSERT_EQ(stored.size(), QSize(64, 96));
     // The red top-left corner is now top-right.
@@ -259,11 +251,11 @@ TEST(JpegLossless, FailuresLeaveTheFileByteIdentical)
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(c.name);
-        ASSERT_TRUE(writeFile(path, c.content));
+        ASSERT_TRUE(writeBytes(path, c.content));
         QString error;
         EXPECT_FALSE(plat::rotateJpegLossless(path, 1, &error)) << c.name;
         EXPECT_FALSE(error.isEmpty()) << c.name;
-        EXPECT_EQ(readFile(path), c.content) << c.name;
+        EXPECT_EQ(readBytes(path), c.content) << c.name;
     }
     QString error;
     EXPECT_FALSE(plat::rotateJpegLossless(dir.filePath("missing.jpg"), 1, &error));
@@ -275,18 +267,18 @@ TEST(JpegLossless, WholeTurnsLeaveTheFileAlone)
     QTemporaryDir dir;
     const QString path = dir.filePath("photo.jpg");
     const QByteArray original = withMetadata(encodeJpeg(cornerImage(96, 64)), 6);
-    ASSERT_TRUE(writeFile(path, original));
+    ASSERT_TRUE(writeBytes(path, original));
     EXPECT_TRUE(plat::rotateJpegLossless(path, 4));
     EXPECT_TRUE(plat::rotateJpegLossless(path, 0));
-    EXPECT_EQ(readFile(path), original);
+    EXPECT_EQ(readBytes(path), original);
 }
 
 TEST(JpegLossless, RecognisesJpegFilesByContent)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(writeFile(dir.filePath("a.png"), encodeJpeg(cornerImage(32, 32))));
-    ASSERT_TRUE(writeFile(dir.filePath("b.jpg"), "not a jpeg"));
-    ASSERT_TRUE(writeFile(dir.filePath("c.jpg"), QByteArray()));
+    ASSERT_TRUE(writeBytes(dir.filePath("a.png"), encodeJpeg(cornerImage(32, 32))));
+    ASSERT_TRUE(writeBytes(dir.filePath("b.jpg"), "not a jpeg"));
+    ASSERT_TRUE(writeBytes(dir.filePath("c.jpg"), QByteArray()));
     EXPECT_TRUE(plat::isJpegFile(dir.filePath("a.png")));
     EXPECT_FALSE(plat::isJpegFile(dir.filePath("b.jpg")));
     EXPECT_FALSE(plat::isJpegFile(dir.filePath("c.jpg")));

@@ -2,6 +2,7 @@
 // nothing left behind on discard, permissions and owners as a save keeps them,
 // and the order of commits deciding which content remains.
 #include "platform/staged_file.h"
+#include "tests/support/file_checks.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,31 +15,10 @@
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-// The mode bits (Qt's permissions add what root may do anyway).
-unsigned modeOf(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
-}
-
-QStringList entries(const QTemporaryDir& dir)
-{
-    QStringList list = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    list.sort();
-    return list;
-}
+using testing_support::folderEntries;
+using testing_support::modeBits;
+using testing_support::readBytes;
+using testing_support::writeBytes;
 
 TEST(StagedFile, TheTargetAppearsOnlyOnCommit)
 {
@@ -48,12 +28,12 @@ TEST(StagedFile, TheTargetAppearsOnlyOnCommit)
     plat::StagedFile staged = plat::StagedFile::fromBytes(target, "new", &error);
     ASSERT_TRUE(staged.valid()) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
-    ASSERT_EQ(entries(dir).size(), 1);
-    EXPECT_TRUE(entries(dir).first().startsWith(QStringLiteral("out.jpg."))); // outside every photo mask
+    ASSERT_EQ(folderEntries(dir.path()).size(), 1);
+    EXPECT_TRUE(folderEntries(dir.path()).first().startsWith(QStringLiteral("out.jpg."))); // outside every photo mask
 
     ASSERT_TRUE(staged.commit(&error)) << error.toStdString();
-    EXPECT_EQ(readFile(target), "new");
-    EXPECT_EQ(entries(dir), QStringList{QStringLiteral("out.jpg")});
+    EXPECT_EQ(readBytes(target), "new");
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("out.jpg")});
     EXPECT_FALSE(staged.valid());
 }
 
@@ -61,17 +41,17 @@ TEST(StagedFile, NotCommittedLeavesNothing)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath("out.jpg");
-    ASSERT_TRUE(writeFile(target, "old"));
+    ASSERT_TRUE(writeBytes(target, "old"));
     {
         plat::StagedFile kept = plat::StagedFile::fromBytes(target, "dropped");
         plat::StagedFile discarded = plat::StagedFile::fromCopy(target, dir.filePath("copy.jpg"));
         ASSERT_TRUE(kept.valid());
         ASSERT_TRUE(discarded.valid());
         discarded.discard();
-        EXPECT_EQ(entries(dir).size(), 2); // out.jpg and kept's temporary file
+        EXPECT_EQ(folderEntries(dir.path()).size(), 2); // out.jpg and kept's temporary file
     }
-    EXPECT_EQ(entries(dir), QStringList{QStringLiteral("out.jpg")});
-    EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("out.jpg")});
+    EXPECT_EQ(readBytes(target), "old");
 }
 
 TEST(StagedFile, PermissionsOfNewExistingAndCopiedTargets)
@@ -79,27 +59,27 @@ TEST(StagedFile, PermissionsOfNewExistingAndCopiedTargets)
     QTemporaryDir dir;
     // An existing target keeps its mode.
     const QString existing = dir.filePath("existing.jpg");
-    ASSERT_TRUE(writeFile(existing, "old"));
+    ASSERT_TRUE(writeBytes(existing, "old"));
     ASSERT_TRUE(QFile::setPermissions(existing, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     plat::StagedFile a = plat::StagedFile::fromBytes(existing, "new");
     ASSERT_TRUE(a.commit());
-    EXPECT_EQ(modeOf(existing), 0640u);
-    EXPECT_EQ(readFile(existing), "new");
+    EXPECT_EQ(modeBits(existing), 0640u);
+    EXPECT_EQ(readBytes(existing), "new");
 
     // A copy takes its source's mode, a new file the usual one.
     const QString source = dir.filePath("source.tif");
-    ASSERT_TRUE(writeFile(source, QByteArray(3 << 20, 's'))); // more than one copy chunk
+    ASSERT_TRUE(writeBytes(source, QByteArray(3 << 20, 's'))); // more than one copy chunk
     ASSERT_TRUE(QFile::setPermissions(source, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     plat::StagedFile b = plat::StagedFile::fromCopy(source, dir.filePath("copy.tif"));
     ASSERT_TRUE(b.commit());
-    EXPECT_EQ(modeOf(dir.filePath("copy.tif")), 0444u); // also when root makes the copy
-    EXPECT_EQ(readFile(dir.filePath("copy.tif")), readFile(source));
+    EXPECT_EQ(modeBits(dir.filePath("copy.tif")), 0444u); // also when root makes the copy
+    EXPECT_EQ(readBytes(dir.filePath("copy.tif")), readBytes(source));
 
     plat::StagedFile c = plat::StagedFile::fromBytes(dir.filePath("fresh.jpg"), "x");
     ASSERT_TRUE(c.commit());
     const mode_t mask = ::umask(022);
     ::umask(mask);
-    EXPECT_EQ(modeOf(dir.filePath("fresh.jpg")), 0666u & ~mask);
+    EXPECT_EQ(modeBits(dir.filePath("fresh.jpg")), 0666u & ~mask);
 }
 
 TEST(StagedFile, TheLastCommitRemains)
@@ -110,8 +90,8 @@ TEST(StagedFile, TheLastCommitRemains)
     plat::StagedFile second = plat::StagedFile::fromBytes(target, "second");
     ASSERT_TRUE(first.commit());
     ASSERT_TRUE(second.commit());
-    EXPECT_EQ(readFile(target), "second");
-    EXPECT_EQ(entries(dir), QStringList{QStringLiteral("same.jpg")});
+    EXPECT_EQ(readBytes(target), "second");
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("same.jpg")});
 }
 
 TEST(StagedFile, FailuresLeaveTheTargetAndNoTemporaryFile)
@@ -126,12 +106,12 @@ TEST(StagedFile, FailuresLeaveTheTargetAndNoTemporaryFile)
     EXPECT_FALSE(staged.commit(&error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_EQ(entries(dir), QStringList{QStringLiteral("taken.jpg")});
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("taken.jpg")});
 
     // No folder to stage in; an unreadable source.
     EXPECT_FALSE(plat::StagedFile::fromBytes(dir.filePath("missing/out.jpg"), "x", &error).valid());
     EXPECT_FALSE(plat::StagedFile::fromCopy(dir.filePath("nothing.jpg"), dir.filePath("out.jpg"), &error).valid());
-    EXPECT_EQ(entries(dir), QStringList{QStringLiteral("taken.jpg")});
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("taken.jpg")});
 }
 
 // A photo reached through a symbolic link: the link stays, the photo changes.
@@ -139,14 +119,14 @@ TEST(StagedFile, ALinkStaysALink)
 {
     QTemporaryDir dir;
     const QString real = dir.filePath("real.jpg");
-    ASSERT_TRUE(writeFile(real, "old"));
+    ASSERT_TRUE(writeBytes(real, "old"));
     const QString link = dir.filePath("link.jpg");
     ASSERT_TRUE(QFile::link(real, link));
     plat::StagedFile staged = plat::StagedFile::fromBytes(link, "new");
     ASSERT_TRUE(staged.commit());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(readFile(real), "new");
-    EXPECT_EQ(entries(dir), (QStringList{"link.jpg", "real.jpg"}));
+    EXPECT_EQ(readBytes(real), "new");
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{"link.jpg", "real.jpg"}));
 }
 
 } // namespace

@@ -319,18 +319,6 @@ QByteArray damagedExifJpeg(ExifDamage damage, const PhotoRecipe& recipe)
     return d;
 }
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 QImage storedPixels(const QString& path)
 {
     QImageReader reader(path);

@@ -8,6 +8,7 @@
 #include "platform/metadata/gps.h"
 #include "platform/metadata/iptc.h"
 #include "platform/metadata/resolution.h"
+#include "tests/support/file_checks.h" // readBytes, writeBytes
 
 #include <QByteArray>
 #include <QColor>
@@ -81,9 +82,6 @@ enum class ExifDamage {
 // with its EXIF block damaged that way. Empty (and the test failed) when the
 // photo has no EXIF block to damage.
 QByteArray damagedExifJpeg(ExifDamage damage, const PhotoRecipe& recipe);
-
-QByteArray readBytes(const QString& path);
-[[nodiscard]] bool writeBytes(const QString& path, const QByteArray& bytes);
 
 // The stored pixels (no orientation applied, no colour space attached), as
 // RGB32: for comparing the picture before and after a metadata write.

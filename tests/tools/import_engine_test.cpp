@@ -4,8 +4,8 @@
 #include "platform/verified_copy.h"
 #include "tools/import/ImportCopier.h"
 #include "tools/import/ImportPlan.h"
+#include "tests/support/file_checks.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,15 +22,7 @@ using namespace import;
 
 namespace {
 
-QByteArray digest(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(&f);
-    return h.result();
-}
+using testing_support::fileDigest;
 
 class ImportEngine : public ::testing::Test {
 protected:
@@ -91,7 +83,7 @@ TEST_F(ImportEngine, CopyKeepsEveryByteAndTimeAndTheSources)
                               file(QStringLiteral("grande.dng"), (9 << 20) + 17)}; // more than two chunks
     QList<QByteArray> sums;
     for (const QString& s : sources)
-        sums << digest(s);
+        sums << fileDigest(s);
     const ImportPlan plan = planImport(sources, dst, false);
     EXPECT_EQ(plan.totalBytes, 300000 + 0 + 1 + (9 << 20) + 17);
     EXPECT_EQ(checkPlan(plan).problem, PlanProblem::None);
@@ -102,7 +94,7 @@ TEST_F(ImportEngine, CopyKeepsEveryByteAndTimeAndTheSources)
     EXPECT_EQ(r.bytes, plan.totalBytes);
     for (int i = 0; i < sources.size(); ++i) {
         const QString target = dst + QLatin1Char('/') + QFileInfo(sources[i]).fileName();
-        EXPECT_EQ(digest(target), sums[i]) << target.toStdString();
+        EXPECT_EQ(fileDigest(target), sums[i]) << target.toStdString();
         EXPECT_EQ(mtimeNs(target), mtimeNs(sources[i])) << target.toStdString();
         EXPECT_TRUE(QFileInfo::exists(sources[i]));
     }
@@ -113,14 +105,14 @@ TEST_F(ImportEngine, CopyKeepsEveryByteAndTimeAndTheSources)
 TEST_F(ImportEngine, MoveDeletesEachSourceOnlyAfterItsCopy)
 {
     const QStringList sources{file(QStringLiteral("a.jpg"), 5000), file(QStringLiteral("b.JPG"), 70000)};
-    const QList<QByteArray> sums{digest(sources[0]), digest(sources[1])};
+    const QList<QByteArray> sums{fileDigest(sources[0]), fileDigest(sources[1])};
     const ImportResult r = run(planImport(sources, dst + QLatin1Char('/'), true));
     EXPECT_EQ(r.end, ImportEnd::Completed);
     EXPECT_EQ(r.done, 2);
     EXPECT_FALSE(QFileInfo::exists(sources[0]));
     EXPECT_FALSE(QFileInfo::exists(sources[1]));
-    EXPECT_EQ(digest(dst + QStringLiteral("/a.jpg")), sums[0]);
-    EXPECT_EQ(digest(dst + QStringLiteral("/b.JPG")), sums[1]);
+    EXPECT_EQ(fileDigest(dst + QStringLiteral("/a.jpg")), sums[0]);
+    EXPECT_EQ(fileDigest(dst + QStringLiteral("/b.JPG")), sums[1]);
 }
 
 TEST_F(ImportEngine, ExistingTargetIsReplaced)
@@ -131,20 +123,20 @@ TEST_F(ImportEngine, ExistingTargetIsReplaced)
     old.write("old");
     old.close();
     EXPECT_EQ(run(planImport({a}, dst, false)).end, ImportEnd::Completed);
-    EXPECT_EQ(digest(dst + QStringLiteral("/a.jpg")), digest(a));
+    EXPECT_EQ(fileDigest(dst + QStringLiteral("/a.jpg")), fileDigest(a));
 }
 
 TEST_F(ImportEngine, SameFolderIsRefusedAndNothingIsTouched)
 {
     const QString a = file(QStringLiteral("a.jpg"), 4000);
-    const QByteArray before = digest(a);
+    const QByteArray before = fileDigest(a);
     const PlanCheck check = checkPlan(planImport({a}, src, true));
     EXPECT_EQ(check.problem, PlanProblem::SameFile);
     EXPECT_EQ(check.files, QStringList{a});
     // The engine refuses on its own too, and never deletes.
     const ImportResult r = run(planImport({a}, src, true));
     EXPECT_EQ(r.end, ImportEnd::CopyFailed);
-    EXPECT_EQ(digest(a), before);
+    EXPECT_EQ(fileDigest(a), before);
     EXPECT_TRUE(leftovers(src).isEmpty());
 }
 
@@ -218,7 +210,7 @@ TEST_F(ImportEngine, ReadOnlySourceInAMoveIsCopiedAndKeptAndTheRestWaits)
     EXPECT_EQ(r.failedIndex, 0);
     EXPECT_EQ(r.done, 0);
     EXPECT_TRUE(QFileInfo::exists(a));
-    EXPECT_EQ(digest(dst + QStringLiteral("/a.jpg")), digest(a));
+    EXPECT_EQ(fileDigest(dst + QStringLiteral("/a.jpg")), fileDigest(a));
     EXPECT_TRUE(QFileInfo::exists(b));
     EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/b.jpg")));
 }

@@ -21,17 +21,9 @@
 
 namespace {
 
-constexpr int kRounds = 6;
+using testing_support::fileDigest;
 
-QByteArray digest(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(&f);
-    return h.result();
-}
+constexpr int kRounds = 6;
 
 // Runs the child; with killAfterMs >= 0 kills it that long after it said it started.
 // Returns how long it ran after starting.
@@ -90,7 +82,7 @@ TEST(KillDuringWatermark, EveryOriginalStaysWholeAndDecodable)
     }
     QMap<QString, QByteArray> original;
     for (const QString& name : QDir(pristine).entryList(QDir::Files))
-        original[name] = digest(pristine + QLatin1Char('/') + name);
+        original[name] = fileDigest(pristine + QLatin1Char('/') + name);
 
     auto freshCopy = [&](int round) {
         const QString folder = root.filePath(QStringLiteral("round%1").arg(round));
@@ -120,7 +112,7 @@ TEST(KillDuringWatermark, EveryOriginalStaysWholeAndDecodable)
             ASSERT_TRUE(QFileInfo::exists(path));
             const QByteArray bytes = testing_support::readBytes(path);
             ASSERT_TRUE(bytes.endsWith(QByteArray("\xFF\xD9", 2))) << "cut off";
-            if (digest(path) == it.value()) {
+            if (fileDigest(path) == it.value()) {
                 ++untouchedSeen;
                 continue;
             }
@@ -187,10 +179,10 @@ TEST(KillDuringMovingImport, EveryPhotoIsWholeAtItsSourceItsDestinationOrBoth)
             const bool inSource = QFileInfo::exists(atSource), inTarget = QFileInfo::exists(atTarget);
             ASSERT_TRUE(inSource || inTarget) << "photo lost";
             if (inSource) {
-                EXPECT_EQ(digest(atSource), it.value()) << "source damaged";
+                EXPECT_EQ(fileDigest(atSource), it.value()) << "source damaged";
             }
             if (inTarget) {
-                EXPECT_EQ(digest(atTarget), it.value()) << "copy damaged";
+                EXPECT_EQ(fileDigest(atTarget), it.value()) << "copy damaged";
             }
             if (inTarget && !inSource)
                 ++movedSeen;

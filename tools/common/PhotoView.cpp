@@ -1,5 +1,7 @@
 #include "tools/common/PhotoView.h"
 
+#include "tools/common/ViewPlacement.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -97,10 +99,7 @@ void PhotoView::clampOffset()
 {
     if (image_.isNull())
         return;
-    const double w = image_.width() * scale_, h = image_.height() * scale_;
-    // Smaller than the widget: centred. Larger: no empty band at an edge.
-    offset_.setX(w <= width() ? (width() - w) / 2.0 : std::clamp(offset_.x(), width() - w, 0.0));
-    offset_.setY(h <= height() ? (height() - h) / 2.0 : std::clamp(offset_.y(), height() - h, 0.0));
+    offset_ = placedInView(offset_, QSizeF(image_.width() * scale_, image_.height() * scale_), size());
 }
 
 QRectF PhotoView::imageRectInWidget() const

@@ -1,5 +1,6 @@
 #include "tools/export/ExportJob.h"
 
+#include "platform/posix_io.h"
 #include "platform/thread_pools.h"
 
 #include <QCoreApplication>
@@ -161,7 +162,7 @@ void ExportJob::end(State state)
         for (int i = 0; i < next_; ++i)
             folders.insert(QFileInfo(items_[i].target).absolutePath());
         for (const QString& folder : folders)
-            plat::StagedFile::syncFolder(folder);
+            plat::syncFolder(folder);
     }
 }
 

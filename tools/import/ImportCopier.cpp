@@ -1,10 +1,10 @@
 #include "tools/import/ImportCopier.h"
 
+#include "platform/posix_io.h"
+#include "platform/signal_wait.h"
 #include "platform/verified_copy.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <condition_variable>
 #include <deque>
@@ -247,15 +247,7 @@ bool Copier::waitForFinished(int timeoutMs)
 {
     if (!running_)
         return true;
-    QEventLoop loop;
-    connect(this, &Copier::finished, &loop, &QEventLoop::quit);
-    QTimer timer;
-    if (timeoutMs >= 0) {
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(timeoutMs);
-    }
-    loop.exec();
+    plat::waitForSignal(this, &Copier::finished, timeoutMs);
     return !running_;
 }
 

@@ -1,22 +1,10 @@
 #include "tools/iptc/IptcFields.h"
 
+#include "platform/file_kinds.h"
+
 #include <QFile>
 
 namespace iptc_editor {
-namespace {
-
-// What the file holds, by its first bytes (a JPEG starts with FF D8 FF).
-bool holdsJpeg(const QString& path, bool* exists)
-{
-    QFile file(path);
-    *exists = file.exists();
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(3);
-    return head.size() == 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
-}
-
-} // namespace
 
 std::optional<FieldTexts> readFields(const QString& path)
 {
@@ -54,9 +42,8 @@ meta::WriteResult writeFields(const QString& path, const FieldTexts& texts)
 {
     if (meta::WriteResult checked = checkFields(texts); !checked.ok())
         return checked;
-    bool exists = false;
-    if (!holdsJpeg(path, &exists)) {
-        if (!exists)
+    if (!plat::isJpegFile(path)) {
+        if (!QFile::exists(path))
             return {meta::WriteStatus::Missing, QStringLiteral("%1 does not exist").arg(path)};
         return {meta::WriteStatus::UnsupportedFormat, QStringLiteral("%1 is not a JPEG file").arg(path)};
     }

@@ -2,13 +2,14 @@
 
 #include "platform/exif_orientation.h"
 #include "platform/file_kinds.h"
+#include "platform/imaging/image_depth.h"
 #include "platform/thumbgrid/image_fit.h"
 #include "platform/thumbgrid/psd_thumbnail.h"
 #include "platform/thumbgrid/raw_thumbnail.h"
+#include "platform/turbojpeg_support.h"
 
 #include <QFile>
 #include <QImageReader>
-#include <QSysInfo>
 
 #include <libraw/libraw.h>
 #include <turbojpeg.h>
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <vector>
 
 namespace review {
 
@@ -46,44 +46,17 @@ QImage fitInto(const QImage& image, QSize box)
 
 // ---- JPEG through libjpeg-turbo ----
 
-struct TjDeleter {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-
-tjhandle threadDecompressor()
+// Nearly covering is enough: a picture a few per cent smaller than the view
+// is shown as it is, and the next larger scale would cost far more to decode.
+QSize nearlyCoveringScale(int width, int height, QSize need)
 {
-    thread_local std::unique_ptr<void, TjDeleter> handle(tjInitDecompress());
-    return handle.get();
-}
-
-// The smallest DCT-scaled size of width x height that reaches `need`, or
-// nearly: a picture a few per cent smaller than the view is shown as it is,
-// and the next larger scale would cost far more to decode.
-QSize coveringScale(int width, int height, QSize need)
-{
-    need = QSize(need.width() * 9 / 10, need.height() * 9 / 10);
-    int count = 0;
-    const tjscalingfactor* factors = tjGetScalingFactors(&count);
-    std::vector<tjscalingfactor> down;
-    for (int i = 0; i < count; ++i)
-        if (factors[i].num <= factors[i].denom)
-            down.push_back(factors[i]);
-    std::sort(down.begin(), down.end(), [](const tjscalingfactor& a, const tjscalingfactor& b) {
-        return a.num * b.denom < b.num * a.denom;
-    });
-    for (const tjscalingfactor& f : down) {
-        const int w = TJSCALED(width, f);
-        const int h = TJSCALED(height, f);
-        if (w >= need.width() && h >= need.height())
-            return {w, h};
-    }
-    return {width, height};
+    return plat::coveringScaledSize({width, height}, QSize(need.width() * 9 / 10, need.height() * 9 / 10));
 }
 
 DecodedPhoto jpegFromBytes(const unsigned char* data, std::size_t size, QSize box)
 {
     DecodedPhoto out;
-    tjhandle tj = threadDecompressor();
+    tjhandle tj = plat::threadDecompressor();
     if (!tj || !data || size < 4)
         return out;
     auto* src = const_cast<unsigned char*>(data); // the 2.1 interface takes a non-const pointer
@@ -95,13 +68,12 @@ DecodedPhoto jpegFromBytes(const unsigned char* data, std::size_t size, QSize bo
 
     const int orientation = plat::exifOrientationFromBytes(data, size);
     const QSize storedBox = swapsAxes(orientation) ? box.transposed() : box;
-    const QSize scaled = coveringScale(width, height, fittedSize({width, height}, storedBox));
+    const QSize scaled = nearlyCoveringScale(width, height, fittedSize({width, height}, storedBox));
     QImage image(scaled, QImage::Format_RGB32);
     if (image.isNull())
         return out;
-    const int format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
     if (tjDecompress2(tj, src, static_cast<unsigned long>(size), image.bits(), scaled.width(),
-                      int(image.bytesPerLine()), scaled.height(), format, 0)
+                      int(image.bytesPerLine()), scaled.height(), plat::rgb32PixelFormat(), 0)
             != 0
         && tjGetErrorCode(tj) != TJERR_WARNING) // a cut-off file still shows what it holds
         return out;
@@ -130,32 +102,6 @@ DecodedPhoto jpegFile(const QString& path, QSize box)
 
 // ---- Qt's readers (TIFF, PNG, CMYK JPEG, ...) ----
 
-int bitsOf(QImage::Format format)
-{
-    switch (format) {
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64:
-    case QImage::Format_RGBA64_Premultiplied:
-    case QImage::Format_Grayscale16:
-        return 16;
-    case QImage::Format_RGBX16FPx4:
-    case QImage::Format_RGBA16FPx4:
-    case QImage::Format_RGBA16FPx4_Premultiplied:
-        return 16;
-    case QImage::Format_RGBX32FPx4:
-    case QImage::Format_RGBA32FPx4:
-    case QImage::Format_RGBA32FPx4_Premultiplied:
-        return 32;
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-        return 1;
-    case QImage::Format_Invalid:
-        return 0;
-    default:
-        return 8;
-    }
-}
-
 DecodedPhoto viaQt(const QString& path, QSize box, const QByteArray& format = {})
 {
     DecodedPhoto out;
@@ -166,7 +112,7 @@ DecodedPhoto viaQt(const QString& path, QSize box, const QByteArray& format = {}
     if (stored.isValid() && tooLarge(stored.width(), stored.height()))
         return out;
     const bool swaps = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    const int bits = bitsOf(reader.imageFormat());
+    const int bits = plat::bitsPerChannel(reader.imageFormat());
     if (stored.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         const QSize target = fittedSize(stored, swaps ? box.transposed() : box);
         if (!target.isEmpty() && target != stored)
@@ -177,7 +123,7 @@ DecodedPhoto viaQt(const QString& path, QSize box, const QByteArray& format = {}
         return out;
     out.image = fitInto(image, box);
     out.originalSize = stored.isValid() ? (swaps ? stored.transposed() : stored) : image.size();
-    out.bitsPerSample = bits ? bits : bitsOf(image.format());
+    out.bitsPerSample = bits ? bits : plat::bitsPerChannel(image.format());
     return out;
 }
 
@@ -255,15 +201,6 @@ DecodedPhoto rawFile(const QString& path, QSize box)
     return out;
 }
 
-bool startsLikeJpeg(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(3);
-    return head.size() == 3 && quint8(head[0]) == 0xFF && quint8(head[1]) == 0xD8 && quint8(head[2]) == 0xFF;
-}
-
 } // namespace
 
 QSize boundedBox(QSize box)
@@ -305,7 +242,7 @@ DecodedPhoto decodeForReview(const QString& path, QSize box)
     case plat::FileKind::Other:
         break;
     }
-    if (startsLikeJpeg(path)) {
+    if (plat::isJpegFile(path)) {
         DecodedPhoto photo = jpegFile(path, box);
         if (photo.ok())
             return photo;

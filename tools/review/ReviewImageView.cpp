@@ -1,6 +1,7 @@
 #include "tools/review/ReviewImageView.h"
 
 #include "platform/histogram.h"
+#include "tools/common/ViewPlacement.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -141,11 +142,7 @@ void ImageView::setDetail(const QImage& upright)
 
 void ImageView::keepInView()
 {
-    const double w = shown_.width() * zoom_;
-    const double h = shown_.height() * zoom_;
-    // A picture smaller than the view is centred; a larger one may not leave a gap at an edge.
-    offset_.setX(w <= width() ? (width() - w) / 2.0 : std::clamp(offset_.x(), width() - w, 0.0));
-    offset_.setY(h <= height() ? (height() - h) / 2.0 : std::clamp(offset_.y(), height() - h, 0.0));
+    offset_ = placedInView(offset_, QSizeF(shown_.width() * zoom_, shown_.height() * zoom_), size());
 }
 
 void ImageView::rotate(int quarterTurnsClockwise)

@@ -1,12 +1,11 @@
 #include "tools/watermark/WatermarkBatch.h"
 
+#include "platform/signal_wait.h"
 #include "platform/thread_pools.h"
 #include "tools/watermark/MemoryGate.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <atomic>
 #include <condition_variable>
@@ -153,15 +152,7 @@ bool Batch::waitForFinished(int timeoutMs)
 {
     if (!running_)
         return true;
-    QEventLoop loop;
-    connect(this, &Batch::finished, &loop, &QEventLoop::quit);
-    QTimer timer;
-    if (timeoutMs >= 0) {
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(timeoutMs);
-    }
-    loop.exec();
+    plat::waitForSignal(this, &Batch::finished, timeoutMs);
     return !running_;
 }
 

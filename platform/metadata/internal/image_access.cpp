@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/metadata/internal/jpeg_head.h"
+#include "platform/posix_io.h"
 #include "platform/staged_file.h"
 
 #include <QFile>
@@ -130,36 +131,40 @@ WriteResult checkWritable(const QString& path)
 
 namespace {
 
-// A JPEG's metadata lives in its head: only the head goes through Exiv2, and
-// the new file is that new head followed by the old file's picture data,
-// copied without passing through memory. Same checks and atomic replacement
-// as the whole-file way.
-WriteResult rewriteJpegHead(const QString& path, const JpegHead& head, const Edit& edit, const Finish& finish)
+// Runs `edit` on the metadata in `original` (a whole file, or a JPEG's head)
+// and gives the new bytes in *rewritten. *changed is false (and nothing is
+// given) when the edit left everything as it was. Only the kinds of file
+// metadata is written into are taken; with `jpegOnly`, only JPEG.
+WriteResult rewriteBytes(const QString& path, const QByteArray& original, bool jpegOnly, const Edit& edit,
+                         const Finish& finish, QByteArray* rewritten, bool* changed)
 {
-    QByteArray rewritten;
+    *changed = false;
     try {
         const Session session;
         ImagePtr image;
         try {
-            image = openBytes(head.bytes);
+            image = openBytes(original);
         } catch (const std::exception& error) {
             return failure(readFailureStatus(error), QStringLiteral("cannot read the metadata of %1: %2").arg(path, errorText(error)));
         }
         const WritableKind kind = writableKind(*image, path);
-        if (kind != WritableKind::Jpeg)
+        if (kind == WritableKind::None || (jpegOnly && kind != WritableKind::Jpeg))
             return failure(WriteStatus::UnsupportedFormat,
                            QStringLiteral("%1: metadata is not written into %2 files").arg(path, QString::fromStdString(image->mimeType())));
+        // The XMP packet is written back as read unless an edit changes the XMP.
         image->writeXmpFromPacket(true);
-        bool changed = true;
-        if (WriteResult edited = edit(*image, kind, &changed); !edited.ok())
-            return edited;
-        if (!changed)
+        bool edited = true;
+        if (WriteResult result = edit(*image, kind, &edited); !result.ok())
+            return result;
+        if (!edited)
             return {};
+        *changed = true;
         image->writeMetadata();
-        rewritten = imageBytes(*image);
+        *rewritten = imageBytes(*image);
         if (finish)
-            finish(rewritten, kind);
-        openBytes(rewritten);
+            finish(*rewritten, kind);
+        // Never put a file in place that Exiv2 itself cannot read back.
+        openBytes(*rewritten);
     } catch (const Exiv2::AnyError& error) {
         const WriteStatus status = error.code() == Exiv2::kerTooLargeJpegSegment ? WriteStatus::BadValue : WriteStatus::Damaged;
         return failure(status, QStringLiteral("cannot write the metadata of %1: %2").arg(path, errorText(error)));
@@ -168,6 +173,20 @@ WriteResult rewriteJpegHead(const QString& path, const JpegHead& head, const Edi
     } catch (...) {
         return failure(WriteStatus::Damaged, QStringLiteral("cannot write the metadata of %1").arg(path));
     }
+    return {};
+}
+
+// A JPEG's metadata lives in its head: only the head goes through Exiv2, and
+// the new file is that new head followed by the old file's picture data,
+// copied without passing through memory. Same checks and atomic replacement
+// as the whole-file way.
+WriteResult rewriteJpegHead(const QString& path, const JpegHead& head, const Edit& edit, const Finish& finish)
+{
+    QByteArray rewritten;
+    bool changed = false;
+    if (WriteResult result = rewriteBytes(path, head.bytes, true, edit, finish, &rewritten, &changed);
+        !result.ok() || !changed)
+        return result;
     // Exiv2 copies everything from the scan's marker on as it was: the new head
     // must end with the old SOS segment, or the picture data would not follow it.
     const QByteArray sos = head.bytes.mid(head.sosStart);
@@ -177,7 +196,7 @@ WriteResult rewriteJpegHead(const QString& path, const JpegHead& head, const Edi
     plat::StagedFile staged = plat::StagedFile::fromHeadAndTail(path, rewritten, path, head.bytes.size(), &error);
     if (!staged.valid() || !staged.commit(&error))
         return failure(WriteStatus::WriteFailed, error);
-    plat::StagedFile::syncFolder(QFileInfo(path).absolutePath());
+    plat::syncFolder(QFileInfo(path).absolutePath());
     return {};
 }
 
@@ -196,39 +215,10 @@ WriteResult rewriteFile(const QString& path, const Edit& edit, const Finish& fin
     file.close();
 
     QByteArray rewritten;
-    try {
-        const Session session;
-        ImagePtr image;
-        try {
-            image = openBytes(original);
-        } catch (const std::exception& error) {
-            return failure(readFailureStatus(error), QStringLiteral("cannot read the metadata of %1: %2").arg(path, errorText(error)));
-        }
-        const WritableKind kind = writableKind(*image, path);
-        if (kind == WritableKind::None)
-            return failure(WriteStatus::UnsupportedFormat,
-                           QStringLiteral("%1: metadata is not written into %2 files").arg(path, QString::fromStdString(image->mimeType())));
-        // The XMP packet is written back as read unless an edit changes the XMP.
-        image->writeXmpFromPacket(true);
-        bool changed = true;
-        if (WriteResult edited = edit(*image, kind, &changed); !edited.ok())
-            return edited;
-        if (!changed)
-            return {};
-        image->writeMetadata();
-        rewritten = imageBytes(*image);
-        if (finish)
-            finish(rewritten, kind);
-        // Never put a file in place that Exiv2 itself cannot read back.
-        openBytes(rewritten);
-    } catch (const Exiv2::AnyError& error) {
-        const WriteStatus status = error.code() == Exiv2::kerTooLargeJpegSegment ? WriteStatus::BadValue : WriteStatus::Damaged;
-        return failure(status, QStringLiteral("cannot write the metadata of %1: %2").arg(path, errorText(error)));
-    } catch (const std::exception& error) {
-        return failure(WriteStatus::Damaged, QStringLiteral("cannot write the metadata of %1: %2").arg(path, errorText(error)));
-    } catch (...) {
-        return failure(WriteStatus::Damaged, QStringLiteral("cannot write the metadata of %1").arg(path));
-    }
+    bool changed = false;
+    if (WriteResult result = rewriteBytes(path, original, false, edit, finish, &rewritten, &changed);
+        !result.ok() || !changed)
+        return result;
     if (rewritten.isEmpty())
         return failure(WriteStatus::WriteFailed, QStringLiteral("%1: nothing to write").arg(path));
     QString error;

@@ -1,0 +1,83 @@
+# shellcheck shell=bash
+# Running the real program in a sandbox on a virtual X display: what the
+# end-to-end checks (run by ctest) and the display benches share. Sourced,
+# never run; the functions for the display side are sourced again inside the
+# shell that runs there (source "$ORV_SANDBOX_LIB").
+
+ORV_SANDBOX_LIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")"
+export ORV_SANDBOX_LIB
+
+# Exits 77 (ctest's "skipped") when one of the commands is not installed.
+require_commands() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "skipped: $tool is not installed"
+      exit 77
+    fi
+  done
+}
+
+# The program a check was given, or the build's.
+program_path() {
+  echo "${1:-$(cd "$(dirname "$ORV_SANDBOX_LIB")/../.." && pwd)/build/bin/orvinta}"
+}
+
+# Exits 1 unless PROG is a program with its settings database beside it.
+require_program() {
+  if [ ! -x "$1" ] || [ ! -f "$(dirname "$1")/QXConfig.db" ]; then
+    echo "no program (or no QXConfig.db beside it) at $1"
+    exit 1
+  fi
+}
+
+# A fresh folder $work (removed at exit) holding a private home, settings,
+# temporary and runtime folder; the settings database CONFIG_DB installed as
+# after the first run (no language question in the way of the keys). The
+# update exchange goes to a closed loopback port: nothing leaves the machine.
+#   enter_sandbox CONFIG_DB [MKTEMP_TEMPLATE]
+enter_sandbox() {
+  if [ $# -ge 2 ]; then work="$(mktemp -d "$2")"; else work="$(mktemp -d)"; fi
+  trap 'rm -rf "$work"' EXIT
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
+  export ORVINTA_UPDATE_URL="http://127.0.0.1:9/"
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME/QX64" "$TMPDIR" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  cp "$1" "$XDG_CONFIG_HOME/QX64/QXConfig.db"
+  sqlite3 "$XDG_CONFIG_HOME/QX64/QXConfig.db" "UPDATE configuracion SET primera_ejecucion='1'"
+}
+
+# Ends the script with the status of a `timeout` run, saying so when the time ran out.
+exit_status() {
+  [ "$1" -eq 124 ] && echo "timed out"
+  exit "$1"
+}
+
+# ---- on the display ----
+
+# Prints the main window's X id once it is on screen; fails after 20 s.
+wait_main_window() {
+  local win
+  for _ in $(seq 100); do
+    win="$(xdotool search --onlyvisible --name "^Orvinta 64 Bits" 2>/dev/null | head -n 1)"
+    [ -n "$win" ] && { echo "$win"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+# Prints the working catalogue's path once it holds ROWS rows; fails after
+# TRIES (100) looks PAUSE (0.2) seconds apart.
+#   wait_catalogue ROWS [TRIES] [PAUSE]
+wait_catalogue() {
+  local db
+  for _ in $(seq "${2:-100}"); do
+    db="$(find "$TMPDIR" -name "QXFileList-*" -type f 2>/dev/null | head -n 1)"
+    if [ -n "$db" ] && [ "$(sqlite3 "$db" "SELECT COUNT(*) FROM IndiceFicheros" 2>/dev/null)" = "$1" ]; then
+      echo "$db"
+      return 0
+    fi
+    sleep "${3:-0.2}"
+  done
+  return 1
+}
