@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMouseEvent>
 
 #include <sqlite3.h>
@@ -44,8 +45,13 @@ TForm7::~TForm7() = default;
 void TForm7::SetAlphaBlendValue(int value)
 {
     alpha_ = qBound(0, value, 255);
-    // The window's own opacity: what a compositing desktop shows.
+    // The window's own opacity: what a compositing desktop shows. The X
+    // property it becomes waits in the toolkit's output buffer until
+    // something else is drawn; a fade draws nothing else, so each step is
+    // sent on its way at once.
     setWindowOpacity(alpha_ / 255.0);
+    if (isVisible())
+        QGuiApplication::sync();
 }
 
 void TForm7::FormCreate()

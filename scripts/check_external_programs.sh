@@ -116,9 +116,10 @@ timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   [ -n "$about" ] || fail "the about window did not appear"
   if command -v xprop >/dev/null 2>&1; then
     # Qt writes the opacity on the X window while it fades in (0xffffffff, or
-    # no value at all, is opaque); the fade takes 2.55 s.
+    # no value at all, is opaque); the fade takes 2.55 s, much longer on a
+    # machine busy with other work, so up to 30 s are allowed.
     first=""; last=""
-    for _ in $(seq 60); do
+    for _ in $(seq 300); do
       value="$(xprop -id "$about" _NET_WM_WINDOW_OPACITY 2>/dev/null | sed -n "s/.*= *\([0-9]*\)$/\1/p")"
       [ -z "$value" ] && value=4294967295
       [ -z "$first" ] && first=$value

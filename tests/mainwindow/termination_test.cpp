@@ -3,6 +3,7 @@
 // are written, its exit code names the signal. Scratch files of a run that
 // was killed are removed by the next start.
 #include "tests/support/installed_config.h"
+#include "tests/support/photo_factory.h"
 #include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
@@ -57,11 +58,10 @@ protected:
         QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_TRUE(exec(config, "UPDATE configuracion SET primera_ejecucion='1', ultimo_directorio=''"));
         photos = root.path() + QStringLiteral("/photos");
-        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
-            QFile f(photos + QLatin1Char('/') + QLatin1String(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("x");
-        }
+        // Real photos: a file the program cannot read as a picture would bring a message box up.
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            ASSERT_TRUE(testing_support::writeBytes(photos + QLatin1Char('/') + QLatin1String(name),
+                                                    testing_support::photoBytes({})));
         temp = root.path() + QStringLiteral("/tmp/orvinta-") + QString::number(::geteuid());
         ASSERT_EQ(::mkdir(QFile::encodeName(temp).constData(), 0700), 0);
     }
