@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "services/Form6_MsgBox.h"
 #include "services/LabelCodes.h"
+#include "services/LanguageList.h"
 #include "services/SQLiteTraductor.h"
 #include "services/SettingsStore.h"
 #include "tools/Form3_Orvinta.h"
@@ -29,11 +30,6 @@ void mensajeError(const QString& text)
         Form6->MsgBox(QStringLiteral("Error"), text, TForm6::Error);
     else
         plat::dialogs().messageBox(nullptr, QStringLiteral("Error"), text, plat::MessageIcon::Error, QMessageBox::Ok);
-}
-
-void mensajeSistema(QWidget* parent, const QString& text)
-{
-    plat::dialogs().messageBox(parent, QStringLiteral("Atención"), text, plat::MessageIcon::Error, QMessageBox::Ok);
 }
 
 // As the statement helper tells a failed statement.
@@ -139,23 +135,9 @@ bool TForm2::Lista_Idiomas_ComboBox()
 {
     QComboBox* list = ui->ComboBox1;
     const QSignalBlocker quiet(list);
-    list->clear();
-
     // Read-only: a missing settings database is never created empty here.
-    QStringList names;
-    const DbResult read = store_->languages(&names);
-    if (read.error == DbError::Missing || read.error == DbError::Unreadable) {
-        std::fprintf(stderr, "No se puede abrir base de datos: %s\n", read.message.toLocal8Bit().constData());
-        mensajeSistema(this, QStringLiteral("Error al abrir base de datos"));
-        plat::ShowMessage(read.message);
+    if (!fillLanguageList(list, *store_, this))
         return false;
-    }
-    if (!read) {
-        std::fprintf(stderr, "SQL error: %s\n", read.message.toLocal8Bit().constData());
-        mensajeSistema(this, QStringLiteral("Error SQL"));
-        return false;
-    }
-    list->addItems(names);
 
     // The list always opens on its second entry; with a single language nothing is chosen.
     list->setCurrentIndex(1);

@@ -1,6 +1,7 @@
 #include "services/Form16_SeleccionLenguaje.h"
 
 #include "platform/dialogs.h"
+#include "services/LanguageList.h"
 #include "services/SQLiteTraductor.h"
 #include "services/SettingsStore.h"
 #include "ui_Form16_SeleccionLenguaje.h"
@@ -14,10 +15,7 @@ TForm16* Form16 = nullptr;
 namespace {
 
 // This window's messages are the system's, untranslated: the language is what is being chosen.
-void mensajeSistema(QWidget* parent, const QString& text)
-{
-    plat::dialogs().messageBox(parent, QStringLiteral("Atención"), text, plat::MessageIcon::Error, QMessageBox::Ok);
-}
+void mensajeSistema(QWidget* parent, const QString& text) { languageSystemMessage(parent, text); }
 
 // A failed write of the choice, as the statement helper tells one, then this window's own word.
 void informaEscritura(QWidget* parent, const DbResult& result)
@@ -46,23 +44,9 @@ TForm16::~TForm16() = default;
 bool TForm16::Lista_Idiomas_ComboBox()
 {
     QComboBox* list = ui->ComboBox1;
-    list->clear();
-
     // Read-only: a missing settings database is reported, never created empty.
-    QStringList names;
-    const DbResult read = store_->languages(&names);
-    if (read.error == DbError::Missing || read.error == DbError::Unreadable) {
-        std::fprintf(stderr, "No se puede abrir base de datos: %s\n", read.message.toLocal8Bit().constData());
-        mensajeSistema(this, QStringLiteral("Error al abrir base de datos"));
-        plat::ShowMessage(read.message);
+    if (!fillLanguageList(list, *store_, this))
         return false;
-    }
-    if (!read) {
-        std::fprintf(stderr, "SQL error: %s\n", read.message.toLocal8Bit().constData());
-        mensajeSistema(this, QStringLiteral("Error SQL"));
-        return false;
-    }
-    list->addItems(names);
     // The second language is offered first; a table of one language offers that one.
     list->setCurrentIndex(list->count() > 1 ? 1 : list->count() - 1);
     return true;
