@@ -188,6 +188,9 @@ std::vector<FilaTraduccion> construyeTabla()
         porNombre(v, "Label31", 1),
         ayuda(v, "Button12", 3, "Hint_Button2"), // the review window's EXIF button says the same
         ayuda(v, "CheckBox1", 1, "CheckBox1_Hint"),
+        // Our own hints of the folder panel's hide and show buttons
+        ayuda(v, "SpeedButton3", 1, "Hint_SpeedButton3"),
+        ayuda(v, "SpeedButton4", 1, "Hint_SpeedButton4"),
     });
 
     // ---- 2. Review window (its swatches say what the main window's say) ----
@@ -215,6 +218,13 @@ std::vector<FilaTraduccion> construyeTabla()
         // The hidden, disabled "GPS Info" speed button is not part of this
         // window, so its hint has no row; the GPS button's follows.
         ayuda(v, "Button3", 3, "Hint_Button3"),
+        // Our own words on the buttons and the stepping edges
+        porNombre(v, "Button7", 3),
+        porNombre(v, "Button6", 3),
+        porNombre(v, "Button1", 3),
+        porNombre(v, "Button8", 3),
+        ayuda(v, "SpeedButton2", 3, "Hint_SpeedButton2"),
+        ayuda(v, "SpeedButton1", 3, "Hint_SpeedButton1"),
     });
 
     // ---- 3. IPTC editor ----
@@ -225,11 +235,14 @@ std::vector<FilaTraduccion> construyeTabla()
         add({porNombre(v, name, 4)});
 
     // ---- 4. About window ----
-    add({titulo("TForm7", 7, "Caption")});
+    // The author lines are our own words.
+    add({titulo("TForm7", 7, "Caption"), porNombre("TForm7", "Label4", 7), porNombre("TForm7", "Label1", 7),
+         porNombre("TForm7", "Label5", 7)});
 
     // ---- 5. Colour filter window ----
     v = "TForm11";
-    add({titulo(v, 11, "Caption"), porNombre(v, "Label1", 11), porNombre(v, "Button1", 11)});
+    add({titulo(v, 11, "Caption"), porNombre(v, "Label1", 11), porNombre(v, "Button1", 11),
+         ayuda(v, "Button2", 11, "Hint_Button2")});
 
     // ---- 6. Options window ----
     v = "TForm2";
@@ -300,6 +313,10 @@ std::vector<FilaTraduccion> construyeTabla()
     v = "TForm19";
     add({titulo(v, 19, "Caption"), porNombre(v, "RadioButton1", 19), porNombre(v, "RadioButton2", 19),
          porNombre(v, "RadioButton3", 19)});
+    // Our own words on the channel buttons
+    add({porNombre(v, "Button1", 19), ayuda(v, "Button1", 19, "Hint_Button1"), ayuda(v, "Button2", 19, "Hint_Button2"),
+         ayuda(v, "Button3", 19, "Hint_Button3"), ayuda(v, "Button4", 19, "Hint_Button4"),
+         ayuda(v, "Button5", 19, "Hint_Button5")});
 
     // ---- 13. Import progress window ----
     v = "TForm25";
@@ -379,6 +396,7 @@ std::vector<FilaTraduccion> construyeTabla()
     add({titulo(v, 36, "Caption")});
     for (const char* name : {"Label2", "GroupBox2", "RadioButton1", "RadioButton2", "Label3", "Label4", "Label1", "Button1"})
         add({porNombre(v, name, 36)});
+    add({ayuda(v, "Button2", 36, "Hint_Button2")});
 
     return t;
 }

@@ -187,10 +187,10 @@ protected:
 TEST(TranslationTable, KeepsTheWindowsInOrderWithTheirRows)
 {
     const std::vector<std::pair<QString, int>> expected = {
-        {"TForm1", 108}, {"TForm3", 20}, {"TForm4", 16},  {"TForm7", 1},   {"TForm11", 3},
+        {"TForm1", 110}, {"TForm3", 26}, {"TForm4", 16},  {"TForm7", 4},   {"TForm11", 4},
         {"TForm2", 11},  {"TForm13", 21}, {"TForm14", 1}, {"TForm15", 9},  {"TForm17", 20},
-        {"TForm18", 11}, {"TForm19", 4},  {"TForm25", 4}, {"TForm26", 19}, {"TForm27", 17},
-        {"TForm34", 1},  {"TForm28", 1},  {"TForm32", 13}, {"TForm35", 1}, {"TForm36", 9},
+        {"TForm18", 11}, {"TForm19", 10},  {"TForm25", 4}, {"TForm26", 19}, {"TForm27", 17},
+        {"TForm34", 1},  {"TForm28", 1},  {"TForm32", 13}, {"TForm35", 1}, {"TForm36", 10},
     };
     std::vector<std::pair<QString, int>> found;
     for (const FilaTraduccion& row : TablaTraduccion()) {
