@@ -179,6 +179,12 @@ std::vector<FilaTraduccion> construyeTabla()
         ayuda(v, "Button8", 1, "Button8_Hint"),
         ayuda(v, "Button9", 1, "Button9_Hint"),
         ayuda(v, "Button10", 1, "Button10_Hint"),
+        // Our own short words on the sort buttons
+        porNombre(v, "Button6", 1),
+        porNombre(v, "Button7", 1),
+        porNombre(v, "Button8", 1),
+        porNombre(v, "Button9", 1),
+        porNombre(v, "Button10", 1),
         ayuda(v, "ToolButton2", 1, "ToolButton2_Hint"),
         // Information panel
         porNombre(v, "GroupBox1", 1),

@@ -187,7 +187,7 @@ protected:
 TEST(TranslationTable, KeepsTheWindowsInOrderWithTheirRows)
 {
     const std::vector<std::pair<QString, int>> expected = {
-        {"TForm1", 110}, {"TForm3", 26}, {"TForm4", 16},  {"TForm7", 4},   {"TForm11", 4},
+        {"TForm1", 115}, {"TForm3", 26}, {"TForm4", 16},  {"TForm7", 4},   {"TForm11", 4},
         {"TForm2", 11},  {"TForm13", 21}, {"TForm14", 1}, {"TForm15", 9},  {"TForm17", 20},
         {"TForm18", 11}, {"TForm19", 10},  {"TForm25", 4}, {"TForm26", 19}, {"TForm27", 17},
         {"TForm34", 1},  {"TForm28", 1},  {"TForm32", 13}, {"TForm35", 1}, {"TForm36", 10},
