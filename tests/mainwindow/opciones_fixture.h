@@ -17,7 +17,6 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <vector>
@@ -26,17 +25,7 @@ namespace opciones_testing {
 
 using testing_support::Shown;
 
-struct Idioma {
-    QString id;
-    QString idioma;
-    QString activo;
-    bool operator==(const Idioma&) const = default;
-};
-
-inline void PrintTo(const Idioma& i, std::ostream* os)
-{
-    *os << "{" << i.id.toStdString() << ", " << i.idioma.toStdString() << ", " << i.activo.toStdString() << "}";
-}
+using testing_support::Idioma;
 
 class OpcionesTest : public ::testing::Test {
 protected:
@@ -91,21 +80,7 @@ protected:
     static QString primeraEjecucion() { return query(QStringLiteral("SELECT primera_ejecucion FROM configuracion")); }
 
     // Every row of idiomas in table order.
-    static std::vector<Idioma> idiomas()
-    {
-        std::vector<Idioma> rows;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(config().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "SELECT id, idioma, activo FROM idiomas", -1, &st, nullptr);
-            auto text = [&](int c) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))); };
-            while (st && sqlite3_step(st) == SQLITE_ROW)
-                rows.push_back({text(0), text(1), text(2)});
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        return rows;
-    }
+    static std::vector<Idioma> idiomas() { return testing_support::languageRows(config()); }
 
     // The colour picker answers with this colour.
     static void pushColor(const QColor& color)

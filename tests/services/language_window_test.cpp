@@ -5,27 +5,19 @@
 // created.
 #include "services/Form16_SeleccionLenguaje.h"
 #include "tests/services/traductor_config.h"
+#include "tests/support/installed_config.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui_Form16_SeleccionLenguaje.h"
 
-#include <sqlite3.h>
 
 #include <vector>
 
+using testing_support::Idioma;
 using testing_support::ScriptedDialogs;
 using testing_support::Shown;
 using namespace traductor_test;
 
 namespace {
-
-struct Idioma {
-    QString id, idioma, activo;
-    bool operator==(const Idioma&) const = default;
-};
-void PrintTo(const Idioma& i, std::ostream* os)
-{
-    *os << "{" << i.id.toStdString() << ", " << i.idioma.toStdString() << ", " << i.activo.toStdString() << "}";
-}
 
 class LanguageWindow : public ::testing::Test {
 protected:
@@ -36,21 +28,7 @@ protected:
         window = std::make_unique<TForm16>();
     }
 
-    static std::vector<Idioma> idiomas()
-    {
-        std::vector<Idioma> rows;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(configPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "SELECT id, idioma, activo FROM idiomas", -1, &st, nullptr);
-            auto text = [&](int c) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))); };
-            while (st && sqlite3_step(st) == SQLITE_ROW)
-                rows.push_back({text(0), text(1), text(2)});
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        return rows;
-    }
+    static std::vector<Idioma> idiomas() { return testing_support::languageRows(configPath()); }
     static QString primeraEjecucion()
     {
         return SQLiteControl::SQLite_Query(configPath(), QStringLiteral("SELECT primera_ejecucion FROM configuracion"));
