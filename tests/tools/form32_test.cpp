@@ -253,6 +253,40 @@ TEST_F(Form32Test, MoveWithEverythingAtTheEnd)
     EXPECT_EQ(w.ui->Label3->text(), QStringLiteral("1"));
 }
 
+TEST_F(Form32Test, TheEndMessageSaysHowManyPhotosTookANewNameOrWereThereAlready)
+{
+    const QString a = photo(QStringLiteral("IMG_0001.JPG")), b = photo(QStringLiteral("IMG_0002.JPG"));
+    ASSERT_TRUE(testing_support::writeBytes(dest + QStringLiteral("/IMG_0001.JPG"), "another card's photo"));
+    ASSERT_TRUE(testing_support::writeBytes(dest + QStringLiteral("/IMG_0002.JPG"), testing_support::readBytes(b)));
+    TForm32& w = open();
+    w.ui->CheckBox1->setChecked(true); // a move
+    tick({QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.JPG")});
+    dialogs().pushText(dest);
+    pushProgress();
+    dialogs().pushButton(QMessageBox::No);
+    w.Button1Click();
+    EXPECT_EQ(dialogs().texts().last(),
+              herr::Texto(25, QStringLiteral("Resumen_Renombradas")).arg(1) + QLatin1Char('\n')
+                  + herr::Texto(25, QStringLiteral("Resumen_YaEstaban")).arg(1) + QStringLiteral("\n\n")
+                  + herr::Texto(25, QStringLiteral("QuestionBox1")));
+    EXPECT_EQ(testing_support::readBytes(dest + QStringLiteral("/IMG_0001.JPG")), QByteArray("another card's photo"));
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/IMG_0001 (2).JPG")));
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/IMG_0002 (2).JPG")));
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_FALSE(QFileInfo::exists(b));
+
+    // Nothing renamed, nothing there already: the question alone.
+    const QString c = photo(QStringLiteral("IMG_0003.JPG"));
+    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("IMG_0003.JPG")) >= 0; }));
+    tick({QStringLiteral("IMG_0003.JPG")});
+    dialogs().pushText(dest);
+    pushProgress();
+    dialogs().pushButton(QMessageBox::No);
+    w.Button1Click();
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(25, QStringLiteral("QuestionBox1")));
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/IMG_0003.JPG")));
+}
+
 TEST_F(Form32Test, ReadOnlySourceInAMoveIsReportedAndTheNextImportStartsAgain)
 {
     const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
