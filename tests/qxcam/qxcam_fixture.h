@@ -69,8 +69,13 @@ protected:
     // The window with these arguments, after its start-up (probe and connection).
     TForm2& start(const QStringList& arguments)
     {
-        auto layer = cam::makeCameraLayer(QStringLiteral("sim:") + cameraDir);
-        layer_ = static_cast<cam::CameraLayer*>(layer.get());
+        std::unique_ptr<cam::CameraSdk> layer = cam::makeCameraLayer(QStringLiteral("sim:") + cameraDir);
+        return startOn(std::unique_ptr<cam::CameraLayer>(static_cast<cam::CameraLayer*>(layer.release())), arguments);
+    }
+    // The same on a layer of the test's own (over a driver that watches the simulated camera).
+    TForm2& startOn(std::unique_ptr<cam::CameraLayer> layer, const QStringList& arguments)
+    {
+        layer_ = layer.get();
         cam::setSdk(std::move(layer));
         Form2 = new TForm2(arguments);
         Form2->Timer_Reloj.stop();
