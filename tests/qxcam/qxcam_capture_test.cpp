@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QMouseEvent>
+#include <QTimer>
 
 using namespace qxcam_testing;
 
@@ -269,6 +270,46 @@ TEST_F(Capture, DownloadBrokenHalfWayLeavesNoFileAndKeepsTheShotInTheCamera)
     command(QStringLiteral("shoot IMG_0002.JPG"));
     pump();
     EXPECT_EQ(captured(), QStringList{QStringLiteral("14.5.3 2-1-2018-IMG_0002.JPG")});
+}
+
+// Where the desktop has no tray, a broken download is told in a message over
+// the window; the shots after it must not wait in the camera until it is closed.
+TEST_F(Capture, ABrokenDownloadsMessageDoesNotHoldBackTheShotsAfterIt)
+{
+    RealDialogs real;
+    setUpCamera({QStringLiteral("clock 2018 1 2 14 5 3"), QStringLiteral("chunk 100")});
+    TForm2& w = start(QStringLiteral("PC_Solo"));
+    ASSERT_FALSE(w.JvTrayIcon1.available());
+    // A message that waited for OK would hold everything up: one left open is noted and closed.
+    bool waitedForOk = false;
+    QTimer guard;
+    guard.setInterval(100);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* modal = QApplication::activeModalWidget()) {
+            waitedForOk = true;
+            modal->close();
+        }
+    });
+    guard.start();
+
+    command({QStringLiteral("fail 250"), QStringLiteral("shoot IMG_0001.JPG")});
+    pump();
+    const QList<QMessageBox*> up = visibleMessageBoxes();
+    ASSERT_EQ(up.size(), 1);
+    EXPECT_TRUE(up.front()->text().startsWith(QLatin1String("No se ha podido guardar la foto"))) << up.front()->text().toStdString();
+    EXPECT_EQ(up.front()->parentWidget(), &w);
+    EXPECT_TRUE(up.front()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // With the message still up, the next shot arrives whole and the camera lets it go.
+    command(QStringLiteral("shoot IMG_0002.JPG"));
+    pump();
+    guard.stop();
+    EXPECT_FALSE(waitedForOk);
+    EXPECT_TRUE(up.front()->isVisible());
+    EXPECT_EQ(captured(), QStringList{QStringLiteral("14.5.3 2-1-2018-IMG_0002.JPG")});
+    EXPECT_EQ(readAll(captureDir + QStringLiteral("/14.5.3 2-1-2018-IMG_0002.JPG")), fixture);
+    EXPECT_TRUE(cameraLog().contains(QStringLiteral("released IMG_0002.JPG")));
+    EXPECT_TRUE(cameraLog().contains(QStringLiteral("held IMG_0001.JPG")));
 }
 
 TEST_F(Capture, CaptureFolderRemovedDuringTheSessionIsSaidAndTheShotKept)

@@ -12,7 +12,9 @@
 #include "tests/support/scripted_dialogs.h"
 #include "ui_Unit2.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -20,6 +22,25 @@
 #include <gtest/gtest.h>
 
 namespace qxcam_testing {
+
+// Qt's own message boxes instead of the scripted ones, for tests of how a
+// message sits beside the window; the scripted ones come back at the end.
+struct RealDialogs {
+    RealDialogs() { plat::setDialogHandler(nullptr); }
+    ~RealDialogs() { testing_support::installDoubles(); }
+    RealDialogs(const RealDialogs&) = delete;
+    RealDialogs& operator=(const RealDialogs&) = delete;
+};
+
+// The message boxes on screen now.
+inline QList<QMessageBox*> visibleMessageBoxes()
+{
+    QList<QMessageBox*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            out << box;
+    return out;
+}
 
 inline QByteArray readAll(const QString& path)
 {
