@@ -18,7 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -159,6 +162,64 @@ TEST_F(Form32Test, MenuTicksTheSelectionAndEverything)
     w.show();
     EXPECT_EQ(w.Directory(), QStringLiteral("/"));
     EXPECT_EQ(view().checkedCount(), 0);
+}
+
+TEST_F(Form32Test, DetailsAndThumbnailStylesKeepTheTicks)
+{
+    using Column = plat::CheckableThumbnailGrid::DetailColumn;
+    const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
+    TForm32& w = open();
+    tick({QStringLiteral("b.jpg")});
+    const QSize thumbnail = view().cellRect(0).size();
+
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("VerDetalles1"))->trigger();
+    QHeaderView* header = view().detailHeader();
+    ASSERT_TRUE(header);
+    ASSERT_TRUE(waitUntil([&] { return header->isVisible(); }));
+    // The columns, titled in the program's language, and each photo's values in its row.
+    QStringList titles;
+    for (int c = 0; c < header->count(); ++c)
+        titles << header->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{herr::Texto(32, QStringLiteral("Columna_Nombre")),
+                                   herr::Texto(32, QStringLiteral("Columna_Tamano")),
+                                   herr::Texto(32, QStringLiteral("Columna_Modificado")),
+                                   herr::Texto(32, QStringLiteral("Columna_Creado"))}));
+    const QLocale locale;
+    for (const QString& path : {a, b}) {
+        const int r = view().indexOf(path);
+        const QFileInfo info(path);
+        EXPECT_EQ(view().detailText(r, Column::Name), info.fileName());
+        EXPECT_EQ(view().detailText(r, Column::Size), ProcesosImagen::Transforma_bytes(info.size()).trimmed());
+        EXPECT_EQ(view().detailText(r, Column::Modified), locale.toString(info.lastModified(), QLocale::ShortFormat));
+        EXPECT_FALSE(view().detailText(r, Column::Created).isEmpty());
+    }
+    // One row per photo, one under the other, as wide as the view.
+    const QRect first = view().cellRect(0), second = view().cellRect(1);
+    EXPECT_EQ(first.height(), plat::CheckableThumbnailGrid::kDetailRowHeight);
+    EXPECT_EQ(second.top(), first.bottom() + 1);
+    EXPECT_GE(first.width(), view().viewport()->width());
+    // The tick survived, and the row's box ticks.
+    EXPECT_EQ(view().checkedFiles(), QStringList{b});
+    const QPoint box = view().tickBoxRect(view().indexOf(a)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, box, view().viewport()->mapToGlobal(box), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view().viewport(), &press);
+    EXPECT_EQ(view().checkedFiles(), (QStringList{a, b}));
+    EXPECT_EQ(w.ui->Label4->text(), QStringLiteral("2"));
+
+    // A column can be hidden from the menu.
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("ColumnaTamano1"))->trigger();
+    EXPECT_TRUE(header->isSectionHidden(int(Column::Size)));
+
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("VerMiniaturas1"))->trigger();
+    EXPECT_FALSE(header->isVisible());
+    EXPECT_EQ(view().cellRect(0).size(), thumbnail);
+    // The pictures come back at the thumbnails' size.
+    EXPECT_TRUE(waitUntil([&] { return view().isThumbnailReady(0) && view().isThumbnailReady(1); }));
+    EXPECT_GT(view().thumbnail(0).width(), plat::CheckableThumbnailGrid::kDetailRowHeight);
+    EXPECT_EQ(view().checkedFiles(), (QStringList{a, b}));
+    EXPECT_TRUE(w.PopupMenu1->findChild<QAction*>(QStringLiteral("VerMiniaturas1"))->isChecked());
+    EXPECT_FALSE(w.PopupMenu1->findChild<QAction*>(QStringLiteral("VerDetalles1"))->isChecked());
 }
 
 TEST_F(Form32Test, OneByteTooLittleFreeSpaceRefusesEqualIsEnough)
