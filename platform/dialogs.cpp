@@ -25,19 +25,37 @@ QMessageBox::Icon toQt(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// A box over a window that stays on top of the others would open behind it:
+// it stays on top too (its parent makes it that window's transient).
+void keepAbove(QMessageBox& box, const QWidget* parent)
+{
+    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
 class QtDialogs final : public DialogHandler {
 public:
     void showMessage(const QString& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok,
-                        QApplication::activeWindow());
+        QWidget* parent = QApplication::activeWindow();
+        QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok, parent);
+        keepAbove(box, parent);
         box.exec();
     }
     QMessageBox::StandardButton messageBox(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
                                            QMessageBox::StandardButtons buttons) override
     {
         QMessageBox box(toQt(icon), title, text, buttons, parent);
+        keepAbove(box, parent);
         return static_cast<QMessageBox::StandardButton>(box.exec());
+    }
+    void notice(QWidget* parent, const QString& title, const QString& text, MessageIcon icon) override
+    {
+        auto* box = new QMessageBox(toQt(icon), title, text, QMessageBox::Ok, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        keepAbove(*box, parent);
+        box->show();
     }
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
@@ -70,6 +88,7 @@ public:
 class PrintingDialogs final : public DialogHandler {
 public:
     void showMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    void notice(QWidget*, const QString&, const QString& text, MessageIcon) override { showMessage(text); }
     QMessageBox::StandardButton messageBox(QWidget*, const QString&, const QString& text, MessageIcon,
                                            QMessageBox::StandardButtons buttons) override
     {

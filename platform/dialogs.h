@@ -21,9 +21,13 @@ public:
 
     // A plain message with an OK button, titled with the application's name.
     virtual void showMessage(const QString& text) = 0;
-    // A system message box; returns the button that closed it.
+    // A system message box; returns the button that closed it. Over a window
+    // that stays on top of others, the box stays on top of it.
     virtual QMessageBox::StandardButton messageBox(QWidget* parent, const QString& title, const QString& text,
                                                    MessageIcon icon, QMessageBox::StandardButtons buttons) = 0;
+    // A message with an OK button that does not wait for it: shown over
+    // `parent` (on top of it as messageBox) while the program goes on.
+    virtual void notice(QWidget* parent, const QString& title, const QString& text, MessageIcon icon) = 0;
     // Pickers answer an empty text / nullopt when the user cancels.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;

@@ -1,6 +1,10 @@
 #pragma once
-// Renaming a file without ever replacing another one.
+// Renaming a file without ever replacing another one, also under a free
+// numbered name when the one wanted is taken ("IMG_0001 (2).JPG").
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 namespace plat {
 
@@ -13,5 +17,28 @@ enum class RenameResult {
 // Renames `from` to `to` (same file system). A target that exists, or appears
 // meanwhile, is never replaced. `error`, when given, receives the system's words.
 RenameResult renameNoReplace(const QString& from, const QString& to, QString* error = nullptr);
+// The same on encoded paths; on failure errno tells why (EEXIST: the name is taken).
+bool renameNoReplace(const QByteArray& from, const QByteArray& to);
+
+// `fileName` with " (number)" before its extension: "IMG_0001.JPG", 2 gives
+// "IMG_0001 (2).JPG"; "notas", 3 gives "notas (3)"; ".oculto", 2 gives ".oculto (2)".
+QString numberedName(const QString& fileName, int number);
+
+struct FreeNameRename {
+    RenameResult result = RenameResult::Failed;
+    // Done: where the file went. TargetExists: the taken name whose file
+    // `alreadyThere` accepted (the source was left where it was).
+    QString path;
+    QString error;
+    bool renamed() const { return result == RenameResult::Done; }
+};
+
+// Renames `from` to `wanted` or, when that name is taken, to the first free
+// numbered name beside it ("IMG_0001 (2).JPG", "(3)"...). No file is ever
+// replaced, also none that appears while the name is looked for.
+// `alreadyThere`, when given, is asked about each taken name on the way: true
+// stops there with TargetExists (the file is there already under that name).
+FreeNameRename renameToFreeName(const QString& from, const QString& wanted,
+                                const std::function<bool(const QString& taken)>& alreadyThere = {});
 
 } // namespace plat

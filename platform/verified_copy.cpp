@@ -1,5 +1,6 @@
 #include "platform/verified_copy.h"
 
+#include "platform/file_rename.h"
 #include "platform/posix_io.h"
 
 #include <QFile>
@@ -95,32 +96,47 @@ VerifiedCopy failed(CopyStatus status, const QString& message)
     return out;
 }
 
-// Renames a file to a name that must not exist yet; false with errno EEXIST
-// when it does (also when it appeared a moment ago). File systems without an
-// atomic way get a hard link, then a placeholder created exclusively.
-bool renameKeepingExisting(const QByteArray& from, const QByteArray& to)
+// Whether the file at `taken` holds exactly the bytes of the checked copy at
+// `copy`: the taken file is flushed and read from the disk, so that a source
+// may be given up for it as for a copy of our own.
+bool sameBytesOnDisk(const QByteArray& taken, const QByteArray& copy, qint64 size)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    // Without waiting: a FIFO or a device under the name is simply no photo.
+    Fd a(::open(taken.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (a.fd < 0)
         return false;
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-        return true;
+    struct stat st {};
+    if (::fstat(a.fd, &st) != 0 || !S_ISREG(st.st_mode) || qint64(st.st_size) != size)
+        return false;
+    if (::fsync(a.fd) != 0)
+        return false;
+    Fd b(::open(copy.constData(), O_RDONLY | O_CLOEXEC));
+    if (b.fd < 0)
+        return false;
+    ::posix_fadvise(a.fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::posix_fadvise(a.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(b.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::unique_ptr<char[]> left(new char[kChunk]);
+    std::unique_ptr<char[]> right(new char[kChunk]);
+    qint64 compared = 0;
+    for (;;) {
+        const ssize_t n = readSome(a.fd, left.get(), kChunk);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return compared == size;
+        // The copy is a plain local file: it gives as much as asked, up to its end.
+        ssize_t m = 0;
+        while (m < n) {
+            const ssize_t r = readSome(b.fd, right.get() + m, std::size_t(n - m));
+            if (r <= 0)
+                return false;
+            m += r;
+        }
+        if (std::memcmp(left.get(), right.get(), std::size_t(n)) != 0)
+            return false;
+        compared += n;
     }
-    if (errno == EEXIST)
-        return false;
-    // The name is ours once created exclusively; the rename then only replaces our own placeholder.
-    const int placeholder = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (placeholder < 0)
-        return false;
-    ::close(placeholder);
-    if (::rename(from.constData(), to.constData()) == 0)
-        return true;
-    const int saved = errno;
-    ::unlink(to.constData());
-    errno = saved;
-    return false;
 }
 
 } // namespace
@@ -300,7 +316,7 @@ VerifiedCopy placeCopy(PendingCopy& pending, bool syncTargetFolder, bool keepExi
         return failed(CopyStatus::TargetFailed, QStringLiteral("%1 was not checked before naming").arg(dst));
     }
     const QByteArray target = QFile::encodeName(dst);
-    const bool placed = keepExisting ? renameKeepingExisting(pending.tempName, target)
+    const bool placed = keepExisting ? renameNoReplace(pending.tempName, target)
                                      : ::rename(pending.tempName.constData(), target.constData()) == 0;
     if (!placed) {
         const bool exists = errno == EEXIST;
@@ -309,6 +325,40 @@ VerifiedCopy placeCopy(PendingCopy& pending, bool syncTargetFolder, bool keepExi
         return failed(exists ? CopyStatus::TargetExists : CopyStatus::TargetFailed, message);
     }
     pending.tempName.clear(); // it is the target now
+    if (syncTargetFolder)
+        syncFolder(QFileInfo(dst).absolutePath());
+    VerifiedCopy result = pending.copy;
+    pending = PendingCopy();
+    return result;
+}
+
+VerifiedCopy placeCopyUnderFreeName(PendingCopy& pending, bool syncTargetFolder, QString* placedAt,
+                                    bool* alreadyThere)
+{
+    const QString& dst = pending.target;
+    if (placedAt)
+        placedAt->clear();
+    if (alreadyThere)
+        *alreadyThere = false;
+    if (pending.fd >= 0 || pending.tempName.isEmpty()) {
+        pending.discard();
+        return failed(CopyStatus::TargetFailed, QStringLiteral("%1 was not checked before naming").arg(dst));
+    }
+    const QByteArray copy = pending.tempName;
+    const qint64 size = pending.copy.bytes;
+    const FreeNameRename named = renameToFreeName(QFile::decodeName(copy), dst, [&](const QString& taken) {
+        return sameBytesOnDisk(QFile::encodeName(taken), copy, size);
+    });
+    if (named.result == RenameResult::Failed) {
+        pending.discard();
+        return failed(CopyStatus::TargetFailed, QStringLiteral("cannot name %1: %2").arg(dst, named.error));
+    }
+    if (named.renamed())
+        pending.tempName.clear(); // it is the photo now
+    else if (alreadyThere)
+        *alreadyThere = true; // the same bytes are there: our copy goes
+    if (placedAt)
+        *placedAt = named.path;
     if (syncTargetFolder)
         syncFolder(QFileInfo(dst).absolutePath());
     VerifiedCopy result = pending.copy;

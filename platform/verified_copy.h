@@ -103,6 +103,13 @@ VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control, bool f
 // for every copy written there so far; false when that failed.
 bool flushFileSystemOf(const PendingCopy& pending);
 VerifiedCopy placeCopy(PendingCopy& pending, bool syncFolder, bool keepExisting = false);
+// placeCopy that never replaces anything: the copy takes the target's name
+// when it is free, else the first free numbered name beside it
+// ("IMG_0001 (2).JPG"). A taken name that holds exactly the copy's bytes
+// (read back from the disk) ends the search instead: the photo is there
+// already, so the copy is dropped and counts as placed there. `placedAt`
+// receives the name the photo is under, `alreadyThere` whether it was there before.
+VerifiedCopy placeCopyUnderFreeName(PendingCopy& pending, bool syncFolder, QString* placedAt, bool* alreadyThere);
 
 // Whether `fileName` is one of those temporary names.
 bool isPartialCopyName(const QString& fileName);

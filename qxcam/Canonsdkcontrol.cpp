@@ -76,7 +76,11 @@ void connectionFailed()
 {
     if (!connectionFailureShown) {
         connectionFailureShown = true;
-        plat::ShowMessage(QStringLiteral("CanonSDKControl (InitSDK) -> No se encuentra camara"));
+        const QString text = QStringLiteral("CanonSDKControl (InitSDK) -> No se encuentra camara");
+        if (Form2)
+            Form2->Mensaje(text);
+        else
+            plat::ShowMessage(text);
     } else {
         log(QStringLiteral("CanonSDKControl (InitSDK) -> No se encuentra camara"));
     }

@@ -118,7 +118,7 @@ void TForm2::FormShow()
         ui->Image_Camara_PC->show();
         ui->Image_PC_Solo->hide();
     } else {
-        plat::ShowMessage(QStringLiteral("El segundo argumento \"%1\" no es válido: debe ser \"%2\" (guardar solo en el "
+        Mensaje(QStringLiteral("El segundo argumento \"%1\" no es válido: debe ser \"%2\" (guardar solo en el "
                                          "ordenador) o \"%3\" (guardar en el ordenador y en la tarjeta de la cámara). "
                                          "Las fotos se guardarán en ambos sitios.")
                               .arg(storage, QLatin1String(kStorageComputerOnly), QLatin1String(kStorageBoth)));
@@ -231,7 +231,7 @@ void TForm2::Button3Click()
     cam::CameraTime clock = cam::cameraTimeOf(QDateTime::currentDateTime());
     clock.milliseconds = 0;
     if (CanonSDKControl::SetCameraDateTime(clock) != cam::kOk)
-        plat::ShowMessage(QStringLiteral("Ha ocurrido un error sincronizando fecha y hora"));
+        Mensaje(QStringLiteral("Ha ocurrido un error sincronizando fecha y hora"));
 }
 
 void TForm2::ComboBox1Change()
@@ -283,11 +283,17 @@ void TForm2::Globo(const QString& title, const QString& text, TrayIcon::Kind kin
         ui->StatusBar1->showMessage(text, 5000);
 }
 
+void TForm2::Mensaje(const QString& text)
+{
+    plat::dialogs().messageBox(this, plat::applicationTitle(), text, plat::MessageIcon::None, QMessageBox::Ok);
+}
+
 void TForm2::Aviso(const QString& text)
 {
     DebugLog::Line(ui->Memo1, text);
     if (!JvTrayIcon1.BalloonHint(QStringLiteral("ATENCIÓN"), text, TrayIcon::Kind::Warning, 5000)) {
         ui->StatusBar1->showMessage(text, 10000);
-        plat::ShowMessage(text);
+        // Not waiting for OK: the shots after this one keep arriving meanwhile.
+        plat::dialogs().notice(this, plat::applicationTitle(), text, plat::MessageIcon::Warning);
     }
 }

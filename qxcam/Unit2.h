@@ -59,8 +59,12 @@ public:
     // Puts the compensation bar where the text of Label9 says.
     void TrackBar_Posicion_Exposicion();
 
+    // A plain message over this window (which stays on top of the others),
+    // waiting for OK.
+    void Mensaje(const QString& text);
     // A warning that must not go unseen (a shot that could not be saved): a
-    // tray balloon where there is a tray, else a plain message; also in the
+    // tray balloon where there is a tray, else a message over this window that
+    // does not wait for OK, so that later shots keep arriving; also in the
     // status bar and the log.
     void Aviso(const QString& text);
     // A tray balloon where there is a tray; in the status bar for a while otherwise.

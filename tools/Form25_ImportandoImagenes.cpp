@@ -62,23 +62,38 @@ void TForm25::onFileProgress(int, qint64 bytes, qint64 size)
 
 void TForm25::onFileFinished(int index, const QString&) { ui->ProgressBar1->setValue(index + 1); }
 
+QString TForm25::Resumen(const import::ImportResult& result)
+{
+    QStringList lines;
+    if (result.renamed > 0)
+        lines << Texto(25, QStringLiteral("Resumen_Renombradas")).arg(result.renamed);
+    if (result.alreadyThere > 0)
+        lines << Texto(25, QStringLiteral("Resumen_YaEstaban")).arg(result.alreadyThere);
+    return lines.join(QLatin1Char('\n'));
+}
+
 void TForm25::onFinished(const import::ImportResult& result)
 {
     ending_ = true;
+    // Whatever the end, the photographer learns which photos took another name.
+    const QString resumen = Resumen(result);
+    const auto con = [&resumen](const QString& text) {
+        return resumen.isEmpty() ? text : resumen + QStringLiteral("\n\n") + text;
+    };
     switch (result.end) {
     case import::ImportEnd::Completed:
-        final();
+        final(con(Texto(25, QStringLiteral("QuestionBox1"))));
         break;
     case import::ImportEnd::CopyFailed:
         host_.log(QStringLiteral("Importación: ") + result.reason);
-        herr::Mensaje(QStringLiteral("Error"), Texto(25, QStringLiteral("MsgBox1")), 3);
+        herr::Mensaje(QStringLiteral("Error"), con(Texto(25, QStringLiteral("MsgBox1"))), 3);
         break;
     case import::ImportEnd::DeleteFailed:
         host_.log(QStringLiteral("Importación: ") + result.reason);
-        herr::Mensaje(QStringLiteral("Error"), Texto(25, QStringLiteral("MsgBox3")), 3);
+        herr::Mensaje(QStringLiteral("Error"), con(Texto(25, QStringLiteral("MsgBox3"))), 3);
         break;
     case import::ImportEnd::Cancelled:
-        herr::Mensaje(QStringLiteral("Info"), Texto(25, QStringLiteral("MsgBox2")), 0);
+        herr::Mensaje(QStringLiteral("Info"), con(Texto(25, QStringLiteral("MsgBox2"))), 0);
         break;
     }
     close();
@@ -97,12 +112,12 @@ void TForm25::startProgram()
         host_.log(QStringLiteral("Importación: no se pudo iniciar ") + ProgramaAlFinal);
 }
 
-void TForm25::final()
+void TForm25::final(const QString& question)
 {
     if (!ProgramaAlFinal.isEmpty())
         startProgram();
     const QString destination = Plan.destination;
-    if (herr::Pregunta(QStringLiteral("Orvinta"), Texto(25, QStringLiteral("QuestionBox1"))))
+    if (herr::Pregunta(QStringLiteral("Orvinta"), question))
         plat::launcher().openUrl(QUrl::fromLocalFile(destination));
     if (AbrirEnPrograma) {
         QString folder = destination;

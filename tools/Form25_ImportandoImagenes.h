@@ -1,8 +1,9 @@
 #pragma once
 // The import's progress window: it runs the copy of the plan it was handed
 // (tools/import), shows the file being copied and the files done, and at the
-// end starts the chosen program, offers to open the destination folder and
-// can make the destination the main window's folder. Cancel, or closing the
+// end says how many photos took a free name (or were there already), starts
+// the chosen program, offers to open the destination folder and can make the
+// destination the main window's folder. Cancel, or closing the
 // window, stops the copy within one chunk; what was copied (and moved) stays.
 #include "services/ToolHost.h"
 #include "tools/import/ImportCopier.h"
@@ -37,6 +38,8 @@ public:
 
     bool CopiaEnMarcha() const { return copier_.isRunning(); }
     const import::ImportResult& Resultado() const { return copier_.result(); }
+    // The lines of the end message on photos that took a free name or were there already; empty for none.
+    static QString Resumen(const import::ImportResult& result);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,7 +52,8 @@ private:
     void onFileFinished(int index, const QString& target);
     void onFileProgress(int index, qint64 bytes, qint64 size);
     void onFinished(const import::ImportResult& result);
-    void final();
+    // Starts the program, asks `question` (open the destination?) and opens the folder in the main window.
+    void final(const QString& question);
     void startProgram();
 
     ToolHost& host_;

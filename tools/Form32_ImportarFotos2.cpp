@@ -11,6 +11,7 @@
 #include "ui_Form25_ImportandoImagenes.h"
 #include "ui_Form32_ImportarFotos2.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -122,6 +123,37 @@ void TForm32::setUpMenu()
     add("Desmarcartodaslasimgenes1", QStringLiteral("Desmarcar todas las imágenes"),
         &TForm32::Desmarcartodaslasimgenes1Click);
     PopupMenu1->addSeparator();
+
+    // The view's styles: rows of details under columns, or thumbnails.
+    auto* styles = new QActionGroup(PopupMenu1);
+    QAction* details = add("VerDetalles1", QStringLiteral("Ver Detalles"), &TForm32::VerDetalles1Click);
+    QMenu* columns = PopupMenu1->addMenu(QStringLiteral("Columnas"));
+    columns->setObjectName(QStringLiteral("Columnas1"));
+    const struct {
+        const char* name;
+        const char* caption;
+        plat::CheckableThumbnailGrid::DetailColumn column;
+    } optional[] = {
+        {"ColumnaTamano1", "Tamaño", plat::CheckableThumbnailGrid::DetailColumn::Size},
+        {"ColumnaModificado1", "Modificado", plat::CheckableThumbnailGrid::DetailColumn::Modified},
+        {"ColumnaCreado1", "Creado", plat::CheckableThumbnailGrid::DetailColumn::Created},
+    };
+    for (const auto& c : optional) {
+        QAction* a = columns->addAction(QString::fromUtf8(c.caption));
+        a->setObjectName(QLatin1String(c.name));
+        a->setCheckable(true);
+        a->setChecked(true);
+        connect(a, &QAction::toggled, this, [this, column = c.column](bool on) {
+            ui->ImageEnFolderMView1->setDetailColumnVisible(column, on);
+        });
+    }
+    QAction* thumbnails = add("VerMiniaturas1", QStringLiteral("Ver Miniaturas"), &TForm32::VerMiniaturas1Click);
+    for (QAction* a : {details, thumbnails}) {
+        a->setCheckable(true);
+        styles->addAction(a);
+    }
+    thumbnails->setChecked(true);
+    PopupMenu1->addSeparator();
     QAction* erase = add("EliminarArchivos1", QStringLiteral("Eliminar Archivos"), &TForm32::EliminarArchivosClick);
     erase->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     erase->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -132,6 +164,8 @@ void TForm32::FormCreate()
 {
     plat::CheckableThumbnailGrid* view = ui->ImageEnFolderMView1;
     view->setFileTypesMask(plat::importMaskList());
+    // The details' sizes read as the totals beside the view.
+    view->setSizeText([](qint64 bytes) { return ProcesosImagen::Transforma_bytes(bytes).trimmed(); });
     view->setTimeTextColour(QColor(228, 255, 0));
     const QString dark = QStringLiteral("background-color: #191919; color: white;");
     ui->DirectoryListBox1->setStyleSheet(QStringLiteral("QTreeView { %1 }").arg(dark));
@@ -196,8 +230,28 @@ void TForm32::reiniciaEtiquetas()
     bytes_totales_checked = 0;
 }
 
+void TForm32::textosDeEstilos()
+{
+    // Our own entries and column titles, in the language of the moment.
+    const auto caption = [this](const char* entry, const char* key) {
+        if (auto* a = PopupMenu1->findChild<QAction*>(QLatin1String(entry)))
+            a->setText(Texto(32, QLatin1String(key)));
+    };
+    caption("VerDetalles1", "PopupMenu1Sub5");
+    caption("VerMiniaturas1", "PopupMenu1Sub7");
+    caption("ColumnaTamano1", "Columna_Tamano");
+    caption("ColumnaModificado1", "Columna_Modificado");
+    caption("ColumnaCreado1", "Columna_Creado");
+    if (auto* columns = PopupMenu1->findChild<QMenu*>(QStringLiteral("Columnas1")))
+        columns->setTitle(Texto(32, QStringLiteral("PopupMenu1Sub6")));
+    ui->ImageEnFolderMView1->setDetailColumnTitles(
+        {Texto(32, QStringLiteral("Columna_Nombre")), Texto(32, QStringLiteral("Columna_Tamano")),
+         Texto(32, QStringLiteral("Columna_Modificado")), Texto(32, QStringLiteral("Columna_Creado"))});
+}
+
 void TForm32::FormShow()
 {
+    textosDeEstilos();
     rellenaUnidades();
     TrackBar1Change();
     // Thumbnails filtered at the smallest size only (decided now).
@@ -314,6 +368,18 @@ void TForm32::Desmarcartodaslasimgenes1Click()
 {
     ui->ImageEnFolderMView1->uncheckAll();
     Update_Numero_Imagenes();
+}
+
+void TForm32::VerDetalles1Click()
+{
+    PopupMenu1->findChild<QAction*>(QStringLiteral("VerDetalles1"))->setChecked(true);
+    ui->ImageEnFolderMView1->setViewStyle(plat::CheckableThumbnailGrid::ViewStyle::Details);
+}
+
+void TForm32::VerMiniaturas1Click()
+{
+    PopupMenu1->findChild<QAction*>(QStringLiteral("VerMiniaturas1"))->setChecked(true);
+    ui->ImageEnFolderMView1->setViewStyle(plat::CheckableThumbnailGrid::ViewStyle::Thumbnails);
 }
 
 void TForm32::EliminarArchivosClick()

@@ -47,6 +47,9 @@ public:
     void DesmarcarSeleccin1Click();
     void N1Click();
     void Desmarcartodaslasimgenes1Click();
+    // The view's styles (pop-up menu): rows of details, or thumbnails.
+    void VerDetalles1Click();
+    void VerMiniaturas1Click();
     void EliminarArchivosClick();
     void CheckBox3Click();
     void Button2Click();
@@ -81,6 +84,7 @@ private:
     void setUpMenu();
     void setUpView();
     void reiniciaEtiquetas();
+    void textosDeEstilos();
     bool showFolder(const QString& folder, bool reveal);
     // Shows the plan's problem, if any; true when the import may go on.
     bool aceptaPlan(const import::ImportPlan& plan);

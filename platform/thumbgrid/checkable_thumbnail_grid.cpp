@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,7 +19,6 @@ namespace {
 
 constexpr int kTimeLineHeight = 15;
 constexpr int kTimeLines = 2;
-constexpr int kCheckSide = 18;
 
 QRect nameStrip(const QRect& cell) { return QRect(cell.left(), cell.top(), cell.width(), thumbs::kTextStripHeight); }
 
@@ -28,11 +26,6 @@ QRect timeStrip(const QRect& cell)
 {
     const int h = kTimeLineHeight * kTimeLines + 4;
     return QRect(cell.left(), cell.bottom() - h + 1, cell.width(), h);
-}
-
-QString timeText(const QDateTime& when)
-{
-    return when.isValid() ? QLocale().toString(when, QLocale::ShortFormat) : QString();
 }
 
 } // namespace
@@ -112,7 +105,7 @@ QRect CheckableThumbnailGrid::importPictureArea(const QRect& cell)
 QRect CheckableThumbnailGrid::checkBoxRect(const QRect& cell)
 {
     const QRect area = importPictureArea(cell);
-    return QRect(area.left() + 2, area.top() + 2, kCheckSide, kCheckSide);
+    return QRect(area.left() + 2, area.top() + 2, kTickBoxSide, kTickBoxSide);
 }
 
 bool CheckableThumbnailGrid::isChecked(int index) const
@@ -187,6 +180,13 @@ void CheckableThumbnailGrid::setTimeTextColour(const QColor& colour)
 
 QRect CheckableThumbnailGrid::paintItem(QPainter& painter, const QRect& cell, int row, bool selected, bool current) const
 {
+    return style_ == ViewStyle::Details ? paintDetailsRow(painter, cell, row, selected, current)
+                                        : paintThumbnailCell(painter, cell, row, selected, current);
+}
+
+QRect CheckableThumbnailGrid::paintThumbnailCell(QPainter& painter, const QRect& cell, int row, bool selected,
+                                                 bool current) const
+{
     const thumbs::CellContent content = cellContent(row, selected, current);
     const thumbs::CellLook& look = cellLook();
     painter.save();
@@ -212,15 +212,22 @@ QRect CheckableThumbnailGrid::paintItem(QPainter& painter, const QRect& cell, in
     const QRect times = timeStrip(cell).adjusted(1, 0, -1, -1);
     painter.fillRect(times, look.textBackground);
     painter.setPen(timeColour_);
-    const QString lines[kTimeLines] = {timeText(fileModified(row)), timeText(fileCreated(row))};
+    const QString lines[kTimeLines] = {detailText(row, DetailColumn::Modified), detailText(row, DetailColumn::Created)};
     for (int i = 0; i < kTimeLines; ++i)
         painter.drawText(QRect(times.left() + 4, times.top() + 2 + i * kTimeLineHeight, times.width() - 8,
                                kTimeLineHeight),
                          Qt::AlignCenter, fm.elidedText(lines[i], Qt::ElideRight, times.width() - 8));
 
-    // The tick box: white frame, filled and ticked when the file is marked.
-    const QRect box = checkBoxRect(cell);
-    const bool on = checked_.contains(fileName(row));
+    paintTickBox(painter, checkBoxRect(cell), checked_.contains(fileName(row)));
+    painter.restore();
+    return pictureRect;
+}
+
+void CheckableThumbnailGrid::paintTickBox(QPainter& painter, const QRect& box, bool on) const
+{
+    // White frame, filled and ticked when the file is marked.
+    const thumbs::CellLook& look = cellLook();
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(look.text, 1.5));
     painter.setBrush(on ? QColor(0x2a, 0x7f, 0xd4) : QColor(0x19, 0x19, 0x19, 200));
@@ -233,14 +240,13 @@ QRect CheckableThumbnailGrid::paintItem(QPainter& painter, const QRect& cell, in
         painter.drawPolyline(QPolygonF{a, b, c});
     }
     painter.restore();
-    return pictureRect;
 }
 
 void CheckableThumbnailGrid::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     const int row = imageAt(pos);
-    if (event->button() == Qt::LeftButton && row >= 0 && checkBoxRect(cellRect(row)).contains(pos)) {
+    if (event->button() == Qt::LeftButton && row >= 0 && tickBoxRect(row).contains(pos)) {
         // A tick does not touch the selection.
         setChecked(row, !isChecked(row));
         event->accept();
@@ -253,7 +259,7 @@ void CheckableThumbnailGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     const int row = imageAt(pos);
-    if (row >= 0 && checkBoxRect(cellRect(row)).contains(pos)) {
+    if (row >= 0 && tickBoxRect(row).contains(pos)) {
         // The second click of a quick double tick counts as a tick too.
         setChecked(row, !isChecked(row));
         event->accept();

@@ -40,7 +40,7 @@ public:
         const bool current = option.state.testFlag(QStyle::State_HasFocus);
         grid_->paintItem(*painter, option.rect, index.row(), selected, current);
     }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return grid_->thumbnailSize(); }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return grid_->cellSize(); }
 
 private:
     ThumbnailGrid* grid_;
@@ -335,15 +335,30 @@ void ThumbnailGrid::setThumbnailSize(QSize size)
         return;
     thumbSize_ = size;
     loader_->cancelAll();  // decodes for the old box are of no use
+    layoutCells();
+}
+
+void ThumbnailGrid::layoutCells()
+{
     setGridSize(thumbSize_ + QSize(thumbs::kCellGap, thumbs::kCellGap));
     doItemsLayout();
     contentsChanged();
 }
 
+QSize ThumbnailGrid::cellSize() const { return thumbSize_; }
+
+QSize ThumbnailGrid::pictureBox() const { return thumbs::decodeBox(thumbSize_); }
+
+QSize ThumbnailGrid::slotSize() const
+{
+    const QSize grid = gridSize();
+    return grid.isValid() && !grid.isEmpty() ? grid : cellSize();
+}
+
 QSize ThumbnailGrid::decodeBox() const
 {
     const qreal dpr = viewport()->devicePixelRatioF();
-    return (QSizeF(thumbs::decodeBox(thumbSize_)) * dpr).toSize();
+    return (QSizeF(pictureBox()) * dpr).toSize();
 }
 
 QString ThumbnailGrid::cacheKey(int row) const
@@ -462,7 +477,7 @@ QPair<int, int> ThumbnailGrid::visibleRange() const
         return {0, -1};
     const int cols = columnCount();
     const QRect first = cellRect(0);
-    const int gh = gridSize().height();
+    const int gh = slotSize().height();
     if (gh <= 0 || cols <= 0)
         return {0, -1};
     const int topRow = std::max(0, (0 - first.top()) / gh);
@@ -689,7 +704,7 @@ int ThumbnailGrid::columnCount() const
         if (cellRect(k).top() != top)
             return k;
     // One row: as many columns as fit, at least the items there are.
-    const int gw = gridSize().width();
+    const int gw = slotSize().width();
     return std::max(n, gw > 0 ? viewport()->width() / gw : n);
 }
 
@@ -698,7 +713,7 @@ int ThumbnailGrid::insertingPoint(const QPoint& pos) const
     const int n = imageCount();
     if (n == 0)
         return 0;
-    const QSize grid = gridSize();
+    const QSize grid = slotSize();
     const QRect first = cellRect(0);
     // Cells are centred in their grid slots; find the slot origin of item 0.
     const QPoint origin = first.topLeft() - QPoint((grid.width() - first.width()) / 2,

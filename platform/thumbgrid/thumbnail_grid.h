@@ -195,6 +195,15 @@ protected:
     thumbs::CellContent cellContent(int row, bool selected, bool current) const;
     const thumbs::CellLook& cellLook() const { return look_; }
 
+    // The size of one cell and the box its picture is decoded for; a grid of
+    // another cell layout (rows of details) overrides both and layoutCells().
+    virtual QSize cellSize() const;
+    virtual QSize pictureBox() const;
+    // Lays the cells out again after their size or arrangement changed.
+    virtual void layoutCells();
+    // The room one cell takes in the view: the grid slot, or the cell itself without a grid.
+    QSize slotSize() const;
+
 private:
     friend class ThumbnailGridDelegate;
 

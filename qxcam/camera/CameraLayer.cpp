@@ -3,6 +3,7 @@
 #include "qxcam/camera/FileStream.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstring>
 
@@ -435,7 +436,8 @@ Error CameraLayer::download(Ref item, std::uint64_t size, Ref stream)
         e = file->commit(size);
     else
         file->discard();
-    return logged(call, e);
+    // The name the shot went to (a free numbered one when its own was taken).
+    return logged(e == kOk ? call + QStringLiteral(" as \"%1\"").arg(QFileInfo(file->path()).fileName()) : call, e);
 }
 
 Error CameraLayer::downloadComplete(Ref item)

@@ -1,5 +1,6 @@
 #include "qxcam/camera/FileStream.h"
 
+#include "platform/file_rename.h"
 #include "platform/posix_io.h"
 
 #include <QFile>
@@ -84,13 +85,15 @@ Error FileStream::commit(std::uint64_t expectedSize)
     }
     ::close(fd_);
     fd_ = -1;
-    const QByteArray from = QFile::encodeName(temp_);
-    const QByteArray to = QFile::encodeName(path_);
-    if (::rename(from.constData(), to.constData()) != 0) {
+    // A shot never replaces a file, not even one that appears meanwhile: an
+    // earlier shot of the same name in the same second keeps its name, this one gets a free one.
+    const plat::FreeNameRename named = plat::renameToFreeName(temp_, path_);
+    if (!named.renamed()) {
         osError_ = errno;
-        ::unlink(from.constData());
+        ::unlink(QFile::encodeName(temp_).constData());
         return kErrStreamFailure;
     }
+    path_ = named.path;
     committed_ = true;
     plat::syncFolder(QFileInfo(path_).absolutePath());
     return kOk;

@@ -157,6 +157,7 @@ public:
         ADD_FAILURE();
         return QMessageBox::Ok;
     }
+    void notice(QWidget*, const QString&, const QString&, plat::MessageIcon) override { ADD_FAILURE(); }
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }

@@ -4,9 +4,13 @@
 // silently or half-written under its name.
 #include "tests/qxcam/qxcam_fixture.h"
 
+#include "qxcam/camera/SimDriver.h"
+
 #include <QEvent>
 #include <QFileInfo>
+#include <QMap>
 #include <QMouseEvent>
+#include <QTimer>
 
 using namespace qxcam_testing;
 
@@ -114,20 +118,100 @@ TEST_F(Capture, EachTransferIsItsOwnFileNamedByTheClockAtItsDownload)
     EXPECT_EQ(captured(), (QStringList{QStringLiteral("14.5.3 2-1-2018-IMG_0001.JPG"), QStringLiteral("14.5.4 2-1-2018-IMG_0002.JPG")}));
 }
 
-TEST_F(Capture, AnExistingFileOfTheSameNameIsReplaced)
+TEST_F(Capture, AnExistingFileOfTheSameNameIsKeptAndTheShotTakesAFreeName)
 {
     setUpCamera({QStringLiteral("clock 2018 1 2 14 5 3")});
     const QString target = captureDir + QStringLiteral("/14.5.3 2-1-2018-IMG_0001.JPG");
-    {
-        QFile old(target);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("an older shot");
-    }
+    ASSERT_TRUE(testing_support::writeBytes(target, "an older shot"));
     start();
     command(QStringLiteral("shoot IMG_0001.JPG"));
     pump();
-    EXPECT_EQ(readAll(target), fixture);
-    EXPECT_EQ(captured().size(), 1);
+    EXPECT_EQ(readAll(target), QByteArray("an older shot"));
+    EXPECT_EQ(readAll(captureDir + QStringLiteral("/14.5.3 2-1-2018-IMG_0001 (2).JPG")), fixture);
+    EXPECT_EQ(captured().size(), 2);
+}
+
+// The simulated camera, seen from the computer's side: at each moment the
+// camera is told it may let a shot go, what the capture folder holds.
+class ReleaseWatch final : public cam::CameraDriver {
+public:
+    ReleaseWatch(const QString& cameraDir, const QString& captureDir)
+        : sim_(cameraDir)
+        , captureDir_(captureDir)
+    {
+    }
+    // The capture folder's files and their bytes, once per downloadComplete.
+    QList<QMap<QString, QByteArray>> atRelease;
+
+    QString callLogPath() const override { return sim_.callLogPath(); }
+    cam::Error start() override { return sim_.start(); }
+    void stop() override { sim_.stop(); }
+    QStringList devices() override { return sim_.devices(); }
+    cam::Error deviceInfo(const QString& d, cam::DeviceInfo* i) override { return sim_.deviceInfo(d, i); }
+    cam::Error openSession(const QString& d) override { return sim_.openSession(d); }
+    cam::Error closeSession(const QString& d) override { return sim_.closeSession(d); }
+    cam::Error readProperty(const QString& d, std::uint32_t id, QByteArray* v) override
+    {
+        return sim_.readProperty(d, id, v);
+    }
+    cam::Error writeProperty(const QString& d, std::uint32_t id, const QByteArray& v) override
+    {
+        return sim_.writeProperty(d, id, v);
+    }
+    cam::Error command(const QString& d, std::uint32_t c, std::int32_t p) override { return sim_.command(d, c, p); }
+    cam::Error statusCommand(const QString& d, std::uint32_t c, std::int32_t p) override
+    {
+        return sim_.statusCommand(d, c, p);
+    }
+    cam::Error setCapacity(const QString& d, cam::Capacity c) override { return sim_.setCapacity(d, c); }
+    cam::Error itemInfo(cam::ItemId item, cam::DirectoryItemInfo* info) override { return sim_.itemInfo(item, info); }
+    cam::Error download(cam::ItemId item, std::uint64_t size, cam::DownloadSink& sink) override
+    {
+        return sim_.download(item, size, sink);
+    }
+    cam::Error downloadComplete(cam::ItemId item) override
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : QDir(captureDir_).entryList(QDir::Files | QDir::Hidden))
+            files.insert(name, readAll(captureDir_ + QLatin1Char('/') + name));
+        atRelease << files;
+        return sim_.downloadComplete(item);
+    }
+    void releaseItem(cam::ItemId item) override { sim_.releaseItem(item); }
+    void poll(QList<cam::DriverEvent>* events) override { sim_.poll(events); }
+
+private:
+    cam::SimDriver sim_;
+    QString captureDir_;
+};
+
+// Two shots the camera names alike within one second of its clock (a card
+// change, a reset counter), on the computer only: both are kept, and the
+// camera lets each go only once its own file is complete on the disk.
+TEST_F(Capture, TwoShotsOfOneNameInOneSecondAreTwoFilesEachCompleteBeforeTheCameraLetsItGo)
+{
+    const QByteArray second = fixture + QByteArray("another picture");
+    ASSERT_TRUE(testing_support::writeBytes(cameraDir + QStringLiteral("/second.jpg"), second));
+    setUpCamera({QStringLiteral("clock 2018 1 2 14 5 3")});
+    auto driver = std::make_unique<ReleaseWatch>(cameraDir, captureDir);
+    ReleaseWatch& watch = *driver;
+    startOn(std::make_unique<cam::CameraLayer>(std::move(driver)),
+            {captureDir + QLatin1Char('/'), QStringLiteral("PC_Solo"), QStringLiteral("FileTime-FileDate-FileName")});
+    command(QStringLiteral("shoot IMG_0001.JPG"));
+    pump();
+    command({QStringLiteral("fixture second.jpg"), QStringLiteral("shoot IMG_0001.JPG")});
+    pump();
+
+    const QString first = QStringLiteral("14.5.3 2-1-2018-IMG_0001.JPG");
+    const QString other = QStringLiteral("14.5.3 2-1-2018-IMG_0001 (2).JPG");
+    EXPECT_EQ(captured(), (QStringList{other, first}));
+    EXPECT_EQ(readAll(captureDir + QLatin1Char('/') + first), fixture);
+    EXPECT_EQ(readAll(captureDir + QLatin1Char('/') + other), second);
+    ASSERT_EQ(watch.atRelease.size(), 2);
+    EXPECT_EQ(watch.atRelease[0], (QMap<QString, QByteArray>{{first, fixture}}));
+    EXPECT_EQ(watch.atRelease[1], (QMap<QString, QByteArray>{{first, fixture}, {other, second}}));
+    EXPECT_EQ(cameraLog().count(QStringLiteral("released IMG_0001.JPG")), 2);
+    EXPECT_TRUE(dialogs().shown().empty());
 }
 
 TEST_F(Capture, StorageModesDecideWhereTheCameraKeepsTheShot)
@@ -186,6 +270,46 @@ TEST_F(Capture, DownloadBrokenHalfWayLeavesNoFileAndKeepsTheShotInTheCamera)
     command(QStringLiteral("shoot IMG_0002.JPG"));
     pump();
     EXPECT_EQ(captured(), QStringList{QStringLiteral("14.5.3 2-1-2018-IMG_0002.JPG")});
+}
+
+// Where the desktop has no tray, a broken download is told in a message over
+// the window; the shots after it must not wait in the camera until it is closed.
+TEST_F(Capture, ABrokenDownloadsMessageDoesNotHoldBackTheShotsAfterIt)
+{
+    RealDialogs real;
+    setUpCamera({QStringLiteral("clock 2018 1 2 14 5 3"), QStringLiteral("chunk 100")});
+    TForm2& w = start(QStringLiteral("PC_Solo"));
+    ASSERT_FALSE(w.JvTrayIcon1.available());
+    // A message that waited for OK would hold everything up: one left open is noted and closed.
+    bool waitedForOk = false;
+    QTimer guard;
+    guard.setInterval(100);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* modal = QApplication::activeModalWidget()) {
+            waitedForOk = true;
+            modal->close();
+        }
+    });
+    guard.start();
+
+    command({QStringLiteral("fail 250"), QStringLiteral("shoot IMG_0001.JPG")});
+    pump();
+    const QList<QMessageBox*> up = visibleMessageBoxes();
+    ASSERT_EQ(up.size(), 1);
+    EXPECT_TRUE(up.front()->text().startsWith(QLatin1String("No se ha podido guardar la foto"))) << up.front()->text().toStdString();
+    EXPECT_EQ(up.front()->parentWidget(), &w);
+    EXPECT_TRUE(up.front()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // With the message still up, the next shot arrives whole and the camera lets it go.
+    command(QStringLiteral("shoot IMG_0002.JPG"));
+    pump();
+    guard.stop();
+    EXPECT_FALSE(waitedForOk);
+    EXPECT_TRUE(up.front()->isVisible());
+    EXPECT_EQ(captured(), QStringList{QStringLiteral("14.5.3 2-1-2018-IMG_0002.JPG")});
+    EXPECT_EQ(readAll(captureDir + QStringLiteral("/14.5.3 2-1-2018-IMG_0002.JPG")), fixture);
+    EXPECT_TRUE(cameraLog().contains(QStringLiteral("released IMG_0002.JPG")));
+    EXPECT_TRUE(cameraLog().contains(QStringLiteral("held IMG_0001.JPG")));
 }
 
 TEST_F(Capture, CaptureFolderRemovedDuringTheSessionIsSaidAndTheShotKept)

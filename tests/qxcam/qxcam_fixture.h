@@ -12,7 +12,9 @@
 #include "tests/support/scripted_dialogs.h"
 #include "ui_Unit2.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -20,6 +22,25 @@
 #include <gtest/gtest.h>
 
 namespace qxcam_testing {
+
+// Qt's own message boxes instead of the scripted ones, for tests of how a
+// message sits beside the window; the scripted ones come back at the end.
+struct RealDialogs {
+    RealDialogs() { plat::setDialogHandler(nullptr); }
+    ~RealDialogs() { testing_support::installDoubles(); }
+    RealDialogs(const RealDialogs&) = delete;
+    RealDialogs& operator=(const RealDialogs&) = delete;
+};
+
+// The message boxes on screen now.
+inline QList<QMessageBox*> visibleMessageBoxes()
+{
+    QList<QMessageBox*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            out << box;
+    return out;
+}
 
 inline QByteArray readAll(const QString& path)
 {
@@ -69,8 +90,13 @@ protected:
     // The window with these arguments, after its start-up (probe and connection).
     TForm2& start(const QStringList& arguments)
     {
-        auto layer = cam::makeCameraLayer(QStringLiteral("sim:") + cameraDir);
-        layer_ = static_cast<cam::CameraLayer*>(layer.get());
+        std::unique_ptr<cam::CameraSdk> layer = cam::makeCameraLayer(QStringLiteral("sim:") + cameraDir);
+        return startOn(std::unique_ptr<cam::CameraLayer>(static_cast<cam::CameraLayer*>(layer.release())), arguments);
+    }
+    // The same on a layer of the test's own (over a driver that watches the simulated camera).
+    TForm2& startOn(std::unique_ptr<cam::CameraLayer> layer, const QStringList& arguments)
+    {
+        layer_ = layer.get();
         cam::setSdk(std::move(layer));
         Form2 = new TForm2(arguments);
         Form2->Timer_Reloj.stop();

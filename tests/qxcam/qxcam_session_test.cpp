@@ -5,6 +5,10 @@
 #include "tests/qxcam/qxcam_fixture.h"
 
 #include <QEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include "tests/support/wait_until.h"
 
 using namespace qxcam_testing;
 
@@ -142,6 +146,43 @@ TEST_F(Session, WrongStorageArgumentIsSaidAndNeitherIconShows)
     EXPECT_FALSE(w.ui->Image_PC_Solo->isVisibleTo(&w));
     EXPECT_FALSE(w.ui->Image_Camara_PC->isVisibleTo(&w));
     EXPECT_TRUE(w.CameraConnected); // and the program goes on
+}
+
+// The window stays on top of every other one: its messages must not open behind it.
+TEST_F(Session, WrongStorageArgumentMessageOpensOverTheWindowThatStaysOnTop)
+{
+    RealDialogs real;
+    std::unique_ptr<cam::CameraSdk> layer = cam::makeCameraLayer(QStringLiteral("sim:") + cameraDir);
+    cam::setSdk(std::move(layer));
+    Form2 = new TForm2({captureDir + QLatin1Char('/'), QStringLiteral("Tarjeta"), QString()});
+    Form2->Timer_Reloj.stop();
+    ASSERT_TRUE(Form2->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    QString text;
+    QWidget* parent = nullptr;
+    bool onTop = false;
+    QWindow* transientFor = nullptr;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        text = box->text();
+        parent = box->parentWidget();
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        transientFor = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+        box->accept();
+    });
+    look.start();
+    Form2->show(); // the message comes from the start-up that showing runs
+    ASSERT_TRUE(testing_support::waitUntil([] { return Form2->CameraConnected; }, 20000));
+    look.stop();
+
+    EXPECT_TRUE(text.contains(QLatin1String("Tarjeta"))) << text.toStdString();
+    EXPECT_EQ(parent, Form2);
+    EXPECT_TRUE(onTop);
+    EXPECT_EQ(transientFor, Form2->windowHandle());
 }
 
 TEST_F(Session, NoCameraPollsEveryFiveSecondsAndConnectsWhenOneAppears)

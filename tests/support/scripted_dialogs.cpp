@@ -15,6 +15,7 @@ public:
     {
         return d.messageBox(p, ti, t, i, b);
     }
+    void notice(QWidget* p, const QString& ti, const QString& t, plat::MessageIcon i) override { d.notice(p, ti, t, i); }
     QString openFileName(QWidget* p, const QString& c, const QString& dir, const QString& f) override
     {
         return d.openFileName(p, c, dir, f);
@@ -87,49 +88,54 @@ std::optional<Answer> ScriptedDialogs::next(const QString& what)
     return a;
 }
 
-void ScriptedDialogs::showMessage(const QString& text) { shown_.push_back({Shown::Message, {}, text, {}}); }
+void ScriptedDialogs::showMessage(const QString& text) { shown_.push_back({Shown::Message, {}, text, {}, {}}); }
 
-QMessageBox::StandardButton ScriptedDialogs::messageBox(QWidget*, const QString& title, const QString& text,
+QMessageBox::StandardButton ScriptedDialogs::messageBox(QWidget* parent, const QString& title, const QString& text,
                                                         plat::MessageIcon, QMessageBox::StandardButtons buttons)
 {
-    shown_.push_back({Shown::MessageBox, title, text, {}});
+    shown_.push_back({Shown::MessageBox, title, text, {}, parent});
     if (buttons == QMessageBox::Ok || buttons == QMessageBox::NoButton)
         return QMessageBox::Ok;
     auto a = next(QStringLiteral("message box: ") + text);
     return a ? static_cast<QMessageBox::StandardButton>(a->code) : QMessageBox::Cancel;
 }
 
+void ScriptedDialogs::notice(QWidget* parent, const QString& title, const QString& text, plat::MessageIcon)
+{
+    shown_.push_back({Shown::Notice, title, text, {}, parent});
+}
+
 QString ScriptedDialogs::openFileName(QWidget*, const QString& caption, const QString&, const QString&)
 {
-    shown_.push_back({Shown::OpenFile, caption, {}, {}});
+    shown_.push_back({Shown::OpenFile, caption, {}, {}, {}});
     auto a = next(QStringLiteral("open file: ") + caption);
     return a ? a->text : QString();
 }
 
 QString ScriptedDialogs::saveFileName(QWidget*, const QString& caption, const QString&, const QString&)
 {
-    shown_.push_back({Shown::SaveFile, caption, {}, {}});
+    shown_.push_back({Shown::SaveFile, caption, {}, {}, {}});
     auto a = next(QStringLiteral("save file: ") + caption);
     return a ? a->text : QString();
 }
 
 QString ScriptedDialogs::existingDirectory(QWidget*, const QString& caption, const QString&)
 {
-    shown_.push_back({Shown::Folder, caption, {}, {}});
+    shown_.push_back({Shown::Folder, caption, {}, {}, {}});
     auto a = next(QStringLiteral("folder: ") + caption);
     return a ? a->text : QString();
 }
 
 std::optional<QColor> ScriptedDialogs::color(QWidget*, const QColor&, const QString& caption)
 {
-    shown_.push_back({Shown::Color, caption, {}, {}});
+    shown_.push_back({Shown::Color, caption, {}, {}, {}});
     auto a = next(QStringLiteral("colour: ") + caption);
     return a && a->color.isValid() ? std::optional<QColor>(a->color) : std::nullopt;
 }
 
 std::optional<QFont> ScriptedDialogs::font(QWidget*, const QFont&, const QString& caption)
 {
-    shown_.push_back({Shown::Font, caption, {}, {}});
+    shown_.push_back({Shown::Font, caption, {}, {}, {}});
     auto a = next(QStringLiteral("font: ") + caption);
     return a && !a->font.family().isEmpty() ? std::optional<QFont>(a->font) : std::nullopt;
 }
@@ -137,7 +143,7 @@ std::optional<QFont> ScriptedDialogs::font(QWidget*, const QFont&, const QString
 int ScriptedDialogs::execModal(QDialog* dialog)
 {
     shown_.push_back({Shown::Modal, dialog->windowTitle(), dialog->property(plat::kDialogTextProperty).toString(),
-                      dialog->objectName()});
+                      dialog->objectName(), {}});
     if (script_.empty() && dialog->property(plat::kInformationalProperty).toBool())
         return QDialog::Accepted;
     auto a = next(QStringLiteral("modal window ") + dialog->objectName() + QStringLiteral(": ")

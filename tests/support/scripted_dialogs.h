@@ -6,7 +6,9 @@
 #include "platform/sound.h"
 #include "tests/support/qt_printers.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
@@ -14,13 +16,14 @@
 
 namespace testing_support {
 
-enum class Shown { Message, MessageBox, OpenFile, SaveFile, Folder, Color, Font, Modal };
+enum class Shown { Message, MessageBox, Notice, OpenFile, SaveFile, Folder, Color, Font, Modal };
 
 struct ShownDialog {
     Shown kind;
     QString title;
     QString text;
-    QString name; // object name of a modal window
+    QString name;             // object name of a modal window
+    QPointer<QWidget> parent; // the window a message box or notice was shown over
 };
 
 // One scripted answer. For a modal window, onModal may work the window (click
@@ -55,8 +58,10 @@ public:
     }
 
     void showMessage(const QString& text) override;
-    QMessageBox::StandardButton messageBox(QWidget*, const QString& title, const QString& text, plat::MessageIcon,
-                                           QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton messageBox(QWidget* parent, const QString& title, const QString& text,
+                                           plat::MessageIcon, QMessageBox::StandardButtons buttons) override;
+    // Recorded only: a notice waits for nobody.
+    void notice(QWidget* parent, const QString& title, const QString& text, plat::MessageIcon) override;
     QString openFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
     QString existingDirectory(QWidget*, const QString& caption, const QString& dir) override;

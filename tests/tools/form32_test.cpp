@@ -18,7 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -161,6 +164,64 @@ TEST_F(Form32Test, MenuTicksTheSelectionAndEverything)
     EXPECT_EQ(view().checkedCount(), 0);
 }
 
+TEST_F(Form32Test, DetailsAndThumbnailStylesKeepTheTicks)
+{
+    using Column = plat::CheckableThumbnailGrid::DetailColumn;
+    const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
+    TForm32& w = open();
+    tick({QStringLiteral("b.jpg")});
+    const QSize thumbnail = view().cellRect(0).size();
+
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("VerDetalles1"))->trigger();
+    QHeaderView* header = view().detailHeader();
+    ASSERT_TRUE(header);
+    ASSERT_TRUE(waitUntil([&] { return header->isVisible(); }));
+    // The columns, titled in the program's language, and each photo's values in its row.
+    QStringList titles;
+    for (int c = 0; c < header->count(); ++c)
+        titles << header->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{herr::Texto(32, QStringLiteral("Columna_Nombre")),
+                                   herr::Texto(32, QStringLiteral("Columna_Tamano")),
+                                   herr::Texto(32, QStringLiteral("Columna_Modificado")),
+                                   herr::Texto(32, QStringLiteral("Columna_Creado"))}));
+    const QLocale locale;
+    for (const QString& path : {a, b}) {
+        const int r = view().indexOf(path);
+        const QFileInfo info(path);
+        EXPECT_EQ(view().detailText(r, Column::Name), info.fileName());
+        EXPECT_EQ(view().detailText(r, Column::Size), ProcesosImagen::Transforma_bytes(info.size()).trimmed());
+        EXPECT_EQ(view().detailText(r, Column::Modified), locale.toString(info.lastModified(), QLocale::ShortFormat));
+        EXPECT_FALSE(view().detailText(r, Column::Created).isEmpty());
+    }
+    // One row per photo, one under the other, as wide as the view.
+    const QRect first = view().cellRect(0), second = view().cellRect(1);
+    EXPECT_EQ(first.height(), plat::CheckableThumbnailGrid::kDetailRowHeight);
+    EXPECT_EQ(second.top(), first.bottom() + 1);
+    EXPECT_GE(first.width(), view().viewport()->width());
+    // The tick survived, and the row's box ticks.
+    EXPECT_EQ(view().checkedFiles(), QStringList{b});
+    const QPoint box = view().tickBoxRect(view().indexOf(a)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, box, view().viewport()->mapToGlobal(box), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view().viewport(), &press);
+    EXPECT_EQ(view().checkedFiles(), (QStringList{a, b}));
+    EXPECT_EQ(w.ui->Label4->text(), QStringLiteral("2"));
+
+    // A column can be hidden from the menu.
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("ColumnaTamano1"))->trigger();
+    EXPECT_TRUE(header->isSectionHidden(int(Column::Size)));
+
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("VerMiniaturas1"))->trigger();
+    EXPECT_FALSE(header->isVisible());
+    EXPECT_EQ(view().cellRect(0).size(), thumbnail);
+    // The pictures come back at the thumbnails' size.
+    EXPECT_TRUE(waitUntil([&] { return view().isThumbnailReady(0) && view().isThumbnailReady(1); }));
+    EXPECT_GT(view().thumbnail(0).width(), plat::CheckableThumbnailGrid::kDetailRowHeight);
+    EXPECT_EQ(view().checkedFiles(), (QStringList{a, b}));
+    EXPECT_TRUE(w.PopupMenu1->findChild<QAction*>(QStringLiteral("VerMiniaturas1"))->isChecked());
+    EXPECT_FALSE(w.PopupMenu1->findChild<QAction*>(QStringLiteral("VerDetalles1"))->isChecked());
+}
+
 TEST_F(Form32Test, OneByteTooLittleFreeSpaceRefusesEqualIsEnough)
 {
     const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
@@ -251,6 +312,40 @@ TEST_F(Form32Test, MoveWithEverythingAtTheEnd)
     // The moved photos left the view and the counts.
     ASSERT_TRUE(waitUntil([&] { return view().imageCount() == 1; }));
     EXPECT_EQ(w.ui->Label3->text(), QStringLiteral("1"));
+}
+
+TEST_F(Form32Test, TheEndMessageSaysHowManyPhotosTookANewNameOrWereThereAlready)
+{
+    const QString a = photo(QStringLiteral("IMG_0001.JPG")), b = photo(QStringLiteral("IMG_0002.JPG"));
+    ASSERT_TRUE(testing_support::writeBytes(dest + QStringLiteral("/IMG_0001.JPG"), "another card's photo"));
+    ASSERT_TRUE(testing_support::writeBytes(dest + QStringLiteral("/IMG_0002.JPG"), testing_support::readBytes(b)));
+    TForm32& w = open();
+    w.ui->CheckBox1->setChecked(true); // a move
+    tick({QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.JPG")});
+    dialogs().pushText(dest);
+    pushProgress();
+    dialogs().pushButton(QMessageBox::No);
+    w.Button1Click();
+    EXPECT_EQ(dialogs().texts().last(),
+              herr::Texto(25, QStringLiteral("Resumen_Renombradas")).arg(1) + QLatin1Char('\n')
+                  + herr::Texto(25, QStringLiteral("Resumen_YaEstaban")).arg(1) + QStringLiteral("\n\n")
+                  + herr::Texto(25, QStringLiteral("QuestionBox1")));
+    EXPECT_EQ(testing_support::readBytes(dest + QStringLiteral("/IMG_0001.JPG")), QByteArray("another card's photo"));
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/IMG_0001 (2).JPG")));
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/IMG_0002 (2).JPG")));
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_FALSE(QFileInfo::exists(b));
+
+    // Nothing renamed, nothing there already: the question alone.
+    const QString c = photo(QStringLiteral("IMG_0003.JPG"));
+    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("IMG_0003.JPG")) >= 0; }));
+    tick({QStringLiteral("IMG_0003.JPG")});
+    dialogs().pushText(dest);
+    pushProgress();
+    dialogs().pushButton(QMessageBox::No);
+    w.Button1Click();
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(25, QStringLiteral("QuestionBox1")));
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/IMG_0003.JPG")));
 }
 
 TEST_F(Form32Test, ReadOnlySourceInAMoveIsReportedAndTheNextImportStartsAgain)

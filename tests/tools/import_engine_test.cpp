@@ -115,16 +115,80 @@ TEST_F(ImportEngine, MoveDeletesEachSourceOnlyAfterItsCopy)
     EXPECT_EQ(fileDigest(dst + QStringLiteral("/b.JPG")), sums[1]);
 }
 
-TEST_F(ImportEngine, ExistingTargetIsReplaced)
+// Two cards both hold IMG_0001.JPG: the second import keeps the first card's
+// photo and gives its own a free name; a photo imported before is not copied
+// again. A move gives up its source only once its photo is safe in the destination.
+class SameName : public ImportEngine, public ::testing::WithParamInterface<bool> {
+protected:
+    bool move() const { return GetParam(); }
+    // Writes `bytes` into the destination under `name`, as an earlier import left it.
+    void inDestination(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dst + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+TEST_P(SameName, ADifferentPhotoOfTheSameNameIsKeptUnderAFreeName)
 {
-    const QString a = file(QStringLiteral("a.jpg"), 4000);
-    QFile old(dst + QStringLiteral("/a.jpg"));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
-    EXPECT_EQ(run(planImport({a}, dst, false)).end, ImportEnd::Completed);
-    EXPECT_EQ(fileDigest(dst + QStringLiteral("/a.jpg")), fileDigest(a));
+    inDestination(QStringLiteral("IMG_0001.JPG"), "first card's photo");
+    const QString second = file(QStringLiteral("IMG_0001.JPG"), 4000);
+    const QByteArray secondSum = fileDigest(second);
+    const ImportResult r = run(planImport({second}, dst, move()));
+    EXPECT_EQ(r.end, ImportEnd::Completed);
+    EXPECT_EQ(r.done, 1);
+    EXPECT_EQ(r.renamed, 1);
+    EXPECT_EQ(r.alreadyThere, 0);
+    EXPECT_EQ(testing_support::readBytes(dst + QStringLiteral("/IMG_0001.JPG")), QByteArray("first card's photo"));
+    EXPECT_EQ(fileDigest(dst + QStringLiteral("/IMG_0001 (2).JPG")), secondSum);
+    EXPECT_EQ(mtimeNs(dst + QStringLiteral("/IMG_0001 (2).JPG")), 1500000000123456789LL);
+    EXPECT_EQ(r.written, QStringList{dst + QStringLiteral("/IMG_0001 (2).JPG")});
+    EXPECT_EQ(QFileInfo::exists(second), !move());
+    EXPECT_TRUE(leftovers(dst).isEmpty());
 }
+
+TEST_P(SameName, AnIdenticalPhotoCountsAsImportedWithoutASecondCopy)
+{
+    const QString a = file(QStringLiteral("IMG_0001.JPG"), 4000);
+    const QString b = file(QStringLiteral("IMG_0002.JPG"), 5000);
+    inDestination(QStringLiteral("IMG_0001.JPG"), testing_support::readBytes(a));
+    // Imported before under a free name, beside a different photo of its name.
+    inDestination(QStringLiteral("IMG_0002.JPG"), "another card's photo");
+    inDestination(QStringLiteral("IMG_0002 (2).JPG"), testing_support::readBytes(b));
+    const QByteArray aSum = fileDigest(a), bSum = fileDigest(b);
+    const ImportResult r = run(planImport({a, b}, dst, move()));
+    EXPECT_EQ(r.end, ImportEnd::Completed);
+    EXPECT_EQ(r.done, 2);
+    EXPECT_EQ(r.alreadyThere, 2);
+    EXPECT_EQ(r.renamed, 0);
+    EXPECT_TRUE(r.written.isEmpty());
+    EXPECT_EQ(QDir(dst).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002 (2).JPG"),
+                           QStringLiteral("IMG_0002.JPG")}));
+    EXPECT_EQ(fileDigest(dst + QStringLiteral("/IMG_0001.JPG")), aSum);
+    EXPECT_EQ(fileDigest(dst + QStringLiteral("/IMG_0002 (2).JPG")), bSum);
+    // A move gives up sources whose photos are safe in the destination; a copy keeps them.
+    EXPECT_EQ(QFileInfo::exists(a), !move());
+    EXPECT_EQ(QFileInfo::exists(b), !move());
+}
+
+TEST_P(SameName, APhotoThatOnlyBeginsLikeTheOneThereIsNoCopyOfIt)
+{
+    // Same size, one byte apart at the very end: a different photo.
+    const QString a = file(QStringLiteral("IMG_0001.JPG"), 300000);
+    QByteArray almost = testing_support::readBytes(a);
+    almost[almost.size() - 1] = char(almost.at(almost.size() - 1) ^ 1);
+    inDestination(QStringLiteral("IMG_0001.JPG"), almost);
+    const ImportResult r = run(planImport({a}, dst, move()));
+    EXPECT_EQ(r.end, ImportEnd::Completed);
+    EXPECT_EQ(r.renamed, 1);
+    EXPECT_EQ(testing_support::readBytes(dst + QStringLiteral("/IMG_0001.JPG")), almost);
+    EXPECT_TRUE(QFileInfo::exists(dst + QStringLiteral("/IMG_0001 (2).JPG")));
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyAndMove, SameName, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Move" : "Copy"; });
 
 TEST_F(ImportEngine, SameFolderIsRefusedAndNothingIsTouched)
 {

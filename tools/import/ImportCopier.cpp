@@ -124,6 +124,7 @@ void Copier::run(ImportPlan plan)
             changed.notify_all();
 
             const ImportItem& what = plan.items.at(next);
+            QString target = what.target;
             ImportEnd end = ImportEnd::Completed;
             QString why;
             if (job.checked.status == plat::CopyStatus::Cancelled) {
@@ -132,13 +133,22 @@ void Copier::run(ImportPlan plan)
                 end = ImportEnd::CopyFailed;
                 why = job.checked.message;
             } else {
-                const plat::VerifiedCopy placed = plat::placeCopy(job.pending, plan.move);
+                bool alreadyThere = false;
+                const plat::VerifiedCopy placed = plat::placeCopyUnderFreeName(job.pending, plan.move, &target,
+                                                                               &alreadyThere);
                 if (!placed.ok()) {
                     end = ImportEnd::CopyFailed;
                     why = placed.message;
                 } else {
-                    result.written << what.target;
-                    result.bytes += placed.bytes;
+                    if (alreadyThere) {
+                        ++result.alreadyThere;
+                    } else {
+                        result.written << target;
+                        result.bytes += placed.bytes;
+                        if (target != what.target)
+                            ++result.renamed;
+                    }
+                    // In a move the source goes only now: its bytes are on the disk under `target`.
                     if (plan.move
                         && plat::removeCopiedSource(what.source, placed.source, &why) != plat::RemoveStatus::Removed)
                         end = ImportEnd::DeleteFailed;
@@ -157,7 +167,7 @@ void Copier::run(ImportPlan plan)
                 return;
             }
             ++result.done;
-            QMetaObject::invokeMethod(this, [this, next, target = what.target] { emit fileFinished(next, target); },
+            QMetaObject::invokeMethod(this, [this, next, target] { emit fileFinished(next, target); },
                                       Qt::QueuedConnection);
         }
     };

@@ -1,7 +1,9 @@
 #pragma once
 // The import's copy: the photos of a plan copied one after the other on a
 // worker thread, each verified before the next (and, in a move, before its
-// source is deleted). The window only shows what the worker reports, so a
+// source is deleted). A copy never replaces a file of the destination: a
+// name taken by a different file gives the photo a free numbered name, and a
+// file with the photo's very bytes means the photo is imported already. The window only shows what the worker reports, so a
 // large file never freezes it; cancel stops within one chunk. Results arrive
 // on the thread that owns the copier.
 #include "tools/import/ImportPlan.h"
@@ -26,11 +28,15 @@ enum class ImportEnd {
 
 struct ImportResult {
     ImportEnd end = ImportEnd::Completed;
-    int done = 0;        // photos copied (and, in a move, deleted from the source)
+    int done = 0;        // photos imported (and, in a move, deleted from the source)
     int failedIndex = -1;
     QString reason;      // for the log
-    QStringList written; // targets, in order
+    QStringList written; // the names the copies went to, in order
     qint64 bytes = 0;
+    // Photos whose name a different file had in the destination: kept under a free numbered name.
+    int renamed = 0;
+    // Photos whose very bytes were in the destination already: not copied again, counted as imported.
+    int alreadyThere = 0;
 };
 
 class Copier : public QObject {
@@ -51,6 +57,8 @@ public:
 
 signals:
     void fileStarted(int index, const QString& source);
+    // The photo is imported under `target` (a free numbered name, or the
+    // name of the same photo already there).
     void fileFinished(int index, const QString& target);
     // Bytes of the file being copied, at most a few times a second.
     void fileProgress(int index, qint64 bytes, qint64 size);
