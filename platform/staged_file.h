@@ -3,9 +3,11 @@
 // later by a rename: several files can be prepared at once (on worker
 // threads) and put in place in a chosen order. Until then the target is
 // untouched; a staged file that is never put in place leaves nothing behind.
-// The temporary file sits beside the target under "<name>.<random>", a name
-// outside every photo mask. A target that is a symbolic link stays one: the
+// The temporary file is one of ours (platform/temp_files.h), held until it is
+// put in place or discarded. A target that is a symbolic link stays one: the
 // file it points to gets the new content (as QSaveFile does).
+#include "platform/temp_files.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,11 +16,11 @@ namespace plat {
 class StagedFile {
 public:
     StagedFile() = default;
-    StagedFile(StagedFile&& other) noexcept;
-    StagedFile& operator=(StagedFile&& other) noexcept;
+    StagedFile(StagedFile&& other) noexcept = default;
+    StagedFile& operator=(StagedFile&& other) noexcept = default;
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
-    ~StagedFile(); // discards a staged file not put in place
+    ~StagedFile() = default; // discards a staged file not put in place
 
     // The content of target-to-be: these bytes, or a copy of src (which also
     // gives a new target src's permissions). Invalid, with a reason, when the
@@ -32,7 +34,7 @@ public:
     static StagedFile fromHeadAndTail(const QString& target, const QByteArray& head, const QString& tailSource,
                                       qint64 tailOffset, QString* error = nullptr);
 
-    bool valid() const { return !temp_.isEmpty(); }
+    bool valid() const { return temp_.valid(); }
     QString target() const { return target_; }
 
     // Renames the staged file over the target. An existing target keeps its
@@ -45,7 +47,7 @@ public:
 
 private:
     QString target_;
-    QString temp_;
+    TempFile temp_;
     unsigned newMode_ = 0; // permission bits of a new target
 };
 

@@ -1,12 +1,15 @@
 #pragma once
-// The file a shot is downloaded into. The bytes go to a hidden temporary file
-// in the target's folder, whose name no photo mask matches; only a download
+// The file a shot is downloaded into. The bytes go to one of our hidden
+// temporary files (platform/temp_files.h) in the target's folder, held while
+// it is written, so that the main program's sweep leaves it alone; only a download
 // that delivered the item's full size is flushed and renamed to the target
 // (an existing file of that name is replaced). Otherwise, and whenever the
 // stream is dropped before that, the temporary file is removed: a
 // half-written shot never shows under its name.
+#include "platform/temp_files.h"
 #include "qxcam/camera/CameraSdk.h"
 
+#include <QFile>
 #include <QString>
 
 #include <cstdint>
@@ -24,8 +27,8 @@ public:
     FileStream& operator=(const FileStream&) = delete;
 
     QString path() const { return path_; }
-    QString temporaryPath() const { return temp_; }
-    int fileDescriptor() const { return fd_; }
+    QString temporaryPath() const { return QFile::decodeName(temp_.path()); }
+    int fileDescriptor() const { return temp_.fd(); }
     bool committed() const { return committed_; }
     // errno of the last failure (0 when none).
     int osError() const { return osError_; }
@@ -39,15 +42,11 @@ public:
     // Removes the temporary file (nothing once committed).
     void discard();
 
-    // Temporary names start with this; nobody else writes such names.
-    static QString temporaryPrefix();
-
 private:
     FileStream() = default;
 
     QString path_;
-    QString temp_;
-    int fd_ = -1;
+    plat::TempFile temp_;
     bool committed_ = false;
     int osError_ = 0;
 };

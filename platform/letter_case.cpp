@@ -1,0 +1,23 @@
+#include "platform/letter_case.h"
+
+#include "platform/temp_files.h"
+
+#include <QDir>
+
+#include <sys/stat.h>
+
+namespace plat {
+
+bool ignoresLetterCase(const QString& folder)
+{
+    TempFile probe = TempFile::create(QDir(folder).filePath(QStringLiteral("case-probe")));
+    if (!probe.valid())
+        return false;
+    struct stat made {};
+    struct stat other {};
+    // The same file under its name in capitals (the name holds small letters).
+    return ::fstat(probe.fd(), &made) == 0 && ::lstat(probe.path().toUpper().constData(), &other) == 0
+           && made.st_dev == other.st_dev && made.st_ino == other.st_ino;
+}
+
+} // namespace plat
