@@ -24,11 +24,12 @@ void setError(QString* error, const QString& text)
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// Where the content goes: through symbolic links to the file they name.
-QString resolved(const QString& target)
+// Where the content goes: through symbolic links to the file they name,
+// unless the link itself is to be replaced.
+QString resolved(const QString& target, const StagingOptions& options)
 {
     const QFileInfo info(target);
-    if (!info.isSymLink())
+    if (options.replaceLink || !info.isSymLink())
         return target;
     const QString real = info.canonicalFilePath();
     return real.isEmpty() ? info.symLinkTarget() : real;
@@ -52,9 +53,10 @@ bool finish(TempFile& temp, bool written, const QString& target, QString* error)
 
 } // namespace
 
-StagedFile StagedFile::fromBytes(const QString& link, const QByteArray& data, QString* error)
+StagedFile StagedFile::fromBytes(const QString& link, const QByteArray& data, QString* error,
+                                 const StagingOptions& options)
 {
-    const QString target = resolved(link);
+    const QString target = resolved(link, options);
     StagedFile staged;
     TempFile temp = TempFile::create(target, 0600, error);
     if (!temp.valid() || !finish(temp, writeAll(temp.fd(), data.constData(), data.size()), target, error))
@@ -62,12 +64,14 @@ StagedFile StagedFile::fromBytes(const QString& link, const QByteArray& data, QS
     staged.target_ = target;
     staged.temp_ = std::move(temp);
     staged.newMode_ = 0666 & ~processUmask();
+    staged.replaceLink_ = options.replaceLink;
     return staged;
 }
 
-StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString* error)
+StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString* error,
+                                const StagingOptions& options)
 {
-    const QString target = resolved(link);
+    const QString target = resolved(link, options);
     StagedFile staged;
     QFile in(src);
     struct stat st {};
@@ -92,18 +96,23 @@ StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString
         }
         written = writeAll(temp.fd(), chunk.constData(), chunk.size());
     }
+    if (written && options.keepTimes) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        written = ::futimens(temp.fd(), times) == 0;
+    }
     if (!finish(temp, written, target, error))
         return staged;
     staged.target_ = target;
     staged.temp_ = std::move(temp);
     staged.newMode_ = st.st_mode & 07777;
+    staged.replaceLink_ = options.replaceLink;
     return staged;
 }
 
 StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& head, const QString& tailSource,
                                        qint64 tailOffset, QString* error)
 {
-    const QString target = resolved(link);
+    const QString target = resolved(link, {});
     StagedFile staged;
     const int in = ::open(QFile::encodeName(tailSource).constData(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
@@ -168,7 +177,8 @@ bool StagedFile::commit(QString* error)
     const QByteArray target = QFile::encodeName(target_);
     const int fd = temp_.fd();
     struct stat st {};
-    if (::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+    const int looked = replaceLink_ ? ::lstat(target.constData(), &st) : ::stat(target.constData(), &st);
+    if (looked == 0 && S_ISREG(st.st_mode)) {
         ::fchmod(fd, st.st_mode & 07777);
         if (::fchown(fd, st.st_uid, st.st_gid) != 0)
             (void)::fchown(fd, uid_t(-1), st.st_gid);

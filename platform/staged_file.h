@@ -4,14 +4,25 @@
 // threads) and put in place in a chosen order. Until then the target is
 // untouched; a staged file that is never put in place leaves nothing behind.
 // The temporary file is one of ours (platform/temp_files.h), held until it is
-// put in place or discarded. A target that is a symbolic link stays one: the
-// file it points to gets the new content (as QSaveFile does).
+// put in place or discarded. By default a target that is a symbolic link
+// stays one: the file it points to gets the new content (a photo the user
+// chose through a link is changed in place).
 #include "platform/temp_files.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace plat {
+
+struct StagingOptions {
+    // A link at the target is replaced itself, as any other file of that
+    // name, and nothing is written where it points: for new files in a
+    // folder the user chose.
+    bool replaceLink = false;
+    // A copy keeps its source's access and modification times, as a system
+    // copy does.
+    bool keepTimes = false;
+};
 
 class StagedFile {
 public:
@@ -25,8 +36,10 @@ public:
     // The content of target-to-be: these bytes, or a copy of src (which also
     // gives a new target src's permissions). Invalid, with a reason, when the
     // temporary file cannot be made, written or flushed.
-    static StagedFile fromBytes(const QString& target, const QByteArray& data, QString* error = nullptr);
-    static StagedFile fromCopy(const QString& src, const QString& target, QString* error = nullptr);
+    static StagedFile fromBytes(const QString& target, const QByteArray& data, QString* error = nullptr,
+                                const StagingOptions& options = {});
+    static StagedFile fromCopy(const QString& src, const QString& target, QString* error = nullptr,
+                               const StagingOptions& options = {});
     // `head`, then the bytes of the file `tailSource` from `tailOffset` to its
     // end (copied by the kernel where it can): a file whose first part
     // changed and whose bulk stays, such as a JPEG with new metadata. A new
@@ -48,7 +61,8 @@ public:
 private:
     QString target_;
     TempFile temp_;
-    unsigned newMode_ = 0; // permission bits of a new target
+    unsigned newMode_ = 0;    // permission bits of a new target
+    bool replaceLink_ = false;
 };
 
 } // namespace plat

@@ -153,4 +153,27 @@ TEST_F(TargetChecks, TheFirstExistingTargetIsFound)
     EXPECT_EQ(targetPaths(QStringLiteral("/"), {"a.jpg"}), QStringList{"/a.jpg"});
 }
 
+// A link in the destination is replaced, not written through: a link there
+// to a source is no reason to refuse. A source that is itself a link names
+// the photo it points to, which an output must not replace.
+TEST_F(TargetChecks, LinksAreEntriesInTheDestinationAndPhotosAsSources)
+{
+    const QString a = file("a.jpg");
+    QDir().mkpath(dir.filePath("out"));
+    ASSERT_TRUE(QFile::link(a, dir.filePath("out/a.jpg")));
+    EXPECT_EQ(checkOutputs({a}, dir.filePath("out"), {"a.jpg"}), "");
+    EXPECT_EQ(firstExistingTarget({dir.filePath("out/a.jpg")}), dir.filePath("out/a.jpg"));
+    ASSERT_TRUE(QFile::link(dir.filePath("nothing.jpg"), dir.filePath("out/dangling.jpg")));
+    EXPECT_EQ(firstExistingTarget({dir.filePath("out/dangling.jpg")}), dir.filePath("out/dangling.jpg"));
+
+    // The grid shows "shoot/b.jpg", a link to the photo in "card": exporting into "card" would replace it.
+    const QString real = file("b.jpg");
+    QDir().mkpath(dir.filePath("shoot"));
+    const QString shown = dir.filePath("shoot/b.jpg");
+    ASSERT_TRUE(QFile::link(real, shown));
+    EXPECT_EQ(checkOutputs({shown}, dir.path(), {"b.jpg"}), "MsgBox13");
+    // Nor may an output replace the link the grid shows.
+    EXPECT_EQ(checkOutputs({shown}, dir.filePath("shoot"), {"b.jpg"}), "MsgBox13");
+}
+
 } // namespace

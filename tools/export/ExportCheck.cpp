@@ -15,19 +15,30 @@
 namespace export_images {
 namespace {
 
-// The identity of an existing file: device and inode.
-std::optional<std::pair<quint64, quint64>> identityOf(const QString& path)
+using Identity = std::pair<quint64, quint64>;
+
+// Device and inode of an existing file, through links (`follow`) or of the
+// folder entry itself.
+std::optional<Identity> identityOf(const QString& path, bool follow)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    const QByteArray name = QFile::encodeName(path);
+    if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
         return std::nullopt;
-    return std::make_pair(quint64(st.st_dev), quint64(st.st_ino));
+    return Identity(quint64(st.st_dev), quint64(st.st_ino));
 }
 
 QString canonical(const QString& path)
 {
     const QString real = QFileInfo(path).canonicalFilePath();
     return real.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : real;
+}
+
+// The folder entry's path: its folder resolved, its own name as it is.
+QString entryPath(const QString& path)
+{
+    const QFileInfo info(path);
+    return canonical(info.absolutePath()) + QLatin1Char('/') + info.fileName();
 }
 
 } // namespace
@@ -97,16 +108,20 @@ QString checkOutputs(const QStringList& sources, const QString& destination, con
     for (const QString& name : names)
         if (!isPlainFileName(name))
             return QStringLiteral("MsgBox12");
-    QSet<std::pair<quint64, quint64>> sourceFiles;
+    // A source is its folder entry and, when that is a link, the file it names.
+    QSet<Identity> sourceFiles;
     QSet<QString> sourcePaths;
     for (const QString& source : sources) {
-        if (const auto id = identityOf(source))
-            sourceFiles.insert(*id);
+        for (const bool follow : {true, false})
+            if (const auto id = identityOf(source, follow))
+                sourceFiles.insert(*id);
         sourcePaths.insert(canonical(source));
+        sourcePaths.insert(entryPath(source));
     }
+    // A target is its folder entry: a link there is replaced, not followed.
     for (const QString& target : targetPaths(destination, names)) {
-        const auto id = identityOf(target);
-        if ((id && sourceFiles.contains(*id)) || sourcePaths.contains(canonical(target)))
+        const auto id = identityOf(target, false);
+        if ((id && sourceFiles.contains(*id)) || sourcePaths.contains(entryPath(target)))
             return QStringLiteral("MsgBox13");
     }
     return {};
@@ -114,8 +129,9 @@ QString checkOutputs(const QStringList& sources, const QString& destination, con
 
 QString firstExistingTarget(const QStringList& targets)
 {
+    struct stat st {};
     for (const QString& target : targets)
-        if (QFileInfo::exists(target))
+        if (::lstat(QFile::encodeName(target).constData(), &st) == 0)
             return target;
     return {};
 }

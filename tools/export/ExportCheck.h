@@ -47,12 +47,15 @@ QStringList targetPaths(const QString& destination, const QStringList& names);
 
 // Checks of the names and paths, after the form's: "MsgBox12" when an output
 // name is not a plain file name ("/", ".", ".."), "MsgBox13" when a target is
-// one of the export's own sources (the same file by device and inode, so
-// also a hard link, or the same canonical path), empty when both pass.
-// Sources are full paths; names and sources in the same order.
+// one of the export's own sources (the same file by device and inode, so also
+// a hard link, or the same path once the folders are resolved; a link in the
+// destination is no source, since it is replaced and not written through),
+// empty when both pass. Sources are full paths; names and sources in the same
+// order.
 QString checkOutputs(const QStringList& sources, const QString& destination, const QStringList& names);
 
-// The first target that exists already (for the overwrite question); empty when none.
+// The first target that exists already, a link (even one to nothing)
+// included, for the overwrite question; empty when none.
 QString firstExistingTarget(const QStringList& targets);
 
 } // namespace export_images
