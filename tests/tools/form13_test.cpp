@@ -216,6 +216,24 @@ TEST_F(Form13Test, AChainThroughTheSourcesIsRefused)
     EXPECT_EQ(testing_support::readBytes(two), twoBefore);
 }
 
+// Without %d or %s every photo gets one name: only the last would remain.
+TEST_F(Form13Test, APatternThatGivesPhotosOneNameIsRefusedBeforeAnythingIsWritten)
+{
+    photo("a.jpg");
+    photo("b.jpg");
+    photo("c.tif");
+    showWith({0, 1, 2});
+    form->ui->Edit1->setText(QStringLiteral("boda"));
+    exportTo(dst());
+    EXPECT_EQ(items(form->ui->ListBox2), (QStringList{"boda.jpg", "boda.jpg", "boda.tif"}));
+
+    form->ui->Button1->click();
+
+    EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{error("MsgBox14")}));
+    EXPECT_FALSE(form->isExporting());
+    EXPECT_TRUE(outputs().isEmpty());
+}
+
 // Links of the outputs' names: asked about like any file there, then
 // replaced; the photo one points to stays, and nothing appears outside.
 TEST_F(Form13Test, LinksInTheDestinationAreReplacedAndNeverWrittenThrough)

@@ -1,5 +1,6 @@
 #include "tools/export/ExportCheck.h"
 
+#include "platform/letter_case.h"
 #include "tools/export/ExportNaming.h"
 
 #include <QDir>
@@ -39,6 +40,24 @@ QString entryPath(const QString& path)
 {
     const QFileInfo info(path);
     return canonical(info.absolutePath()) + QLatin1Char('/') + info.fileName();
+}
+
+// Whether two of the names are one file name, `ignoresCase` asked only when
+// two differ in letter case alone.
+bool namesCollide(const QStringList& names, const QString& destination, const LetterCaseProbe& ignoresCase)
+{
+    QSet<QString> distinct;
+    for (const QString& name : names) {
+        if (distinct.contains(name))
+            return true;
+        distinct.insert(name);
+    }
+    QSet<QString> folded;
+    for (const QString& name : std::as_const(distinct))
+        folded.insert(name.toCaseFolded());
+    if (folded.size() == distinct.size())
+        return false;
+    return ignoresCase ? ignoresCase(destination) : plat::ignoresLetterCase(destination);
 }
 
 } // namespace
@@ -103,11 +122,14 @@ QStringList targetPaths(const QString& destination, const QStringList& names)
     return targets;
 }
 
-QString checkOutputs(const QStringList& sources, const QString& destination, const QStringList& names)
+QString checkOutputs(const QStringList& sources, const QString& destination, const QStringList& names,
+                     const LetterCaseProbe& ignoresCase)
 {
     for (const QString& name : names)
         if (!isPlainFileName(name))
             return QStringLiteral("MsgBox12");
+    if (namesCollide(names, destination, ignoresCase))
+        return QStringLiteral("MsgBox14");
     // A source is its folder entry and, when that is a link, the file it names.
     QSet<Identity> sourceFiles;
     QSet<QString> sourcePaths;
