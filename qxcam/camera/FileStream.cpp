@@ -6,8 +6,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +13,6 @@ namespace cam {
 
 Error FileStream::create(const QString& path, std::unique_ptr<FileStream>* stream, int* osError)
 {
-    errno = 0;
     plat::TempFile temp = plat::TempFile::create(path);
     if (!temp.valid()) {
         if (osError)
