@@ -24,47 +24,28 @@ void setError(QString* error, const QString& text)
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// Where the content goes: through symbolic links to the file they name.
-QString resolved(const QString& target)
+// Where the content goes: through symbolic links to the file they name,
+// unless the link itself is to be replaced.
+QString resolved(const QString& target, const StagingOptions& options)
 {
     const QFileInfo info(target);
-    if (!info.isSymLink())
+    if (options.replaceLink || !info.isSymLink())
         return target;
     const QString real = info.canonicalFilePath();
     return real.isEmpty() ? info.symLinkTarget() : real;
 }
 
-// A temporary file beside target, open for writing; -1 on failure.
-int createTemp(const QString& target, QString* tempPath, QString* error)
-{
-    QByteArray pattern = QFile::encodeName(target) + ".XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        setError(error, QStringLiteral("cannot create a file beside %1: %2").arg(target, systemError()));
-        return -1;
-    }
-    *tempPath = QFile::decodeName(pattern);
-    return fd;
-}
-
-// Flushes and closes fd; on any failure removes the temporary file.
-bool finish(int fd, bool written, const QString& temp, const QString& target, QString* error)
+// Flushes the written temporary file; on any failure removes it.
+bool finish(TempFile& temp, bool written, const QString& target, QString* error)
 {
     if (!written) {
         setError(error, QStringLiteral("cannot write beside %1: %2").arg(target, systemError()));
-        ::close(fd);
-        ::unlink(QFile::encodeName(temp).constData());
+        temp.remove();
         return false;
     }
-    if (::fsync(fd) != 0) {
+    if (::fsync(temp.fd()) != 0) {
         setError(error, QStringLiteral("cannot flush %1 to disk: %2").arg(target, systemError()));
-        ::close(fd);
-        ::unlink(QFile::encodeName(temp).constData());
-        return false;
-    }
-    if (::close(fd) != 0) {
-        setError(error, QStringLiteral("cannot write beside %1: %2").arg(target, systemError()));
-        ::unlink(QFile::encodeName(temp).constData());
+        temp.remove();
         return false;
     }
     return true;
@@ -72,45 +53,25 @@ bool finish(int fd, bool written, const QString& temp, const QString& target, QS
 
 } // namespace
 
-StagedFile::StagedFile(StagedFile&& other) noexcept
-    : target_(std::move(other.target_))
-    , temp_(std::exchange(other.temp_, QString()))
-    , newMode_(other.newMode_)
+StagedFile StagedFile::fromBytes(const QString& link, const QByteArray& data, QString* error,
+                                 const StagingOptions& options)
 {
-}
-
-StagedFile& StagedFile::operator=(StagedFile&& other) noexcept
-{
-    if (this != &other) {
-        discard();
-        target_ = std::move(other.target_);
-        temp_ = std::exchange(other.temp_, QString());
-        newMode_ = other.newMode_;
-    }
-    return *this;
-}
-
-StagedFile::~StagedFile() { discard(); }
-
-StagedFile StagedFile::fromBytes(const QString& link, const QByteArray& data, QString* error)
-{
-    const QString target = resolved(link);
+    const QString target = resolved(link, options);
     StagedFile staged;
-    QString temp;
-    const int fd = createTemp(target, &temp, error);
-    if (fd < 0)
-        return staged;
-    if (!finish(fd, writeAll(fd, data.constData(), data.size()), temp, target, error))
+    TempFile temp = TempFile::create(target, 0600, error);
+    if (!temp.valid() || !finish(temp, writeAll(temp.fd(), data.constData(), data.size()), target, error))
         return staged;
     staged.target_ = target;
-    staged.temp_ = temp;
+    staged.temp_ = std::move(temp);
     staged.newMode_ = 0666 & ~processUmask();
+    staged.replaceLink_ = options.replaceLink;
     return staged;
 }
 
-StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString* error)
+StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString* error,
+                                const StagingOptions& options)
 {
-    const QString target = resolved(link);
+    const QString target = resolved(link, options);
     StagedFile staged;
     QFile in(src);
     struct stat st {};
@@ -119,9 +80,8 @@ StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString
         setError(error, QStringLiteral("cannot read %1: %2").arg(src, in.errorString()));
         return staged;
     }
-    QString temp;
-    const int fd = createTemp(target, &temp, error);
-    if (fd < 0)
+    TempFile temp = TempFile::create(target, 0600, error);
+    if (!temp.valid())
         return staged;
     constexpr qint64 kChunk = 1 << 20;
     bool written = true;
@@ -130,26 +90,29 @@ StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString
         if (chunk.isEmpty()) {
             if (in.error() != QFileDevice::NoError) {
                 setError(error, QStringLiteral("cannot read %1: %2").arg(src, in.errorString()));
-                ::close(fd);
-                ::unlink(QFile::encodeName(temp).constData());
-                return staged;
+                return staged; // `temp` goes with it
             }
             break;
         }
-        written = writeAll(fd, chunk.constData(), chunk.size());
+        written = writeAll(temp.fd(), chunk.constData(), chunk.size());
     }
-    if (!finish(fd, written, temp, target, error))
+    if (written && options.keepTimes) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        written = ::futimens(temp.fd(), times) == 0;
+    }
+    if (!finish(temp, written, target, error))
         return staged;
     staged.target_ = target;
-    staged.temp_ = temp;
+    staged.temp_ = std::move(temp);
     staged.newMode_ = st.st_mode & 07777;
+    staged.replaceLink_ = options.replaceLink;
     return staged;
 }
 
 StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& head, const QString& tailSource,
                                        qint64 tailOffset, QString* error)
 {
-    const QString target = resolved(link);
+    const QString target = resolved(link, {});
     StagedFile staged;
     const int in = ::open(QFile::encodeName(tailSource).constData(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
@@ -159,12 +122,12 @@ StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& he
             ::close(in);
         return staged;
     }
-    QString temp;
-    const int fd = createTemp(target, &temp, error);
-    if (fd < 0) {
+    TempFile temp = TempFile::create(target, 0600, error);
+    if (!temp.valid()) {
         ::close(in);
         return staged;
     }
+    const int fd = temp.fd();
     bool written = writeAll(fd, head.constData(), head.size());
     loff_t from = tailOffset;
     qint64 left = st.st_size - tailOffset;
@@ -197,10 +160,10 @@ StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& he
         left -= n;
     }
     ::close(in);
-    if (!finish(fd, written, temp, target, error))
+    if (!finish(temp, written, target, error))
         return staged;
     staged.target_ = target;
-    staged.temp_ = temp;
+    staged.temp_ = std::move(temp);
     staged.newMode_ = 0666 & ~processUmask();
     return staged;
 }
@@ -211,31 +174,25 @@ bool StagedFile::commit(QString* error)
         setError(error, QStringLiteral("nothing staged for %1").arg(target_));
         return false;
     }
-    const QByteArray temp = QFile::encodeName(temp_);
     const QByteArray target = QFile::encodeName(target_);
+    const int fd = temp_.fd();
     struct stat st {};
-    if (::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-        ::chmod(temp.constData(), st.st_mode & 07777);
-        if (::chown(temp.constData(), st.st_uid, st.st_gid) != 0)
-            (void)::chown(temp.constData(), uid_t(-1), st.st_gid);
+    const int looked = replaceLink_ ? ::lstat(target.constData(), &st) : ::stat(target.constData(), &st);
+    if (looked == 0 && S_ISREG(st.st_mode)) {
+        ::fchmod(fd, st.st_mode & 07777);
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0)
+            (void)::fchown(fd, uid_t(-1), st.st_gid);
     } else {
-        ::chmod(temp.constData(), mode_t(newMode_));
+        ::fchmod(fd, mode_t(newMode_));
     }
-    if (::rename(temp.constData(), target.constData()) != 0) {
+    if (!temp_.renameTo(target)) {
         setError(error, QStringLiteral("cannot put %1 in place: %2").arg(target_, systemError()));
         discard();
         return false;
     }
-    temp_.clear();
     return true;
 }
 
-void StagedFile::discard()
-{
-    if (temp_.isEmpty())
-        return;
-    ::unlink(QFile::encodeName(temp_).constData());
-    temp_.clear();
-}
+void StagedFile::discard() { temp_.remove(); }
 
 } // namespace plat

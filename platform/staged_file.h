@@ -3,28 +3,43 @@
 // later by a rename: several files can be prepared at once (on worker
 // threads) and put in place in a chosen order. Until then the target is
 // untouched; a staged file that is never put in place leaves nothing behind.
-// The temporary file sits beside the target under "<name>.<random>", a name
-// outside every photo mask. A target that is a symbolic link stays one: the
-// file it points to gets the new content (as QSaveFile does).
+// The temporary file is one of ours (platform/temp_files.h), held until it is
+// put in place or discarded. By default a target that is a symbolic link
+// stays one: the file it points to gets the new content (a photo the user
+// chose through a link is changed in place).
+#include "platform/temp_files.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace plat {
 
+struct StagingOptions {
+    // A link at the target is replaced itself, as any other file of that
+    // name, and nothing is written where it points: for new files in a
+    // folder the user chose.
+    bool replaceLink = false;
+    // A copy keeps its source's access and modification times, as a system
+    // copy does.
+    bool keepTimes = false;
+};
+
 class StagedFile {
 public:
     StagedFile() = default;
-    StagedFile(StagedFile&& other) noexcept;
-    StagedFile& operator=(StagedFile&& other) noexcept;
+    StagedFile(StagedFile&& other) noexcept = default;
+    StagedFile& operator=(StagedFile&& other) noexcept = default;
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
-    ~StagedFile(); // discards a staged file not put in place
+    ~StagedFile() = default; // discards a staged file not put in place
 
     // The content of target-to-be: these bytes, or a copy of src (which also
     // gives a new target src's permissions). Invalid, with a reason, when the
     // temporary file cannot be made, written or flushed.
-    static StagedFile fromBytes(const QString& target, const QByteArray& data, QString* error = nullptr);
-    static StagedFile fromCopy(const QString& src, const QString& target, QString* error = nullptr);
+    static StagedFile fromBytes(const QString& target, const QByteArray& data, QString* error = nullptr,
+                                const StagingOptions& options = {});
+    static StagedFile fromCopy(const QString& src, const QString& target, QString* error = nullptr,
+                               const StagingOptions& options = {});
     // `head`, then the bytes of the file `tailSource` from `tailOffset` to its
     // end (copied by the kernel where it can): a file whose first part
     // changed and whose bulk stays, such as a JPEG with new metadata. A new
@@ -32,7 +47,7 @@ public:
     static StagedFile fromHeadAndTail(const QString& target, const QByteArray& head, const QString& tailSource,
                                       qint64 tailOffset, QString* error = nullptr);
 
-    bool valid() const { return !temp_.isEmpty(); }
+    bool valid() const { return temp_.valid(); }
     QString target() const { return target_; }
 
     // Renames the staged file over the target. An existing target keeps its
@@ -45,8 +60,9 @@ public:
 
 private:
     QString target_;
-    QString temp_;
-    unsigned newMode_ = 0; // permission bits of a new target
+    TempFile temp_;
+    unsigned newMode_ = 0;    // permission bits of a new target
+    bool replaceLink_ = false;
 };
 
 } // namespace plat

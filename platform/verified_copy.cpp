@@ -5,8 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <xxhash.h>
 
@@ -79,15 +77,6 @@ ssize_t readSome(int fd, char* data, std::size_t n)
     }
 }
 
-QString randomLetters()
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString out;
-    for (int i = 0; i < 6; ++i)
-        out += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))]);
-    return out;
-}
-
 VerifiedCopy failed(CopyStatus status, const QString& message)
 {
     VerifiedCopy out;
@@ -149,44 +138,10 @@ FileIdentity fileIdentity(const QString& path)
     return identityOf(st);
 }
 
-bool isPartialCopyName(const QString& fileName)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.orvpart-[A-Za-z0-9]{6}$"));
-    return pattern.match(fileName).hasMatch();
-}
-
-PendingCopy::PendingCopy(PendingCopy&& other) noexcept
-    : target(std::move(other.target))
-    , tempName(std::exchange(other.tempName, {}))
-    , fd(std::exchange(other.fd, -1))
-    , copy(std::move(other.copy))
-{
-    times[0] = other.times[0];
-    times[1] = other.times[1];
-}
-
-PendingCopy& PendingCopy::operator=(PendingCopy&& other) noexcept
-{
-    if (this != &other) {
-        discard();
-        target = std::move(other.target);
-        tempName = std::exchange(other.tempName, {});
-        fd = std::exchange(other.fd, -1);
-        copy = std::move(other.copy);
-        times[0] = other.times[0];
-        times[1] = other.times[1];
-    }
-    return *this;
-}
-
-PendingCopy::~PendingCopy() { discard(); }
-
 void PendingCopy::discard()
 {
-    if (fd >= 0)
-        ::close(std::exchange(fd, -1));
-    if (!tempName.isEmpty())
-        ::unlink(std::exchange(tempName, {}).constData());
+    temp.remove();
+    checked = false;
 }
 
 VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl& control, PendingCopy* pending)
@@ -206,21 +161,13 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
     if (fileIdentity(dst).sameFile(source))
         return failed(CopyStatus::SameFile, QStringLiteral("%1 and %2 are the same file").arg(src, dst));
 
-    const QFileInfo target(dst);
-    const QByteArray folder = QFile::encodeName(target.absolutePath());
     PendingCopy out;
     out.target = dst;
-    for (int attempt = 0; attempt < 8 && out.fd < 0; ++attempt) {
-        const QByteArray name = folder + '/' + QFile::encodeName(QLatin1Char('.') + target.fileName()
-                                                                 + QStringLiteral(".orvpart-") + randomLetters());
-        out.fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (out.fd >= 0)
-            out.tempName = name;
-        else if (errno != EEXIST)
-            return failed(CopyStatus::TargetFailed, errnoText("cannot create a file in", target.absolutePath()));
-    }
-    if (out.fd < 0)
-        return failed(CopyStatus::TargetFailed, errnoText("cannot create a file in", target.absolutePath()));
+    QString error;
+    out.temp = TempFile::create(dst, 0600, &error);
+    // The usual permissions of a new file (not the temporary file's private ones).
+    if (!out.temp.valid() || ::fchmod(out.temp.fd(), 0666 & ~processUmask()) != 0)
+        return failed(CopyStatus::TargetFailed, error.isEmpty() ? errnoText("cannot create", dst) : error);
 
     ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     std::unique_ptr<char[]> buffer(new char[kChunk]);
@@ -235,7 +182,7 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
         if (n == 0)
             break;
         hash.add(buffer.get(), std::size_t(n));
-        if (!writeAll(out.fd, buffer.get(), n))
+        if (!writeAll(out.temp.fd(), buffer.get(), n))
             return failed(CopyStatus::TargetFailed, errnoText("cannot write", dst));
         copied += n;
         if (control.progress)
@@ -249,7 +196,7 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
     out.times[0] = srcStat.st_atim;
     out.times[1] = srcStat.st_mtim;
     // The copy keeps the photo's times (set now, so that a flush of the whole disk carries them).
-    if (::futimens(out.fd, out.times) != 0)
+    if (::futimens(out.temp.fd(), out.times) != 0)
         return failed(CopyStatus::TargetFailed, errnoText("cannot set the time of", dst));
     out.copy.source = source;
     out.copy.checksum = hash.digest();
@@ -261,7 +208,7 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
 
 bool flushFileSystemOf(const PendingCopy& pending)
 {
-    return pending.fd >= 0 && ::syncfs(pending.fd) == 0;
+    return pending.temp.valid() && ::syncfs(pending.temp.fd()) == 0;
 }
 
 VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control, bool flushed)
@@ -271,17 +218,17 @@ VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control, bool f
         pending.discard();
         return failed(status, message);
     };
-    if (pending.fd < 0 || pending.tempName.isEmpty())
+    if (!pending.temp.valid() || pending.checked)
         return drop(CopyStatus::TargetFailed, QStringLiteral("nothing to commit for %1").arg(dst));
     // Everything goes to the disk (unless a flush of the whole disk just did that).
-    if (!flushed && ::fsync(pending.fd) != 0)
+    if (!flushed && ::fsync(pending.temp.fd()) != 0)
         return drop(CopyStatus::TargetFailed, errnoText("cannot write", dst));
     struct stat written {};
-    if (::fstat(pending.fd, &written) != 0 || qint64(written.st_size) != pending.copy.bytes)
+    if (::fstat(pending.temp.fd(), &written) != 0 || qint64(written.st_size) != pending.copy.bytes)
         return drop(CopyStatus::VerifyFailed, QStringLiteral("%1 has the wrong size after copying").arg(dst));
 
     // Read the copy back and compare.
-    Fd check(::open(pending.tempName.constData(), O_RDONLY | O_CLOEXEC));
+    Fd check(::open(pending.temp.path().constData(), O_RDONLY | O_CLOEXEC));
     if (check.fd < 0)
         return drop(CopyStatus::VerifyFailed, errnoText("cannot read back", dst));
     if (control.verifyFromDisk)
@@ -303,28 +250,27 @@ VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control, bool f
     }
     if (readBack != pending.copy.bytes || hash.digest() != pending.copy.checksum)
         return drop(CopyStatus::VerifyFailed, QStringLiteral("%1 differs from its source after copying").arg(dst));
-    if (::close(std::exchange(pending.fd, -1)) != 0)
-        return drop(CopyStatus::TargetFailed, errnoText("cannot write", dst));
+    pending.checked = true;
     return pending.copy;
 }
 
 VerifiedCopy placeCopy(PendingCopy& pending, bool syncTargetFolder, bool keepExisting)
 {
     const QString& dst = pending.target;
-    if (pending.fd >= 0 || pending.tempName.isEmpty()) {
+    if (!pending.temp.valid() || !pending.checked) {
         pending.discard();
         return failed(CopyStatus::TargetFailed, QStringLiteral("%1 was not checked before naming").arg(dst));
     }
     const QByteArray target = QFile::encodeName(dst);
-    const bool placed = keepExisting ? renameNoReplace(pending.tempName, target)
-                                     : ::rename(pending.tempName.constData(), target.constData()) == 0;
+    const bool placed = keepExisting ? renameNoReplace(pending.temp.path(), target)
+                                     : ::rename(pending.temp.path().constData(), target.constData()) == 0;
     if (!placed) {
         const bool exists = errno == EEXIST;
         const QString message = errnoText("cannot name", dst);
         pending.discard();
         return failed(exists ? CopyStatus::TargetExists : CopyStatus::TargetFailed, message);
     }
-    pending.tempName.clear(); // it is the target now
+    pending.temp.release(); // it is the target now
     if (syncTargetFolder)
         syncFolder(QFileInfo(dst).absolutePath());
     VerifiedCopy result = pending.copy;
@@ -340,11 +286,11 @@ VerifiedCopy placeCopyUnderFreeName(PendingCopy& pending, bool syncTargetFolder,
         placedAt->clear();
     if (alreadyThere)
         *alreadyThere = false;
-    if (pending.fd >= 0 || pending.tempName.isEmpty()) {
+    if (!pending.temp.valid() || !pending.checked) {
         pending.discard();
         return failed(CopyStatus::TargetFailed, QStringLiteral("%1 was not checked before naming").arg(dst));
     }
-    const QByteArray copy = pending.tempName;
+    const QByteArray copy = pending.temp.path();
     const qint64 size = pending.copy.bytes;
     const FreeNameRename named = renameToFreeName(QFile::decodeName(copy), dst, [&](const QString& taken) {
         return sameBytesOnDisk(QFile::encodeName(taken), copy, size);
@@ -354,7 +300,7 @@ VerifiedCopy placeCopyUnderFreeName(PendingCopy& pending, bool syncTargetFolder,
         return failed(CopyStatus::TargetFailed, QStringLiteral("cannot name %1: %2").arg(dst, named.error));
     }
     if (named.renamed())
-        pending.tempName.clear(); // it is the photo now
+        pending.temp.release(); // it is the photo now
     else if (alreadyThere)
         *alreadyThere = true; // the same bytes are there: our copy goes
     if (placedAt)

@@ -5,6 +5,8 @@
 // given the source's modification time, and only then renamed to the
 // target's name. A copy cut short (cancel, failure, a killed program) never
 // leaves a half-written file under the target's name.
+#include "platform/temp_files.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -65,8 +67,7 @@ struct CopyControl {
 };
 
 // Copies src to dst (replacing an existing dst unless control.keepExisting) as described above. The
-// temporary name is "." + the target's name + ".orvpart-" + six letters, in
-// the target's folder, which no photo mask matches.
+// temporary file is one of ours (platform/temp_files.h) in the target's folder.
 VerifiedCopy copyFileVerified(const QString& src, const QString& dst, const CopyControl& control = {});
 
 // The same in two stages, so that one file can be written while the one
@@ -74,17 +75,10 @@ VerifiedCopy copyFileVerified(const QString& src, const QString& dst, const Copy
 // A copy written but not committed yet: its bytes are under the temporary name.
 struct PendingCopy {
     QString target;
-    QByteArray tempName;  // encoded path of the temporary file; empty when nothing is pending
-    int fd = -1;          // the temporary file, open for writing until it is verified
+    TempFile temp;        // held until it is named; an abandoned copy removes it
+    bool checked = false; // read back and compared: it may be named
     VerifiedCopy copy;    // source identity, checksum and size so far
     struct timespec times[2] {};
-    PendingCopy() = default;
-    PendingCopy(PendingCopy&& other) noexcept;
-    PendingCopy& operator=(PendingCopy&& other) noexcept;
-    PendingCopy(const PendingCopy&) = delete;
-    PendingCopy& operator=(const PendingCopy&) = delete;
-    // An abandoned copy removes its temporary file.
-    ~PendingCopy();
     void discard();
 };
 
@@ -110,9 +104,6 @@ VerifiedCopy placeCopy(PendingCopy& pending, bool syncFolder, bool keepExisting 
 // already, so the copy is dropped and counts as placed there. `placedAt`
 // receives the name the photo is under, `alreadyThere` whether it was there before.
 VerifiedCopy placeCopyUnderFreeName(PendingCopy& pending, bool syncFolder, QString* placedAt, bool* alreadyThere);
-
-// Whether `fileName` is one of those temporary names.
-bool isPartialCopyName(const QString& fileName);
 
 enum class RemoveStatus { Removed, ReadOnly, Changed, Failed };
 

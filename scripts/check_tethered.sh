@@ -57,7 +57,7 @@ timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   [ -n "$(row)" ] || say "the shot did not reach the catalogue (files: $(ls -A "$D" | tr "\n" " "))"
   [ "$(row)" = "NEGRO|0|$size" ] || say "unexpected row for the shot: $(row) (expected NEGRO|0|$size)"
   cmp -s "$shot" "$CAM/fixture.jpg" || say "the shot does not hold the camera bytes"
-  [ -z "$(find "$D" -name ".qxcam-*")" ] || say "a temporary file was left in D"
+  [ -z "$(find "$D" -name ".*.orvpart-*")" ] || say "a temporary file was left in D"
   [ -n "${ORV_SCREENSHOT:-}" ] && command -v import >/dev/null && import -window root "$ORV_SCREENSHOT"
   echo "the shot reached the catalogue as [$(row)]: $(basename "$shot")"
   exit 0

@@ -1,6 +1,7 @@
 #include "services/FolderService.h"
 
 #include "platform/folder_watcher.h"
+#include "platform/temp_files.h"
 #include "services/CatalogueService.h"
 
 #include <QElapsedTimer>
@@ -72,6 +73,8 @@ bool FolderService::setFolder(const QString& folder)
     stop();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
+    // What writers of ours that were killed left in it (a folder can be large: not here).
+    plat::sweepTempFilesInBackground(folder);
     return watcher_->setFolder(folder);
 }
 

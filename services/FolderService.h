@@ -69,6 +69,7 @@ public:
     void setFileTypeMask(const QString& mask);
     // Watches this folder (nothing for an empty or missing one). Events not
     // yet applied, and waits for writers, of the previous folder are dropped.
+    // Temporary files that killed writers left in it are swept meanwhile.
     bool setFolder(const QString& folder);
     void stop();
     QString folder() const;

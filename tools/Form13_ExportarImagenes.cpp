@@ -42,6 +42,8 @@ QString checkMessage(const QString& key)
         return Texto(13, "MsgBox11");
     if (key == QLatin1String("MsgBox12"))
         return Texto(13, "MsgBox12");
+    if (key == QLatin1String("MsgBox14"))
+        return Texto(13, "MsgBox14");
     return Texto(13, "MsgBox13");
 }
 

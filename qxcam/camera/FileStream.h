@@ -1,13 +1,16 @@
 #pragma once
-// The file a shot is downloaded into. The bytes go to a hidden temporary file
-// in the target's folder, whose name no photo mask matches; only a download
+// The file a shot is downloaded into. The bytes go to one of our hidden
+// temporary files (platform/temp_files.h) in the target's folder, held while
+// it is written, so that the main program's sweep leaves it alone; only a download
 // that delivered the item's full size is flushed and renamed to the target,
 // or, when a file has that name, to the first free numbered name beside it
 // ("... IMG_0001 (2).JPG"): no file is ever replaced. Otherwise, and whenever the
 // stream is dropped before that, the temporary file is removed: a
 // half-written shot never shows under its name.
+#include "platform/temp_files.h"
 #include "qxcam/camera/CameraSdk.h"
 
+#include <QFile>
 #include <QString>
 
 #include <cstdint>
@@ -26,8 +29,8 @@ public:
 
     // The target; once committed, the name the shot went to.
     QString path() const { return path_; }
-    QString temporaryPath() const { return temp_; }
-    int fileDescriptor() const { return fd_; }
+    QString temporaryPath() const { return QFile::decodeName(temp_.path()); }
+    int fileDescriptor() const { return temp_.fd(); }
     bool committed() const { return committed_; }
     // errno of the last failure (0 when none).
     int osError() const { return osError_; }
@@ -42,15 +45,11 @@ public:
     // Removes the temporary file (nothing once committed).
     void discard();
 
-    // Temporary names start with this; nobody else writes such names.
-    static QString temporaryPrefix();
-
 private:
     FileStream() = default;
 
     QString path_;
-    QString temp_;
-    int fd_ = -1;
+    plat::TempFile temp_;
     bool committed_ = false;
     int osError_ = 0;
 };

@@ -2,6 +2,7 @@
 // nothing left behind on discard, permissions and owners as a save keeps them,
 // and the order of commits deciding which content remains.
 #include "platform/staged_file.h"
+#include "platform/temp_files.h"
 #include "tests/support/file_checks.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ TEST(StagedFile, TheTargetAppearsOnlyOnCommit)
     ASSERT_TRUE(staged.valid()) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
     ASSERT_EQ(folderEntries(dir.path()).size(), 1);
-    EXPECT_TRUE(folderEntries(dir.path()).first().startsWith(QStringLiteral("out.jpg."))); // outside every photo mask
+    EXPECT_TRUE(plat::isTempFileName(folderEntries(dir.path()).first())); // hidden, outside every photo mask
 
     ASSERT_TRUE(staged.commit(&error)) << error.toStdString();
     EXPECT_EQ(readBytes(target), "new");

@@ -43,10 +43,10 @@ TEST_F(VerifiedCopyTest, CopyDamagedBeforeItsCheckIsNeverNamed)
     const plat::VerifiedCopy written = plat::writeCopy(src, dst, {}, &pending);
     ASSERT_TRUE(written.ok()) << written.message.toStdString();
     EXPECT_EQ(written.bytes, (9 << 20) + 3);
-    ASSERT_TRUE(plat::isPartialCopyName(QFileInfo(QFile::decodeName(pending.tempName)).fileName()));
+    ASSERT_TRUE(plat::isTempFileName(QFileInfo(QFile::decodeName(pending.temp.path())).fileName()));
     // Something else writes into the temporary file.
     {
-        QFile tamper(QFile::decodeName(pending.tempName));
+        QFile tamper(QFile::decodeName(pending.temp.path()));
         ASSERT_TRUE(tamper.open(QIODevice::ReadWrite));
         tamper.seek(5 << 20);
         tamper.write("zz");

@@ -4,6 +4,7 @@
 // read from a FIFO.
 #include "platform/file_kinds.h"
 #include "platform/folder_watcher.h"
+#include "platform/temp_files.h"
 #include "qxcam/camera/CameraLayer.h"
 #include "qxcam/camera/FileStream.h"
 #include "qxcam/camera/SimDriver.h"
@@ -156,7 +157,9 @@ TEST_F(Layer, CompleteDownloadAppearsUnderItsNameOnly)
     // While downloading, only a hidden temporary name that no photo mask matches is in the folder.
     const QStringList during = QDir(out).entryList(QDir::Files | QDir::Hidden);
     ASSERT_EQ(during.size(), 1);
-    EXPECT_TRUE(during.front().startsWith(FileStream::temporaryPrefix()));
+    EXPECT_TRUE(plat::isTempFileName(during.front())) << during.front().toStdString();
+    // Held while it is written: a sweep of the folder (the main window opening it) keeps it.
+    EXPECT_EQ(plat::sweepTempFiles(out), 0);
     plat::FolderWatcher watcher;
     watcher.setFileTypeMask(plat::FolderWatcher::splitMask(plat::photoMaskPatterns()));
     EXPECT_FALSE(watcher.matchesMask(during.front())) << during.front().toStdString();

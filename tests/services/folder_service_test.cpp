@@ -2,6 +2,7 @@
 // applied in batches (one transaction each, the event loop turning between
 // them), with the per-event meaning kept: new rows unlabelled at order 0,
 // rows of files gone deleted, sizes of changed files, renames losing marks.
+#include "platform/temp_files.h"
 #include "services/CatalogueService.h"
 #include "services/FolderService.h"
 #include "services/SQLiteRows.h"
@@ -234,6 +235,31 @@ TEST_F(FolderServiceTest, OwnWritesAreNotReported)
         for (const plat::FolderEvent& e : b.events)
             EXPECT_NE(e.path, path("a.jpg"));
     EXPECT_EQ(rows().first(), QStringLiteral("a.jpg COLOR5 2 1")); // the size as catalogued
+}
+
+// Opening a folder removes what killed writers of ours left there, and
+// nothing else: not a file a live writer holds, not the user's look-alikes;
+// the catalogue hears nothing of it.
+TEST_F(FolderServiceTest, OpeningAFolderSweepsWhatKilledWritersLeft)
+{
+    // Made first: its own first write into the folder sweeps it.
+    const plat::TempFile held = plat::TempFile::create(path("b.jpg"));
+    ASSERT_TRUE(held.valid());
+    write("a.jpg", 1);
+    write(".a.jpg.orvpart-Ab12Cd", 5);
+    write("a.jpg.orvpart-Ab12Cd", 5);
+    write(".notes.orvpart", 5);
+    ASSERT_TRUE(buildCatalogue(file, {{path("a.jpg"), 1, QStringLiteral("COLOR5"), 0, 2}}));
+
+    ASSERT_TRUE(watching.setFolder(folder));
+
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(path(".a.jpg.orvpart-Ab12Cd")); }));
+    EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(held.path())));
+    EXPECT_TRUE(QFileInfo::exists(path("a.jpg.orvpart-Ab12Cd")));
+    EXPECT_TRUE(QFileInfo::exists(path(".notes.orvpart")));
+    write("marker.jpg", 1);
+    ASSERT_TRUE(waitUntil([&] { return rows().size() == 2; }));
+    EXPECT_EQ(rows(), (QStringList{"a.jpg COLOR5 2 1", "marker.jpg NEGRO 0 1"}));
 }
 
 } // namespace

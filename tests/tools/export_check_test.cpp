@@ -153,4 +153,82 @@ TEST_F(TargetChecks, TheFirstExistingTargetIsFound)
     EXPECT_EQ(targetPaths(QStringLiteral("/"), {"a.jpg"}), QStringList{"/a.jpg"});
 }
 
+struct CollisionCase {
+    const char* what;
+    QStringList names;
+    bool destinationIgnoresCase;
+    QString message;
+};
+
+void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.what; }
+
+class NameCollisions : public ::testing::TestWithParam<CollisionCase> {};
+
+// Two photos on one name would leave only the last: refused before anything
+// is written. Names that differ in letter case alone are two files where the
+// destination tells them apart, one file where it does not.
+TEST_P(NameCollisions, TwoPhotosOnOneFileAreRefused)
+{
+    const CollisionCase& c = GetParam();
+    QTemporaryDir dir;
+    QStringList sources;
+    for (int i = 0; i < c.names.size(); ++i)
+        sources << dir.filePath(QStringLiteral("src%1.jpg").arg(i));
+    int asked = 0;
+    const LetterCaseProbe probe = [&](const QString&) {
+        ++asked;
+        return c.destinationIgnoresCase;
+    };
+    EXPECT_EQ(checkOutputs(sources, dir.filePath(QStringLiteral("out")), c.names, probe), c.message);
+    // The destination is probed only for names that differ in letter case alone.
+    QStringList folded;
+    for (const QString& name : c.names)
+        folded << name.toCaseFolded();
+    folded.removeDuplicates();
+    QStringList distinct = c.names;
+    distinct.removeDuplicates();
+    EXPECT_EQ(asked > 0, distinct.size() == c.names.size() && folded.size() < distinct.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameCollisions,
+    ::testing::Values(
+        CollisionCase{"a pattern without placeholders", {"boda.jpg", "boda.jpg", "boda.jpg"}, false, "MsgBox14"},
+        CollisionCase{"two of three alike", {"a.jpg", "b.jpg", "a.jpg"}, false, "MsgBox14"},
+        CollisionCase{"all distinct", {"a.jpg", "b.jpg", "c.jpg"}, true, ""},
+        CollisionCase{"case apart where told apart", {"IMG_1.jpg", "img_1.jpg"}, false, ""},
+        CollisionCase{"case apart where not told apart", {"IMG_1.jpg", "img_1.jpg"}, true, "MsgBox14"},
+        CollisionCase{"extensions in two cases", {"x.JPG", "x.jpg"}, true, "MsgBox14"},
+        CollisionCase{"a name that cannot be comes first", {"a/b.jpg", "a/b.jpg"}, false, "MsgBox12"}),
+    [](const ::testing::TestParamInfo<CollisionCase>& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+// A link in the destination is replaced, not written through: a link there
+// to a source is no reason to refuse. A source that is itself a link names
+// the photo it points to, which an output must not replace.
+TEST_F(TargetChecks, LinksAreEntriesInTheDestinationAndPhotosAsSources)
+{
+    const QString a = file("a.jpg");
+    QDir().mkpath(dir.filePath("out"));
+    ASSERT_TRUE(QFile::link(a, dir.filePath("out/a.jpg")));
+    EXPECT_EQ(checkOutputs({a}, dir.filePath("out"), {"a.jpg"}), "");
+    EXPECT_EQ(firstExistingTarget({dir.filePath("out/a.jpg")}), dir.filePath("out/a.jpg"));
+    ASSERT_TRUE(QFile::link(dir.filePath("nothing.jpg"), dir.filePath("out/dangling.jpg")));
+    EXPECT_EQ(firstExistingTarget({dir.filePath("out/dangling.jpg")}), dir.filePath("out/dangling.jpg"));
+
+    // The grid shows "shoot/b.jpg", a link to the photo in "card": exporting into "card" would replace it.
+    const QString real = file("b.jpg");
+    QDir().mkpath(dir.filePath("shoot"));
+    const QString shown = dir.filePath("shoot/b.jpg");
+    ASSERT_TRUE(QFile::link(real, shown));
+    EXPECT_EQ(checkOutputs({shown}, dir.path(), {"b.jpg"}), "MsgBox13");
+    // Nor may an output replace the link the grid shows.
+    EXPECT_EQ(checkOutputs({shown}, dir.filePath("shoot"), {"b.jpg"}), "MsgBox13");
+}
+
 } // namespace

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace export_images;
 using testing_support::PhotoRecipe;
 using testing_support::readBytes;
@@ -312,5 +315,97 @@ TEST_F(ExportJobTest, AnEmptyListFinishesAtOnce)
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(done.isEmpty());
 }
+
+struct RouteCase {
+    const char* what;
+    bool resize;
+    std::optional<int> dpi;
+};
+
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.what; }
+
+class ExportThroughLinks : public ExportJobTest, public ::testing::WithParamInterface<RouteCase> {};
+
+// A link of an output's name in the destination is replaced itself: the file
+// it points to stays as it was, and a link to nothing makes nothing outside.
+TEST_P(ExportThroughLinks, ReplacesTheLinkAndNeverWritesWhereItPoints)
+{
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString theirs = photo(QStringLiteral("keep.jpg"));
+    const QString kept = elsewhere + QStringLiteral("/IMG_0001.jpg");
+    ASSERT_TRUE(QFile::rename(theirs, kept));
+    const QByteArray keptBytes = readBytes(kept);
+    ASSERT_TRUE(QFile::link(kept, dst() + QStringLiteral("/exp_1_IMG_0001.jpg")));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/nothing.jpg"), dst() + QStringLiteral("/exp_2_IMG_0002.jpg")));
+    const QString a = photo(QStringLiteral("IMG_0001.jpg"), sized({80, 60}));
+    const QString b = photo(QStringLiteral("IMG_0002.jpg"), sized({80, 60}));
+    ExportSettings settings;
+    settings.resize = GetParam().resize;
+    settings.side = 40;
+    settings.dpi = GetParam().dpi;
+
+    ExportJob job({item(a, QStringLiteral("exp_1_IMG_0001.jpg")), item(b, QStringLiteral("exp_2_IMG_0002.jpg"))}, settings);
+    run(job);
+
+    EXPECT_EQ(done, (QList<int>{0, 1}));
+    EXPECT_EQ(readBytes(kept), keptBytes);
+    EXPECT_EQ(testing_support::folderEntries(elsewhere), QStringList{QStringLiteral("IMG_0001.jpg")});
+    EXPECT_EQ(outputs(), (QStringList{"exp_1_IMG_0001.jpg", "exp_2_IMG_0002.jpg"}));
+    for (const QString& out : outputs()) {
+        const QFileInfo info(dst() + QLatin1Char('/') + out);
+        EXPECT_FALSE(info.isSymLink()) << out.toStdString();
+        EXPECT_EQ(QImage(info.filePath()).width(), GetParam().resize ? 40 : 80) << out.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, ExportThroughLinks,
+                         ::testing::Values(RouteCase{"copy", false, std::nullopt}, RouteCase{"resize", true, std::nullopt},
+                                           RouteCase{"copy_with_a_resolution", false, 300}),
+                         [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.what); });
+
+struct TimeCase {
+    const char* what;
+    PhotoRecipe::Format format;
+    bool resize;
+    std::optional<int> dpi;
+    bool keepsTheSourceTime; // a copy byte for byte, as a system copy
+};
+
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.what; }
+
+class ExportTimes : public ExportJobTest, public ::testing::WithParamInterface<TimeCase> {};
+
+TEST_P(ExportTimes, ACopyKeepsItsSourcesModificationTime)
+{
+    const TimeCase& c = GetParam();
+    PhotoRecipe recipe = sized({80, 60});
+    recipe.format = c.format;
+    const QString extension = c.format == PhotoRecipe::Format::Tiff ? QStringLiteral(".tif") : QStringLiteral(".jpg");
+    const QString source = photo(QStringLiteral("a") + extension, recipe);
+    const struct timespec times[2] = {{1433162096, 0}, {1433162096, 123456789}}; // 1 June 2015
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), times, 0), 0);
+    ExportSettings settings;
+    settings.resize = c.resize;
+    settings.side = 40;
+    settings.dpi = c.dpi;
+    ExportJob job({item(source, QStringLiteral("out") + extension)}, settings);
+    run(job);
+
+    ASSERT_EQ(done, QList<int>{0});
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dst() + QStringLiteral("/out") + extension).constData(), &st), 0);
+    const bool sameTime = st.st_mtim.tv_sec == times[1].tv_sec && st.st_mtim.tv_nsec == times[1].tv_nsec;
+    EXPECT_EQ(sameTime, c.keepsTheSourceTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, ExportTimes,
+    ::testing::Values(TimeCase{"jpeg_copied", PhotoRecipe::Format::Jpeg, false, std::nullopt, true},
+                      TimeCase{"tiff_copied", PhotoRecipe::Format::Tiff, false, std::nullopt, true},
+                      TimeCase{"tiff_copied_while_resizing", PhotoRecipe::Format::Tiff, true, std::nullopt, true},
+                      TimeCase{"jpeg_resized", PhotoRecipe::Format::Jpeg, true, std::nullopt, false},
+                      TimeCase{"jpeg_copied_with_a_new_resolution", PhotoRecipe::Format::Jpeg, false, 300, false}),
+    [](const ::testing::TestParamInfo<TimeCase>& info) { return std::string(info.param.what); });
 
 } // namespace

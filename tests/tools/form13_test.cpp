@@ -216,6 +216,55 @@ TEST_F(Form13Test, AChainThroughTheSourcesIsRefused)
     EXPECT_EQ(testing_support::readBytes(two), twoBefore);
 }
 
+// Without %d or %s every photo gets one name: only the last would remain.
+TEST_F(Form13Test, APatternThatGivesPhotosOneNameIsRefusedBeforeAnythingIsWritten)
+{
+    photo("a.jpg");
+    photo("b.jpg");
+    photo("c.tif");
+    showWith({0, 1, 2});
+    form->ui->Edit1->setText(QStringLiteral("boda"));
+    exportTo(dst());
+    EXPECT_EQ(items(form->ui->ListBox2), (QStringList{"boda.jpg", "boda.jpg", "boda.tif"}));
+
+    form->ui->Button1->click();
+
+    EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{error("MsgBox14")}));
+    EXPECT_FALSE(form->isExporting());
+    EXPECT_TRUE(outputs().isEmpty());
+}
+
+// Links of the outputs' names: asked about like any file there, then
+// replaced; the photo one points to stays, and nothing appears outside.
+TEST_F(Form13Test, LinksInTheDestinationAreReplacedAndNeverWrittenThrough)
+{
+    const QString a = photo("a.jpg");
+    const QString b = photo("b.jpg");
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString theirs = elsewhere + "/IMG_0001.jpg";
+    ASSERT_TRUE(testing_support::writeBytes(theirs, "a photo of somebody else"));
+    ASSERT_TRUE(QFile::link(theirs, dst() + "/exp_1_a.jpg"));
+    ASSERT_TRUE(QFile::link(elsewhere + "/ghost.jpg", dst() + "/exp_2_b.jpg"));
+    showWith({0, 1});
+    form->ui->Edit1->setText(QStringLiteral("exp_%d_%s"));
+    exportTo(dst());
+    ScriptedDialogs::instance().pushButton(QMessageBox::Yes); // replace what is there
+    ScriptedDialogs::instance().pushButton(QMessageBox::No);  // do not open the folder
+
+    form->ui->Button1->click();
+    waitIdle();
+
+    EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{orvinta("QuestionBox1"), orvinta("MsgBox4")}));
+    EXPECT_EQ(testing_support::readBytes(theirs), "a photo of somebody else");
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("IMG_0001.jpg")});
+    EXPECT_FALSE(QFileInfo(dst() + "/exp_1_a.jpg").isSymLink());
+    EXPECT_FALSE(QFileInfo(dst() + "/exp_2_b.jpg").isSymLink());
+    EXPECT_EQ(testing_support::readBytes(dst() + "/exp_1_a.jpg"), testing_support::readBytes(a));
+    EXPECT_EQ(testing_support::readBytes(dst() + "/exp_2_b.jpg"), testing_support::readBytes(b));
+}
+
 TEST_F(Form13Test, TheOverwriteQuestionIsAskedOnceAndNoLeavesTheWindowIdle)
 {
     photo("a.jpg");

@@ -1,6 +1,8 @@
 // The import's plan and copy engine on real files: copies and moves that
 // keep every byte and time, the checks that refuse an import before anything
 // is copied, and what is left after a failure or a cancel.
+#include "platform/letter_case.h"
+#include "platform/temp_files.h"
 #include "platform/verified_copy.h"
 #include "tools/import/ImportCopier.h"
 #include "tools/import/ImportPlan.h"
@@ -65,7 +67,7 @@ protected:
     {
         QStringList out;
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-            if (plat::isPartialCopyName(name))
+            if (plat::isTempFileName(name))
                 out << name;
         return out;
     }
@@ -260,7 +262,7 @@ TEST_F(ImportEngine, NamesThatOnlyDifferInCaseClashOnACaseBlindDestination)
     EXPECT_EQ(clash.files, (QStringList{upper, lower}));
     EXPECT_EQ(checkPlan(plan, {}, [](const QString&) { return false; }).problem, PlanProblem::None);
     // This test's own folder keeps letter case apart, and the probe leaves nothing behind.
-    EXPECT_FALSE(ignoresLetterCase(dst));
+    EXPECT_FALSE(plat::ignoresLetterCase(dst));
     EXPECT_TRUE(QDir(dst).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -1,8 +1,10 @@
-// Killing the program at any moment of a watermark batch over the originals
-// or of a moving import loses no photo: the engines run in a child process
-// that is killed at random moments, again and again, and every photo is then
-// looked at.
-#include "platform/verified_copy.h"
+// Killing the program at any moment of a watermark batch over the originals,
+// of a moving import or of an export loses no photo: the engines run in a
+// child process that is killed at random moments, again and again, and every
+// photo is then looked at. What a killed writer leaves is only temporary
+// files of ours, which the next sweep of the folder removes; a sweep never
+// takes the file of a writer that still runs.
+#include "platform/temp_files.h"
 #include "tests/support/photo_factory.h"
 
 #include <QCryptographicHash>
@@ -46,6 +48,23 @@ qint64 runChild(const QStringList& arguments, int killAfterMs)
         EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
     }
     return elapsed;
+}
+
+// Besides `kept`, the folder holds nothing but temporary files of ours, and a
+// sweep (the folder opened or written again) leaves exactly `kept`.
+void expectOnlyOursLeftAndSwept(const QString& folder, QStringList kept)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!kept.contains(name)) {
+            EXPECT_TRUE(plat::isTempFileName(name)) << name.toStdString();
+        }
+    }
+    plat::sweepTempFiles(folder);
+    QStringList after = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    after.sort();
+    kept.sort();
+    EXPECT_EQ(after, kept);
 }
 
 QImage distinctPixels(QSize size, int seed)
@@ -125,6 +144,7 @@ TEST(KillDuringWatermark, EveryOriginalStaysWholeAndDecodable)
             EXPECT_LT(qGreen(mark), 60);
             ++stampedSeen;
         }
+        expectOnlyOursLeftAndSwept(folder, original.keys());
     }
     // The kills did land in the middle of batches.
     EXPECT_GT(stampedSeen, 0);
@@ -189,12 +209,93 @@ TEST(KillDuringMovingImport, EveryPhotoIsWholeAtItsSourceItsDestinationOrBoth)
             if (inSource && !inTarget)
                 ++waitingSeen;
         }
-        // Only hidden leftovers of the copy that was cut short may remain.
-        for (const QString& name : QDir(dst).entryList(QDir::Files | QDir::Hidden))
-            EXPECT_TRUE(sums.contains(name) || plat::isPartialCopyName(name)) << name.toStdString();
+        // Only hidden leftovers of the copies that were cut short may remain, until the next sweep.
+        QStringList arrived;
+        for (const QString& name : sums.keys())
+            if (QFileInfo::exists(dst + QLatin1Char('/') + name))
+                arrived << name;
+        expectOnlyOursLeftAndSwept(dst, arrived);
     }
     EXPECT_GT(movedSeen, 0);
     EXPECT_GT(waitingSeen, 0);
+}
+
+
+TEST(KillDuringExport, EveryOutputIsWholeAndWhatIsLeftIsOursAndSwept)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString src = root.filePath(QStringLiteral("fotos"));
+    QDir().mkpath(src);
+    constexpr int kPhotos = 16;
+    QMap<QString, QByteArray> sources;
+    for (int i = 0; i < kPhotos; ++i) {
+        testing_support::PhotoRecipe recipe;
+        recipe.pixels = distinctPixels(QSize(1200, 900), i);
+        const QString name = QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(testing_support::makePhoto(src + QLatin1Char('/') + name, recipe));
+        sources[name] = fileDigest(src + QLatin1Char('/') + name);
+    }
+    auto freshDestination = [&](int round) {
+        const QString dst = root.filePath(QStringLiteral("web%1").arg(round));
+        QDir().mkpath(dst);
+        return dst;
+    };
+
+    const qint64 whole = runChild({QStringLiteral("export-resized"), src, freshDestination(0)}, -1);
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator rng(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", whole run " + std::to_string(whole) + " ms");
+    int partSeen = 0;
+    for (int round = 1; round <= kRounds || (round <= 3 * kRounds && partSeen == 0); ++round) {
+        const QString dst = freshDestination(round);
+        const int killAt = int(rng.bounded(quint32(std::max<qint64>(round <= kRounds ? whole : whole / 2, 20))));
+        runChild({QStringLiteral("export-resized"), src, dst}, killAt);
+        SCOPED_TRACE("round " + std::to_string(round) + " kill at " + std::to_string(killAt) + " ms");
+        QStringList outputs;
+        for (const QString& name : sources.keys()) {
+            const QString path = dst + QStringLiteral("/exp_") + name;
+            if (!QFileInfo::exists(path))
+                continue;
+            outputs << QStringLiteral("exp_") + name;
+            QImageReader reader(path);
+            EXPECT_EQ(reader.read().size(), QSize(300, 225)) << path.toStdString();
+        }
+        if (!outputs.isEmpty() && outputs.size() < kPhotos)
+            ++partSeen;
+        expectOnlyOursLeftAndSwept(dst, outputs);
+        for (auto it = sources.cbegin(); it != sources.cend(); ++it)
+            EXPECT_EQ(fileDigest(src + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
+    }
+    EXPECT_GT(partSeen, 0); // some kills did land in the middle of an export
+}
+
+// A writer in another process that still runs keeps its temporary file
+// through any number of sweeps; once it is killed, the next sweep takes it.
+TEST(TemporaryFileOfAnotherProcess, IsKeptWhileItsWriterLivesAndSweptOnceItIsKilled)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString photo = root.filePath(QStringLiteral("IMG_0001.jpg"));
+    ASSERT_TRUE(testing_support::writeBytes(photo, "the photo"));
+    QProcess child;
+    child.start(QStringLiteral(ORV_TOOL_CHILD), {QStringLiteral("stage-and-wait"), photo});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
+
+    const QDir dir(root.path());
+    const QStringList during = dir.entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(during.size(), 2);
+    const QString temporary = during.first() == QStringLiteral("IMG_0001.jpg") ? during.last() : during.first();
+    EXPECT_TRUE(plat::isTempFileName(temporary)) << temporary.toStdString();
+    EXPECT_EQ(plat::sweepTempFiles(root.path()), 0);
+    EXPECT_TRUE(QFileInfo::exists(root.filePath(temporary)));
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(plat::sweepTempFiles(root.path()), 1);
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("IMG_0001.jpg")});
+    EXPECT_EQ(testing_support::readBytes(photo), "the photo");
 }
 
 } // namespace

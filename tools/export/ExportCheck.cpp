@@ -1,5 +1,6 @@
 #include "tools/export/ExportCheck.h"
 
+#include "platform/letter_case.h"
 #include "tools/export/ExportNaming.h"
 
 #include <QDir>
@@ -15,19 +16,48 @@
 namespace export_images {
 namespace {
 
-// The identity of an existing file: device and inode.
-std::optional<std::pair<quint64, quint64>> identityOf(const QString& path)
+using Identity = std::pair<quint64, quint64>;
+
+// Device and inode of an existing file, through links (`follow`) or of the
+// folder entry itself.
+std::optional<Identity> identityOf(const QString& path, bool follow)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    const QByteArray name = QFile::encodeName(path);
+    if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
         return std::nullopt;
-    return std::make_pair(quint64(st.st_dev), quint64(st.st_ino));
+    return Identity(quint64(st.st_dev), quint64(st.st_ino));
 }
 
 QString canonical(const QString& path)
 {
     const QString real = QFileInfo(path).canonicalFilePath();
     return real.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : real;
+}
+
+// The folder entry's path: its folder resolved, its own name as it is.
+QString entryPath(const QString& path)
+{
+    const QFileInfo info(path);
+    return canonical(info.absolutePath()) + QLatin1Char('/') + info.fileName();
+}
+
+// Whether two of the names are one file name, `ignoresCase` asked only when
+// two differ in letter case alone.
+bool namesCollide(const QStringList& names, const QString& destination, const LetterCaseProbe& ignoresCase)
+{
+    QSet<QString> distinct;
+    for (const QString& name : names) {
+        if (distinct.contains(name))
+            return true;
+        distinct.insert(name);
+    }
+    QSet<QString> folded;
+    for (const QString& name : std::as_const(distinct))
+        folded.insert(name.toCaseFolded());
+    if (folded.size() == distinct.size())
+        return false;
+    return ignoresCase ? ignoresCase(destination) : plat::ignoresLetterCase(destination);
 }
 
 } // namespace
@@ -92,21 +122,28 @@ QStringList targetPaths(const QString& destination, const QStringList& names)
     return targets;
 }
 
-QString checkOutputs(const QStringList& sources, const QString& destination, const QStringList& names)
+QString checkOutputs(const QStringList& sources, const QString& destination, const QStringList& names,
+                     const LetterCaseProbe& ignoresCase)
 {
     for (const QString& name : names)
         if (!isPlainFileName(name))
             return QStringLiteral("MsgBox12");
-    QSet<std::pair<quint64, quint64>> sourceFiles;
+    if (namesCollide(names, destination, ignoresCase))
+        return QStringLiteral("MsgBox14");
+    // A source is its folder entry and, when that is a link, the file it names.
+    QSet<Identity> sourceFiles;
     QSet<QString> sourcePaths;
     for (const QString& source : sources) {
-        if (const auto id = identityOf(source))
-            sourceFiles.insert(*id);
+        for (const bool follow : {true, false})
+            if (const auto id = identityOf(source, follow))
+                sourceFiles.insert(*id);
         sourcePaths.insert(canonical(source));
+        sourcePaths.insert(entryPath(source));
     }
+    // A target is its folder entry: a link there is replaced, not followed.
     for (const QString& target : targetPaths(destination, names)) {
-        const auto id = identityOf(target);
-        if ((id && sourceFiles.contains(*id)) || sourcePaths.contains(canonical(target)))
+        const auto id = identityOf(target, false);
+        if ((id && sourceFiles.contains(*id)) || sourcePaths.contains(entryPath(target)))
             return QStringLiteral("MsgBox13");
     }
     return {};
@@ -114,8 +151,9 @@ QString checkOutputs(const QStringList& sources, const QString& destination, con
 
 QString firstExistingTarget(const QStringList& targets)
 {
+    struct stat st {};
     for (const QString& target : targets)
-        if (QFileInfo::exists(target))
+        if (::lstat(QFile::encodeName(target).constData(), &st) == 0)
             return target;
     return {};
 }

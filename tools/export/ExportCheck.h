@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace export_images {
@@ -45,14 +46,24 @@ std::optional<qint64> digitsValue(const QString& text);
 // The output paths: each name in the destination folder.
 QStringList targetPaths(const QString& destination, const QStringList& names);
 
-// Checks of the names and paths, after the form's: "MsgBox12" when an output
-// name is not a plain file name ("/", ".", ".."), "MsgBox13" when a target is
-// one of the export's own sources (the same file by device and inode, so
-// also a hard link, or the same canonical path), empty when both pass.
-// Sources are full paths; names and sources in the same order.
-QString checkOutputs(const QStringList& sources, const QString& destination, const QStringList& names);
+// Whether a folder finds its files under any letter case.
+using LetterCaseProbe = std::function<bool(const QString& folder)>;
 
-// The first target that exists already (for the overwrite question); empty when none.
+// Checks of the names and paths, after the form's, in this order:
+// "MsgBox12" when an output name is not a plain file name ("/", ".", "..");
+// "MsgBox14" when two photos would get one name (also names that differ only
+// in letter case, in a destination that does not tell them apart: without a
+// probe plat::ignoresLetterCase, asked only when such names are there);
+// "MsgBox13" when a target is one of the export's own sources (the same
+// file by device and inode, so also a hard link, or the same path once the
+// folders are resolved; a link in the destination is no source, since it is
+// replaced and not written through). Empty when all pass. Sources are full
+// paths; names and sources in the same order.
+QString checkOutputs(const QStringList& sources, const QString& destination, const QStringList& names,
+                     const LetterCaseProbe& ignoresCase = {});
+
+// The first target that exists already, a link (even one to nothing)
+// included, for the overwrite question; empty when none.
 QString firstExistingTarget(const QStringList& targets);
 
 } // namespace export_images

@@ -36,6 +36,12 @@ std::optional<QByteArray> readWhole(const QString& path, QString* error)
 
 meta::Resolution resolutionOf(int dpi) { return {double(dpi), double(dpi), meta::ResolutionUnit::Inch}; }
 
+// Outputs are new files of the destination: a link of a target's name there
+// is replaced itself, never written through (its file may be anywhere).
+constexpr plat::StagingOptions kNewFile{.replaceLink = true, .keepTimes = false};
+// A copy byte for byte also keeps the source's times, as a system copy does.
+constexpr plat::StagingOptions kCopy{.replaceLink = true, .keepTimes = true};
+
 StepResult resized(const ExportItem& item, const ExportSettings& settings, const std::atomic<bool>& cancel)
 {
     // A side no JPEG can hold fails here, before anything is read or allocated.
@@ -68,7 +74,7 @@ StepResult resized(const ExportItem& item, const ExportSettings& settings, const
         if (settings.dpi && !meta::setJpegResolution(picture.jpeg, resolutionOf(*settings.dpi)).ok())
             result.dpiFailure = DpiFailure::NotWritten;
     }
-    result.staged = plat::StagedFile::fromBytes(item.target, picture.jpeg, &error);
+    result.staged = plat::StagedFile::fromBytes(item.target, picture.jpeg, &error, kNewFile);
     if (!result.staged.valid())
         return outcome(Route::Resize, Outcome::EncodeFailed, error);
     return result;
@@ -86,7 +92,7 @@ StepResult copied(const ExportItem& item, const ExportSettings& settings)
             return outcome(Route::Copy, Outcome::CopyFailed, error);
         const meta::WriteResult set = meta::setJpegResolution(*bytes, resolutionOf(*settings.dpi));
         if (set.ok()) {
-            result.staged = plat::StagedFile::fromBytes(item.target, *bytes, &error);
+            result.staged = plat::StagedFile::fromBytes(item.target, *bytes, &error, kNewFile);
             if (!result.staged.valid())
                 return outcome(Route::Copy, Outcome::CopyFailed, error);
             return result;
@@ -95,7 +101,7 @@ StepResult copied(const ExportItem& item, const ExportSettings& settings)
         result.error = set.message;
         result.dpiFailure = set.status == meta::WriteStatus::WriteFailed ? DpiFailure::NotWritten : DpiFailure::NotRead;
     }
-    result.staged = plat::StagedFile::fromCopy(item.source, item.target, &error);
+    result.staged = plat::StagedFile::fromCopy(item.source, item.target, &error, kCopy);
     if (!result.staged.valid())
         return outcome(Route::Copy, Outcome::CopyFailed, error);
     return result;

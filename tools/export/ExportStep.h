@@ -47,7 +47,9 @@ Route routeOf(const QString& source, const ExportSettings& settings);
 // Makes entry `item` ready. The resized picture keeps the source's pixels as
 // stored (orientation tag kept) and carries its EXIF (pixel size updated),
 // IPTC, XMP and colour profile; a requested resolution goes into EXIF and
-// JFIF. A copy is byte for byte, except for a requested resolution of a JPEG.
+// JFIF. A copy is byte for byte, with the source's times, except for a
+// requested resolution of a JPEG. A link at the target is replaced, never
+// followed.
 StepResult exportOne(const ExportItem& item, const ExportSettings& settings, const std::atomic<bool>& cancel);
 
 } // namespace export_images

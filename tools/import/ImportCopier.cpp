@@ -2,6 +2,7 @@
 
 #include "platform/posix_io.h"
 #include "platform/signal_wait.h"
+#include "platform/temp_files.h"
 #include "platform/verified_copy.h"
 
 #include <QElapsedTimer>
@@ -177,7 +178,8 @@ void Copier::run(ImportPlan plan)
         workers.emplace_back(checker);
     workers.emplace_back(placer);
 
-    removePartialCopies(plan.destination);
+    // What an earlier import that was cut short left (never the files of one still running).
+    plat::sweepTempFiles(plan.destination);
     std::optional<ImportResult> writerEnd; // a failure or cancel met while writing
     for (int i = 0; i < plan.items.size(); ++i) {
         {

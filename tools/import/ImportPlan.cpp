@@ -1,16 +1,11 @@
 #include "tools/import/ImportPlan.h"
 
 #include "platform/disk_space.h"
+#include "platform/letter_case.h"
 #include "platform/verified_copy.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace import {
 
@@ -28,20 +23,6 @@ ImportPlan planImport(const QStringList& sources, const QString& destination, bo
     return plan;
 }
 
-bool ignoresLetterCase(const QString& folder)
-{
-    const QString probe = QStringLiteral(".orvinta-case-%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                QLatin1Char('0'));
-    const QByteArray lower = QFile::encodeName(QDir(folder).filePath(probe.toLower()));
-    const int fd = ::open(lower.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    const bool same = QFileInfo::exists(QDir(folder).filePath(probe.toUpper()));
-    ::unlink(lower.constData());
-    return same;
-}
-
 PlanCheck checkPlan(const ImportPlan& plan, const FreeSpaceReader& freeSpace, const LetterCaseProbe& ignoresCase)
 {
     PlanCheck check;
@@ -57,7 +38,7 @@ PlanCheck checkPlan(const ImportPlan& plan, const FreeSpaceReader& freeSpace, co
         return check;
     }
 
-    if (ignoresCase ? ignoresCase(plan.destination) : ignoresLetterCase(plan.destination)) {
+    if (ignoresCase ? ignoresCase(plan.destination) : plat::ignoresLetterCase(plan.destination)) {
         QHash<QString, QStringList> byName;
         for (const ImportItem& item : plan.items)
             byName[QFileInfo(item.target).fileName().toCaseFolded()] << item.source;
@@ -81,16 +62,6 @@ PlanCheck checkPlan(const ImportPlan& plan, const FreeSpaceReader& freeSpace, co
     if (*available < plan.totalBytes)
         check.problem = PlanProblem::NotEnoughSpace;
     return check;
-}
-
-int removePartialCopies(const QString& folder)
-{
-    int removed = 0;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (plat::isPartialCopyName(name) && QFile::remove(dir.filePath(name)))
-            ++removed;
-    return removed;
 }
 
 } // namespace import

@@ -53,17 +53,8 @@ using LetterCaseProbe = std::function<bool(const QString& folder)>;
 
 // The checks, in this order: same file, name clash, free space. Without a
 // reader the real one (statvfs of the destination path) is used, without a
-// probe ignoresLetterCase().
+// probe plat::ignoresLetterCase().
 PlanCheck checkPlan(const ImportPlan& plan, const FreeSpaceReader& freeSpace = {},
                     const LetterCaseProbe& ignoresCase = {});
-
-// Whether files in `folder` are found under any letter case (FAT, exFAT,
-// some network shares). Tried with a short-lived hidden file; false when the
-// folder cannot be written to.
-bool ignoresLetterCase(const QString& folder);
-
-// Removes the hidden leftovers of copies that an earlier, interrupted import
-// left in `folder`; returns how many.
-int removePartialCopies(const QString& folder);
 
 } // namespace import
