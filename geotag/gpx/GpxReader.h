@@ -18,7 +18,7 @@ struct TrackPoint {
     QString lon;
     QString ele;  // metres; empty when the point has none
     QString time; // "2018-03-14T10:22:33Z"; empty when the point has none
-    std::optional<qint64> seconds; // the time on the UTC clock (GpxTime.h); nothing when unreadable
+    std::optional<qint64> seconds; // the time as written (GpxTime.h); nothing when unreadable
 };
 
 struct Track {
