@@ -319,6 +319,11 @@ void TForm27::TerminaCarga(const gpx::GpxData& data)
         GPX_WebHTML_Genera(track_.points.last().lat, track_.points.last().lon);
     else
         GPX_WebHTML_Genera(QString(), QString());
+    if (data.refusedPoints > 0) {
+        const QString count = QString::number(data.refusedPoints);
+        host_.log(QStringLiteral("GPX: %1 puntos descartados, el primero: %2").arg(count, data.firstRefused));
+        Mensaje(QStringLiteral("Info"), Texto(27, QStringLiteral("MsgBoxPuntosRechazados")).arg(count, data.firstRefused), 0);
+    }
 }
 
 void TForm27::FormClose()
@@ -610,7 +615,10 @@ void TForm27::Button3Click()
     QList<gpx::GpsWrite> writes;
     for (const Resultado& r : std::as_const(resultados_))
         writes.append({r.path, r.textoInferior()});
-    Form34->Aplicar(writes, [this](int index) { ResultadoEscrito(index); });
+    const gpx::GpsApplySummary summary = Form34->Aplicar(writes, [this](int index) { ResultadoEscrito(index); });
+    host_.log(QStringLiteral("GPS escrito: %1, sin escribir: %2").arg(summary.written.size()).arg(summary.notWritten.size()));
+    for (const QString& path : summary.notWritten)
+        host_.log(QStringLiteral("GPS sin escribir: ") + path);
 }
 
 void TForm27::ResultadoEscrito(int index)
