@@ -103,9 +103,11 @@ int main(int argc, char** argv)
         gpx::GpsApplyRun run(
             writes, [](const QString& path, double lat, double lon) { return meta::writeGps(path, {lat, lon}); },
             [](const QString& path) { return ProcesosImagen::IsOpened(path); }, plat::writePool().maxThreadCount());
+        // Every photo not written counts: passed over (in use, read-only,
+        // missing) and without a position as well as failed.
         while (!run.finished())
-            if (const auto r = run.next(); r && r->outcome == gpx::GpsApplyRun::Outcome::Failed)
-                ++writeFailures;
+            run.next();
+        writeFailures = run.failureCount();
     }
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
 
@@ -117,7 +119,7 @@ int main(int argc, char** argv)
                     r.match.state == gpx::MatchState::Exacta ? "EXACTA" : "APROXIMADA", qPrintable(r.match.lat),
                     qPrintable(r.match.lon));
     std::fprintf(stderr, "points: %d, photos: %d, matched: %d%s\n", int(track.points.size()), int(photos.size()),
-                 int(results.size()), writeFailures ? qPrintable(QStringLiteral(", write failures: %1").arg(writeFailures)) : "");
+                 int(results.size()), writeFailures ? qPrintable(QStringLiteral(", not written: %1").arg(writeFailures)) : "");
     std::fprintf(stderr, "track read %.3f s, photo scan done at %.3f s, index done at %.3f s, match done at %.3f s%s\n",
                  readSeconds, scanSeconds, indexSeconds, matchSeconds, write ? ", then written" : "");
     std::printf("seconds: %.3f\n", seconds);

@@ -160,6 +160,11 @@ void TForm27::setUpViews()
     view->setCaptionProvider([this](int index) {
         return index >= 0 && index < resultados_.size() ? resultados_[index].textoInferior() : QString();
     });
+    view->setShrinkCaption(true); // a cut position says nothing
+    // Which photo is which: the file name under the position.
+    view->setInfoTextProvider([this](int index) {
+        return index >= 0 && index < resultados_.size() ? QFileInfo(resultados_[index].path).fileName() : QString();
+    });
     view->setDrawHook([this](QPainter& painter, const QRect& cell, const QRect& thumbRect, int index) {
         DibujaResultado(painter, cell, thumbRect, index);
     });
@@ -290,8 +295,10 @@ void TForm27::TerminaCarga(const gpx::GpxData& data)
     track_ = data;
     if (!data.ok) {
         host_.log(QStringLiteral("GPX: ") + ui->Label12->text() + QStringLiteral(": ") + data.error);
-        track_ = {};
-        n_waypoints = 0;
+        // Nothing of the previous track may stay: its counts, its root
+        // attributes, and results that "Establecer GPS" would write.
+        VaciaTrack();
+        VaciaResultados();
         ActualizaBotonAnalizar();
         Mensaje(QStringLiteral("Error"), Texto(27, QStringLiteral("MsgBoxGPXIlegible")) + QStringLiteral("\n\n") + data.error, 3);
         return;
@@ -319,6 +326,11 @@ void TForm27::TerminaCarga(const gpx::GpxData& data)
         GPX_WebHTML_Genera(track_.points.last().lat, track_.points.last().lon);
     else
         GPX_WebHTML_Genera(QString(), QString());
+    if (data.refusedPoints > 0) {
+        const QString count = QString::number(data.refusedPoints);
+        host_.log(QStringLiteral("GPX: %1 puntos descartados, el primero: %2").arg(count, data.firstRefused));
+        Mensaje(QStringLiteral("Info"), Texto(27, QStringLiteral("MsgBoxPuntosRechazados")).arg(count, data.firstRefused), 0);
+    }
 }
 
 void TForm27::FormClose()
@@ -334,19 +346,36 @@ void TForm27::FormClose()
     ui->ListView1->clear();
     ui->ProgressBar2->setVisible(false);
     directorio_.clear(); // the next load lists the folder again
-    ui->Label6->setText(QStringLiteral("0"));
     ui->Label7->setText(QStringLiteral("0"));
+    VaciaTrack();
+    ui->Label12->clear();
+    n_imagenes = 0;
+}
+
+void TForm27::VaciaTrack()
+{
+    ui->Label6->setText(QStringLiteral("0"));
     ui->PageControl1->setTabText(0, QStringLiteral("WayPoints"));
     ui->PageControl1->setTabText(1, QStringLiteral("Tracks"));
     for (QLineEdit* edit : {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5})
         edit->clear();
-    ui->Label12->clear();
     track_ = {};
     puntos_->setPoints({});
     puntosTrack_->setPoints({});
     tracks_->setTracks({});
     n_waypoints = 0;
-    n_imagenes = 0;
+}
+
+void TForm27::VaciaResultados()
+{
+    ParaAnalisis();
+    ui->ImageEnFolderMView1->clear();
+    resultados_.clear();
+    ui->Label10->clear();
+    ui->Chart1->clear();
+    ui->Button3->setEnabled(false);
+    ui->Button4->setVisible(false);
+    ui->Button1->setVisible(true);
 }
 
 // ---------------------------------------------------------------- counts and the start button
@@ -610,7 +639,10 @@ void TForm27::Button3Click()
     QList<gpx::GpsWrite> writes;
     for (const Resultado& r : std::as_const(resultados_))
         writes.append({r.path, r.textoInferior()});
-    Form34->Aplicar(writes, [this](int index) { ResultadoEscrito(index); });
+    const gpx::GpsApplySummary summary = Form34->Aplicar(writes, [this](int index) { ResultadoEscrito(index); });
+    host_.log(QStringLiteral("GPS escrito: %1, sin escribir: %2").arg(summary.written.size()).arg(summary.notWritten.size()));
+    for (const QString& path : summary.notWritten)
+        host_.log(QStringLiteral("GPS sin escribir: ") + path);
 }
 
 void TForm27::ResultadoEscrito(int index)

@@ -117,6 +117,10 @@ protected:
 private:
     void setUpViews();
     void TerminaCarga(const gpx::GpxData& data);
+    // Forgets the loaded track: points, counts, root attributes.
+    void VaciaTrack();
+    // Forgets the results of the last analysis; "Establecer GPS" goes off.
+    void VaciaResultados();
     void ActualizaBotonAnalizar();
     void Set_Imagen(const gpx::MatchResult& result);
     void FinalizaVista();

@@ -35,9 +35,10 @@ TForm34::TForm34(ToolHost& host, QWidget* parent)
 TForm34::~TForm34() = default;
 
 
-void TForm34::Aplicar(QList<gpx::GpsWrite> results, std::function<void(int)> written)
+gpx::GpsApplySummary TForm34::Aplicar(QList<gpx::GpsWrite> results, std::function<void(int)> written)
 {
     written_ = std::move(written);
+    resumen_ = {};
     QStringList paths;
     for (const gpx::GpsWrite& r : std::as_const(results))
         paths << r.path;
@@ -49,6 +50,7 @@ void TForm34::Aplicar(QList<gpx::GpsWrite> results, std::function<void(int)> wri
     setProperty(plat::kDialogTextProperty, ui->Label1->text());
     plat::dialogs().execModal(this);
     Termina();
+    return std::exchange(resumen_, {});
 }
 
 void TForm34::showEvent(QShowEvent* event)
@@ -68,6 +70,7 @@ void TForm34::FormShow()
 bool TForm34::Informa(const gpx::GpsApplyRun::Result& result, bool quiet)
 {
     const QString& path = run_->item(result.index).path;
+    (result.outcome == gpx::GpsApplyRun::Outcome::Written ? resumen_.written : resumen_.notWritten).append(path);
     switch (result.outcome) {
     case gpx::GpsApplyRun::Outcome::Written:
         host_.photosChanged({path});
@@ -127,6 +130,9 @@ void TForm34::Termina()
         while (!run_->finished())
             if (const auto result = run_->next(true))
                 Informa(*result, true);
+        // Stopped: the photos never reached are not written either.
+        for (int i = run_->position(); i < run_->count(); ++i)
+            resumen_.notWritten.append(run_->item(i).path);
     }
     run_.reset();
     ownWrites_ = ScopeGuard();

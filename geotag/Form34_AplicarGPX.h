@@ -2,9 +2,9 @@
 // The apply window: writes the position of every result of the GPX window
 // into its photo, whatever the result's state, with a progress bar and a
 // stop button. A photo in use, read-only or missing is passed over without
-// a word; a failed write is reported and the next photo follows. Several
-// photos are written at once on worker threads; the window follows them in
-// list order.
+// a word (it is counted as not written); a failed write is reported and the
+// next photo follows. Several photos are written at once on worker threads;
+// the window follows them in list order.
 #include "geotag/gpx/GpsBatch.h"
 #include "services/ToolHost.h"
 
@@ -27,7 +27,8 @@ public:
     QTimer Timer1;
 
     // Writes these results modally; `written(i)` follows each photo written.
-    void Aplicar(QList<gpx::GpsWrite> results, std::function<void(int)> written = {});
+    // Returns which photos were written and which were not.
+    gpx::GpsApplySummary Aplicar(QList<gpx::GpsWrite> results, std::function<void(int)> written = {});
 
     void FormShow();
     void Timer1Timer();
@@ -49,6 +50,7 @@ private:
     ScopeGuard ownWrites_; // the main window ignores these writes while they happen
     std::optional<gpx::GpsApplyRun> run_;
     std::function<void(int)> written_;
+    gpx::GpsApplySummary resumen_;
     bool enPaso_ = false;
 };
 

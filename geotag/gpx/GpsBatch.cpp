@@ -20,7 +20,8 @@ std::optional<std::pair<double, double>> positionOfText(const QString& text)
     // QString::toDouble reads the C locale: "." always, never ",".
     const double latitude = parts[0].toDouble(&okLat);
     const double longitude = parts[1].toDouble(&okLon);
-    if (!okLat || !okLon || !std::isfinite(latitude) || !std::isfinite(longitude))
+    if (!okLat || !okLon || !std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90
+        || std::abs(longitude) > 180)
         return std::nullopt;
     return std::make_pair(latitude, longitude);
 }
@@ -86,6 +87,8 @@ std::optional<GpsApplyRun::Result> GpsApplyRun::next(bool wait)
     }
     pending_.pop_front();
     ++next_;
+    if (result.outcome == Outcome::Written)
+        ++written_;
     launch();
     return result;
 }

@@ -19,7 +19,8 @@ namespace gpx {
 
 // "40.4167754 -3.7037902" (the texts under a result): latitude and
 // longitude with "." as the decimal point, whatever the user's locale.
-// Nothing unless the text holds exactly two finite numbers.
+// Nothing unless the text holds exactly two finite numbers, a latitude
+// within 90 and a longitude within 180 degrees.
 std::optional<std::pair<double, double>> positionOfText(const QString& text);
 
 struct GpsWrite {
@@ -30,7 +31,8 @@ struct GpsWrite {
 // Writes the results into their photos. Photos in use (or read-only, or
 // missing) and results without a position are passed over on the caller's
 // thread; the writes themselves run on worker threads, several at a time,
-// since each ends in a flush to disk. Outcomes come back in list order.
+// since each ends in a flush to disk. Outcomes come back in list order, and
+// every photo not written, passed over or failed, counts as a failure.
 class GpsApplyRun {
 public:
     enum class Outcome {
@@ -61,6 +63,8 @@ public:
     void stop();
 
     int position() const { return next_; } // photos reported so far
+    int writtenCount() const { return written_; }
+    int failureCount() const { return next_ - written_; } // reported and not written
     int count() const { return int(items_.size()); }
     bool finished() const { return next_ >= launched_ && (stopped_ || launched_ >= count()); }
     const GpsWrite& item(int index) const { return items_.at(index); }
@@ -75,8 +79,16 @@ private:
     int parallel_;
     int next_ = 0;     // next to report
     int launched_ = 0; // prepared (started or decided) so far
+    int written_ = 0;  // reported as written
     bool stopped_ = false;
     std::deque<std::unique_ptr<Pending>> pending_;
+};
+
+// What an apply run did in the end: the photos written and those that were
+// not (passed over, without a position, or failed), in list order.
+struct GpsApplySummary {
+    QStringList written;
+    QStringList notWritten;
 };
 
 class GpsDeleteRun {

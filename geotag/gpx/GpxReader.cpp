@@ -3,7 +3,10 @@
 #include "geotag/gpx/GpxTime.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <cmath>
 
 namespace gpx {
 namespace {
@@ -136,6 +139,11 @@ private:
             else
                 xml_.skipCurrentElement();
         }
+        if (!coordinateOf(point.lat, 90) || !coordinateOf(point.lon, 180)) {
+            if (data_.refusedPoints++ == 0)
+                data_.firstRefused = point.lat + QLatin1Char(' ') + point.lon;
+            return;
+        }
         point.seconds = parseGpxTime(point.time);
         data_.points.append(std::move(point));
     }
@@ -164,6 +172,19 @@ GpxData readGpxFile(const QString& path)
         return failed;
     }
     return readGpxBytes(file.readAll());
+}
+
+std::optional<double> coordinateOf(QStringView text, double limit)
+{
+    // xsd:decimal, the type of GPX coordinates.
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (!decimal.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::abs(value) > limit)
+        return std::nullopt;
+    return value;
 }
 
 std::optional<int> wholeMetres(const QString& elevation)

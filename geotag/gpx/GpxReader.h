@@ -2,9 +2,13 @@
 // Reads a GPX file (GPS Exchange Format 1.0 or 1.1) into its tracks and
 // their points, every track and every segment in file order. A point keeps
 // its texts as the file has them (latitude, longitude, elevation, time) and
-// its time as seconds of UTC. Only a point's own <time> counts, never one
-// inside an extension. A file that declares a document type (the door to
-// entity expansion) is refused at once, as is anything that is not XML.
+// its time as seconds of the clock it is written in (GpxTime.h). Only a
+// point's own <time> counts, never one inside an extension. A point whose
+// latitude or longitude is not a plain decimal number on Earth ("NaN",
+// "inf", "40,5", "0x28", 91) is left out and counted: no photo may get a
+// position that cannot be written. A file that declares a document type
+// (the door to entity expansion) is refused at once, as is anything that
+// is not XML.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,7 +22,7 @@ struct TrackPoint {
     QString lon;
     QString ele;  // metres; empty when the point has none
     QString time; // "2018-03-14T10:22:33Z"; empty when the point has none
-    std::optional<qint64> seconds; // the time on the UTC clock (GpxTime.h); nothing when unreadable
+    std::optional<qint64> seconds; // the time as written (GpxTime.h); nothing when unreadable
 };
 
 struct Track {
@@ -45,10 +49,17 @@ struct GpxData {
     RootAttributes root;
     QList<Track> tracks;
     QList<TrackPoint> points; // all tracks' points, track after track, in file order
+    int refusedPoints = 0;    // points left out for their coordinates
+    QString firstRefused;     // "lat lon" of the first of them, as the file has it
 };
 
 GpxData readGpxFile(const QString& path);
 GpxData readGpxBytes(const QByteArray& bytes);
+
+// A latitude (limit 90) or longitude (limit 180) text as GPX writes it: an
+// optional sign, digits and "." as the decimal point, within the limit.
+// Nothing for anything else: no exponent, comma, hexadecimal, NaN or infinity.
+std::optional<double> coordinateOf(QStringView text, double limit);
 
 // The whole metres of an elevation text (cut at its last ".", as the profile
 // shows it: "652.42" gives 652, "-3.5" gives -3); nothing when it reads as no number.

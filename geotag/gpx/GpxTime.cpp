@@ -53,11 +53,10 @@ std::optional<qint64> parseGpxTime(QStringView text)
         if (at == start)
             return std::nullopt;
     }
-    qint64 offset = 0;
+    // The zone must be well formed, but it is not applied (see the header).
     if (at == text.size() || ((isAt(text, at, 'Z') || isAt(text, at, 'z')) && at + 1 == text.size())) {
-        offset = 0;
+        // UTC or no zone
     } else if (isAt(text, at, '+') || isAt(text, at, '-')) {
-        const int sign = isAt(text, at, '-') ? -1 : 1;
         const int oh = digits(text, at + 1, 2);
         int om = 0;
         qsizetype end = at + 3;
@@ -70,13 +69,12 @@ std::optional<qint64> parseGpxTime(QStringView text)
         }
         if (oh < 0 || om < 0 || oh > 23 || om > 59 || end != text.size())
             return std::nullopt;
-        offset = sign * (oh * 3600 + om * 60);
     } else {
         return std::nullopt;
     }
     // A leap second reads as the last second of its minute.
     const ClockFields fields{year, month, day, hour, minute, second == 60 ? 59 : second};
-    return secondsOf(fields) - offset;
+    return secondsOf(fields);
 }
 
 ClockFields fieldsOf(qint64 seconds)

@@ -57,14 +57,32 @@ QRect paintCell(QPainter& painter, const QRect& cell, const CellContent& content
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
     }
 
-    const QRect pictureRect = paintCellPicture(painter, pictureArea(cell), content, look);
+    const int lines = content.info ? 2 : 1;
+    const QRect pictureRect = paintCellPicture(painter, pictureArea(cell, lines), content, look);
 
-    const QRect strip = textStrip(cell);
-    painter.fillRect(strip, look.textBackground);
     painter.setPen(look.text);
-    const QFontMetrics fm(painter.font());
-    painter.drawText(strip.adjusted(2, 0, -2, 0), Qt::AlignCenter,
-                     fm.elidedText(content.caption, Qt::ElideMiddle, strip.width() - 4));
+    const QFont font = painter.font();
+    const auto paintLine = [&](int line, const QString& text, bool shrink) {
+        const QRect strip = textStrip(cell, line, lines);
+        const int room = strip.width() - 4;
+        painter.fillRect(strip, look.textBackground);
+        QFont lineFont = font;
+        if (shrink && font.pointSizeF() > 0) {
+            for (qreal size = font.pointSizeF(); size >= font.pointSizeF() * 0.7;
+                 size -= 0.5) {
+                lineFont.setPointSizeF(size);
+                if (QFontMetrics(lineFont).horizontalAdvance(text) <= room)
+                    break;
+            }
+        }
+        painter.setFont(lineFont);
+        painter.drawText(strip.adjusted(2, 0, -2, 0), Qt::AlignCenter,
+                         QFontMetrics(lineFont).elidedText(text, Qt::ElideMiddle, room));
+        painter.setFont(font);
+    };
+    paintLine(0, content.caption, look.shrinkCaption);
+    if (content.info)
+        paintLine(1, *content.info, false);
     return pictureRect;
 }
 

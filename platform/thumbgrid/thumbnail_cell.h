@@ -1,10 +1,12 @@
 #pragma once
 // Paints one grid cell: background, picture (or its placeholder) and the
-// caption strip, in the dark look of the program.
+// caption strip (and the info strip under it), in the dark look of the program.
 #include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QString>
+
+#include <optional>
 
 class QPainter;
 
@@ -21,6 +23,10 @@ struct CellLook {
     // How a picture decoded for another size is scaled to its box: filtered
     // (smooth) or nearest pixel (fast).
     Qt::TransformationMode scaling = Qt::SmoothTransformation;
+    // A caption too wide for its strip is first drawn smaller (down to 70 %
+    // of the font) and only then cut: for texts that are useless cut, such
+    // as a position.
+    bool shrinkCaption = false;
 };
 
 enum class PictureState { Ready, Loading, Failed };
@@ -29,6 +35,7 @@ struct CellContent {
     QImage picture;          // used when Ready
     PictureState state = PictureState::Loading;
     QString caption;         // under the picture
+    std::optional<QString> info; // a second line under the caption, when the grid shows one
     QString placeholderText; // shown when Failed (e.g. the extension)
     bool selected = false;
     bool current = false;

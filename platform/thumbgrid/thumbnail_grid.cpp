@@ -330,7 +330,7 @@ void ThumbnailGrid::contentsChanged()
 
 void ThumbnailGrid::setThumbnailSize(QSize size)
 {
-    size = size.expandedTo(QSize(16, 16 + thumbs::kTextStripHeight));
+    size = size.expandedTo(QSize(16, 16 + textLines() * thumbs::kTextStripHeight));
     if (size == thumbSize_)
         return;
     thumbSize_ = size;
@@ -347,7 +347,7 @@ void ThumbnailGrid::layoutCells()
 
 QSize ThumbnailGrid::cellSize() const { return thumbSize_; }
 
-QSize ThumbnailGrid::pictureBox() const { return thumbs::decodeBox(thumbSize_); }
+QSize ThumbnailGrid::pictureBox() const { return thumbs::decodeBox(thumbSize_, textLines()); }
 
 QSize ThumbnailGrid::slotSize() const
 {
@@ -418,6 +418,36 @@ void ThumbnailGrid::setCaptionProvider(CaptionProvider provider)
     viewport()->update();
 }
 
+void ThumbnailGrid::setInfoTextProvider(CaptionProvider provider)
+{
+    const int linesBefore = textLines();
+    infoProvider_ = std::move(provider);
+    if (textLines() != linesBefore) {
+        // The picture box changed: decodes for the old one are of no use.
+        loader_->cancelAll();
+        contentsChanged();
+    }
+    viewport()->update();
+}
+
+void ThumbnailGrid::setShrinkCaption(bool shrink)
+{
+    look_.shrinkCaption = shrink;
+    viewport()->update();
+}
+
+QString ThumbnailGrid::captionText(int index) const
+{
+    if (index < 0 || index >= imageCount())
+        return {};
+    return captionProvider_ ? captionProvider_(index) : model_->item(index).fileName;
+}
+
+QString ThumbnailGrid::infoText(int index) const
+{
+    return infoProvider_ && index >= 0 && index < imageCount() ? infoProvider_(index) : QString();
+}
+
 bool ThumbnailGrid::isLoading() const { return !loader_->isIdle() || schedulePending_; }
 
 void ThumbnailGrid::onLoaded(const QString& key, const QString& path, const QImage& image)
@@ -448,7 +478,9 @@ thumbs::CellContent ThumbnailGrid::cellContent(int row, bool selected, bool curr
         content.state = thumbs::PictureState::Failed;
         content.placeholderText = QFileInfo(it.fileName).suffix().toUpper();
     }
-    content.caption = captionProvider_ ? captionProvider_(row) : it.fileName;
+    content.caption = captionText(row);
+    if (infoProvider_)
+        content.info = infoProvider_(row);
     content.selected = selected;
     content.current = current && hasFocus();
     return content;

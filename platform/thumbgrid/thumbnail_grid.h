@@ -29,7 +29,8 @@ public:
     // Called after a thumbnail is painted. `cell` is the whole cell
     // (thumbnail width x height), `thumbRect` where the picture went.
     using DrawHook = std::function<void(QPainter& painter, const QRect& cell, const QRect& thumbRect, int index)>;
-    // Text under the thumbnail; the file name when not set.
+    // Text under the thumbnail; the file name when not set. The same type
+    // gives the info line under it, which only a grid given one shows.
     using CaptionProvider = std::function<QString(int index)>;
     using Decoder = ThumbnailLoader::Decoder;
     // Decides what a move with a button held over an item starts, once past
@@ -108,6 +109,14 @@ public:
     Qt::TransformationMode scalingMode() const { return look_.scaling; }
     void setDrawHook(DrawHook hook);
     void setCaptionProvider(CaptionProvider provider);
+    // A second line under the caption (its place is taken from the picture).
+    void setInfoTextProvider(CaptionProvider provider);
+    // A caption too wide is drawn smaller before it is cut (thumbs::CellLook).
+    void setShrinkCaption(bool shrink);
+    // The two lines under thumbnail `index` as the cell shows them (the
+    // info line empty when the grid has none).
+    QString captionText(int index) const;
+    QString infoText(int index) const;
     // Replaces the decoder (tests, special formats) and the number of
     // decoding threads (0: every core); drops pending work.
     void setThumbnailDecoder(Decoder decoder, int threads = 0);
@@ -208,6 +217,7 @@ private:
     friend class ThumbnailGridDelegate;
 
     QString cacheKey(int row) const;
+    int textLines() const { return infoProvider_ ? 2 : 1; }
     QModelIndex modelIndex(int row) const;
     void contentsChanged();
     void scheduleLoads();
@@ -232,6 +242,7 @@ private:
     QSize thumbSize_{290, 300};
     DrawHook drawHook_;
     CaptionProvider captionProvider_;
+    CaptionProvider infoProvider_;
     thumbs::CellLook look_;
     int lockCount_ = 0;
 

@@ -32,7 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Text{"-33.8688 151.2093", std::make_pair(-33.8688, 151.2093)}, Text{"0 0", std::make_pair(0.0, 0.0)},
                       Text{"40,41 -3,70", std::nullopt}, Text{"40.41", std::nullopt}, Text{" ", std::nullopt},
                       Text{"", std::nullopt}, Text{"40.1 -3.2 7", std::nullopt}, Text{"nan 1", std::nullopt},
-                      Text{"abc -3.2", std::nullopt}));
+                      Text{"abc -3.2", std::nullopt}, Text{"inf 1", std::nullopt}, Text{"1 -inf", std::nullopt},
+                      Text{"0x28 1", std::nullopt}, Text{"90.5 0", std::nullopt}, Text{"0 180.5", std::nullopt},
+                      Text{"-90 -180", std::make_pair(-90.0, -180.0)}));
 
 class ApplyRun : public ::testing::TestWithParam<int> {};
 
@@ -64,6 +66,9 @@ TEST_P(ApplyRun, InUseIsSkippedFailuresGoOnNoPositionIsPassedOverInListOrder)
     EXPECT_EQ(outcomes, (QList<O>{O::Written, O::InUse, O::Failed, O::NoPosition, O::Written}));
     EXPECT_EQ(indexes, (QList<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(run.position(), 5);
+    // Passed over, failed and without a position alike: not written.
+    EXPECT_EQ(run.writtenCount(), 2);
+    EXPECT_EQ(run.failureCount(), 3);
     EXPECT_FALSE(run.next());
     written.sort();
     EXPECT_EQ(written, (QStringList{QStringLiteral("/a.jpg 1 2"), QStringLiteral("/c.jpg 7.5 -8.25"),

@@ -97,6 +97,9 @@ TEST_F(ApplyWindow, WritesEveryResultAndPassesOverAPhotoThatCannotBeWritten)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
     EXPECT_EQ(host.changed, (QStringList{photos + QStringLiteral("/a.jpg"), photos + QStringLiteral("/c.jpg")}));
     EXPECT_EQ(apply->i_timer_aplicar_gpx(), 0);
+    // ...but it is not counted as written.
+    EXPECT_TRUE(host.logLines.contains(QStringLiteral("GPS escrito: 2, sin escribir: 1")));
+    EXPECT_TRUE(host.logLines.contains(QStringLiteral("GPS sin escribir: ") + locked));
 }
 
 TEST_F(ApplyWindow, TheStopButtonKeepsWhatIsWritten)
@@ -114,8 +117,11 @@ TEST_F(ApplyWindow, TheStopButtonKeepsWhatIsWritten)
         apply->ui->Button1->click();
         return d->result();
     });
-    apply->Aplicar(writes, [&](int) { ++written; });
+    const gpx::GpsApplySummary summary = apply->Aplicar(writes, [&](int) { ++written; });
     EXPECT_FALSE(apply->isVisible());
+    // The photos never reached are not written either.
+    EXPECT_EQ(summary.written.size(), written);
+    EXPECT_EQ(summary.written.size() + summary.notWritten.size(), writes.size());
     EXPECT_FALSE(apply->Timer1.isActive());
     EXPECT_GE(written, 1);
     int withGps = 0;

@@ -6,6 +6,7 @@
 #include "geotag/CGPX.h"
 #include "geotag/gpx/GpsBatch.h"
 #include "platform/metadata/gps.h"
+#include "services/ProcesosImagen.h"
 #include "services/SQLiteTraductor.h"
 #include "tests/geotag/geotag_support.h"
 #include "tests/platform/metadata_support.h"
@@ -146,6 +147,29 @@ TEST_F(GpsWrites, DeletingLeavesNoPositionAndSucceedsWithoutOne)
     // A photo with no GPS data: nothing to delete, and that is a success.
     EXPECT_TRUE(CGPX::GPX_Delete_GPS_Coords(host, path));
     EXPECT_FALSE(nonGpsExifOf(path).isEmpty());
+}
+
+TEST_F(GpsWrites, AnApplyRunCountsAReadOnlyPhotoAsAFailureAndLeavesItAsItWas)
+{
+    const QString locked = dir.filePath(QStringLiteral("IMG_0002.JPG"));
+    ASSERT_TRUE(makeShot(locked, QStringLiteral("2018:03:14 10:22:40")));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QByteArray before = testing_support::readBytes(locked);
+    // As the apply window runs it: the real test for a photo that cannot be written, the real write.
+    gpx::GpsApplyRun run({{locked, QStringLiteral("40.5 -3.5")}, {path, QStringLiteral("40.5 -3.5")}},
+                         [](const QString& p, double lat, double lon) { return meta::writeGps(p, {lat, lon}); },
+                         [](const QString& p) { return ProcesosImagen::IsOpened(p); });
+    QList<gpx::GpsApplyRun::Outcome> outcomes;
+    while (!run.finished())
+        if (const auto result = run.next())
+            outcomes << result->outcome;
+    EXPECT_EQ(outcomes, (QList<gpx::GpsApplyRun::Outcome>{gpx::GpsApplyRun::Outcome::InUse,
+                                                          gpx::GpsApplyRun::Outcome::Written}));
+    EXPECT_EQ(run.writtenCount(), 1);
+    EXPECT_EQ(run.failureCount(), 1);
+    EXPECT_EQ(testing_support::readBytes(locked), before);
+    EXPECT_FALSE(meta::hasGps(locked));
+    EXPECT_TRUE(meta::hasGps(path));
 }
 
 TEST_F(GpsWrites, AResultTextIsReadWithAPointUnderADecimalCommaLocale)

@@ -2,7 +2,9 @@
 // results in photo order with their full paths, photos without a capture
 // time, a stop half-way, and an index that cannot be made.
 #include "geotag/gpx/GpxAnalysis.h"
+#include "geotag/gpx/GpxReader.h"
 #include "geotag/gpx/GpxTime.h"
+#include "tests/geotag/geotag_support.h"
 
 #include <QTemporaryDir>
 
@@ -112,6 +114,54 @@ TEST(Analysis, CancelKeepsTheRowsWritten)
     EXPECT_TRUE(index.firstBetween(start + 699, start + 699));
     EXPECT_FALSE(index.firstBetween(start + 700, start + 700));
 }
+
+// A track point written in some zone against a photo whose camera shows
+// that clock: the hour and minute count as written.
+struct Zoned {
+    const char* name;
+    const char* pointTime;   // as in the GPX file
+    const char* capture;     // the photo's clock
+    int hourCorrection;
+    std::optional<gpx::MatchState> expected;
+};
+
+void PrintTo(const Zoned& z, std::ostream* os) { *os << z.name; }
+
+class ZonedTrack : public ::testing::TestWithParam<Zoned> {};
+
+TEST_P(ZonedTrack, MatchesThePhotoAtTheTimeAsWritten)
+{
+    const Zoned z = GetParam();
+    const gpx::GpxData track = gpx::readGpxBytes(
+        geotag_testing::gpx11({{{"40.5", "-3.5", "", QString::fromUtf8(z.pointTime)}}}));
+    ASSERT_TRUE(track.ok);
+    QTemporaryDir dir;
+    gpx::GpxAnalysis analysis(dir.filePath(QStringLiteral("QX_GPX_Index")), track.points,
+                              {{QStringLiteral("/p.jpg"), *gpx::parseGpxTime(QString::fromUtf8(z.capture))}},
+                              {z.hourCorrection, 5});
+    const QList<gpx::MatchResult> results = analysis.runToEnd();
+    ASSERT_EQ(analysis.phase(), gpx::GpxAnalysis::Phase::Done);
+    ASSERT_EQ(results.size(), z.expected ? 1 : 0);
+    if (z.expected) {
+        EXPECT_EQ(results[0].match.state, *z.expected);
+        EXPECT_EQ(results[0].match.lat, QStringLiteral("40.5"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, ZonedTrack,
+    ::testing::Values(
+        Zoned{"plusTwo", "2018-03-14T10:22:33+02:00", "2018-03-14T10:22:33", 0, gpx::MatchState::Exacta},
+        Zoned{"minusFive", "2018-03-14T10:22:30-05:00", "2018-03-14T10:22:33", 0, gpx::MatchState::Aproximada},
+        Zoned{"utc", "2018-03-14T10:22:33Z", "2018-03-14T10:22:33", 0, gpx::MatchState::Exacta},
+        Zoned{"noZone", "2018-03-14T10:22:33", "2018-03-14T10:22:33", 0, gpx::MatchState::Exacta},
+        // not the UTC reading of the offset time: 08:22:33 finds nothing
+        Zoned{"plusTwoNotUtc", "2018-03-14T10:22:33+02:00", "2018-03-14T08:22:33", 0, std::nullopt},
+        // the hour correction still carries across midnight
+        Zoned{"plusOneAcrossMidnight", "2018-03-14T23:30:00+02:00", "2018-03-15T00:30:00", 1,
+              gpx::MatchState::Exacta},
+        Zoned{"utcPlusOne", "2018-03-14T09:22:33Z", "2018-03-14T10:22:33", 1, gpx::MatchState::Exacta}),
+    [](const ::testing::TestParamInfo<Zoned>& info) { return std::string(info.param.name); });
 
 TEST(Analysis, AnIndexThatCannotBeMadeFailsAtTheStart)
 {

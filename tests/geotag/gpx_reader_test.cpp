@@ -135,11 +135,66 @@ TEST(GpxReader, RootAttributesThatArePresent)
 TEST(GpxReader, ValuesWithQuotesAreKeptAsTheyAre)
 {
     const gpx::GpxData data =
-        gpx::readGpxBytes(R"(<gpx><trk><name>O'Brien "loop"</name><trkseg><trkpt lat="1'" lon="2"><ele>3'</ele></trkpt></trkseg></trk></gpx>)");
+        gpx::readGpxBytes(R"(<gpx><trk><name>O'Brien "loop"</name><trkseg><trkpt lat="1" lon="2"><ele>3'</ele></trkpt></trkseg></trk></gpx>)");
     ASSERT_TRUE(data.ok);
     EXPECT_EQ(data.tracks[0].name, QStringLiteral("O'Brien \"loop\""));
-    EXPECT_EQ(data.points[0].lat, QStringLiteral("1'"));
+    ASSERT_EQ(data.points.size(), 1);
     EXPECT_EQ(data.points[0].ele, QStringLiteral("3'"));
+}
+
+// A point between two good ones; kept or left out for its coordinates.
+struct Coordinates {
+    const char* lat;
+    const char* lon;
+    bool kept;
+};
+
+void PrintTo(const Coordinates& c, std::ostream* os) { *os << '"' << c.lat << "\" \"" << c.lon << '"'; }
+
+class PointCoordinates : public ::testing::TestWithParam<Coordinates> {};
+
+TEST_P(PointCoordinates, OnlyDecimalNumbersOnEarthAreKept)
+{
+    const Coordinates c = GetParam();
+    const gpx::GpxData data = gpx::readGpxBytes(gpx11({{{"40.1", "-3.1", "", "2018-03-14T10:00:00Z"},
+                                                        {c.lat, c.lon, "", "2018-03-14T10:00:01Z"},
+                                                        {"40.3", "-3.3", "", "2018-03-14T10:00:02Z"}}}));
+    ASSERT_TRUE(data.ok) << data.error.toStdString();
+    ASSERT_EQ(data.tracks.size(), 1);
+    if (c.kept) {
+        EXPECT_EQ(data.points.size(), 3);
+        EXPECT_EQ(data.refusedPoints, 0);
+        EXPECT_EQ(data.points[1].lat, QString::fromUtf8(c.lat));
+    } else {
+        ASSERT_EQ(data.points.size(), 2);
+        EXPECT_EQ(data.points[1].lat, QStringLiteral("40.3"));
+        EXPECT_EQ(data.tracks[0].pointCount, 2);
+        EXPECT_EQ(data.refusedPoints, 1);
+        EXPECT_EQ(data.firstRefused, QString::fromUtf8(c.lat) + QLatin1Char(' ') + QString::fromUtf8(c.lon));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, PointCoordinates,
+    ::testing::Values(Coordinates{"40.5", "-3.5", true}, Coordinates{"90", "-180", true},
+                      Coordinates{"-90.0", "180.000", true}, Coordinates{"+40.", ".5", true},
+                      Coordinates{"NaN", "-3.5", false}, Coordinates{"40.5", "nan", false},
+                      Coordinates{"inf", "-3.5", false}, Coordinates{"40.5", "-Infinity", false},
+                      Coordinates{"40,5", "-3,5", false}, Coordinates{"0x28", "-3.5", false},
+                      Coordinates{"40.5", "0x1p2", false}, Coordinates{"4.05e1", "-3.5", false},
+                      Coordinates{"90.0001", "-3.5", false}, Coordinates{"40.5", "-180.5", false},
+                      Coordinates{"", "-3.5", false}, Coordinates{"1'", "2", false}));
+
+TEST(GpxReader, EveryLeftOutPointIsCountedAndTheFirstNamed)
+{
+    const gpx::GpxData data = gpx::readGpxBytes(gpx11({{{"NaN", "1", "", ""}, {"1", "2", "", ""}},
+                                                       {{"95", "0", "", ""}, {"0", "inf", "", ""}}}));
+    ASSERT_TRUE(data.ok);
+    EXPECT_EQ(data.points.size(), 1);
+    EXPECT_EQ(data.refusedPoints, 3);
+    EXPECT_EQ(data.firstRefused, QStringLiteral("NaN 1"));
+    ASSERT_EQ(data.tracks.size(), 2);
+    EXPECT_EQ(data.tracks[1].pointCount, 0);
 }
 
 TEST(GpxReader, AnotherXmlDocumentHasNoTracks)

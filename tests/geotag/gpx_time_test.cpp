@@ -1,5 +1,5 @@
-// GPX times and capture times on one clock: what reads as a time, what does
-// not, and how fields carry.
+// GPX times and capture times on one clock: what reads as a time (as
+// written, whatever its zone), what does not, and how fields carry.
 #include "geotag/gpx/GpxTime.h"
 
 #include "tests/support/qt_printers.h"
@@ -22,7 +22,7 @@ void PrintTo(const TimeCase& c, std::ostream* os) { *os << '"' << c.text << '"';
 
 class GpxTimeText : public ::testing::TestWithParam<TimeCase> {};
 
-TEST_P(GpxTimeText, ReadsAsUtcClockOrNothing)
+TEST_P(GpxTimeText, ReadsTheClockAsWrittenOrNothing)
 {
     const TimeCase c = GetParam();
     const std::optional<qint64> seconds = gpx::parseGpxTime(QString::fromUtf8(c.text));
@@ -39,9 +39,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"2018-03-14T10:22:33.999Z", ClockFields{2018, 3, 14, 10, 22, 33}},
                       TimeCase{"  2018-03-14T10:22:33Z\r\n", ClockFields{2018, 3, 14, 10, 22, 33}},
                       TimeCase{"2018-03-14T10:22:33", ClockFields{2018, 3, 14, 10, 22, 33}},
-                      // an offset is brought to UTC, across midnight if need be
-                      TimeCase{"2018-03-14T01:22:33+02:00", ClockFields{2018, 3, 13, 23, 22, 33}},
-                      TimeCase{"2018-12-31T23:30:00-01:00", ClockFields{2019, 1, 1, 0, 30, 0}},
+                      // the hour and minute as written, whatever the offset
+                      TimeCase{"2018-03-14T10:22:33+02:00", ClockFields{2018, 3, 14, 10, 22, 33}},
+                      TimeCase{"2018-03-14T01:22:33+0200", ClockFields{2018, 3, 14, 1, 22, 33}},
+                      TimeCase{"2018-12-31T23:30:00-01:00", ClockFields{2018, 12, 31, 23, 30, 0}},
+                      TimeCase{"2018-03-14T10:22:33.5-05:30", ClockFields{2018, 3, 14, 10, 22, 33}},
+                      // a zone that is no zone
+                      TimeCase{"2018-03-14T10:22:33+2", std::nullopt}, TimeCase{"2018-03-14T10:22:33+02:60", std::nullopt},
+                      TimeCase{"2018-03-14T10:22:33+02:00Z", std::nullopt},
                       TimeCase{"2016-02-29T12:00:00Z", ClockFields{2016, 2, 29, 12, 0, 0}},
                       TimeCase{"2018-02-29T12:00:00Z", std::nullopt}, TimeCase{"2018-03-14", std::nullopt},
                       TimeCase{"2018-03-14T25:00:00Z", std::nullopt}, TimeCase{"14/03/2018 10:22:33", std::nullopt},

@@ -1,14 +1,18 @@
 // The GPX window: loading a track (tabs, counts, root attributes, the map's
-// centre), the photo list, the start button, a whole analysis and its
-// states, cancel, a folder change under way, the map click, closing, and
-// its commands.
+// centre, points left out), a failed reload, the photo list, the start
+// button, a whole analysis and its states, cancel, a folder change under
+// way, the map click, the room the map takes, closing, and its commands.
 #include "geotag/gpx/GpxTime.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "services/CommandRegistry.h"
 #include "tests/geotag/gpx_window_fixture.h"
 #include "tests/support/qt_printers.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QTreeWidget>
+
+#include <array>
 
 using namespace geotag_testing;
 using testing_support::ScriptedDialogs;
@@ -71,6 +75,74 @@ TEST_F(GpxWindow, AFileThatIsNoGpxIsReportedAndCountsStayZero)
     EXPECT_FALSE(ui().Button1->isEnabled());
 }
 
+TEST_F(GpxWindow, PointsWithoutAPositionAreLeftOutAndSaidSo)
+{
+    open(gpx11({{{"40.1", "-3.1", "", "2018-03-14T09:00:00Z"},
+                 {"NaN", "-3.2", "", "2018-03-14T09:00:10Z"},
+                 {"40,3", "-3,3", "", "2018-03-14T09:00:20Z"},
+                 {"40.4", "-3.4", "", "2018-03-14T09:00:30Z"}}}));
+    EXPECT_EQ(ui().Label6->text(), QStringLiteral("2"));
+    EXPECT_EQ(ui().PageControl1->tabText(0), QStringLiteral("WayPoints ( 2 )"));
+    EXPECT_EQ(ui().Label9->text(), QStringLiteral("40.4"));
+    EXPECT_EQ(ScriptedDialogs::instance().texts(),
+              QStringList{Texto(27, "MsgBoxPuntosRechazados").arg(QStringLiteral("2"), QStringLiteral("NaN -3.2"))});
+}
+
+TEST_F(GpxWindow, AFailedReloadLeavesNothingOfThePreviousTrack)
+{
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00")));
+    open(gpx11(kTwoTracks));
+    ui().ComboBox1->setCurrentIndex(1);
+    ASSERT_TRUE(analyse());
+    ASSERT_TRUE(ui().Button3->isEnabled());
+    ASSERT_EQ(ui().Label6->text(), QStringLiteral("5"));
+
+    // The point list's "Abrir fichero GPX" on a file that is no GPX.
+    const QString broken = dir.filePath(QStringLiteral("broken.gpx"));
+    ASSERT_TRUE(writeFile(broken, "<gpx><trk><trkseg><trkpt lat="));
+    ScriptedDialogs::instance().pushText(broken);
+    window->AbrirficheroGPX1->trigger();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(ScriptedDialogs::instance().shown().back().kind, testing_support::Shown::MessageBox);
+    EXPECT_TRUE(ScriptedDialogs::instance().texts().last().startsWith(Texto(27, "MsgBoxGPXIlegible")));
+    EXPECT_EQ(ui().Label6->text(), QStringLiteral("0"));
+    EXPECT_EQ(window->n_waypoints, 0);
+    EXPECT_EQ(ui().PageControl1->tabText(0), QStringLiteral("WayPoints"));
+    EXPECT_EQ(ui().PageControl1->tabText(1), QStringLiteral("Tracks"));
+    EXPECT_TRUE(ui().Edit1->text().isEmpty());
+    EXPECT_EQ(ui().DBGrid2->model()->rowCount(), 0);
+    EXPECT_FALSE(ui().Button3->isEnabled());
+    EXPECT_FALSE(ui().Button1->isEnabled());
+    EXPECT_TRUE(window->Resultados().isEmpty());
+    EXPECT_EQ(ui().ImageEnFolderMView1->imageCount(), 0);
+    // The photo list is the folder's, not the track's: it stays.
+    EXPECT_EQ(ui().Label7->text(), QStringLiteral("1"));
+}
+
+TEST_F(GpxWindow, TheMapTakesTheRoomOfALargerWindow)
+{
+    open(gpx11(kTwoTracks));
+    const auto sizes = [&] {
+        return std::array<int, 4>{ui().WebBrowser1->width(), ui().WebBrowser1->height(), ui().TrackBar2->height(),
+                                  ui().Panel8->height()};
+    };
+    window->resize(1000, 700);
+    ASSERT_TRUE(waitUntil([&] { return window->size() == QSize(1000, 700); }));
+    QCoreApplication::processEvents();
+    const auto small = sizes();
+    window->resize(1600, 1100);
+    ASSERT_TRUE(waitUntil([&] { return window->size() == QSize(1600, 1100); }));
+    QCoreApplication::processEvents();
+    const auto large = sizes();
+    // Nearly all of the 400 more pixels go to the map, and the zoom bar runs along it.
+    EXPECT_GT(large[0], small[0]);
+    EXPECT_GE(large[1] - small[1], 380);
+    EXPECT_GE(large[2] - small[2], 380);
+    EXPECT_GE(large[2], large[1] - 40);
+    // The centre and the map types keep their height.
+    EXPECT_EQ(large[3], small[3]);
+}
+
 TEST_F(GpxWindow, PhotoListAndStartButton)
 {
     ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00")));
@@ -107,6 +179,10 @@ TEST_F(GpxWindow, AnAnalysisShowsEachMatchWithItsStateAndPosition)
     EXPECT_EQ(results[1].textoInferior(), QStringLiteral("41.2 -4.2"));
     EXPECT_EQ(ui().ImageEnFolderMView1->imageCount(), 2);
     EXPECT_EQ(ui().ImageEnFolderMView1->fileName(1), photos + QStringLiteral("/b.jpg"));
+    // Under each thumbnail its position and which photo it is.
+    EXPECT_EQ(ui().ImageEnFolderMView1->captionText(0), QStringLiteral("41.1 -4.1"));
+    EXPECT_EQ(ui().ImageEnFolderMView1->infoText(0), QStringLiteral("a.jpg"));
+    EXPECT_EQ(ui().ImageEnFolderMView1->infoText(1), QStringLiteral("b.jpg"));
     EXPECT_EQ(window->TextoEstado(results[0].estado), Texto(27, "Estado_EXACTA"));
 
     EXPECT_EQ(ui().Label10->text(), QLatin1Char(' ') + Texto(27, "Label10") + QStringLiteral(": 2"));

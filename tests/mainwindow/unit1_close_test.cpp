@@ -1,4 +1,6 @@
-// FormClose: the settings written, the temporary files removed.
+// FormClose: the settings written, this run's temporary files removed and
+// the GPX window's left.
+#include "geotag/gpx/TrackIndex.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tools/Form32_ImportarFotos2.h"
 #include "ui_Form32_ImportarFotos2.h"
@@ -39,6 +41,30 @@ TEST_F(CloseWindow, WritesTheLayoutAndLastFolderAndRemovesTemporaryFiles)
     EXPECT_FALSE(QFileInfo::exists(catalog));
     EXPECT_FALSE(QFileInfo::exists(map));
     EXPECT_EQ(ScriptedDialogs::instance().shown().size(), 0u);
+}
+
+// What close deletes is this run's own: its catalogue and its map page.
+// The GPX window's page and marker picture and the track index are shared
+// names that stay until they are next made.
+TEST_F(CloseWindow, DeletesTheRunsCatalogueAndMapPageAndKeepsTheGpxFiles)
+{
+    TForm1& w = makeWindow();
+    w.FormShow();
+    finishIndexing();
+    const QString temp = ProcesosImagen::GetWinTemp();
+    const QString catalog = w.catalogPath();
+    const QString map = temp + w.Nombre_Mapa;
+    writeFile(map, 5);
+    const QStringList kept = {temp + QStringLiteral("map.html"), temp + QStringLiteral("photo.png"),
+                              gpx::TrackIndex::defaultPath()};
+    for (const QString& file : kept)
+        writeFile(file, 5);
+    ASSERT_TRUE(QFileInfo::exists(catalog));
+    w.close();
+    EXPECT_FALSE(QFileInfo::exists(catalog));
+    EXPECT_FALSE(QFileInfo::exists(map));
+    for (const QString& file : kept)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
 }
 
 TEST_F(CloseWindow, EmptyImportProgramKeepsTheStoredOne)
