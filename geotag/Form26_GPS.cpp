@@ -10,6 +10,7 @@
 #include "platform/metadata/gps.h"
 #include "platform/metadata/placeholders.h"
 #include "platform/thumbgrid/thumbnail_decoder.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
@@ -76,7 +77,7 @@ TForm26::TForm26(ToolHost& host, QWidget* parent)
             connect(Form3, &TForm3::cierraPanelGps, this, &TForm26::close, Qt::UniqueConnection);
         return RevisionDeVision();
     };
-    host_.commands().addWithFile(QStringLiteral("gps.panel.show"), [this](const QString& photo) {
+    host_.commands().addWithFile(cmd::kGpsPanelShow, [this](const QString& photo) {
         if (photo.isEmpty())
             return;
         Muestra(ladoRevision ? ladoRevision() : revision_, photo);

@@ -13,6 +13,7 @@
 #include "platform/metadata/gps.h"
 #include "platform/thread_pools.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
@@ -76,8 +77,8 @@ TForm27::TForm27(ToolHost& host, QWidget* parent)
     setUpViews();
     ActualizaBotonAnalizar();
 
-    host_.commands().add(QStringLiteral("ImportarficheroGPX1"), [this] { ImportarficheroGPX1Click(); });
-    host_.commands().addWithFile(QStringLiteral("gpx.open"), [this](const QString& path) {
+    host_.commands().add(cmd::kGpxImportEntry, [this] { ImportarficheroGPX1Click(); });
+    host_.commands().addWithFile(cmd::kGpxOpen, [this](const QString& path) {
         if (!path.isEmpty())
             AbreGPX(path);
     });

@@ -4,6 +4,7 @@
 #include "platform/metadata/gps.h"
 #include "platform/metadata/iptc.h"
 #include "platform/thumbgrid/thumbnail_decoder.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ToolHost.h"
 #include "ui_Form29_GPSMultiInfoFotoFlotante.h"
@@ -103,9 +104,9 @@ void TForm29::ImageEnView1Click()
     const QString photo = foto_;
     close();
     // Selects the photo in the grid and opens the review window on it.
-    host_.commands().run(QStringLiteral("review.showPath"), photo);
+    host_.commands().run(cmd::kReviewShowPath, photo);
 }
 
 void TForm29::Button1Click() { close(); }
 
-void TForm29::Button2Click() { host_.commands().run(QStringLiteral("iptc.editFile"), foto_); }
+void TForm29::Button2Click() { host_.commands().run(cmd::kIptcEditFile, foto_); }

@@ -1,6 +1,7 @@
 #include "tools/Form11_FiltrosSeleccion.h"
 
 #include "platform/color_swatch.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/LabelCodes.h"
 #include "services/SettingsStore.h"
@@ -32,7 +33,7 @@ TForm11::TForm11(ToolHost& host, QWidget* parent)
     connect(ui->Button1, &QPushButton::clicked, this, &TForm11::Button1Click);
     connect(ui->Button2, &QToolButton::clicked, this, &TForm11::Button2Click);
 
-    host_.commands().add(QStringLiteral("Button1"), [this] { Muestra(); });
+    host_.commands().add(cmd::kColourFilterButton, [this] { Muestra(); });
 }
 
 TForm11::~TForm11()

@@ -1,6 +1,7 @@
 #include "tools/Form9_VisorEXIF.h"
 
 #include "platform/dialogs.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ToolHost.h"
 #include "tools/exif/ExifRows.h"
@@ -22,8 +23,8 @@ TForm9::TForm9(ToolHost& host, QWidget* parent)
     ui->ListView1->setColumnWidth(0, 250);
     ui->ListView1->setColumnWidth(1, 320);
 
-    host_.commands().add(QStringLiteral("Button12"), [this] { Button12Click(); });
-    host_.commands().addWithFile(QStringLiteral("exif.showFile"), [this](const QString& path) {
+    host_.commands().add(cmd::kExifButton, [this] { Button12Click(); });
+    host_.commands().addWithFile(cmd::kExifShowFile, [this](const QString& path) {
         if (!path.isEmpty())
             MuestraFichero(path);
     });
