@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"
 #include "platform/thread_pools.h"
+#include "platform/window_keys.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/LabelCodes.h"
@@ -68,10 +69,11 @@ TForm3::TForm3(ToolHost& host, QWidget* parent)
     connect(ui->ImageEnView1, &review::ImageView::detailWanted, this, &TForm3::leeDetalle);
     connect(&preloader_, &review::ReviewPreloader::frameReady, this, &TForm3::onFrameReady);
 
-    // The window sees every key before its controls (the keypad works wherever the focus is).
-    installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+    // The window sees every key before its controls, wherever the focus is:
+    // also in the map the GPS panel puts in the photo's place later.
+    new plat::WindowKeys(this, [this](const QKeyEvent& key) { return FormKeyDown(key.key(), key.modifiers()); });
+    for (int position = 1; position <= 8; ++position)
+        swatchAt(position)->installEventFilter(this);
 
     registerCommands();
 }
@@ -358,12 +360,7 @@ void TForm3::Image9Click() { Set_BDD_Color_QX(review::codeAtPosition(8)); }
 
 bool TForm3::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (FormKeyDown(key->key(), key->modifiers()))
-            return true;
-    } else if (event->type() == QEvent::MouseButtonRelease
-               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         for (int position = 1; position <= 8; ++position)
             if (watched == swatchAt(position)) {
                 Set_BDD_Color_QX(review::codeAtPosition(position));
