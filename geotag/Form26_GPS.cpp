@@ -10,6 +10,7 @@
 #include "platform/metadata/gps.h"
 #include "platform/metadata/placeholders.h"
 #include "platform/thumbgrid/thumbnail_decoder.h"
+#include "platform/window_placement.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ProgramMessage.h"
@@ -182,7 +183,7 @@ void TForm26::Coloca()
     // Over the lower left corner of the photo, keeping the panel's size.
     const QPoint corner = view->mapToGlobal(QPoint(0, view->height()));
     const int frame = frameGeometry().height() - geometry().height();
-    move(corner.x() + 5, corner.y() - height() - frame - 5);
+    plat::placeWindow(this, QPoint(corner.x() + 5, corner.y() - height() - frame - 5));
 }
 
 bool TForm26::eventFilter(QObject* watched, QEvent* event)
@@ -339,6 +340,7 @@ void TForm26::Button5Click()
         ui->Button5->setText(Texto(26, QStringLiteral("Button5")));
     } else if (width() == kAnchoCorto) {
         resize(kAnchoLargo, height());
+        plat::keepWindowInside(this);
         ui->Button5->setText(Texto(26, QStringLiteral("Button7")));
     }
 }

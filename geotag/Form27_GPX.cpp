@@ -13,6 +13,7 @@
 #include "platform/metadata/gps.h"
 #include "platform/thread_pools.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
+#include "platform/window_placement.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ProgramMessage.h"
@@ -203,10 +204,12 @@ void TForm27::AbreGPX(const QString& path)
     if (isVisible())
         FormClose(); // start again on the new file
     ui->Label12->setText(path);
-    if (isVisible())
+    if (isVisible()) {
         FormShow();
-    else
+    } else {
+        plat::limitWindowSize(this); // laid out for a large screen
         show();
+    }
     raise();
     activateWindow();
 }

@@ -4,6 +4,7 @@
 #include "platform/metadata/gps.h"
 #include "platform/metadata/iptc.h"
 #include "platform/thumbgrid/thumbnail_decoder.h"
+#include "platform/window_placement.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ToolHost.h"
@@ -78,7 +79,7 @@ void TForm29::FormShow()
     if (!ventanaMapa_)
         return;
     const QRect map = ventanaMapa_->frameGeometry();
-    move(map.left() + map.width() - frameGeometry().width() - 5, map.top() + 30);
+    plat::placeWindow(this, QPoint(map.left() + map.width() - frameGeometry().width() - 5, map.top() + 30));
 }
 
 void TForm29::hideEvent(QHideEvent* event)

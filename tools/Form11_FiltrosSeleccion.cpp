@@ -1,6 +1,7 @@
 #include "tools/Form11_FiltrosSeleccion.h"
 
 #include "platform/color_swatch.h"
+#include "platform/window_placement.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/LabelCodes.h"
@@ -64,7 +65,7 @@ void TForm11::Muestra()
 
 void TForm11::FormShow()
 {
-    move(host_.colourFilterPosition());
+    plat::placeWindow(this, host_.colourFilterPosition());
 
     const SettingsStore& store = host_.settings();
     for (int n = 1; n <= labels::kCount; ++n)
