@@ -10,6 +10,8 @@
 #include "platform/metadata/gps.h"
 #include "platform/metadata/placeholders.h"
 #include "platform/thumbgrid/thumbnail_decoder.h"
+#include "platform/window_placement.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
@@ -76,7 +78,7 @@ TForm26::TForm26(ToolHost& host, QWidget* parent)
             connect(Form3, &TForm3::cierraPanelGps, this, &TForm26::close, Qt::UniqueConnection);
         return RevisionDeVision();
     };
-    host_.commands().addWithFile(QStringLiteral("gps.panel.show"), [this](const QString& photo) {
+    host_.commands().addWithFile(cmd::kGpsPanelShow, [this](const QString& photo) {
         if (photo.isEmpty())
             return;
         Muestra(ladoRevision ? ladoRevision() : revision_, photo);
@@ -181,7 +183,7 @@ void TForm26::Coloca()
     // Over the lower left corner of the photo, keeping the panel's size.
     const QPoint corner = view->mapToGlobal(QPoint(0, view->height()));
     const int frame = frameGeometry().height() - geometry().height();
-    move(corner.x() + 5, corner.y() - height() - frame - 5);
+    plat::placeWindow(this, QPoint(corner.x() + 5, corner.y() - height() - frame - 5));
 }
 
 bool TForm26::eventFilter(QObject* watched, QEvent* event)
@@ -338,6 +340,7 @@ void TForm26::Button5Click()
         ui->Button5->setText(Texto(26, QStringLiteral("Button5")));
     } else if (width() == kAnchoCorto) {
         resize(kAnchoLargo, height());
+        plat::keepWindowInside(this);
         ui->Button5->setText(Texto(26, QStringLiteral("Button7")));
     }
 }

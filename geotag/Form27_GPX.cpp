@@ -13,6 +13,8 @@
 #include "platform/metadata/gps.h"
 #include "platform/thread_pools.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
+#include "platform/window_placement.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
@@ -76,8 +78,8 @@ TForm27::TForm27(ToolHost& host, QWidget* parent)
     setUpViews();
     ActualizaBotonAnalizar();
 
-    host_.commands().add(QStringLiteral("ImportarficheroGPX1"), [this] { ImportarficheroGPX1Click(); });
-    host_.commands().addWithFile(QStringLiteral("gpx.open"), [this](const QString& path) {
+    host_.commands().add(cmd::kGpxImportEntry, [this] { ImportarficheroGPX1Click(); });
+    host_.commands().addWithFile(cmd::kGpxOpen, [this](const QString& path) {
         if (!path.isEmpty())
             AbreGPX(path);
     });
@@ -207,10 +209,12 @@ void TForm27::AbreGPX(const QString& path)
     if (isVisible())
         FormClose(); // start again on the new file
     ui->Label12->setText(path);
-    if (isVisible())
+    if (isVisible()) {
         FormShow();
-    else
+    } else {
+        plat::limitWindowSize(this); // laid out for a large screen
         show();
+    }
     raise();
     activateWindow();
 }

@@ -8,6 +8,7 @@
 #include "geotag/maps/MapView.h"
 #include "platform/dialogs.h"
 #include "platform/metadata/gps.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ProcesosImagen.h"
 #include "services/ProgramMessage.h"
@@ -47,8 +48,8 @@ TForm28::TForm28(ToolHost& host, QWidget* parent)
     ui->Panel2->raise();
 
     const auto informacion = [this] { InformacionGps(); };
-    host_.commands().add(QStringLiteral("VerEditarinformacinGPS1"), informacion);
-    host_.commands().add(QStringLiteral("ToolButton17"), informacion);
+    host_.commands().add(cmd::kGpsInfoEntry, informacion);
+    host_.commands().add(cmd::kGpsInfoButton, informacion);
 }
 
 TForm28::~TForm28() = default;
@@ -86,7 +87,7 @@ void TForm28::InformacionGps()
     if (selected.isEmpty())
         return;
     if (selected.size() == 1) {
-        host_.commands().run(QStringLiteral("review.showGps"));
+        host_.commands().run(cmd::kReviewShowGps);
         return;
     }
     Muestra(selected);

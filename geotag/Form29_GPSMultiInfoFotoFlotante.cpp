@@ -4,6 +4,8 @@
 #include "platform/metadata/gps.h"
 #include "platform/metadata/iptc.h"
 #include "platform/thumbgrid/thumbnail_decoder.h"
+#include "platform/window_placement.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ToolHost.h"
 #include "ui_Form29_GPSMultiInfoFotoFlotante.h"
@@ -77,7 +79,7 @@ void TForm29::FormShow()
     if (!ventanaMapa_)
         return;
     const QRect map = ventanaMapa_->frameGeometry();
-    move(map.left() + map.width() - frameGeometry().width() - 5, map.top() + 30);
+    plat::placeWindow(this, QPoint(map.left() + map.width() - frameGeometry().width() - 5, map.top() + 30));
 }
 
 void TForm29::hideEvent(QHideEvent* event)
@@ -103,9 +105,9 @@ void TForm29::ImageEnView1Click()
     const QString photo = foto_;
     close();
     // Selects the photo in the grid and opens the review window on it.
-    host_.commands().run(QStringLiteral("review.showPath"), photo);
+    host_.commands().run(cmd::kReviewShowPath, photo);
 }
 
 void TForm29::Button1Click() { close(); }
 
-void TForm29::Button2Click() { host_.commands().run(QStringLiteral("iptc.editFile"), foto_); }
+void TForm29::Button2Click() { host_.commands().run(cmd::kIptcEditFile, foto_); }

@@ -2,6 +2,7 @@
 
 #include "geotag/CGPX.h"
 #include "platform/dialogs.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
@@ -30,7 +31,7 @@ TForm35::TForm35(ToolHost& host, QWidget* parent)
     ui->Button1->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     Timer1.setInterval(1);
     connect(&Timer1, &QTimer::timeout, this, &TForm35::Timer1Timer);
-    host_.commands().add(QStringLiteral("BorrarinformacinGPS1"), [this] { BorrarinformacinGPS1Click(); });
+    host_.commands().add(cmd::kDeleteGpsEntry, [this] { BorrarinformacinGPS1Click(); });
 }
 
 TForm35::~TForm35() = default;

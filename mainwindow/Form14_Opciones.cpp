@@ -3,6 +3,7 @@
 #include "mainwindow/Unit1.h"
 #include "platform/color_swatch.h"
 #include "platform/dialogs.h"
+#include "platform/window_placement.h"
 #include "services/Form6_MsgBox.h"
 #include "services/LabelCodes.h"
 #include "services/LanguageList.h"
@@ -14,7 +15,6 @@
 
 #include <QComboBox>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QSignalBlocker>
 
 #include <cstdio>
@@ -186,8 +186,7 @@ void TForm2::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    plat::centreWindow(this);
     FormShow();
 }
 

@@ -6,6 +6,7 @@
 #include "mainwindow/MainWindowHost.h"
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"
+#include "platform/window_placement.h"
 #include "platform/file_names.h"
 #include "platform/metadata/debug_log.h"
 #include "services/ProcesosImagen.h"
@@ -68,6 +69,7 @@ TForm1::TForm1(QWidget* parent)
     setUpMenus();
     setUpInfoPanel();
     resize(1280, 800);
+    plat::limitWindowSize(this); // the size it gets back when no longer maximised
     setWindowState(Qt::WindowMaximized);
 
     FormCreate();

@@ -253,8 +253,6 @@ public:
     void ImageEnFolderMView1KeyPress(QChar key);
     // A double click on the grid shows the review window, also with nothing selected.
     void ImageEnFolderMView1DblClick();
-    // The review window's command without the tool bar's check (Enter, double click).
-    static constexpr const char* kComandoVision = "review.show";
     // A key pressed in the grid: Delete, F5 and the keypad's 1..8.
     void ImageEnFolderMView1KeyDown(int key, Qt::KeyboardModifiers shift);
     // After a change made in this window: the catalogue's unsaved flag and " *" in the caption.

@@ -8,6 +8,7 @@
 #include "platform/metadata/capture.h"
 #include "platform/metadata/iptc.h"
 #include "platform/metadata/placeholders.h"
+#include "services/CommandNames.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "services/ProcesosImagen.h"
 #include "ui_Unit1.h"
@@ -63,7 +64,7 @@ void TForm1::setUpInfoPanel()
     }
 }
 
-void TForm1::HistogramBox1Click() { Comandos.run(QStringLiteral("VerHistogramas1")); }
+void TForm1::HistogramBox1Click() { Comandos.run(cmd::kHistogramsEntry); }
 
 void TForm1::MuestraHistograma()
 {

@@ -2,6 +2,8 @@
 // wiring of the controls to their handlers.
 #include "mainwindow/Unit1.h"
 
+#include "platform/own_children.h"
+#include "services/CommandNames.h"
 #include "ui_Unit1.h"
 
 #include <QAbstractButton>
@@ -190,8 +192,9 @@ void TForm1::setUpMenus()
 
 QAction* TForm1::menuEntry(const QString& name)
 {
-    // Menu entries, tool bar commands and pop-up entries are all this window's children.
-    if (auto* entry = findChild<QAction*>(name))
+    // Menu entries, tool bar commands and pop-up entries are all this window's
+    // own children; the dialogs it parents are not searched.
+    if (auto* entry = plat::ownChild<QAction>(this, name))
         return entry;
     wiringFaults_.append(name);
     Log(QStringLiteral("Entrada de menú inexistente: ") + name);
@@ -204,11 +207,11 @@ QAction* TForm1::menuEntry(const QString& name)
 void TForm1::disableToolCommands()
 {
     for (const char* name : kToolCommands)
-        for (QAction* action : findChildren<QAction*>(QLatin1String(name)))
+        for (QAction* action : plat::ownChildren<QAction>(this, QLatin1String(name)))
             action->setEnabled(false);
     for (const char* name : kToolButtons)
-        if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
-            widget->setEnabled(false);
+        for (QAbstractButton* button : plat::ownChildren<QAbstractButton>(this, QLatin1String(name)))
+            button->setEnabled(false);
     connect(&Comandos, &CommandRegistry::added, this, &TForm1::bindCommand);
     for (const QString& name : Comandos.names())
         bindCommand(name);
@@ -230,8 +233,10 @@ void TForm1::bindCommand(const QString& name)
         return; // connected already; the registry calls the newest handler
     if (name.contains(QLatin1Char('.')))
         return; // a command between windows ("gpx.open"): no entry of its own
-    const QList<QAction*> actions = findChildren<QAction*>(name);
-    QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>(name);
+    // Only this window's own entries: the windows it parents name their
+    // buttons alike ("Button1"), and theirs start their own work.
+    const QList<QAction*> actions = plat::ownChildren<QAction>(this, name);
+    const QList<QAbstractButton*> buttons = plat::ownChildren<QAbstractButton>(this, name);
     if (actions.isEmpty() && buttons.isEmpty()) {
         wiringFaults_.append(name);
         Log(QStringLiteral("Orden registrada sin entrada de menú: ") + name);

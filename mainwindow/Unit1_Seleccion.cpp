@@ -7,6 +7,7 @@
 #include "mainwindow/Overlays.h"
 #include "mainwindow/PhotoBadges.h"
 #include "platform/dialogs.h"
+#include "services/CommandNames.h"
 #include "services/ProcesosImagen.h"
 #include "ui_Unit1.h"
 
@@ -84,7 +85,7 @@ void TForm1::Mostraropciones1Click()
 void TForm1::ImageEnFolderMView1KeyPress(QChar key)
 {
     if (key == QChar(13))
-        Comandos.run(QLatin1String(kComandoVision));
+        Comandos.run(cmd::kReviewShow);
 }
 
-void TForm1::ImageEnFolderMView1DblClick() { Comandos.run(QLatin1String(kComandoVision)); }
+void TForm1::ImageEnFolderMView1DblClick() { Comandos.run(cmd::kReviewShow); }

@@ -5,6 +5,7 @@
 #include "mainwindow/Unit1.h"
 
 #include "mainwindow/CopiaSoltados.h"
+#include "services/CommandNames.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -114,7 +115,7 @@ void TForm1::WMDropFiles(const QList<QUrl>& urls)
                 return;
             }
             if (extensionMayusculas(path) == QLatin1String(".GPX")) {
-                if (!Comandos.run(QStringLiteral("gpx.open"), path))
+                if (!Comandos.run(cmd::kGpxOpen, path))
                     Log(QStringLiteral("Sin ventana GPX para ") + path);
                 return;
             }

@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include "platform/replaceable.h"
+#include "platform/window_placement.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -82,7 +83,12 @@ public:
         QFont f = QFontDialog::getFont(&ok, initial, parent, caption);
         return ok ? std::optional<QFont>(f) : std::nullopt;
     }
-    int execModal(QDialog* dialog) override { return dialog->exec(); }
+    int execModal(QDialog* dialog) override
+    {
+        // Windows laid out for a large screen still fit on a small one.
+        limitWindowSize(dialog);
+        return dialog->exec();
+    }
 };
 
 class PrintingDialogs final : public DialogHandler {

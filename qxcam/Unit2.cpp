@@ -1,6 +1,7 @@
 #include "qxcam/Unit2.h"
 
 #include "platform/dialogs.h"
+#include "platform/window_placement.h"
 #include "qxcam/Canonsdkcontrol.h"
 #include "qxcam/Qxdebug.h"
 #include "qxcam/ShotNames.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QScreen>
 
 TForm2* Form2 = nullptr;
 
@@ -88,8 +88,7 @@ void TForm2::FormCreate()
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     setWidth(kNarrowWidth);
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - QPoint(kNarrowWidth / 2, height() / 2));
+    plat::centreWindow(this);
 }
 
 void TForm2::showEvent(QShowEvent* event)

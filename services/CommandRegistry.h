@@ -6,6 +6,7 @@
 // pretends to work. Windows that may not include each other (tools and
 // geotag) reach one another through commands with a descriptive name; such a
 // command may take a file as its argument ("iptc.editFile" with a photo).
+// Every name used between windows is in services/CommandNames.h.
 #include <QHash>
 #include <QObject>
 #include <QString>

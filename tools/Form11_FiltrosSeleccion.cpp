@@ -1,6 +1,8 @@
 #include "tools/Form11_FiltrosSeleccion.h"
 
 #include "platform/color_swatch.h"
+#include "platform/window_placement.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/LabelCodes.h"
 #include "services/SettingsStore.h"
@@ -32,7 +34,7 @@ TForm11::TForm11(ToolHost& host, QWidget* parent)
     connect(ui->Button1, &QPushButton::clicked, this, &TForm11::Button1Click);
     connect(ui->Button2, &QToolButton::clicked, this, &TForm11::Button2Click);
 
-    host_.commands().add(QStringLiteral("Button1"), [this] { Muestra(); });
+    host_.commands().add(cmd::kColourFilterButton, [this] { Muestra(); });
 }
 
 TForm11::~TForm11()
@@ -63,7 +65,7 @@ void TForm11::Muestra()
 
 void TForm11::FormShow()
 {
-    move(host_.colourFilterPosition());
+    plat::placeWindow(this, host_.colourFilterPosition());
 
     const SettingsStore& store = host_.settings();
     for (int n = 1; n <= labels::kCount; ++n)

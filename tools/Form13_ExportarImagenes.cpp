@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/Form6_MsgBox.h"
 #include "services/ProgramMessage.h"
@@ -86,8 +87,8 @@ TForm13::TForm13(ToolHost& host, QWidget* parent)
     connect(ui->TrackBar1, &QSlider::valueChanged, this, &TForm13::TrackBar1Change);
     connect(ui->ComboBox1, &QComboBox::activated, this, &TForm13::ComboBox1Change);
 
-    host_.commands().add(QStringLiteral("ToolButton10"), [this] { ToolButton10Click(); });
-    host_.commands().add(QStringLiteral("Exportarimagenes1"), [this] { ToolButton10Click(); });
+    host_.commands().add(cmd::kExportButton, [this] { ToolButton10Click(); });
+    host_.commands().add(cmd::kExportEntry, [this] { ToolButton10Click(); });
 }
 
 TForm13::~TForm13()

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/jpeg_codec.h"
 #include "platform/thread_pools.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "tools/Form18_MarcaDeAguaOpciones.h"
 #include "tools/common/Mensajes.h"
@@ -62,8 +63,8 @@ TForm17::TForm17(ToolHost& host, QWidget* parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     conectaControles();
     FormCreate();
-    host_.commands().add(QStringLiteral("ToolButton11"), [this] { Mostrar(); });
-    host_.commands().add(QStringLiteral("Marcadeagua1"), [this] { Mostrar(); });
+    host_.commands().add(cmd::kWatermarkButton, [this] { Mostrar(); });
+    host_.commands().add(cmd::kWatermarkEntry, [this] { Mostrar(); });
 }
 
 TForm17::~TForm17() = default;

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/histogram_box.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ToolHost.h"
 #include "ui_Form19_Histograma.h"
@@ -56,7 +57,7 @@ TForm19::TForm19(ToolHost& host, QWidget* parent)
     connect(ui->RadioButton2, &QRadioButton::clicked, this, &TForm19::RadioButton2Click);
     connect(ui->RadioButton3, &QRadioButton::clicked, this, &TForm19::RadioButton3Click);
 
-    host_.commands().add(QStringLiteral("VerHistogramas1"), [this] { Muestra(); });
+    host_.commands().add(cmd::kHistogramsEntry, [this] { Muestra(); });
 }
 
 TForm19::~TForm19()

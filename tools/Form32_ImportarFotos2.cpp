@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"
 #include "platform/thumbgrid/checkable_thumbnail_grid.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ProcesosImagen.h"
 #include "services/SettingsStore.h"
@@ -79,7 +80,7 @@ TForm32::TForm32(ToolHost& host, QWidget* parent)
     connect(ui->Button2, &QPushButton::clicked, this, &TForm32::Button2Click);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm32::Button1Click);
     FormCreate();
-    host_.commands().add(QStringLiteral("ToolButton1"), [this] { Mostrar(); });
+    host_.commands().add(cmd::kPhotoImportButton, [this] { Mostrar(); });
     host_.keepSettings([this] { CargaRutaPrograma(); }, [this] { return GuardaRutaPrograma(); });
 }
 

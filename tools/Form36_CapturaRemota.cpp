@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/Form6_MsgBox.h"
 #include "services/SQLiteTraductor.h"
@@ -37,7 +38,7 @@ TForm36::TForm36(ToolHost& host, QWidget* parent)
     ui->Label1->installEventFilter(this);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm36::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm36::Button2Click);
-    host_.commands().add(QStringLiteral("Sesinfotogrfica1"), [this] { Sesinfotogrfica1Click(); });
+    host_.commands().add(cmd::kTetheredEntry, [this] { Sesinfotogrfica1Click(); });
 }
 
 TForm36::~TForm36()

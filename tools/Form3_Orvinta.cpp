@@ -4,6 +4,8 @@
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"
 #include "platform/thread_pools.h"
+#include "platform/window_keys.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/LabelCodes.h"
 #include "services/ProcesosImagen.h"
@@ -29,14 +31,6 @@
 TForm3* Form3 = nullptr;
 
 namespace {
-
-// Commands the review window carries out, and the ones of other windows it runs.
-const QString kShow = QStringLiteral("review.show");
-const QString kShowPath = QStringLiteral("review.showPath");
-const QString kShowGps = QStringLiteral("review.showGps");
-const QString kGpsPanel = QStringLiteral("gps.panel.show");
-const QString kIptcFile = QStringLiteral("iptc.editFile");
-const QString kExifFile = QStringLiteral("exif.showFile");
 
 QString Texto(int form, const QString& key) { return SQLiteTraductor::SQLiteTraductor_GetText(form, key); }
 
@@ -75,10 +69,11 @@ TForm3::TForm3(ToolHost& host, QWidget* parent)
     connect(ui->ImageEnView1, &review::ImageView::detailWanted, this, &TForm3::leeDetalle);
     connect(&preloader_, &review::ReviewPreloader::frameReady, this, &TForm3::onFrameReady);
 
-    // The window sees every key before its controls (the keypad works wherever the focus is).
-    installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+    // The window sees every key before its controls, wherever the focus is:
+    // also in the map the GPS panel puts in the photo's place later.
+    new plat::WindowKeys(this, [this](const QKeyEvent& key) { return FormKeyDown(key.key(), key.modifiers()); });
+    for (int position = 1; position <= 8; ++position)
+        swatchAt(position)->installEventFilter(this);
 
     registerCommands();
 }
@@ -93,17 +88,17 @@ void TForm3::registerCommands()
 {
     CommandRegistry& commands = host_.commands();
     // Enter and the double click in the grid: no check.
-    commands.add(kShow, [this] { MuestraModal(host_.selectedIndex()); });
+    commands.add(cmd::kReviewShow, [this] { MuestraModal(host_.selectedIndex()); });
     // The tool button and the pop-up entry: only with a photo selected.
     const auto withSelection = [this] {
         const int index = host_.selectedIndex();
         if (index >= 0 && !host_.photoPath(index).isEmpty())
             MuestraModal(index);
     };
-    commands.add(QStringLiteral("ToolButton3"), withSelection);
-    commands.add(QStringLiteral("Abrirenmodovisin1"), withSelection);
+    commands.add(cmd::kReviewButton, withSelection);
+    commands.add(cmd::kReviewEntry, withSelection);
     // The floating preview of the multi-photo map: that photo, selected in the grid first.
-    commands.addWithFile(kShowPath, [this](const QString& path) {
+    commands.addWithFile(cmd::kReviewShowPath, [this](const QString& path) {
         const int index = host_.photoIndex(path);
         if (index < 0) {
             host_.log(QStringLiteral("Vision: la foto no está en la cuadrícula: ") + path);
@@ -113,7 +108,7 @@ void TForm3::registerCommands()
         MuestraModal(index);
     });
     // The main window's GPS command for one photo: not modal, then the GPS action.
-    commands.add(kShowGps, [this] {
+    commands.add(cmd::kReviewShowGps, [this] {
         int index = host_.selectedIndex();
         if (index < 0) {
             const QList<int> selected = host_.selectedIndexes();
@@ -224,8 +219,8 @@ bool TForm3::Carga_Imagen(int index)
     ui->StatusBar1->showMessage(path + QStringLiteral(" - ") + host_.photoTypeText(stepper_.index()));
     // GPS and IPTC work on JPEG files, and only when their windows are part of the program.
     const bool jpeg = plat::isJpegName(path);
-    ui->Button3->setEnabled(jpeg && host_.commands().contains(kGpsPanel));
-    ui->Button9->setEnabled(jpeg && host_.commands().contains(kIptcFile));
+    ui->Button3->setEnabled(jpeg && host_.commands().contains(cmd::kGpsPanelShow));
+    ui->Button9->setEnabled(jpeg && host_.commands().contains(cmd::kIptcEditFile));
     paintBar(review::barColour(host_.settings(), stepper_.labelCode()));
 
     if (const review::ReviewFrame* frame = preloader_.frame(path, decodeBox()))
@@ -365,12 +360,7 @@ void TForm3::Image9Click() { Set_BDD_Color_QX(review::codeAtPosition(8)); }
 
 bool TForm3::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (FormKeyDown(key->key(), key->modifiers()))
-            return true;
-    } else if (event->type() == QEvent::MouseButtonRelease
-               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         for (int position = 1; position <= 8; ++position)
             if (watched == swatchAt(position)) {
                 Set_BDD_Color_QX(review::codeAtPosition(position));
@@ -469,14 +459,14 @@ void TForm3::Button2Click()
 {
     const QString path = stepper_.path();
     if (!path.isEmpty())
-        host_.commands().run(kExifFile, path);
+        host_.commands().run(cmd::kExifShowFile, path);
 }
 
 void TForm3::Button9Click()
 {
     const QString path = stepper_.path();
     if (!path.isEmpty() && plat::isJpegName(path))
-        host_.commands().run(kIptcFile, path);
+        host_.commands().run(cmd::kIptcEditFile, path);
 }
 
 void TForm3::Button3Click()
@@ -493,7 +483,7 @@ void TForm3::Button3Click()
         return;
     }
     // The GPS panel places itself over this window and shows the map in areaMapa().
-    if (!host_.commands().run(kGpsPanel, path))
+    if (!host_.commands().run(cmd::kGpsPanelShow, path))
         host_.log(QStringLiteral("Vision: el panel GPS todavía no está disponible"));
 }
 

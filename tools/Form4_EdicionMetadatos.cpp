@@ -5,6 +5,7 @@
 #include "platform/metadata/thumbnail.h"
 #include "platform/thread_pools.h"
 #include "platform/thumbgrid/image_fit.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/Form6_MsgBox.h"
 #include "services/ProgramMessage.h"
@@ -105,9 +106,9 @@ TForm4::TForm4(ToolHost& host, QWidget* parent)
         }
     }
 
-    host_.commands().add(QStringLiteral("ToolButton8"), [this] { EditaSeleccion(); });
-    host_.commands().add(QStringLiteral("Editarmetadatos1"), [this] { EditaSeleccion(); });
-    host_.commands().addWithFile(QStringLiteral("iptc.editFile"), [this](const QString& path) { EditaFichero(path); });
+    host_.commands().add(cmd::kIptcButton, [this] { EditaSeleccion(); });
+    host_.commands().add(cmd::kIptcEntry, [this] { EditaSeleccion(); });
+    host_.commands().addWithFile(cmd::kIptcEditFile, [this](const QString& path) { EditaFichero(path); });
 }
 
 TForm4::~TForm4()

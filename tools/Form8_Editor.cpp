@@ -6,6 +6,7 @@
 #include "platform/raw_decode.h"
 #include "platform/thread_pools.h"
 #include "platform/thumbgrid/psd_thumbnail.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "tools/common/Mensajes.h"
 #include "tools/editor/EditorView.h"
@@ -102,7 +103,7 @@ TForm8::TForm8(ToolHost& host, QWidget* parent)
     connect(ui->Button3, &QPushButton::clicked, this, &TForm8::Button3Click);
     ui->Button5->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView)); // no action
     FormCreate();
-    host_.commands().add(QStringLiteral("Editar2"), [this] { Mostrar(); });
+    host_.commands().add(cmd::kImageEditorEntry, [this] { Mostrar(); });
 }
 
 TForm8::~TForm8()

@@ -1,12 +1,13 @@
 #include "tools/Form9_VisorEXIF.h"
 
 #include "platform/dialogs.h"
+#include "platform/window_placement.h"
+#include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ToolHost.h"
 #include "tools/exif/ExifRows.h"
 #include "ui_Form9_VisorEXIF.h"
 
-#include <QScreen>
 #include <QTreeWidgetItem>
 
 TForm9* Form9 = nullptr;
@@ -22,8 +23,8 @@ TForm9::TForm9(ToolHost& host, QWidget* parent)
     ui->ListView1->setColumnWidth(0, 250);
     ui->ListView1->setColumnWidth(1, 320);
 
-    host_.commands().add(QStringLiteral("Button12"), [this] { Button12Click(); });
-    host_.commands().addWithFile(QStringLiteral("exif.showFile"), [this](const QString& path) {
+    host_.commands().add(cmd::kExifButton, [this] { Button12Click(); });
+    host_.commands().addWithFile(cmd::kExifShowFile, [this](const QString& path) {
         if (!path.isEmpty())
             MuestraFichero(path);
     });
@@ -52,8 +53,7 @@ void TForm9::Button12Click()
 void TForm9::MuestraFichero(const QString& path)
 {
     FormShow(path);
-    if (const QScreen* screen = host_.mainWindow() ? host_.mainWindow()->screen() : this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    plat::centreWindow(this, host_.mainWindow());
     plat::dialogs().execModal(this);
 }
 

@@ -1,11 +1,15 @@
 // Tool commands: every entry a tool may serve exists, stays disabled until
 // its command is registered, and then runs the registered handler. A name
 // that names no entry is a fault on record, never a silent no-op.
+#include "platform/own_children.h"
+#include "services/CommandNames.h"
 #include "tests/mainwindow/unit1_fixture.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QPushButton>
 
 using namespace unit1_testing;
 
@@ -54,6 +58,50 @@ TEST_F(CommandWiring, UnregisteredEntriesStayDisabledRegisteredOnesRunTheirHandl
     EXPECT_TRUE(w.wiringFaults().isEmpty());
 }
 
+// A dialog made with the main window as parent names its controls as it
+// likes; an entry of it that bears a command's name starts nothing, whether
+// the dialog was made before the command was registered or after.
+TEST_F(CommandWiring, AnotherWindowsEntryOfTheSameNameStartsNothing)
+{
+    TForm1& w = makeWindow();
+    const auto dialogWithEntriesNamedLikeCommands = [&w] {
+        auto* dialog = new QDialog(&w);
+        for (const QString& name : TForm1::toolCommandNames()) {
+            auto* button = new QPushButton(name, dialog);
+            button->setObjectName(name);
+            auto* action = new QAction(name, dialog);
+            action->setObjectName(name);
+        }
+        return dialog;
+    };
+    QDialog* before = dialogWithEntriesNamedLikeCommands();
+    QStringList ran;
+    for (const QString& name : TForm1::toolCommandNames())
+        w.Comandos.add(name, [&ran, name] { ran << name; });
+    QDialog* after = dialogWithEntriesNamedLikeCommands();
+
+    for (const QString& name : TForm1::toolCommandNames()) {
+        SCOPED_TRACE(name.toStdString());
+        for (QDialog* dialog : {before, after}) {
+            ran.clear();
+            dialog->findChild<QPushButton*>(name)->click();
+            dialog->findChild<QAction*>(name)->trigger();
+            EXPECT_EQ(ran, QStringList());
+        }
+        // The main window's own entry of that name still starts it (switched
+        // on first: Photoshop's is kept off where Photoshop is missing).
+        ran.clear();
+        if (QAction* own = plat::ownChild<QAction>(&w, name)) {
+            own->setEnabled(true);
+            own->trigger();
+        } else {
+            plat::ownChild<QAbstractButton>(&w, name)->click();
+        }
+        EXPECT_EQ(ran, QStringList{name});
+    }
+    EXPECT_TRUE(w.wiringFaults().isEmpty()) << w.wiringFaults().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(CommandWiring, ANameWithoutAnEntryIsRecorded)
 {
     TForm1& w = makeWindow();
@@ -72,7 +120,7 @@ TEST_F(CommandWiring, EnterAndDoubleClickInTheGridShowTheReviewWindow)
 {
     TForm1& w = makeWindow();
     int shown = 0;
-    w.Comandos.add(QLatin1String(TForm1::kComandoVision), [&] { ++shown; });
+    w.Comandos.add(QString(cmd::kReviewShow), [&] { ++shown; });
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QCoreApplication::sendEvent(w.ui->ImageEnFolderMView1, &enter);
     EXPECT_EQ(shown, 1);

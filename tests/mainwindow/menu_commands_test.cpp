@@ -6,6 +6,7 @@
 #include "mainwindow/Form7_Acercade.h"
 #include "mainwindow/ProgramasExternos.h"
 #include "platform/histogram_box.h"
+#include "services/CommandNames.h"
 #include "tests/mainwindow/unit1_fixture.h"
 
 #include <QAbstractButton>
@@ -124,7 +125,7 @@ TEST_F(MenuCommands, TheWindowRegistersExactlyItsOwnCommandsAndTheirEntriesAreEn
     TForm1& w = makeWindow();
     EXPECT_TRUE(w.wiringFaults().isEmpty()) << w.wiringFaults().join(QLatin1Char(' ')).toStdString();
     QStringList registered = w.Comandos.names();
-    registered.removeAll(QLatin1String(TForm1::kComandoVision));
+    registered.removeAll(QString(cmd::kReviewShow));
     registered.sort();
     QStringList expected = kServedHere;
     expected.sort();

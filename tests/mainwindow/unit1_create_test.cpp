@@ -2,7 +2,9 @@
 // launcher is found on the PATH.
 #include "tests/mainwindow/unit1_fixture.h"
 
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 
 using namespace unit1_testing;
 
@@ -46,5 +48,22 @@ TEST_P(Creation, PhotoshopEntryIsEnabledOnlyWhenPhotoshopIsOnThePath)
 
 INSTANTIATE_TEST_SUITE_P(Photoshop, Creation, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "OnThePath" : "NotOnThePath"; });
+
+} // namespace
+
+namespace {
+
+class CreatedWindow : public MainWindowTest {};
+
+// It opens maximised; the size it gets back when no longer maximised fits a
+// small screen too.
+TEST_F(CreatedWindow, ItsNormalSizeFitsTheScreen)
+{
+    TForm1& w = makeWindow();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(w.windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_LE(w.normalGeometry().width(), area.width());
+    EXPECT_LE(w.normalGeometry().height(), area.height());
+}
 
 } // namespace

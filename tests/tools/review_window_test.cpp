@@ -13,6 +13,7 @@
 
 #include <QKeyEvent>
 #include <QPrintPreviewDialog>
+#include <QWindow>
 
 namespace {
 
@@ -145,6 +146,53 @@ TEST_F(ReviewWindow, AKeyDeliveredToAnyControlReachesTheWindowFirst)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_5, kPad, QStringLiteral("5"));
     QCoreApplication::sendEvent(ui().Button2, &press);
     EXPECT_EQ(storedLabel(photo(QStringLiteral("a.jpg"))), QStringLiteral("COLOR1"));
+}
+
+// A view made inside the window after it was built, one that keeps every key
+// it gets (as an embedded browser does): with the focus there the keypad and
+// Esc still work the window, and other keys still reach the view.
+class KeyKeeper final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QList<int> kept;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        kept << event->key();
+        event->accept();
+    }
+};
+
+TEST_F(ReviewWindow, KeysWorkTheWindowWhenAViewMadeLaterHasTheFocus)
+{
+    host->selected = 0;
+    form->MuestraNoModal(0);
+    waitShown();
+    auto* later = new KeyKeeper(form->areaMapa());
+    later->setFocusPolicy(Qt::StrongFocus);
+    form->muestraMapa(true);
+    later->show();
+    later->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(form->focusWidget(), later);
+
+    // As the window system delivers a key: to the window, which hands it to its focus.
+    const auto press = [&](int k, Qt::KeyboardModifiers m, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, k, m, text);
+        QCoreApplication::sendEvent(form->windowHandle(), &down);
+        QKeyEvent up(QEvent::KeyRelease, k, m, text);
+        QCoreApplication::sendEvent(form->windowHandle(), &up);
+    };
+    ASSERT_NE(form->windowHandle(), nullptr);
+    press(Qt::Key_5, kPad, QStringLiteral("5"));
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("a.jpg"))), QStringLiteral("COLOR1"));
+    press(Qt::Key_Plus, kPad, QStringLiteral("+"));
+    waitShown();
+    EXPECT_EQ(ui().Label1->text(), QStringLiteral("2 / 3"));
+    press(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_EQ(later->kept, QList<int>{Qt::Key_A});
+    press(Qt::Key_Escape, Qt::NoModifier, {});
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(ReviewWindow, SwatchesLabelInTheUserOrderAndArePaintedFromTheStore)

@@ -1,0 +1,136 @@
+#include "platform/window_placement.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <limits>
+
+namespace plat {
+namespace {
+
+// The frame around a window that has been on screen; nothing (0 x 0) before.
+QSize ownMargins(const QWidget* window)
+{
+    const QSize margins = window->frameGeometry().size() - window->size();
+    return margins.width() > 0 || margins.height() > 0 ? margins.expandedTo(QSize(0, 0)) : QSize(0, 0);
+}
+
+// The room the window system's frame takes around the window's contents.
+// It is known once the window has been on screen; before that, the frame
+// of its parent's window (or of any window on screen) is the best guess.
+QSize frameMargins(const QWidget* window)
+{
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return QSize(0, 0);
+    const QSize own = ownMargins(window);
+    if (own != QSize(0, 0))
+        return own;
+    if (const QWidget* parent = window->parentWidget(); parent && parent->window()->isVisible())
+        return ownMargins(parent->window());
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = other->windowType();
+        if (other != window && other->isVisible() && (type == Qt::Window || type == Qt::Dialog)
+            && ownMargins(other) != QSize(0, 0))
+            return ownMargins(other);
+    }
+    return QSize(0, 0);
+}
+
+QSize frameSize(const QWidget* window) { return window->size() + frameMargins(window); }
+
+const QScreen* screenOf(const QWidget* window)
+{
+    // A window not shown yet opens on its parent's screen.
+    if (!window->isVisible() && window->parentWidget())
+        return window->parentWidget()->window()->screen();
+    return window->screen();
+}
+
+// Cuts the window down to `room` (frame included) as far as its minimum size allows.
+void shrinkTo(QWidget* window, const QSize& room)
+{
+    const QSize frame = frameSize(window);
+    if (frame.width() <= room.width() && frame.height() <= room.height())
+        return;
+    const QSize contents = (frame.boundedTo(room) - frameMargins(window)).expandedTo(window->minimumSize());
+    window->resize(contents);
+}
+
+void placeIn(QWidget* window, const QPoint& topLeft, const QRect& area)
+{
+    window->move(fitInside(QRect(topLeft, frameSize(window)), area).topLeft());
+}
+
+} // namespace
+
+QRect fitInside(const QRect& frame, const QRect& area)
+{
+    if (area.isEmpty())
+        return frame;
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(area.size()));
+    if (fitted.right() > area.right())
+        fitted.moveRight(area.right());
+    if (fitted.bottom() > area.bottom())
+        fitted.moveBottom(area.bottom());
+    if (fitted.left() < area.left())
+        fitted.moveLeft(area.left());
+    if (fitted.top() < area.top())
+        fitted.moveTop(area.top());
+    return fitted;
+}
+
+QRect availableAreaAt(const QPoint& point)
+{
+    if (const QScreen* screen = QApplication::screenAt(point))
+        return screen->availableGeometry();
+    // Off every screen: the nearest one.
+    const QScreen* nearest = nullptr;
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (const QScreen* screen : QApplication::screens()) {
+        const QRect g = screen->geometry();
+        const qint64 dx = point.x() < g.left() ? g.left() - point.x() : point.x() > g.right() ? point.x() - g.right() : 0;
+        const qint64 dy = point.y() < g.top() ? g.top() - point.y() : point.y() > g.bottom() ? point.y() - g.bottom() : 0;
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            nearest = screen;
+        }
+    }
+    return nearest ? nearest->availableGeometry() : QRect();
+}
+
+void placeWindow(QWidget* window, const QPoint& topLeft)
+{
+    if (window)
+        placeIn(window, topLeft, availableAreaAt(topLeft));
+}
+
+void centreWindow(QWidget* window, const QWidget* onScreenOf)
+{
+    if (!window)
+        return;
+    const QScreen* screen = onScreenOf ? onScreenOf->window()->screen() : screenOf(window);
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    if (area.isEmpty())
+        return;
+    shrinkTo(window, area.size());
+    const QSize frame = frameSize(window);
+    placeIn(window, QPoint(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2),
+            area);
+}
+
+void keepWindowInside(QWidget* window)
+{
+    if (window)
+        placeWindow(window, window->frameGeometry().topLeft());
+}
+
+void limitWindowSize(QWidget* window)
+{
+    if (!window)
+        return;
+    if (const QScreen* screen = screenOf(window))
+        shrinkTo(window, screen->availableGeometry().size());
+}
+
+} // namespace plat

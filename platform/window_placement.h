@@ -1,0 +1,43 @@
+#pragma once
+// Where the program puts its windows itself: every placement goes through
+// here, so that each window stays inside the available area of its screen
+// (the screen less its panels and docks), with its title bar and close
+// button in reach, however small the screen or wherever the window beside
+// which it opens may be.
+#include <QPoint>
+#include <QRect>
+
+class QScreen;
+class QWidget;
+
+namespace plat {
+
+// `frame` moved into `area`; a frame larger than the area is first cut to
+// its size. An empty area leaves the frame as it is.
+QRect fitInside(const QRect& frame, const QRect& area);
+
+// The available area of the screen that holds `point`, else of the screen
+// nearest to it; empty when there is no screen.
+QRect availableAreaAt(const QPoint& point);
+
+// Puts the window's frame with its top left corner at `topLeft` (global
+// coordinates), moved as little as needed to lie inside the available area
+// of that point's screen. Its size stays: one larger than the area gets its
+// top left corner there (a tool window that toggles between two widths
+// keeps them).
+void placeWindow(QWidget* window, const QPoint& topLeft);
+
+// Places the window again where it is (after it grew).
+void keepWindowInside(QWidget* window);
+
+// Centres the window on the available area of the screen of `onScreenOf`
+// (the window's own when null), made smaller when it does not fit there, as
+// far as its minimum size allows.
+void centreWindow(QWidget* window, const QWidget* onScreenOf = nullptr);
+
+// Makes a window larger than the available area of its screen (its parent's
+// for one not yet shown) small enough to fit, and leaves its position to the
+// toolkit, which centres a dialog over its parent within the screen.
+void limitWindowSize(QWidget* window);
+
+} // namespace plat

@@ -1,0 +1,152 @@
+// Windows the program places itself stay inside the available area of the
+// screen, whatever the place asked for: past an edge, off every screen, or
+// too large for a small screen.
+#include "platform/dialogs.h"
+#include "platform/window_placement.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/scripted_dialogs.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QRect screenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+bool inside(const QRect& frame, const QRect& area) { return area.contains(frame); }
+
+std::string text(const QRect& r) { return ::testing::PrintToString(r); }
+
+// ---- The rule itself ----
+
+struct FitCase {
+    const char* name;
+    QRect frame;
+    QRect area;
+    QRect expected;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class FitInside : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitInside, MovesAsLittleAsNeeded)
+{
+    const FitCase& c = GetParam();
+    EXPECT_EQ(plat::fitInside(c.frame, c.area), c.expected);
+}
+
+// A 1600 x 900 screen whose panel takes the top 24 pixels.
+const QRect kArea(0, 24, 1600, 876);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FitInside,
+    ::testing::Values(
+        FitCase{"Inside", QRect(100, 100, 260, 190), kArea, QRect(100, 100, 260, 190)},
+        // The colour filter beside a main window that fills the screen.
+        FitCase{"PastTheRightEdge", QRect(1527, 110, 260, 190), kArea, QRect(1340, 110, 260, 190)},
+        FitCase{"PastTheBottom", QRect(300, 800, 564, 184), kArea, QRect(300, 716, 564, 184)},
+        FitCase{"UnderThePanel", QRect(300, 0, 300, 200), kArea, QRect(300, 24, 300, 200)},
+        FitCase{"LeftOfTheScreen", QRect(-200, 300, 300, 532), kArea, QRect(0, 300, 300, 532)},
+        FitCase{"PastTheCorner", QRect(1500, 850, 300, 200), kArea, QRect(1300, 700, 300, 200)},
+        FitCase{"LargerThanTheArea", QRect(50, 60, 2000, 1000), kArea, QRect(0, 24, 1600, 876)},
+        FitCase{"AScreenRightOfAnother", QRect(1900, 110, 260, 190), QRect(1600, 0, 1024, 768),
+                QRect(1900, 110, 260, 190)},
+        FitCase{"NoScreen", QRect(1527, 110, 260, 190), QRect(), QRect(1527, 110, 260, 190)}),
+    [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+
+// ---- Windows on this machine's screen ----
+
+// Where a window is asked to go, as an offset from the area's corners.
+struct PlaceCase {
+    const char* name;
+    QSize size;
+    QPoint (*wanted)(const QRect& area);
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class PlaceWindow : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlaceWindow, KeepsItInsideTheScreenWithItsSize)
+{
+    const PlaceCase& c = GetParam();
+    const QRect area = screenArea();
+    QDialog window;
+    window.resize(c.size);
+    const QPoint wanted = c.wanted(area);
+    plat::placeWindow(&window, wanted);
+    const QRect frame = window.frameGeometry();
+    EXPECT_EQ(window.size(), c.size);
+    if (c.size.width() <= area.width() && c.size.height() <= area.height()) {
+        EXPECT_TRUE(inside(frame, area)) << text(frame) << " in " << text(area);
+        if (inside(QRect(wanted, c.size), area)) {
+            EXPECT_EQ(frame.topLeft(), wanted);
+        }
+    } else {
+        // Too wide: its left edge on the screen's, the title bar in reach.
+        EXPECT_EQ(frame.left(), area.left());
+        EXPECT_TRUE(area.contains(frame.topLeft()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlaceWindow,
+    ::testing::Values(
+        PlaceCase{"WhereAsked", {260, 190}, [](const QRect& a) { return a.topLeft() + QPoint(40, 86); }},
+        PlaceCase{"ColourFilterPastTheRightEdge", {260, 190},
+                  [](const QRect& a) { return QPoint(a.right() - 73, a.top() + 110); }},
+        PlaceCase{"GpsPanelBelowTheScreen", {564, 184}, [](const QRect& a) { return a.bottomLeft() + QPoint(5, -20); }},
+        PlaceCase{"PreviewLeftOfTheScreen", {300, 532}, [](const QRect& a) { return a.topLeft() + QPoint(-250, 30); }},
+        PlaceCase{"OffEveryScreen", {300, 200}, [](const QRect& a) { return a.bottomRight() + QPoint(5000, 5000); }},
+        PlaceCase{"WiderThanTheScreen", {4000, 184}, [](const QRect& a) { return a.topLeft() + QPoint(30, 40); }}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+
+TEST(CentreWindow, CentresAWindowThatFitsAndShrinksOneThatDoesNot)
+{
+    const QRect area = screenArea();
+    QDialog small;
+    small.resize(200, 100);
+    plat::centreWindow(&small);
+    EXPECT_EQ(small.frameGeometry().center(), area.center());
+
+    QDialog large;
+    large.resize(area.width() + 500, area.height() + 300);
+    plat::centreWindow(&large);
+    EXPECT_TRUE(inside(large.frameGeometry(), area)) << text(large.frameGeometry()) << " in " << text(area);
+
+    // One that cannot be made small enough keeps its minimum size, its corner on the screen.
+    QDialog stubborn;
+    stubborn.setMinimumSize(area.width() + 100, 50);
+    stubborn.resize(area.width() + 500, 80);
+    plat::centreWindow(&stubborn);
+    EXPECT_EQ(stubborn.width(), area.width() + 100);
+    EXPECT_EQ(stubborn.frameGeometry().topLeft().x(), area.left());
+}
+
+// Through the dialog door the program shows its modal windows with: one laid
+// out for a large screen fits on this one.
+TEST(ModalWindows, FitOnTheScreen)
+{
+    plat::setDialogHandler(nullptr); // the real door
+    const QRect area = screenArea();
+    QWidget main; // its frame tells how much room the window system takes around a window
+    main.resize(300, 200);
+    main.show();
+    QDialog window(&main);
+    window.resize(area.width() + 480, area.height() + 200);
+    QRect shown;
+    QTimer::singleShot(0, &window, [&] {
+        shown = window.frameGeometry();
+        window.reject();
+    });
+    plat::dialogs().execModal(&window);
+    testing_support::installDoubles();
+    EXPECT_TRUE(inside(shown, area)) << text(shown) << " in " << text(area);
+}
+
+} // namespace
