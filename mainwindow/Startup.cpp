@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QThread>
 
 #include <exception>
 #include <optional>
@@ -204,15 +205,24 @@ int RunStartup(const std::vector<StartupWindow>& windows)
     // signal, as a shell would.
     plat::TerminationSignals ending;
     int code = 0;
-    QObject::connect(&ending, &plat::TerminationSignals::received, [&code](int signalNumber) {
+    bool inMainLoop = false;
+    QObject::connect(&ending, &plat::TerminationSignals::received, [&code, &inMainLoop](int signalNumber) {
+        code = 128 + signalNumber;
         if (Form1)
             Form1->CierraSinPreguntas();
-        code = 128 + signalNumber;
+        // A dialog's own loop is running (a notice or question at start-up, a
+        // folder picker, a question of the close): leaving it would let the
+        // code that opened the dialog go on after the close (the start-up
+        // carrying on with an empty grid, a catalogue made again). The close
+        // has done its work: the run ends here.
+        if (!inMainLoop || QThread::currentThread()->loopLevel() > 1)
+            plat::endProcessNow(code);
         QCoreApplication::exit(code);
     });
     try {
         mainForm->installEventFilter(new QuitWhenMainFormCloses(mainForm));
-        mainForm->show();
+        mainForm->show(); // start-up runs here, its dialogs before the main loop
+        inMainLoop = true;
         QApplication::exec();
     } catch (const std::exception& e) {
         plat::ShowMessage(QString::fromLocal8Bit(e.what()));

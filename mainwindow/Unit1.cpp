@@ -309,7 +309,8 @@ void TForm1::FormClose() { cierra(true); }
 
 void TForm1::CierraSinPreguntas()
 {
-    if (!closed_)
+    // Also while a close waits on its offer to save: that close is not taken up again.
+    if (!closeDone_)
         cierra(false);
 }
 
@@ -328,6 +329,9 @@ void TForm1::cierra(bool preguntar)
     const QString map = ProcesosImagen::JoinPath(ProcesosImagen::GetWinTemp(), Nombre_Mapa);
     if (preguntar && QFileInfo::exists(catalog))
         Guardar_Proyecto(0);
+    if (closeDone_)
+        return; // the system asked to end while the offer to save was open
+    closeDone_ = true;
 
     gridClear();
     PNGEstrellaBN = QPixmap();

@@ -540,6 +540,7 @@ private:
     bool inIndexingTick_ = false;
     bool shown_ = false;
     bool closed_ = false;
+    bool closeDone_ = false; // the close's clean-up has run (closed_ is set as it starts)
 
     QSize gridThumbSize_{290, 300}; // the slider's size, restored after the large view
     bool gridFastFilter_ = false;   // and the slider's display filter with it

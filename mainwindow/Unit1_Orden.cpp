@@ -4,6 +4,7 @@
 #include "mainwindow/Unit1.h"
 
 #include "platform/dialogs.h"
+#include "platform/file_kinds.h"
 #include "platform/jpeg_lossless.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "services/ProcesosImagen.h"
@@ -36,10 +37,11 @@ bool writeProtected(const QString& path)
 }
 
 // True when the file is gone afterwards; one that was already gone counts.
-// A write-protected photo is never deleted.
-bool invalidate(const QString& path)
+// Only a photo of the folder on screen is ever deleted, whatever reached the
+// grid (a project's row, a dropped path), and never a write-protected one.
+bool invalidate(const QString& path, const QString& folderOnScreen)
 {
-    if (writeProtected(path))
+    if (!plat::isPhotoOfFolder(path, folderOnScreen) || writeProtected(path))
         return false;
     if (QFile::remove(path))
         return true;
@@ -161,7 +163,7 @@ void TForm1::Borrarimagenfsica1Click()
             {
                 // The grid and the catalogue are updated here, not by the folder watching.
                 const EscrituraPropia own = IgnorarCambiosPropios({currentFile});
-                removed = invalidate(currentFile);
+                removed = invalidate(currentFile, Directory());
             }
             if (!removed) {
                 cannotDelete();
@@ -186,7 +188,7 @@ void TForm1::Borrarimagenfsica1Click()
             // The grid and the catalogue are updated here, not by the folder watching.
             const EscrituraPropia own = IgnorarCambiosPropios(files);
             for (const QString& file : std::as_const(files)) {
-                if (!invalidate(file)) {
+                if (!invalidate(file, Directory())) {
                     failed = true;
                     break; // the rest are not attempted
                 }

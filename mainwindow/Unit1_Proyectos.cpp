@@ -54,7 +54,8 @@ bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
     }
 
     bool abierto = false;
-    const QString carpeta = CarpetaDeFoto(proyecto.firstPath);
+    // The folder as the file system knows it: "a/../b" is b.
+    const QString carpeta = CarpetaDeFoto(QDir::cleanPath(proyecto.firstPath));
     if (ProcesosImagen::dirExists(carpeta)) {
         // No indexing of the old folder may write into the copy.
         const bool estabaIndexando = isIndexing();
@@ -71,9 +72,10 @@ bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
         }
 
         // Rows that cannot be right are mended in the copy (the project file
-        // itself changes only when it is saved) and told once below.
+        // itself changes only when it is saved) and told once below; among
+        // them every row of a file the folder on screen does not hold.
         RowRepairs reparadas;
-        if (const DbResult repaired = catalogue().repairRows(&reparadas); !repaired)
+        if (const DbResult repaired = catalogue().repairRows(carpeta, &reparadas); !repaired)
             Log(QStringLiteral("Proyecto, filas sin revisar: ") + repaired.message);
 
         Load_QXP = true;
@@ -141,6 +143,8 @@ QString TForm1::textoFilasReparadas(const RowRepairs& reparadas) const
             texto += QStringLiteral("\n  • ") + QString::number(n) + QLatin1Char(' ') + Texto(1, QLatin1String(key));
     };
     line(reparadas.withoutPath, "ProyectoFilasSinRuta");
+    line(reparadas.outsideFolder, "ProyectoFilasFueraDeCarpeta");
+    line(reparadas.notPhotos, "ProyectoFilasNoFotos");
     line(reparadas.repeated, "ProyectoFilasRepetidas");
     line(reparadas.starsOutOfRange, "ProyectoEstrellasFuera");
     line(reparadas.unknownLabels, "ProyectoEtiquetasDesconocidas");

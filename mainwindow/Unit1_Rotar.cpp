@@ -1,5 +1,6 @@
 // Turning the selected photos a quarter turn and saving them in place:
-// JPEG losslessly, other pictures through a decode and a fresh save; RAW and
+// JPEG losslessly wherever its size allows (else encoded again at its own
+// quality, never trimmed), other pictures through a decode and a fresh save; RAW and
 // PSD files, TIFFs a fresh save would lose part of and read-only files are
 // refused. Every save replaces the file atomically and stays out of the grid's
 // folder watching.

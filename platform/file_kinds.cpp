@@ -1,5 +1,6 @@
 #include "platform/file_kinds.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -58,6 +59,26 @@ QString photoMaskPatterns()
 QString photoMaskList() { return photoExtensions().join(QLatin1Char(',')); }
 
 QString importMaskList() { return photoExtensions().mid(3).join(QLatin1Char(',')); }
+
+bool isPhotoName(const QString& path)
+{
+    static const QSet<QString> lowerCase = [] {
+        QSet<QString> set;
+        for (const QString& ext : photoExtensions())
+            set.insert(ext.toLower());
+        return set;
+    }();
+    return lowerCase.contains(QFileInfo(path).suffix().toLower());
+}
+
+bool isPhotoOfFolder(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty() || !QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path || !isPhotoName(path))
+        return false;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString parent = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    return parent == QDir::cleanPath(folder);
+}
 
 QString fileTypeText(const QString& path)
 {

@@ -31,6 +31,13 @@ QString photoMaskList();
 // What an import offers: the photo types without PSD and TIFF (44 types), as a comma list.
 QString importMaskList();
 
+// Whether the name ends in one of those 47 types, in any letter case.
+bool isPhotoName(const QString& path);
+// Whether `path` is a photo (isPhotoName) right inside `folder`: absolute,
+// written plainly (no "." or ".." steps, no doubled or trailing slash), and
+// in that folder itself, not in one below it. What a folder's grid may hold.
+bool isPhotoOfFolder(const QString& path, const QString& folder);
+
 // The short type text grids show for a file: "JPEG Bitmap", "TIFF Bitmap",
 // "Photoshop PSD", "Portable Network Graphics", "Camera RAW (NEF)"...
 QString fileTypeText(const QString& path);

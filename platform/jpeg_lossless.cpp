@@ -3,9 +3,15 @@
 #include "platform/atomic_file.h"
 #include "platform/exif_orientation.h"
 #include "platform/jpeg_codec.h"
+#include "platform/jpeg_compress.h"
+#include "platform/jpeg_quality.h"
 #include "platform/jpeg_segments.h"
+#include "platform/turbojpeg_support.h"
 
 #include <QFile>
+#include <QImage>
+#include <QSysInfo>
+#include <QTransform>
 
 #include <turbojpeg.h>
 
@@ -275,7 +281,9 @@ int transformOp(const Placement& p)
     return p.mirrored ? mirrored[p.turns] : plain[p.turns];
 }
 
-bool losslessTransform(const QByteArray& in, int op, QByteArray* out, QString* error)
+// `options` TJXOPT_PERFECT (fail rather than lose an edge) or TJXOPT_TRIM;
+// markers are copied either way (no COPYNONE).
+bool losslessTransform(const QByteArray& in, int op, int options, QByteArray* out, QString* error)
 {
     tjhandle handle = tjInitTransform();
     if (!handle) {
@@ -284,8 +292,7 @@ bool losslessTransform(const QByteArray& in, int op, QByteArray* out, QString* e
     }
     tjtransform xform{};
     xform.op = op;
-    // Trim instead of failing on partial edge blocks; markers are copied (no COPYNONE).
-    xform.options = TJXOPT_TRIM;
+    xform.options = options;
     unsigned char* dst = nullptr;
     unsigned long dstSize = 0;
     const int rc = tjTransform(handle, reinterpret_cast<const unsigned char*>(in.constData()),
@@ -338,7 +345,8 @@ void turnThumbnail(QByteArray& d, TiffBlock& tiff, const ExifSpots& spots, int o
     const qsizetype start = tiff.absolute(spots.thumbStart);
     const QByteArray thumb = d.mid(start, spots.thumbLength);
     QByteArray turned;
-    if (headerSegments(thumb).empty() || !losslessTransform(thumb, op, &turned, nullptr))
+    // A preview: a few edge pixels trimmed off it show nowhere.
+    if (headerSegments(thumb).empty() || !losslessTransform(thumb, op, TJXOPT_TRIM, &turned, nullptr))
         return;
     turned = withoutAddedJfif(thumb, turned);
     const qsizetype turnedSize = turned.size();
@@ -352,6 +360,151 @@ void turnThumbnail(QByteArray& d, TiffBlock& tiff, const ExifSpots& spots, int o
         tiff.put16(spots.thumbLengthField, quint16(turnedSize));
     if (spots.thumbOrientationField >= 0)
         tiff.put16(spots.thumbOrientationField, 1);
+}
+
+// --- Turning by encoding again -------------------------------------------
+
+struct Header {
+    QSize size;
+    int subsamp = -1;
+    int colorspace = -1;
+};
+
+std::optional<Header> readHeader(const QByteArray& jpeg)
+{
+    tjhandle tj = threadDecompressor();
+    Header h;
+    int width = 0, height = 0;
+    if (!tj
+        || tjDecompressHeader3(tj, reinterpret_cast<unsigned char*>(const_cast<char*>(jpeg.constData())),
+                               static_cast<unsigned long>(jpeg.size()), &width, &height, &h.subsamp, &h.colorspace)
+               != 0)
+        return std::nullopt;
+    h.size = QSize(width, height);
+    return h;
+}
+
+// Whether the transform keeps every pixel: blocks move whole, and the edges a
+// transform carries to the top or the left must be made of whole MCUs (the
+// same rule as libjpeg's perfect transform).
+bool isPerfect(const Header& h, int op)
+{
+    if (h.subsamp < 0 || h.subsamp >= TJ_NUMSAMP)
+        return false;
+    const bool wholeAcross = h.size.width() % tjMCUWidth[h.subsamp] == 0;
+    const bool wholeDown = h.size.height() % tjMCUHeight[h.subsamp] == 0;
+    switch (op) {
+    case TJXOP_NONE:
+    case TJXOP_TRANSPOSE: return true;
+    case TJXOP_HFLIP:
+    case TJXOP_ROT270: return wholeAcross;
+    case TJXOP_VFLIP:
+    case TJXOP_ROT90: return wholeDown;
+    default: return wholeAcross && wholeDown; // ROT180, TRANSVERSE
+    }
+}
+
+// Luma samples per chroma sample, across and down, of a sampling.
+QSize samplingFactors(int subsamp)
+{
+    switch (subsamp) {
+    case TJSAMP_444: return {1, 1};
+    case TJSAMP_422: return {2, 1};
+    case TJSAMP_440: return {1, 2};
+    case TJSAMP_411: return {2, 1}; // the encoder goes to 2; the closest it offers
+    default: return {2, 2};
+    }
+}
+
+bool isProgressive(const QByteArray& jpeg)
+{
+    for (const Segment& s : headerSegments(jpeg))
+        if (s.marker == 0xC2)
+            return true;
+    return false;
+}
+
+// The source's metadata segments (APPn and comments) in front of the freshly
+// encoded picture, in place of what the encoder wrote there. Left out: the
+// Adobe marker (it tells how the old data was coded) and the MPF index (the
+// pictures it points to are not carried).
+QByteArray withSourceSegments(const QByteArray& source, const QByteArray& encoded)
+{
+    QByteArray out = encoded.left(2); // SOI
+    for (const Segment& s : headerSegments(source)) {
+        const bool app = s.marker >= 0xE0 && s.marker <= 0xEF;
+        if (!app && s.marker != 0xFE)
+            continue;
+        if ((s.marker == 0xEE && payloadStartsWith(source, s, "Adobe", 5))
+            || (s.marker == 0xE2 && payloadStartsWith(source, s, "MPF\0", 4)))
+            continue;
+        out += source.mid(s.payload - 4, s.length + 4);
+    }
+    // The encoder's own: its JFIF header (a source without one stays without), then everything from its tables on.
+    const std::vector<Segment> own = headerSegments(encoded);
+    qsizetype from = 2;
+    if (!own.empty() && own.front().marker == 0xE0)
+        from = own.front().payload + own.front().length;
+    return out + encoded.mid(from);
+}
+
+// For a picture whose size no lossless transform keeps whole: decoded, turned
+// and encoded again at its own quality, colour sampling (turned with it) and
+// coding; its metadata segments carried over. Damaged data is refused, as the
+// lossless way refuses it.
+bool turnByEncodingAgain(const QByteArray& jpeg, const Header& h, const Placement& placement, QByteArray* out,
+                         QString* error)
+{
+    if (h.colorspace == TJCS_CMYK || h.colorspace == TJCS_YCCK) {
+        setError(error, QStringLiteral("a CMYK photo of this size cannot be turned without losing an edge"));
+        return false;
+    }
+    if (qint64(h.size.width()) * h.size.height() > kMaxJpegPixels) {
+        setError(error, QStringLiteral("the photo is too large to be turned"));
+        return false;
+    }
+    QImage image(h.size, QImage::Format_RGB32);
+    if (image.isNull()) {
+        setError(error, QStringLiteral("not enough memory to turn the photo"));
+        return false;
+    }
+    tjhandle tj = threadDecompressor();
+    // Chroma repeated, not interpolated: where blocks stay aligned, encoding
+    // again at the same sampling averages back exactly the stored chroma.
+    if (tjDecompress2(tj, reinterpret_cast<unsigned char*>(const_cast<char*>(jpeg.constData())),
+                      static_cast<unsigned long>(jpeg.size()), image.bits(), h.size.width(), int(image.bytesPerLine()),
+                      h.size.height(), rgb32PixelFormat(), TJFLAG_FASTUPSAMPLE)
+        != 0) {
+        setError(error, QStringLiteral("the photo cannot be decoded: %1").arg(QString::fromLocal8Bit(tjGetErrorStr2(tj))));
+        return false;
+    }
+    if (placement.mirrored)
+        image = image.mirrored(true, false);
+    if (placement.turns != 0)
+        image = image.transformed(QTransform().rotate(90.0 * placement.turns));
+
+    const bool grey = h.subsamp == TJSAMP_GRAY || h.colorspace == TJCS_GRAY;
+    if (grey)
+        image.convertTo(QImage::Format_Grayscale8);
+    QSize factors = samplingFactors(h.subsamp);
+    if (placement.turns % 2 != 0)
+        factors.transpose();
+    jpeg_compress::Input input;
+    input.width = image.width();
+    input.height = image.height();
+    input.kind = grey ? jpeg_compress::Input::Kind::Grey
+                      : (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? jpeg_compress::Input::Kind::Bgrx
+                                                                        : jpeg_compress::Input::Kind::Xrgb);
+    input.hSub = factors.width();
+    input.vSub = factors.height();
+    input.base[0] = image.constBits();
+    input.stride[0] = int(image.bytesPerLine());
+    const QByteArray encoded =
+        jpeg_compress::compress(input, estimateJpegQuality(jpeg).value_or(95), isProgressive(jpeg), error);
+    if (encoded.isEmpty())
+        return false;
+    *out = withSourceSegments(jpeg, encoded);
+    return true;
 }
 
 } // namespace
@@ -373,8 +526,13 @@ bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, Q
     const int op = transformOp(placement);
 
     QByteArray result;
-    if (!losslessTransform(jpeg, op, &result, error))
+    const std::optional<Header> header = readHeader(jpeg);
+    if (!header || isPerfect(*header, op)) {
+        if (!losslessTransform(jpeg, op, TJXOPT_PERFECT, &result, error))
+            return false;
+    } else if (!turnByEncodingAgain(jpeg, *header, placement, &result, error)) {
         return false;
+    }
 
     if (const auto seg = exifSegment(result)) {
         TiffBlock tiff(result, seg->payload + 6, seg->length - 6);

@@ -1,5 +1,6 @@
 #pragma once
-// Turning JPEG photos by quarter turns without re-encoding them.
+// Turning JPEG photos by quarter turns, keeping every pixel: without encoding
+// them again wherever their size allows it.
 #include "platform/file_kinds.h" // isJpegFile
 
 #include <QByteArray>
@@ -9,14 +10,15 @@ namespace plat {
 
 // Turns the photo as it is shown (its EXIF orientation taken into account) by
 // quarterTurnsClockwise quarter turns (negative turns count anticlockwise) and
-// writes it back atomically. The orientation is folded into the lossless
-// transform, so afterwards the pixels are stored upright and the EXIF
-// Orientation tag (where present) reads 1. All other markers (EXIF, IPTC,
-// XMP, ICC) are kept as they are.
-// Edge blocks that cannot be moved losslessly (widths or heights that are
-// not a multiple of the 8 or 16 pixel block size) are trimmed away, so such
-// a photo may lose up to 15 pixel rows or columns on one edge; the turn never
-// fails for that reason.
+// writes it back atomically. The orientation is folded into the turn, so
+// afterwards the pixels are stored upright and the EXIF Orientation tag (where
+// present) reads 1. All other metadata (EXIF, IPTC, XMP, ICC) is kept as it is.
+// The turn is lossless when the edges it moves are made of whole blocks (a
+// width or height, as the turn needs it, that is a multiple of the 8 or 16
+// pixel block size). Otherwise, rather than trim those edges away, the photo
+// is decoded, turned and encoded again at its own quality (read from its
+// quantisation tables), colour sampling and coding, with the same metadata;
+// its size is then exactly the old one turned.
 // A turn count that is a multiple of four leaves the file alone.
 // On failure the file is left byte-identical and error says why.
 bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString* error = nullptr);

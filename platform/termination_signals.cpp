@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -69,6 +70,12 @@ void TerminationSignals::readPipe()
         for (ssize_t i = 0; i < n; ++i)
             emit received(bytes[i]);
     }
+}
+
+void endProcessNow(int code)
+{
+    std::fflush(nullptr);
+    ::_exit(code);
 }
 
 } // namespace plat

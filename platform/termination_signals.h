@@ -31,4 +31,11 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
+// Ends the process at once with `code`: standard streams flushed, nothing
+// else run (no destructors, no handlers). For a program that has done all a
+// close does while a nested event loop (a modal dialog) is running: leaving
+// that loop would hand control back to the code that opened the dialog,
+// which would go on working on a program that has closed.
+[[noreturn]] void endProcessNow(int code);
+
 } // namespace plat

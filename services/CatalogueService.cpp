@@ -1,11 +1,13 @@
 #include "services/CatalogueService.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_kinds.h"
 #include "services/DbFile.h"
 #include "services/LabelCodes.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteRows.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -308,7 +310,47 @@ FolderRowsResult CatalogueService::applyFolderRows(const FolderRows& rows)
     return out;
 }
 
-DbResult CatalogueService::repairRows(RowRepairs* repairs)
+namespace {
+
+// The rows whose file the project's folder cannot hold: outside it (a
+// sub-folder, "..", another folder, a relative or Windows path) or of no photo
+// type. Nothing of such a row may reach the grid, where Delete would remove
+// its file. Paths that resolve into the folder are written plainly, so that
+// every key the window builds (folder + name) finds them.
+bool mendPlaces(sqlite_rows::Database& db, const QString& photoFolder, RowRepairs* repairs)
+{
+    const QString folder = QDir::cleanPath(photoFolder);
+    QList<qint64> outside;
+    QList<qint64> notPhotos;
+    QList<QPair<qint64, QString>> plain;
+    const bool read = db.forEachRow(catalogue_sql::rowPathsById(), [&](const sqlite_rows::Row& row) {
+        const QString stored = row.text(1);
+        if (stored.isEmpty())
+            return; // rows without a path are counted apart
+        const QString resolved = QDir::isAbsolutePath(stored) ? QDir::cleanPath(stored) : QString();
+        if (resolved.isEmpty() || folder.isEmpty() || QFileInfo(resolved).path() != folder)
+            outside.append(row.integer(0));
+        else if (!plat::isPhotoName(resolved))
+            notPhotos.append(row.integer(0));
+        else if (resolved != stored)
+            plain.append({row.integer(0), resolved});
+    });
+    if (!read)
+        return false;
+    repairs->outsideFolder = int(outside.size());
+    repairs->notPhotos = int(notPhotos.size());
+    for (const QList<qint64>& gone : {outside, notPhotos})
+        if (!gone.isEmpty() && !db.exec(catalogue_sql::deleteRowsById(gone)))
+            return false;
+    for (const auto& [id, resolved] : std::as_const(plain))
+        if (!db.exec(catalogue_sql::setPathOfId(id, resolved)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+DbResult CatalogueService::repairRows(const QString& photoFolder, RowRepairs* repairs)
 {
     *repairs = {};
     if (!exists())
@@ -316,25 +358,30 @@ DbResult CatalogueService::repairRows(RowRepairs* repairs)
     DbResult result;
     sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadWrite, sqlite_rows::Durability::Scratch);
     // Each kind counted, then mended, in this order: a removed row is not counted again below.
-    const struct {
+    const struct Step {
         QString count;
         QString mend;
         int* found;
-    } steps[] = {
-        {catalogue_sql::countRowsWithoutPath(), catalogue_sql::deleteRowsWithoutPath(), &repairs->withoutPath},
-        {catalogue_sql::countRepeatedRows(), catalogue_sql::deleteRepeatedRows(), &repairs->repeated},
-        {catalogue_sql::countStarsOutOfRange(), catalogue_sql::resetStarsOutOfRange(), &repairs->starsOutOfRange},
-        {catalogue_sql::countUnknownLabels(), catalogue_sql::resetUnknownLabels(), &repairs->unknownLabels},
+    } withoutPath{catalogue_sql::countRowsWithoutPath(), catalogue_sql::deleteRowsWithoutPath(), &repairs->withoutPath},
+        marks[] = {
+            // After the paths were written plainly: two spellings of one path are one photo.
+            {catalogue_sql::countRepeatedRows(), catalogue_sql::deleteRepeatedRows(), &repairs->repeated},
+            {catalogue_sql::countStarsOutOfRange(), catalogue_sql::resetStarsOutOfRange(), &repairs->starsOutOfRange},
+            {catalogue_sql::countUnknownLabels(), catalogue_sql::resetUnknownLabels(), &repairs->unknownLabels},
+        };
+    const auto run = [&db](const Step& step) {
+        QString n;
+        if (!db.firstText(step.count, &n))
+            return false;
+        *step.found = n.toInt();
+        return *step.found == 0 || db.exec(step.mend);
     };
     const bool done = db.isOpen() && db.inTransaction([&] {
-        for (const auto& step : steps) {
-            QString n;
-            if (!db.firstText(step.count, &n))
+        if (!run(withoutPath) || !mendPlaces(db, photoFolder, repairs))
+            return false;
+        for (const Step& step : marks)
+            if (!run(step))
                 return false;
-            *step.found = n.toInt();
-            if (*step.found > 0 && !db.exec(step.mend))
-                return false;
-        }
         return true;
     });
     if (!done) {
@@ -413,15 +460,23 @@ ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
             info.problem = db.error();
             return info;
         }
-    QString rows;
-    QString withFolder;
-    if (!db.firstText(catalogue_sql::firstPhoto(), &info.firstPath) || !db.firstText(catalogue_sql::rowCount(), &rows)
-        || !db.firstText(catalogue_sql::rowsWithFolder(), &withFolder)) {
+    // Only photos say where the project's folder is: a row of another kind
+    // (a document, a system file) never decides what the window shows.
+    const bool read = db.forEachRow(catalogue_sql::rowPathsById(), [&info](const sqlite_rows::Row& row) {
+        ++info.rows;
+        const QString path = row.text(1);
+        if (!plat::isPhotoName(path))
+            return;
+        if (path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
+            ++info.rowsWithFolder;
+        if (info.firstPath.isEmpty() && QDir::isAbsolutePath(path))
+            info.firstPath = path;
+    });
+    if (!read) {
+        info = {};
         info.problem = db.error();
         return info;
     }
-    info.rows = rows.toLongLong();
-    info.rowsWithFolder = withFolder.toLongLong();
     info.valid = true;
     return info;
 }

@@ -51,9 +51,11 @@ struct LabelCounts {
 struct ProjectFileInfo {
     bool valid = false; // an undamaged catalogue with the three tables
     QString problem;    // why it is not, for the debug log
-    QString firstPath;  // the lowest Id's absolute Path_Imagen; empty when no row has one
+    // The lowest Id's absolute Path_Imagen of a photo type (plat::isPhotoName);
+    // empty when no row has one. Its folder is the one the project shows.
+    QString firstPath;
     qint64 rows = 0;    // rows of IndiceFicheros
-    qint64 rowsWithFolder = 0; // rows whose path names a folder (a relocation can use them)
+    qint64 rowsWithFolder = 0; // rows of a photo type whose path names a folder (a relocation can use them)
 };
 
 // Rows a burst of changes in the watched folder brings, written together.
@@ -72,10 +74,15 @@ struct FolderRowsResult {
 // Rows that could not be right, mended by CatalogueService::repairRows.
 struct RowRepairs {
     int withoutPath = 0;     // rows without a photo path: removed
+    // Rows of a file outside the project's folder (after "." and ".." are
+    // resolved; a sub-folder is outside too): removed. A path that resolves
+    // into the folder is written plainly instead and stays.
+    int outsideFolder = 0;
+    int notPhotos = 0;       // rows of a file that is no photo type (plat::isPhotoName): removed
     int repeated = 0;        // later rows of a path listed before: removed (the first keeps its marks)
     int starsOutOfRange = 0; // stars outside 0..5: set to none
     int unknownLabels = 0;   // a label none of the eight codes: set to no label
-    int total() const { return withoutPath + repeated + starsOutOfRange + unknownLabels; }
+    int total() const { return withoutPath + outsideFolder + notPhotos + repeated + starsOutOfRange + unknownLabels; }
 };
 
 struct CatalogueRowPath {
@@ -150,7 +157,8 @@ public:
     FolderRowsResult applyFolderRows(const FolderRows& rows);
     // Mends rows that cannot be right (see RowRepairs) in one transaction and
     // reads the marks again when it changed anything (notice: Everything).
-    DbResult repairRows(RowRepairs* repairs);
+    // `photoFolder` is the one folder the catalogue's photos may be in.
+    DbResult repairRows(const QString& photoFolder, RowRepairs* repairs);
 
     // ---- Other writes (no notice: the marks stay) ----
     DbResult setSize(const QString& photo); // the file's size now

@@ -213,16 +213,6 @@ QStringList shapeChecks()
     };
 }
 
-QString firstPhoto()
-{
-    return QStringLiteral("SELECT Path_Imagen FROM IndiceFicheros WHERE substr(Path_Imagen, 1, 1) = '/' ORDER BY Id LIMIT 1");
-}
-
-QString rowsWithFolder()
-{
-    return QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros WHERE instr(Path_Imagen, '/') > 0 OR instr(Path_Imagen, char(92)) > 0");
-}
-
 namespace {
 
 const QString kWithoutPath = QStringLiteral("Path_Imagen IS NULL OR Path_Imagen = ''");
@@ -260,14 +250,22 @@ QString resetUnknownLabels()
         + unknownLabel();
 }
 
-QString rowCount() { return QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros"); }
-
 QString rowPathsById() { return QStringLiteral("SELECT Id, Path_Imagen FROM IndiceFicheros ORDER BY Id"); }
 
 QString setPathOfId(qint64 id, const QString& path)
 {
     return QStringLiteral("UPDATE IndiceFicheros SET Path_Imagen=") + SqlText(path) + QStringLiteral(" WHERE Id=")
         + SqlText(id) + QLatin1Char(';');
+}
+
+QString deleteRowsById(const QList<qint64>& ids)
+{
+    QStringList values;
+    values.reserve(ids.size());
+    for (qint64 id : ids)
+        values.append(SqlText(id));
+    return QStringLiteral("DELETE FROM IndiceFicheros WHERE Id IN (") + values.join(QStringLiteral(", "))
+        + QStringLiteral(")");
 }
 
 } // namespace catalogue_sql

@@ -83,13 +83,11 @@ QString setVersion(const QString& version);
 // ---- Project files ----
 // Every query a project file must answer to be taken as a catalogue.
 QStringList shapeChecks();
-QString firstPhoto(); // the lowest Id's Path_Imagen among the absolute ones
-// Rows whose path names a folder ("/" or "\\" in it): where a relocation can start from.
-QString rowsWithFolder();
-QString rowCount();
-// Ids and paths of every row, by Id; and the rewrite of one row's path.
+// Ids and paths of every row, by Id; the rewrite of one row's path; and the
+// removal of the rows of these ids.
 QString rowPathsById();
 QString setPathOfId(qint64 id, const QString& path);
+QString deleteRowsById(const QList<qint64>& ids);
 
 // ---- Rows that cannot be right (a damaged or hand-made project) ----
 // Counted, then mended: rows without a path go; of a path listed twice the

@@ -225,6 +225,48 @@ TEST_F(DeletePhotos, DeletingTheOnlyPhotoLeavesAnEmptyGrid)
     EXPECT_TRUE(readCatalog(w.catalogPath()).empty());
 }
 
+// Whatever reached the grid, Delete removes only photos of the folder on
+// screen: a file elsewhere is refused as one that cannot be deleted.
+struct NotOfTheFolder {
+    const char* name;
+    const char* file;         // made under the test's folder; "$P" is the folder on screen
+    bool withAPhotoFirst;     // selected after a.jpg, which is deleted first
+};
+
+void PrintTo(const NotOfTheFolder& c, std::ostream* os) { *os << c.name; }
+
+class DeleteOutsideTheFolder : public DeletePhotos, public ::testing::WithParamInterface<NotOfTheFolder> {};
+
+TEST_P(DeleteOutsideTheFolder, IsRefusedAndTheFileKept)
+{
+    const NotOfTheFolder& c = GetParam();
+    TForm1& w = openShoot({"a.jpg", "b.jpg"});
+    const QString file = QString::fromUtf8(c.file).replace(QStringLiteral("$P"), dir);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    writeFile(file, 10);
+    w.gridAppend(file);
+    ASSERT_EQ(w.gridImageCount(), 3);
+    selectInOrder(c.withAPhotoFirst ? QList<int>{0, 2} : QList<int>{2});
+    answer(true);
+
+    w.Borrarimagenfsica1Click();
+
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(shownText(QStringLiteral("MsgBox35")), 1);
+    EXPECT_TRUE(w.gridFiles().contains(file));
+    EXPECT_EQ(QFileInfo::exists(path("a.jpg")), !c.withAPhotoFirst);
+    EXPECT_TRUE(QFileInfo::exists(path("b.jpg")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DeleteOutsideTheFolder,
+    ::testing::Values(NotOfTheFolder{"AnotherFolder", "$P/../other/IMG_1.jpg", false},
+                      NotOfTheFolder{"AnotherFolderAfterAPhoto", "$P/../other/IMG_1.jpg", true},
+                      NotOfTheFolder{"ASubFolder", "$P/sub/IMG_2.jpg", false},
+                      NotOfTheFolder{"NoPhotoInTheFolder", "$P/important.txt", false},
+                      NotOfTheFolder{"NoPhotoAfterAPhoto", "$P/important.txt", true}),
+    [](const ::testing::TestParamInfo<NotOfTheFolder>& info) { return std::string(info.param.name); });
+
 TEST_F(DeletePhotos, NothingSelectedAsksNothing)
 {
     TForm1& w = openShoot({"a.jpg"});

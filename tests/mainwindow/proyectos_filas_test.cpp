@@ -1,7 +1,8 @@
 // Projects whose rows cannot be right (made by hand, damaged, or by a faulty
-// program): rows without a path, a path twice, stars outside 0..5, unknown
-// labels. They are mended in the open copy, said once, and saved mended; a
-// relocation moves only what has to move, into the folder named.
+// program): rows without a path, files outside the photos' folder or of no
+// photo type, a path twice, stars outside 0..5, unknown labels. They are
+// mended in the open copy, said once, and saved mended; a relocation moves
+// only what has to move, into the folder named.
 #include "tests/mainwindow/proyectos_fixture.h"
 #include "tests/support/catalogue_builder.h"
 #include "ui_Form14_Aplicando.h"
@@ -22,6 +23,9 @@ struct RowsCase {
     bool nullFirst;      // a row without path before all others (Id 1)
     QStringList mended;  // the message's lines, by key
     QStringList marks;   // "name color stars" of the grid after opening, in grid order
+    // Files made before opening, blank-separated, beside the rows that name
+    // them: a row whose file is missing would leave the grid anyway.
+    const char* files = "";
 };
 
 void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
@@ -43,9 +47,19 @@ protected:
                                                        "VALUES (1, NULL, '0', 'NEGRO', '0', '0')")));
         }
         if (*c.extra) {
-            EXPECT_TRUE(execOn(project, QString::fromUtf8(c.extra).replace(QStringLiteral("$P"), photos)));
+            EXPECT_TRUE(execOn(project, expand(c.extra)));
+        }
+        for (const QString& file : expand(c.files).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            EXPECT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+            unit1_testing::writeFile(file, 3);
+            made << file;
         }
         return project;
+    }
+    // $P the photos' folder, $R the test's own folder.
+    QString expand(const char* text) const
+    {
+        return QString::fromUtf8(text).replace(QStringLiteral("$P"), photos).replace(QStringLiteral("$R"), root.path());
     }
     QStringList gridMarks() const
     {
@@ -56,6 +70,7 @@ protected:
         }
         return out;
     }
+    QStringList made;
 };
 
 TEST_P(ProjectRows, AreMendedAndToldOnce)
@@ -70,6 +85,8 @@ TEST_P(ProjectRows, AreMendedAndToldOnce)
     EXPECT_EQ(gridMarks(), c.marks);
     EXPECT_EQ(window->ui->Label9->text(), QString::number(c.marks.size()) + QStringLiteral(" total "));
     EXPECT_EQ(shownWithText(window->Texto(1, QStringLiteral("MsgBox29"))), 0); // never asked for a folder
+    for (const QString& file : std::as_const(made))
+        EXPECT_TRUE(QFileInfo::exists(file)) << "left out, never touched: " << file.toStdString();
 
     const auto& shown = dialogs().shown();
     if (c.mended.isEmpty()) {
@@ -80,8 +97,8 @@ TEST_P(ProjectRows, AreMendedAndToldOnce)
     ASSERT_EQ(shown.size(), 1u) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
     const QString text = shown[0].text;
     EXPECT_TRUE(text.startsWith(window->Texto(1, QStringLiteral("MsgBoxProyectoCorregido"))));
-    for (const char* key : {"ProyectoFilasSinRuta", "ProyectoFilasRepetidas", "ProyectoEstrellasFuera",
-                            "ProyectoEtiquetasDesconocidas"}) {
+    for (const char* key : {"ProyectoFilasSinRuta", "ProyectoFilasFueraDeCarpeta", "ProyectoFilasNoFotos",
+                            "ProyectoFilasRepetidas", "ProyectoEstrellasFuera", "ProyectoEtiquetasDesconocidas"}) {
         const QString said = window->Texto(1, QLatin1String(key));
         const bool expected = c.mended.contains(QLatin1String(key));
         EXPECT_EQ(text.contains(said), expected) << key;
@@ -117,13 +134,45 @@ const RowsCase kRowsCases[] = {
     {"UnknownLabelsBecomeNone", "UPDATE IndiceFicheros SET Color='ROJO' WHERE Path_Imagen='$P/p0000.jpg';"
                                 " UPDATE IndiceFicheros SET Color=NULL WHERE Path_Imagen='$P/p0001.jpg'",
      false, {"ProyectoEtiquetasDesconocidas"}, {"p0000.jpg NEGRO 1", "p0001.jpg NEGRO 2", "p0002.jpg COLOR3 3"}},
+    // A project may name any file; the grid (where Delete reaches) holds only
+    // the photos of the one folder. Rows of files that are no photos come
+    // first here: they must not decide that folder either.
+    {"FilesOutsideThePhotosFolderAreLeftOut",
+     "UPDATE IndiceFicheros SET Id = Id + 10;"
+     " INSERT INTO IndiceFicheros (Id, Path_Imagen, Size, Color, Orden, Puntos) VALUES"
+     " (1, '/etc/passwd', '0', 'COLOR1', '0', '5'),"
+     " (2, '$R/home/x/notes.txt', '0', 'NEGRO', '4', '0'),"
+     " (21, '$R/other/IMG_1.jpg', '0', 'COLOR2', '1', '1'),"
+     " (22, '$P/../other/IMG_1.jpg', '0', 'COLOR3', '2', '1'),"
+     " (23, '$P/../other/../other/IMG_2.jpg', '0', 'COLOR3', '3', '1'),"
+     " (24, '$P/sub/p0009.jpg', '0', 'COLOR4', '5', '2'),"
+     " (25, 'p0000.jpg', '0', 'COLOR4', '6', '2'),"
+     " (26, 'C:\\Fotos\\p0001.jpg', '0', 'COLOR4', '7', '2')",
+     false, {"ProyectoFilasFueraDeCarpeta"}, {"p0000.jpg COLOR1 1", "p0001.jpg COLOR2 2", "p0002.jpg COLOR3 3"},
+     "$R/other/IMG_1.jpg $R/other/IMG_2.jpg $R/home/x/notes.txt $P/sub/p0009.jpg"},
+    {"FilesOfNoPhotoTypeAreLeftOut",
+     "INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) VALUES"
+     " ('$P/important.txt', '0', 'COLOR5', '3', '4'), ('$P/run.sh', '0', 'NEGRO', '4', '0'),"
+     " ('$P/photo.png', '0', 'NEGRO', '5', '0'), ('$P/noextension', '0', 'NEGRO', '6', '0')",
+     false, {"ProyectoFilasNoFotos"}, {"p0000.jpg COLOR1 1", "p0001.jpg COLOR2 2", "p0002.jpg COLOR3 3"},
+     "$P/important.txt $P/run.sh $P/photo.png $P/noextension"},
+    // Written another way, a photo of the folder is still that photo: it stays,
+    // under its plain path, and a second row of it is a repeat.
+    {"APathIntoTheFolderThroughDotDotStays",
+     "INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) VALUES"
+     " ('$P/sub/../p0003.jpg', '0', 'COLOR5', '3', '4'), ('$P/./p0000.jpg', '0', 'COLOR7', '4', '5')",
+     false, {"ProyectoFilasRepetidas"},
+     {"p0000.jpg COLOR1 1", "p0001.jpg COLOR2 2", "p0002.jpg COLOR3 3", "p0003.jpg COLOR5 4"}, "$P/p0003.jpg"},
     {"EverythingAtOnceIsOneMessage",
      "INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) VALUES ('$P/p0002.jpg', '0', 'COLOR1', '9', '1'),"
      " (NULL, '0', 'NEGRO', '9', '0');"
+     " INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) VALUES ('/etc/passwd', '0', 'NEGRO', '9', '0'),"
+     " ('$P/notes.txt', '0', 'NEGRO', '9', '0');"
      " UPDATE IndiceFicheros SET Puntos='99', Color='color1' WHERE Path_Imagen='$P/p0000.jpg'",
      true,
-     {"ProyectoFilasSinRuta", "ProyectoFilasRepetidas", "ProyectoEstrellasFuera", "ProyectoEtiquetasDesconocidas"},
-     {"p0000.jpg NEGRO 0", "p0001.jpg COLOR2 2", "p0002.jpg COLOR3 3"}},
+     {"ProyectoFilasSinRuta", "ProyectoFilasFueraDeCarpeta", "ProyectoFilasNoFotos", "ProyectoFilasRepetidas",
+      "ProyectoEstrellasFuera", "ProyectoEtiquetasDesconocidas"},
+     {"p0000.jpg NEGRO 0", "p0001.jpg COLOR2 2", "p0002.jpg COLOR3 3"}, "$P/notes.txt"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Projects, ProjectRows, ::testing::ValuesIn(kRowsCases),

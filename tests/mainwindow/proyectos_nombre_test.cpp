@@ -81,6 +81,20 @@ TEST_F(ProjectCheck, ACatalogueGivesItsFirstPhotoAndRowCount)
     EXPECT_EQ(info.rows, 2);
 }
 
+TEST_F(ProjectCheck, OnlyPhotosSayWhereTheFolderIs)
+{
+    const QString path = catalogue("odd.qxp", 0,
+                                   "INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) VALUES"
+                                   " ('/etc/passwd', '0', 'NEGRO', '0', '0'), ('notes.txt', '0', 'NEGRO', '1', '0'),"
+                                   " ('C:\\Fotos\\a.JPG', '0', 'NEGRO', '2', '0'), ('/shoot/b.nef', '0', 'NEGRO', '3', '0'),"
+                                   " ('/other/c.jpg', '0', 'NEGRO', '4', '0')");
+    const ProjectFileInfo info = CatalogueService::readProjectFile(path);
+    EXPECT_TRUE(info.valid) << info.problem.toStdString();
+    EXPECT_EQ(info.firstPath, QStringLiteral("/shoot/b.nef"));
+    EXPECT_EQ(info.rows, 5);
+    EXPECT_EQ(info.rowsWithFolder, 3); // the Windows path can still be relocated
+}
+
 TEST_F(ProjectCheck, AnEmptyCatalogueIsValidWithoutAFolder)
 {
     const ProjectFileInfo info = CatalogueService::readProjectFile(catalogue("empty-rows.qxp", 0));

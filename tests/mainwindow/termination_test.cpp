@@ -1,7 +1,10 @@
 // The real program asked to end by the system (SIGTERM, SIGINT, SIGHUP)
 // ends as a close does, without questions: its catalogue goes, its settings
-// are written, its exit code names the signal. Scratch files of a run that
-// was killed are removed by the next start.
+// are written, its exit code names the signal; also while a start-up notice
+// waits for an answer. Scratch files of a run that was killed are removed by
+// the next start.
+#include "tests/support/catalogue_builder.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/wait_until.h"
@@ -69,6 +72,17 @@ protected:
     // Starts the program on the photos; true once its catalogue holds them.
     bool start(QProcess& run)
     {
+        if (!launch(run, {photos}))
+            return false;
+        return waitUntil([&] {
+            run.waitForFinished(20);
+            return run.state() == QProcess::Running && !catalogue().isEmpty()
+                && queryOne(catalogue(), "SELECT COUNT(*) FROM IndiceFicheros") == QLatin1String("3");
+        }, 30000);
+    }
+    // Starts the program with these arguments, in this test's own folders.
+    bool launch(QProcess& run, const QStringList& arguments)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("TMPDIR"), root.path() + QStringLiteral("/tmp"));
@@ -77,14 +91,8 @@ protected:
         env.remove(QStringLiteral("ORVINTA_TEST_KEEP_ENV"));
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvinta"), {photos});
-        if (!run.waitForStarted(10000))
-            return false;
-        return waitUntil([&] {
-            run.waitForFinished(20);
-            return run.state() == QProcess::Running && !catalogue().isEmpty()
-                && queryOne(catalogue(), "SELECT COUNT(*) FROM IndiceFicheros") == QLatin1String("3");
-        }, 30000);
+        run.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvinta"), arguments);
+        return run.waitForStarted(10000);
     }
     // The catalogue of the running program (not a leftover).
     QString catalogue() const
@@ -137,6 +145,38 @@ INSTANTIATE_TEST_SUITE_P(Signals, Termination, ::testing::Values(SIGTERM, SIGINT
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hup");
                          });
+
+// A project on the command line whose copy needs mending: start-up stops
+// at the notice that says so, before the main loop runs. Asked to end there,
+// the program ends as at any other moment (it used to drop its catalogue and
+// live on behind a blank notice).
+class DuringAStartUpNotice : public Termination {};
+
+TEST_F(DuringAStartUpNotice, TheProgramEndsWithoutItsCatalogue)
+{
+    const QString project = root.path() + QStringLiteral("/shoot.qxp");
+    ASSERT_TRUE(testing_support::buildCatalogue(
+        project, {{photos + QStringLiteral("/a.jpg"), 0, QStringLiteral("COLOR1"), 0, 9},
+                  {photos + QStringLiteral("/b.jpg"), 0, QStringLiteral("NEGRO"), 1, 0},
+                  {photos + QStringLiteral("/c.jpg"), 0, QStringLiteral("NEGRO"), 2, 0}}));
+    const QByteArray before = testing_support::fileDigest(project);
+
+    QProcess run;
+    ASSERT_TRUE(launch(run, {project}));
+    // The mended copy is in place: the notice about it comes next.
+    ASSERT_TRUE(waitUntil([&] {
+        run.waitForFinished(20);
+        return run.state() == QProcess::Running && !catalogue().isEmpty()
+            && queryOne(catalogue(), "SELECT Puntos FROM IndiceFicheros WHERE Orden = 0") == QLatin1String("0");
+    }, 30000)) << run.readAll().toStdString();
+
+    ASSERT_EQ(::kill(pid_t(run.processId()), SIGTERM), 0);
+    ASSERT_TRUE(run.waitForFinished(15000)) << "still running after SIGTERM";
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 128 + SIGTERM);
+    EXPECT_TRUE(scratch().isEmpty()) << scratch().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(testing_support::fileDigest(project), before);
+}
 
 class AfterAKill : public Termination {};
 

@@ -1,6 +1,7 @@
 // FormClose: the settings written, this run's temporary files removed and
 // the GPX window's left.
 #include "geotag/gpx/TrackIndex.h"
+#include "services/Form6_MsgBox.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tools/Form32_ImportarFotos2.h"
 #include "ui_Form32_ImportarFotos2.h"
@@ -94,6 +95,38 @@ TEST_F(CloseWindow, ClosingWhileIndexingStopsTheRunAndStillWritesSettings)
     EXPECT_FALSE(w.Timer1.isActive());
     EXPECT_FALSE(QFileInfo::exists(catalog));
     EXPECT_EQ(setting(QStringLiteral("ultimo_directorio")), big);
+}
+
+// The system asks the program to end (SIGTERM) while a close by the user
+// waits on its offer to save: that close is never taken up again (the
+// program ends inside the question), so the end does the clean-up itself.
+TEST_F(CloseWindow, AnEndAskedForDuringTheOfferToSaveDoesTheCleanUp)
+{
+    struct MessageBox {
+        TForm6 box;
+        MessageBox() { Form6 = &box; }
+        ~MessageBox() { Form6 = nullptr; }
+    } messages;
+    const QString shoot = folder(QStringLiteral("shoot"));
+    makePhotos(shoot, 2);
+    TForm1& w = makeWindow({shoot});
+    w.FormShow();
+    finishIndexing();
+    const QString catalog = w.catalogPath();
+    ASSERT_TRUE(w.catalogExec(QStringLiteral("UPDATE InfoIndexado SET Modificacion='1'")));
+
+    bool goneDuringTheQuestion = false;
+    ScriptedDialogs::instance().pushModal([&](QDialog*) {
+        w.CierraSinPreguntas();
+        goneDuringTheQuestion = !QFileInfo::exists(catalog);
+        return int(QDialog::Rejected);
+    });
+    w.close();
+
+    EXPECT_TRUE(goneDuringTheQuestion);
+    EXPECT_EQ(setting(QStringLiteral("ultimo_directorio")), shoot);
+    EXPECT_FALSE(QFileInfo::exists(catalog));
+    EXPECT_TRUE(ScriptedDialogs::instance().scriptEmpty());
 }
 
 // Settings that cannot be written at close are told once, with the file,

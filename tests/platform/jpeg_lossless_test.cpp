@@ -177,11 +177,13 @@ TEST(JpegLossless, TurnsAFileRightKeepingMetadataAndResettingOrientation)
 struct TurnCase {
     int orientation;
     int turns;
+    QSize size = {96, 64}; // whole blocks: lossless; else encoded again
 };
 
 void PrintTo(const TurnCase& c, std::ostream* os)
 {
-    *os << "orientation " << c.orientation << ", " << c.turns << " quarter turns";
+    *os << "orientation " << c.orientation << ", " << c.turns << " quarter turns, " << c.size.width() << "x"
+        << c.size.height();
 }
 
 class JpegLosslessTurns : public ::testing::TestWithParam<TurnCase> {};
@@ -191,7 +193,7 @@ class JpegLosslessTurns : public ::testing::TestWithParam<TurnCase> {};
 TEST_P(JpegLosslessTurns, ResultIsTheShownPictureTurned)
 {
     const TurnCase c = GetParam();
-    const QByteArray original = withMetadata(encodeJpeg(cornerImage(96, 64)), c.orientation);
+    const QByteArray original = withMetadata(encodeJpeg(cornerImage(c.size.width(), c.size.height())), c.orientation);
     const QImage shownBefore = decode(original, true);
     const QImage expected = shownBefore.transformed(QTransform().rotate(90.0 * (((c.turns % 4) + 4) % 4)));
 
@@ -209,25 +211,34 @@ INSTANTIATE_TEST_SUITE_P(AllOrientations, JpegLosslessTurns,
                          ::testing::Values(TurnCase{1, 1}, TurnCase{1, -1}, TurnCase{1, 2}, TurnCase{2, 1},
                                            TurnCase{3, 1}, TurnCase{4, -1}, TurnCase{5, 1}, TurnCase{6, 1},
                                            TurnCase{6, -1}, TurnCase{6, 2}, TurnCase{7, 1}, TurnCase{8, 1},
-                                           TurnCase{8, 5}),
+                                           TurnCase{8, 5}, TurnCase{1, 1, {101, 75}}, TurnCase{2, 1, {101, 75}},
+                                           TurnCase{5, 1, {101, 75}}, TurnCase{6, -1, {101, 75}},
+                                           TurnCase{7, 2, {101, 75}}, TurnCase{8, 1, {100, 72}}),
                          [](const ::testing::TestParamInfo<TurnCase>& info) {
                              return "Orientation" + std::to_string(info.param.orientation) + "Turns"
-                                    + (info.param.turns < 0 ? "Minus" : "") + std::to_string(std::abs(info.param.turns));
+                                    + (info.param.turns < 0 ? "Minus" : "") + std::to_string(std::abs(info.param.turns))
+                                    + (info.param.size == QSize(96, 64) ? "" : "OddSize");
                          });
 
-TEST(JpegLossless, OddSizesAreTrimmedInsteadOfFailing)
+// A size no lossless turn keeps whole is encoded again, never trimmed: every
+// pixel row and column stays, and so does the metadata.
+TEST(JpegLossless, OddSizesKeepEveryPixelAndTheMetadata)
 {
-    const QByteArray original = withMetadata(encodeJpeg(cornerImage(101, 75)), 1);
+    const QByteArray thumb = encodeJpeg(cornerImage(64, 48));
+    const QByteArray original = withMetadata(encodeJpeg(cornerImage(101, 75)), 1, thumb);
     QByteArray turned;
     QString error;
     ASSERT_TRUE(plat::rotateJpegDataLossless(original, 1, &turned, &error)) << error.toStdString();
     const QImage stored = decode(turned, false);
-    EXPECT_EQ(stored.height(), 101);
-    EXPECT_LE(stored.width(), 75);
-    EXPECT_GT(stored.width(), 75 - 16);
+    EXPECT_TRUE(sameCorners(stored, decode(original, true).transformed(QTransform().rotate(90))));
     const Metadata m = readMetadata(turned);
-    EXPECT_EQ(m.pixelX, stored.width());
-    EXPECT_EQ(m.pixelY, stored.height());
+    EXPECT_EQ(m.make, "OrvintaCam");
+    EXPECT_EQ(m.orientation, 1);
+    EXPECT_EQ(m.xmpOrientation, 1);
+    EXPECT_EQ(m.caption, "Sunset at the harbour");
+    EXPECT_EQ(m.pixelX, 75);
+    EXPECT_EQ(m.pixelY, 101);
+    EXPECT_EQ(m.thumbnailSize, QSize(48, 64));
 }
 
 TEST(JpegLossless, FailuresLeaveTheFileByteIdentical)
