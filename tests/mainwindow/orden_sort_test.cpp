@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QApplication>
+#include <QDrag>
 #include <QSet>
 #include <QMenu>
 #include <QTimer>
@@ -12,18 +13,24 @@ using namespace unit1_testing;
 
 namespace {
 
-// A drag is an object the grid owns only while the drag runs: a child that
-// comes and goes within the mouse move.
+// A drag is a QDrag the grid makes as a child when the drag starts; Qt frees
+// it once the exchange with the receiver is over, which may be after the
+// mouse move (another program reads the files only after the drop).
 struct DragSeen : QObject {
     QSet<QObject*> added;
-    bool seen = false;
+    bool gone = false;
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::ChildAdded)
             added.insert(static_cast<QChildEvent*>(e)->child());
         else if (e->type() == QEvent::ChildRemoved && added.contains(static_cast<QChildEvent*>(e)->child()))
-            seen = true;
+            gone = true;
         return false;
+    }
+    bool seenOn(QObject* grid) const
+    {
+        const auto drags = grid->findChildren<QDrag*>(Qt::FindDirectChildrenOnly);
+        return gone || std::any_of(drags.cbegin(), drags.cend(), [this](QDrag* d) { return added.contains(d); });
     }
 };
 
@@ -256,7 +263,7 @@ TEST_F(GridDrag, OnlyALeftButtonMoveWithAltOrCtrlDrags)
         mouseAt(QEvent::MouseMove, 1, m.button, QPoint(40, 0), m.keys);
         mouseAt(QEvent::MouseButtonRelease, 1, Qt::NoButton, QPoint(40, 0), m.keys);
         grid()->removeEventFilter(&dragSeen);
-        EXPECT_EQ(dragSeen.seen, m.drags) << m.button << " " << m.keys.toInt();
+        EXPECT_EQ(dragSeen.seenOn(grid()), m.drags) << m.button << " " << m.keys.toInt();
         EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     }
 }
@@ -275,7 +282,7 @@ TEST_F(GridDrag, AnAltDragThatIsNotDroppedOnTheGridMovesNothing)
     mouseAt(QEvent::MouseMove, 2, Qt::LeftButton, QPoint(40, 0));
     mouseAt(QEvent::MouseButtonRelease, 2, Qt::NoButton, QPoint(40, 0));
 
-    EXPECT_TRUE(dragSeen.seen);
+    EXPECT_TRUE(dragSeen.seenOn(grid()));
     EXPECT_EQ(idx_origen, 2);
     EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
