@@ -181,25 +181,77 @@ DbResult CatalogueService::setStars(const QStringList& photos, int stars)
     return result;
 }
 
+namespace {
+
+struct Place {
+    QString path;
+    QString orden; // as stored
+};
+
+// The shown photos take, in their new order, the places the shown photos
+// held; a hidden photo keeps its own. The places are the rows' Orden values
+// while no two rows share one; otherwise (a photo added by the folder
+// watching starts at 0) every row is numbered afresh along the catalogue's
+// order, so no two rows share a place afterwards. Returns the rows whose
+// place is written (every shown one, and a hidden one whose number changes)
+// and, in `sequence`, every row in its new order.
+QList<QPair<QString, qint64>> newPlaces(const QList<Place>& rows, const QStringList& shownInOrder, QStringList* sequence)
+{
+    QSet<QString> catalogued;
+    QSet<qint64> numbers;
+    bool distinct = true;
+    for (const Place& row : rows) {
+        catalogued.insert(row.path);
+        bool isNumber = false;
+        const qint64 n = row.orden.toLongLong(&isNumber);
+        distinct = distinct && isNumber && !numbers.contains(n);
+        numbers.insert(n);
+    }
+    QStringList shown;
+    QSet<QString> shownSet;
+    for (const QString& photo : shownInOrder)
+        if (catalogued.contains(photo) && !shownSet.contains(photo)) {
+            shownSet.insert(photo);
+            shown.append(photo);
+        }
+
+    QList<QPair<QString, qint64>> written;
+    sequence->clear();
+    qsizetype nextShown = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Place& slot = rows.at(i);
+        const qint64 number = distinct ? slot.orden.toLongLong() : i;
+        if (shownSet.contains(slot.path)) {
+            const QString& photo = shown.at(nextShown++);
+            sequence->append(photo);
+            written.append({photo, number});
+        } else {
+            sequence->append(slot.path);
+            if (!distinct && slot.orden != QString::number(number))
+                written.append({slot.path, number});
+        }
+    }
+    return written;
+}
+
+} // namespace
+
 DbResult CatalogueService::setOrder(const QStringList& shownInOrder)
 {
     if (shownInOrder.isEmpty())
         return {};
-    QStringList keys = shownInOrder;
-    // Rows a filter hides follow the shown ones in their previous order. When
-    // they cannot be read, the shown ones are still written.
-    QStringList catalogued;
-    if (eachRow(catalogue_sql::pathsInOrder(), [&catalogued](const sqlite_rows::Row& row) { catalogued.append(row.text(0)); })) {
-        QSet<QString> placed(keys.cbegin(), keys.cend());
-        for (const QString& photo : std::as_const(catalogued))
-            if (!placed.contains(photo)) {
-                placed.insert(photo);
-                keys.append(photo);
-            }
-    }
-    DbResult result = run(catalogue_sql::orderOfPaths(keys));
+    QList<Place> rows;
+    if (DbResult read = eachRow(catalogue_sql::placesInOrder(),
+                                [&rows](const sqlite_rows::Row& row) { rows.append({row.text(0), row.text(1)}); });
+        !read)
+        return read; // without the hidden photos' places nothing can be placed safely
+    QStringList sequence;
+    const QList<QPair<QString, qint64>> places = newPlaces(rows, shownInOrder, &sequence);
+    if (places.isEmpty())
+        return {};
+    DbResult result = run(catalogue_sql::orderOfPaths(places));
     if (result)
-        emit marksChanged({MarksChange::What::Order, keys});
+        emit marksChanged({MarksChange::What::Order, sequence});
     return result;
 }
 

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <functional>
+
 using namespace unit1_testing;
 
 namespace {
@@ -154,25 +156,53 @@ TEST_F(GridOrder, OnePhotoSortsWithoutTouchingTheCatalogue)
     EXPECT_TRUE(Orden_Nombre_Imagen); // the toggle flips all the same
 }
 
-TEST_F(GridOrder, UnderAFilterHiddenPhotosKeepTheirOrderAfterTheShownOnes)
+// Reordering while a filter shows only some photos: the hidden ones keep
+// their places, the shown ones are reordered among the places they held.
+struct FilteredReorder {
+    const char* name;
+    std::function<void(TForm1&)> reorder;
+    QStringList shownAfter;   // the filtered grid
+    QStringList catalogAfter; // every photo by Orden
+};
+
+void PrintTo(const FilteredReorder& f, std::ostream* os) { *os << f.name; }
+
+class GridOrderFiltered : public MarkingTest, public ::testing::WithParamInterface<FilteredReorder> {};
+
+TEST_P(GridOrderFiltered, HiddenPhotosKeepTheirPlacesAndShownOnesTakeTheShownPlaces)
 {
     const QStringList names = {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg"};
     TForm1& w = openShoot(names);
-    selectInOrder({1, 4});
-    w.Set_BDD_Color(QStringLiteral("COLOR2"));
-    ASSERT_TRUE(w.Init_Conversion(true, false, QStringLiteral("COLOR2")));
-    ASSERT_EQ(gridNames(), (QStringList{"p1.jpg", "p4.jpg"}));
+    selectInOrder({1, 3, 4});
+    w.Set_BDD_Color(QStringLiteral("COLOR4"));
+    ASSERT_TRUE(w.Init_Conversion(true, false, QStringLiteral("COLOR4")));
+    ASSERT_EQ(gridNames(), (QStringList{"p1.jpg", "p3.jpg", "p4.jpg"}));
 
-    w.ImageEnFolderMView1EndDrag(1, 0); // p4 before p1
+    GetParam().reorder(w);
 
-    EXPECT_EQ(gridNames(), (QStringList{"p4.jpg", "p1.jpg"}));
-    // Distinct positions 0..5 (checked by the helper); the hidden four as before.
-    EXPECT_EQ(catalogNamesByOrder(), (QStringList{"p4.jpg", "p1.jpg", "p0.jpg", "p2.jpg", "p3.jpg", "p5.jpg"}));
-
+    EXPECT_EQ(gridNames(), GetParam().shownAfter);
+    // Distinct places 0..5 (checked by the helper); p0, p2 and p5 where they were.
+    EXPECT_EQ(catalogNamesByOrder(), GetParam().catalogAfter);
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
     // Showing everything again gives that order.
     ASSERT_TRUE(w.Init_Conversion(false, false, QStringLiteral("NEGRO")));
-    EXPECT_EQ(gridNames(), (QStringList{"p4.jpg", "p1.jpg", "p0.jpg", "p2.jpg", "p3.jpg", "p5.jpg"}));
+    EXPECT_EQ(gridNames(), GetParam().catalogAfter);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Reorders, GridOrderFiltered,
+    ::testing::Values(
+        FilteredReorder{"SortByNameDescending",
+                        [](TForm1& w) {
+                            w.Ordenar1Click(); // ascending: as shown
+                            w.Ordenar1Click(); // descending
+                        },
+                        {"p4.jpg", "p3.jpg", "p1.jpg"},
+                        {"p0.jpg", "p4.jpg", "p2.jpg", "p3.jpg", "p1.jpg", "p5.jpg"}},
+        FilteredReorder{"AltDragOfTheLastOntoTheFirst", [](TForm1& w) { w.ImageEnFolderMView1EndDrag(2, 0); },
+                        {"p4.jpg", "p1.jpg", "p3.jpg"},
+                        {"p0.jpg", "p4.jpg", "p2.jpg", "p1.jpg", "p3.jpg", "p5.jpg"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridOrder, DroppingTheThirdPhotoOnTheFirstCellMakesItFirst)
 {
