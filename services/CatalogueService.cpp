@@ -188,25 +188,19 @@ struct Place {
     QString orden; // as stored
 };
 
-// The shown photos take, in their new order, the places the shown photos
-// held; a hidden photo keeps its own. The places are the rows' Orden values
-// while no two rows share one; otherwise (a photo added by the folder
-// watching starts at 0) every row is numbered afresh along the catalogue's
-// order, so no two rows share a place afterwards. Returns the rows whose
-// place is written (every shown one, and a hidden one whose number changes)
-// and, in `sequence`, every row in its new order.
+// The catalogue's order (Orden, then insertion) is a row of places: the
+// shown photos take, in their new order, the places the shown photos held,
+// and a hidden photo keeps its own. The places are then numbered 0, 1, 2...
+// so no two rows share one: a hidden photo keeps its Orden in a catalogue
+// numbered so (the program keeps it so), and without a filter each photo's
+// Orden is its grid position. Returns the rows whose Orden is written (every
+// shown one, and a hidden one whose number changes) and, in `sequence`, every
+// row in its new order.
 QList<QPair<QString, qint64>> newPlaces(const QList<Place>& rows, const QStringList& shownInOrder, QStringList* sequence)
 {
     QSet<QString> catalogued;
-    QSet<qint64> numbers;
-    bool distinct = true;
-    for (const Place& row : rows) {
+    for (const Place& row : rows)
         catalogued.insert(row.path);
-        bool isNumber = false;
-        const qint64 n = row.orden.toLongLong(&isNumber);
-        distinct = distinct && isNumber && !numbers.contains(n);
-        numbers.insert(n);
-    }
     QStringList shown;
     QSet<QString> shownSet;
     for (const QString& photo : shownInOrder)
@@ -219,16 +213,15 @@ QList<QPair<QString, qint64>> newPlaces(const QList<Place>& rows, const QStringL
     sequence->clear();
     qsizetype nextShown = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const Place& slot = rows.at(i);
-        const qint64 number = distinct ? slot.orden.toLongLong() : i;
-        if (shownSet.contains(slot.path)) {
+        const Place& place = rows.at(i);
+        if (shownSet.contains(place.path)) {
             const QString& photo = shown.at(nextShown++);
             sequence->append(photo);
-            written.append({photo, number});
+            written.append({photo, i});
         } else {
-            sequence->append(slot.path);
-            if (!distinct && slot.orden != QString::number(number))
-                written.append({slot.path, number});
+            sequence->append(place.path);
+            if (place.orden != QString::number(i))
+                written.append({place.path, i});
         }
     }
     return written;

@@ -198,12 +198,13 @@ TEST_P(CatalogueOrderPlaces, ShownPhotosTakeTheShownPlacesAndHiddenOnesKeepTheir
 INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogueOrderPlaces,
     ::testing::Values(
-        // Places left by deleted photos stay as they are.
-        PlacesCase{"GapsAreKept", {{"a", 0}, {"b", 2}, {"c", 5}, {"d", 7}}, {"d", "a", "c"},
-                   {"a 5", "b 2", "c 7", "d 0"}},
+        // Numbers left free by deleted photos are closed up; the hidden photo
+        // keeps its place among the others.
+        PlacesCase{"GapsAreClosed", {{"a", 0}, {"b", 2}, {"c", 5}, {"d", 7}}, {"d", "a", "c"},
+                   {"a 2", "b 1", "c 3", "d 0"}},
         PlacesCase{"NothingHidden", {{"a", 0}, {"b", 1}, {"c", 2}}, {"c", "a", "b"}, {"a 1", "b 2", "c 0"}},
-        // A photo the folder watching added starts on place 0, beside a hidden
-        // one: every row is numbered afresh along the catalogue's order.
+        // A photo the folder watching added starts on 0 beside a hidden one:
+        // it comes after it in the catalogue's order, and the numbers follow.
         PlacesCase{"ASharedPlaceIsNumberedAfresh", {{"a", 0}, {"b", 1}, {"c", 2}, {"new", 0}}, {"c", "b", "new"},
                    {"a 0", "b 2", "c 1", "new 3"}},
         // Photos the catalogue does not hold take no place.
