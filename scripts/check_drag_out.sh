@@ -67,9 +67,9 @@ timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 
   # Select a, then add c.
   xdotool mousemove "$ax" "$ay" click 1
-  sleep 0.3
+  sleep 0.5
   xdotool mousemove "$cx" "$cy" keydown ctrl click 1 keyup ctrl
-  sleep 0.3
+  sleep 0.5
 
   # Ctrl+drag c, in small steps, onto the receiver (centre 640, 925).
   xdotool mousemove "$cx" "$cy" keydown ctrl mousedown 1
@@ -82,8 +82,11 @@ timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     xdotool mousemove "$((cx + 48 + (640 - cx - 48) * i / 10))" "$((cy + 48 + (925 - cy - 48) * i / 10))"
     sleep 0.1
   done
-  xdotool mousemove 642 927
-  sleep 0.3
+  # A busy machine may answer the drag late: hover a moment before the drop.
+  for dx in 2 4 6 8 10; do
+    xdotool mousemove "$((640 + dx))" 927
+    sleep 0.2
+  done
   xdotool mouseup 1 keyup ctrl
 
   for _ in $(seq 50); do
