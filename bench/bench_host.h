@@ -30,8 +30,6 @@ public:
     QList<int> selectedIndexes() const override { return {0}; }
     QStringList selectedPaths() const override { return {photos_.value(0)}; }
     void selectPhoto(int) override {}
-    QStringList selectionList() const override { return selectedPaths(); }
-    void sortSelectionList() override {}
     QString currentFolder() const override { return QFileInfo(photos_.value(0)).path(); }
     bool openFolder(const QString&) override { return false; }
     CatalogueService& catalogue() override { return catalogue_; }

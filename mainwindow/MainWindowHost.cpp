@@ -32,16 +32,6 @@ QStringList MainWindowHost::selectedPaths() const
     return paths;
 }
 
-QStringList MainWindowHost::selectionList() const
-{
-    QStringList paths;
-    for (int index : w_.gridSelectedInOrder())
-        paths << w_.gridFileName(index);
-    return paths;
-}
-
-void MainWindowHost::sortSelectionList() { w_.gridSortSelectionList(); }
-
 void MainWindowHost::selectPhoto(int index)
 {
     w_.gridSetSelectedIndex(index < w_.gridImageCount() ? index : -1);

@@ -20,8 +20,6 @@ public:
     QList<int> selectedIndexes() const override;
     QStringList selectedPaths() const override;
     void selectPhoto(int index) override;
-    QStringList selectionList() const override;
-    void sortSelectionList() override;
     QString currentFolder() const override;
     bool openFolder(const QString& folder) override;
     CatalogueService& catalogue() override;

@@ -301,7 +301,6 @@ public:
     [[nodiscard]] EscrituraPropia IgnorarCambiosPropios(const QStringList& paths);
 
     // Grid calls of labels, order and watching.
-    void gridSortSelectionList();
     void gridMoveImage(int from, int to);
     void gridSortImages(plat::ThumbnailSortKey key, Qt::SortOrder order);
     void gridRemoveImage(int index);

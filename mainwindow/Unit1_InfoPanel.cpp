@@ -11,6 +11,7 @@
 #include "services/CommandNames.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "services/ProcesosImagen.h"
+#include "tools/common/CaptureText.h"
 #include "ui_Unit1.h"
 
 #include <QFileInfo>
@@ -98,7 +99,7 @@ void TForm1::MuestraInfoImagen()
                                    ui->Label18, ui->Label17, ui->Label19, ui->Label20};
     const auto showNothing = [&] {
         for (QLabel* label : valueLabels)
-            label->setText(QStringLiteral("N/A"));
+            label->setText(capture_text::notAvailable());
     };
     ui->Memo2->clear();
     ui->Edit1->clear();
@@ -130,15 +131,19 @@ void TForm1::MuestraInfoImagen()
             {ui->Label27, "%EXIF-ISO-Speed-Rating%"}, {ui->Label29, "%EXIF-Focal-Length%"},
             {ui->Label17, "%EXIF-Original-Date-and-Time%"}, {ui->Label20, "%EXIF-Camera-Model%"},
         };
+        // A value the photo does not record reads as in the review window.
         for (const auto& f : fields)
-            f.label->setText(exif->expand(QLatin1String(f.placeholder)));
+            f.label->setText(capture_text::shown(exif, QLatin1String(f.placeholder)));
         // Bits per sample as the picture stores them; pictures we cannot tell
         // (camera RAW) are shown as they decode, 8 bits per sample.
         const std::optional<meta::CaptureData> capture = meta::readCapture(path);
         const int bits = capture && capture->bitsPerSample ? *capture->bitsPerSample : 8;
-        ui->Label18->setText(exif->expand(QStringLiteral("%EXIF-Image-Width%")) + QStringLiteral(" x ")
-                             + exif->expand(QStringLiteral("%EXIF-Image-Height%")) + QLatin1Char(' ')
-                             + QString::asprintf("%i", bits) + QStringLiteral(" bpp"));
+        const QString width = exif->value(QStringLiteral("%EXIF-Image-Width%"));
+        const QString height = exif->value(QStringLiteral("%EXIF-Image-Height%"));
+        ui->Label18->setText(width.isEmpty() || height.isEmpty()
+                                 ? capture_text::notAvailable()
+                                 : width + QStringLiteral(" x ") + height + QLatin1Char(' ')
+                                       + QString::asprintf("%i", bits) + QStringLiteral(" bpp"));
         ui->Label19->setText(ProcesosImagen::Transforma_bytes(QFileInfo(path).size()));
     }
 

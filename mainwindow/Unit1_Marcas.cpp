@@ -84,12 +84,12 @@ void TForm1::Marca_Cambios_Sin_Guardar()
 
 namespace {
 
-// The selected photos in grid order, however they were picked.
+// The selected photos in grid order, however they were picked; the grid's
+// own list of them is left as it is.
 QStringList selectedInGridOrder(TForm1& w)
 {
-    w.gridSortSelectionList();
     QStringList paths;
-    for (int index : w.gridSelectedInOrder())
+    for (int index : w.gridSelectedSorted())
         paths.append(w.gridFileName(index));
     return paths;
 }
@@ -196,8 +196,6 @@ void TForm1::ImageEnFolderMView1KeyDown(int key, Qt::KeyboardModifiers shift)
 }
 
 // ---- Grid calls ----
-
-void TForm1::gridSortSelectionList() { ui->ImageEnFolderMView1->sortMultiSelectList(); }
 
 void TForm1::gridRepaintAll() { ui->ImageEnFolderMView1->viewport()->update(); }
 

@@ -61,8 +61,8 @@ void TForm1::Update_BDD_Orden()
     for (int i = 0; i < count; ++i)
         keys.append(ProcesosImagen::JoinPath(Directory(), QFileInfo(gridFileName(i)).fileName()));
 
-    // Rows a filter hides follow the shown ones (the catalogue service keeps
-    // them in their previous order).
+    // Under a filter the shown photos are reordered among the places they
+    // held; the hidden ones keep theirs (the catalogue service sees to it).
     const DbResult written = catalogue().setOrder(keys);
     if (!written.statement.isEmpty())
         Log(written.statement);

@@ -183,25 +183,70 @@ DbResult CatalogueService::setStars(const QStringList& photos, int stars)
     return result;
 }
 
+namespace {
+
+struct Place {
+    QString path;
+    QString orden; // as stored
+};
+
+// The catalogue's order (Orden, then insertion) is a row of places: the
+// shown photos take, in their new order, the places the shown photos held,
+// and a hidden photo keeps its own. The places are then numbered 0, 1, 2...
+// so no two rows share one: a hidden photo keeps its Orden in a catalogue
+// numbered so (the program keeps it so), and without a filter each photo's
+// Orden is its grid position. Returns the rows whose Orden is written (every
+// shown one, and a hidden one whose number changes) and, in `sequence`, every
+// row in its new order.
+QList<QPair<QString, qint64>> newPlaces(const QList<Place>& rows, const QStringList& shownInOrder, QStringList* sequence)
+{
+    QSet<QString> catalogued;
+    for (const Place& row : rows)
+        catalogued.insert(row.path);
+    QStringList shown;
+    QSet<QString> shownSet;
+    for (const QString& photo : shownInOrder)
+        if (catalogued.contains(photo) && !shownSet.contains(photo)) {
+            shownSet.insert(photo);
+            shown.append(photo);
+        }
+
+    QList<QPair<QString, qint64>> written;
+    sequence->clear();
+    qsizetype nextShown = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Place& place = rows.at(i);
+        if (shownSet.contains(place.path)) {
+            const QString& photo = shown.at(nextShown++);
+            sequence->append(photo);
+            written.append({photo, i});
+        } else {
+            sequence->append(place.path);
+            if (place.orden != QString::number(i))
+                written.append({place.path, i});
+        }
+    }
+    return written;
+}
+
+} // namespace
+
 DbResult CatalogueService::setOrder(const QStringList& shownInOrder)
 {
     if (shownInOrder.isEmpty())
         return {};
-    QStringList keys = shownInOrder;
-    // Rows a filter hides follow the shown ones in their previous order. When
-    // they cannot be read, the shown ones are still written.
-    QStringList catalogued;
-    if (eachRow(catalogue_sql::pathsInOrder(), [&catalogued](const sqlite_rows::Row& row) { catalogued.append(row.text(0)); })) {
-        QSet<QString> placed(keys.cbegin(), keys.cend());
-        for (const QString& photo : std::as_const(catalogued))
-            if (!placed.contains(photo)) {
-                placed.insert(photo);
-                keys.append(photo);
-            }
-    }
-    DbResult result = run(catalogue_sql::orderOfPaths(keys));
+    QList<Place> rows;
+    if (DbResult read = eachRow(catalogue_sql::placesInOrder(),
+                                [&rows](const sqlite_rows::Row& row) { rows.append({row.text(0), row.text(1)}); });
+        !read)
+        return read; // without the hidden photos' places nothing can be placed safely
+    QStringList sequence;
+    const QList<QPair<QString, qint64>> places = newPlaces(rows, shownInOrder, &sequence);
+    if (places.isEmpty())
+        return {};
+    DbResult result = run(catalogue_sql::orderOfPaths(places));
     if (result)
-        emit marksChanged({MarksChange::What::Order, keys});
+        emit marksChanged({MarksChange::What::Order, sequence});
     return result;
 }
 

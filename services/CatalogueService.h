@@ -139,8 +139,10 @@ public:
     // one statement for all; anything else is Rejected. No photos: nothing runs.
     DbResult setLabel(const QStringList& photos, const QString& code);
     DbResult setStars(const QStringList& photos, int stars);
-    // Every shown photo's position in this list as its Orden; rows a filter
-    // hides follow in their previous order, so no two rows share a place.
+    // The shown photos, in this order, take the places the shown photos held
+    // in the catalogue's order; rows a filter hides keep theirs. Orden is
+    // then 0, 1, 2... along that order: no two rows share one, and without a
+    // filter it is every photo's position in the list.
     DbResult setOrder(const QStringList& shownInOrder);
     // A photo new to the folder: no label, no stars, order 0, its size now.
     // A path that already has a row is left as it is (nothing runs).

@@ -148,21 +148,28 @@ QString setForPaths(const QString& column, const QStringList& paths, const QStri
     return sql;
 }
 
-QString orderOfPaths(const QStringList& paths)
+QString orderOfPaths(const QList<QPair<QString, qint64>>& pathsAndPlaces)
 {
+    qsizetype length = 160;
+    for (const auto& [path, place] : pathsAndPlaces)
+        length += path.size() + 32;
     QString sql;
-    sql.reserve(roughLength(paths) + 8 * paths.size());
+    sql.reserve(length);
     sql += QStringLiteral("UPDATE IndiceFicheros SET Orden = v.column2 FROM (VALUES ");
-    for (qsizetype i = 0; i < paths.size(); ++i) {
+    for (qsizetype i = 0; i < pathsAndPlaces.size(); ++i) {
         if (i > 0)
             sql += QStringLiteral(", ");
-        sql += QLatin1Char('(') + SqlText(paths.at(i)) + QStringLiteral(", ") + SqlText(i) + QLatin1Char(')');
+        sql += QLatin1Char('(') + SqlText(pathsAndPlaces.at(i).first) + QStringLiteral(", ")
+            + SqlText(pathsAndPlaces.at(i).second) + QLatin1Char(')');
     }
     sql += QStringLiteral(") AS v WHERE Path_Imagen = v.column1");
     return sql;
 }
 
-QString pathsInOrder() { return QStringLiteral("SELECT Path_Imagen FROM IndiceFicheros ORDER BY Orden ASC, Id ASC"); }
+QString placesInOrder()
+{
+    return QStringLiteral("SELECT Path_Imagen, Orden FROM IndiceFicheros ORDER BY Orden ASC, Id ASC");
+}
 
 QString marksOfEveryPhoto() { return QStringLiteral("SELECT Path_Imagen, Color, Puntos FROM IndiceFicheros"); }
 

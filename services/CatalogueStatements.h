@@ -60,12 +60,13 @@ QString knownPaths(const QStringList& paths);
 // "UPDATE IndiceFicheros SET <column> = 'v' WHERE Path_Imagen IN ('p1', 'p2')",
 // the paths in the order given.
 QString setForPaths(const QString& column, const QStringList& paths, const QString& value);
-// Every path's position in the list as its Orden (0 for the first):
+// Each path's Orden as given:
 // "UPDATE IndiceFicheros SET Orden = v.column2 FROM (VALUES ('p1', '0'), ('p2', '1')) AS v
 //  WHERE Path_Imagen = v.column1".
-QString orderOfPaths(const QStringList& paths);
-// Paths of every row in the order the grid is filled from (Orden, then insertion).
-QString pathsInOrder();
+QString orderOfPaths(const QList<QPair<QString, qint64>>& pathsAndPlaces);
+// Path and Orden (as stored) of every row, in the order the grid is filled
+// from (Orden, then insertion).
+QString placesInOrder();
 // Path, label and stars of every row.
 QString marksOfEveryPhoto();
 // The label of every row, for the colour counts.

@@ -69,16 +69,12 @@ public:
     virtual QString photoTypeText(int index) const = 0;
     // The grid's selected photo (the one with the focus); -1 when none.
     virtual int selectedIndex() const = 0;
-    // Every selected photo, in grid order.
+    // Every selected photo, in grid order, however they were picked: what
+    // every tool works on (a tool never reorders the grid's selection).
     virtual QList<int> selectedIndexes() const = 0;
     virtual QStringList selectedPaths() const = 0;
     // Selects only this photo and shows it; -1 clears the selection.
     virtual void selectPhoto(int index) = 0;
-    // The grid's own list of the selected photos as it stands: in the order
-    // they were selected, until a command puts it into grid order.
-    virtual QStringList selectionList() const = 0;
-    // Puts that list into grid order; it stays so until the selection changes.
-    virtual void sortSelectionList() = 0;
 
     // ---- Folder ----
     // The folder on screen; never ends in "/" except the root.

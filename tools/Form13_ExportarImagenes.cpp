@@ -129,7 +129,8 @@ void TForm13::FormShow()
     ui->ListBox1->clear();
     ui->ListBox2->clear();
     ui->Edit2->clear();
-    sources_ = host_.selectionList();
+    // In grid order: "%d" numbers the photos as the grid shows them.
+    sources_ = host_.selectedPaths();
     for (const QString& path : sources_)
         ui->ListBox1->addItem(QFileInfo(path).fileName());
     ui->Label5->setText(QString::number(ui->ListBox1->count()));

@@ -18,6 +18,7 @@
 #include <QImageReader>
 #include <QIntValidator>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -71,7 +72,8 @@ TForm17::~TForm17() = default;
 
 void TForm17::conectaControles()
 {
-    connect(ui->FileListBox1, &QListWidget::itemClicked, this, &TForm17::FileListBox1Click);
+    // The preview shows the list's current photo, picked by mouse or keys.
+    connect(ui->FileListBox1, &QListWidget::currentRowChanged, this, &TForm17::FileListBox1Click);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm17::Button1Click);
     connect(ui->Button14, &QPushButton::clicked, this, &TForm17::Button14Click);
     connect(ui->Button15, &QPushButton::clicked, this, &TForm17::Button15Click);
@@ -150,14 +152,17 @@ void TForm17::FormShow()
     ui->ComboBox1->setCurrentText(QStringLiteral("Arial"));
     ui->ComboBox1->blockSignals(false);
 
-    ui->FileListBox1->clear();
-    rutas_.clear();
-    for (const QString& path : host_.selectedPaths())
-        if (isJpegName(path)) {
-            rutas_ << path;
-            ui->FileListBox1->addItem(QFileInfo(path).fileName());
-        }
-    ui->FileListBox1->setCurrentRow(0);
+    {
+        const QSignalBlocker quiet(ui->FileListBox1); // the first photo is drawn below
+        ui->FileListBox1->clear();
+        rutas_.clear();
+        for (const QString& path : host_.selectedPaths())
+            if (isJpegName(path)) {
+                rutas_ << path;
+                ui->FileListBox1->addItem(QFileInfo(path).fileName());
+            }
+        ui->FileListBox1->setCurrentRow(0);
+    }
     ui->ProgressBar2->setMaximum(int(rutas_.size()));
     ui->ProgressBar2->setValue(0);
     ui->ImageEnView1->clear();
@@ -435,8 +440,11 @@ void TForm17::onPhotoFinished(int index, const QString& target, bool ok, const Q
 {
     ++Indice;
     ui->ProgressBar2->setValue(Indice);
-    if (index >= 0 && index < ui->FileListBox1->count())
+    if (index >= 0 && index < ui->FileListBox1->count()) {
+        // The list shows the progress; the preview follows it when the batch ends.
+        const QSignalBlocker quiet(ui->FileListBox1);
         ui->FileListBox1->setCurrentRow(index);
+    }
     if (ok) {
         ui->Memo1->appendPlainText(target);
         if (!reason.isEmpty())
@@ -458,6 +466,7 @@ void TForm17::onBatchFinished(const watermark::BatchSummary& summary)
         host_.photosChanged(summary.writtenTargets);
         ownWrites_.reset();
     }
+    previewListedPhoto();
     if (summary.cancelled)
         herr::Mensaje(QStringLiteral("Info"), Texto(0, QStringLiteral("MsgBox30")), 0);
     if (summary.failed > 0) {
@@ -470,6 +479,19 @@ void TForm17::onBatchFinished(const watermark::BatchSummary& summary)
     } else if (!summary.cancelled) {
         herr::Mensaje(QStringLiteral("Info"), Texto(0, QStringLiteral("MsgBox31")), 0);
     }
+}
+
+void TForm17::previewListedPhoto()
+{
+    // The batch moved the list to the last photo it finished: the preview
+    // (and "Previsualizar") follow it, read afresh when the batch rewrote it.
+    const int row = ui->FileListBox1->currentRow();
+    if (row < 0 || row >= rutas_.size())
+        return;
+    if (rutas_.at(row) == previewPath_ && lastSummary_.writtenTargets.contains(previewPath_))
+        previewBase_ = QImage();
+    imagen = rutas_.at(row);
+    Dibuja();
 }
 
 void TForm17::Button15Click() { batch_.cancel(); }

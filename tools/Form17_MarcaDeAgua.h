@@ -94,6 +94,7 @@ private:
     void composePreview();
     void onPhotoFinished(int index, const QString& target, bool ok, const QString& reason);
     void onBatchFinished(const watermark::BatchSummary& summary);
+    void previewListedPhoto();
     void muestraColor();
     void marcaPosicion();
     void setEstilo(int bit, bool on);

@@ -168,8 +168,6 @@ void TForm4::FormShow()
         ui->Button2->show();
         ui->ImageEnMView1->show();
         setFixedSize(width(), kHeightGrid);
-        // The grid's list goes into grid order, as every editing tool leaves it.
-        host_.sortSelectionList();
         selection_ = host_.selectedPaths();
         i_timer2 = 0;
         Timer1.start();

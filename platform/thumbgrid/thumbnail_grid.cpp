@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace plat {
 
@@ -778,6 +779,16 @@ void ThumbnailGrid::mousePressEvent(QMouseEvent* event)
     pressPos_ = event->position().toPoint();
     pressRow_ = imageAt(pressPos_);
     emit mousePressedAt(insertingPoint(pressPos_), event->button(), event->modifiers());
+    deferredToggleRow_ = -1;
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::ControlModifier && pressRow_ >= 0
+        && isImageSelected(pressRow_)) {
+        // Ctrl on a selected photo may begin a drag of the whole selection:
+        // the photo leaves the selection only if the button comes up here.
+        deferredToggleRow_ = pressRow_;
+        selectionModel()->setCurrentIndex(modelIndex(pressRow_), QItemSelectionModel::NoUpdate);
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::RightButton) {
         // Right click selects what it points at, unless it is already part of
         // the selection the menu is meant for.
@@ -804,12 +815,21 @@ void ThumbnailGrid::mouseMoveEvent(QMouseEvent* event)
             break;
         }
     }
+    if (deferredToggleRow_ >= 0)
+        return; // no rubber band from a press the view did not see
     QListView::mouseMoveEvent(event);
 }
 
 void ThumbnailGrid::mouseReleaseEvent(QMouseEvent* event)
 {
-    QListView::mouseReleaseEvent(event);
+    if (deferredToggleRow_ >= 0) {
+        const int row = std::exchange(deferredToggleRow_, -1);
+        if (event->button() == Qt::LeftButton && imageAt(event->position().toPoint()) == row)
+            selectionModel()->select(modelIndex(row), QItemSelectionModel::Toggle);
+        event->accept();
+    } else {
+        QListView::mouseReleaseEvent(event);
+    }
     pressRow_ = -1;
 }
 
@@ -828,10 +848,25 @@ void ThumbnailGrid::contextMenuEvent(QContextMenuEvent* event)
 void ThumbnailGrid::resetPress()
 {
     pressRow_ = -1;
+    deferredToggleRow_ = -1;
     reorderSource_ = -1;
     dropIndicator_ = -1;
     setState(QAbstractItemView::NoState);
     viewport()->update();
+}
+
+QDrag* ThumbnailGrid::newDrag(QMimeData* mime, int row)
+{
+    // On the heap and never deleted here: another program asks for the data
+    // only after the drop, when exec() has returned, and Qt frees the drag
+    // once that exchange is over. A drag on the stack would be gone by then
+    // and the receiver would get nothing.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const QImage thumb = thumbnail(row);
+    if (!thumb.isNull())
+        drag->setPixmap(QPixmap::fromImage(thumb.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return drag;
 }
 
 void ThumbnailGrid::startReorderDrag()
@@ -839,13 +874,9 @@ void ThumbnailGrid::startReorderDrag()
     const int from = pressRow_;
     auto* mime = new QMimeData;
     mime->setData(QString::fromLatin1(kReorderMime), QByteArray::number(from));
-    QDrag drag(this);
-    drag.setMimeData(mime);
-    const QImage thumb = thumbnail(from);
-    if (!thumb.isNull())
-        drag.setPixmap(QPixmap::fromImage(thumb.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    QDrag* drag = newDrag(mime, from);
     reorderSource_ = from;
-    drag.exec(Qt::MoveAction, Qt::MoveAction);
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
     resetPress();
 }
 
@@ -859,12 +890,7 @@ void ThumbnailGrid::startFileDrag()
         urls.append(QUrl::fromLocalFile(fileName(r)));
     auto* mime = new QMimeData;
     mime->setUrls(urls);
-    QDrag drag(this);
-    drag.setMimeData(mime);
-    const QImage thumb = thumbnail(pressRow_);
-    if (!thumb.isNull())
-        drag.setPixmap(QPixmap::fromImage(thumb.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    drag.exec(Qt::CopyAction, Qt::CopyAction);
+    newDrag(mime, pressRow_)->exec(Qt::CopyAction, Qt::CopyAction);
     resetPress();
 }
 

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+class QDrag;
+class QMimeData;
 class QPainter;
 
 namespace plat {
@@ -225,6 +227,7 @@ private:
     void onLoaded(const QString& key, const QString& path, const QImage& image);
     void requestSelectNotify();
     void flushSelectNotify();
+    QDrag* newDrag(QMimeData* mime, int row);
     void startReorderDrag();
     void startFileDrag();
     void resetPress();
@@ -256,6 +259,7 @@ private:
 
     QPoint pressPos_;
     int pressRow_ = -1;
+    int deferredToggleRow_ = -1; // Ctrl pressed on this selected photo: toggled at release
     int reorderSource_ = -1;
     int dropIndicator_ = -1;
     DragStarter dragStarter_;

@@ -3,6 +3,8 @@
 #include "platform/histogram_box.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/support/photo_factory.h"
+#include "tools/Form3_Orvinta.h"
+#include "ui_Form3_Orvinta.h"
 
 #include <QTabWidget>
 
@@ -197,5 +199,86 @@ TEST_F(InfoPanel, AClickOnAHistogramBoxRunsTheHistogramWindowsCommand)
         emit box->clicked();
     EXPECT_EQ(opened, 5);
 }
+
+// The capture data of a photo as the information panel and the review window
+// show it: a value the photo does not record reads "N/A" in both.
+struct CaptureCase {
+    const char* name;
+    testing_support::CaptureRecipe capture;
+    // f, exposure, ISO, focal length, date and time, camera model
+    QStringList shown;
+};
+
+void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
+
+testing_support::CaptureRecipe noCaptureTags()
+{
+    testing_support::CaptureRecipe none;
+    none.make.clear();
+    none.model.clear();
+    none.lens.clear();
+    none.fNumber.reset();
+    none.exposureTime.reset();
+    none.iso.reset();
+    none.focalLength.reset();
+    none.dateTimeOriginal.clear();
+    none.pixelDimensions = false;
+    return none;
+}
+
+testing_support::CaptureRecipe someCaptureTags()
+{
+    testing_support::CaptureRecipe some = noCaptureTags();
+    some.model = QStringLiteral("OV-9");
+    some.iso = 800;
+    return some;
+}
+
+class InfoPanelAsReview : public InfoPanel, public ::testing::WithParamInterface<CaptureCase> {
+protected:
+    void TearDown() override
+    {
+        vision.reset();
+        InfoPanel::TearDown();
+    }
+    std::unique_ptr<TForm3> vision;
+};
+
+TEST_P(InfoPanelAsReview, ShowsWhatTheReviewWindowShows)
+{
+    PhotoRecipe recipe;
+    recipe.size = QSize(64, 48);
+    recipe.capture = GetParam().capture;
+    // An EXIF block with or without capture tags.
+    recipe.exif = {{QStringLiteral("Exif.Image.Artist"), QStringLiteral("Ana")}};
+    ASSERT_TRUE(makePhoto(path("a.jpg"), recipe));
+    open();
+    select("a.jpg");
+    vision = std::make_unique<TForm3>(window->host());
+    vision->FormShow(window->gridIndexOf(path("a.jpg")));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !vision->cargando(); }));
+
+    const auto& panel = *window->ui;
+    const auto& review = *vision->ui;
+    const QStringList inPanel = {panel.Label23->text(), panel.Label25->text(), panel.Label27->text(),
+                                 panel.Label29->text(), panel.Label17->text(), panel.Label20->text()};
+    const QStringList inReview = {review.Label3->text(), review.Label7->text(), review.Label5->text(),
+                                  review.Label12->text(), review.Label10->text(), review.Label9->text()};
+    EXPECT_EQ(inPanel, GetParam().shown);
+    EXPECT_EQ(inReview, GetParam().shown);
+    // The picture's own size when EXIF does not record it; the panel spaces the "x".
+    EXPECT_EQ(panel.Label18->text(), QStringLiteral("64 x 48 8 bpp"));
+    EXPECT_EQ(review.Label13->text(), QStringLiteral("64x48 8 bpp"));
+    EXPECT_EQ(panel.Label19->text(), ProcesosImagen::Transforma_bytes(QFileInfo(path("a.jpg")).size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Photos, InfoPanelAsReview,
+    ::testing::Values(
+        CaptureCase{"NoCaptureTags", noCaptureTags(), {"N/A", "N/A", "N/A", "N/A", "N/A", "N/A"}},
+        CaptureCase{"SomeCaptureTags", someCaptureTags(), {"N/A", "N/A", "800", "N/A", "N/A", "OV-9"}},
+        CaptureCase{"EveryCaptureTag", testing_support::CaptureRecipe{},
+                    {"f/2.8", "1/250 s", "400", "50 mm", "2024-05-17 14:03:22", "OV-1 Mark II"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

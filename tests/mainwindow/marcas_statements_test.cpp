@@ -18,7 +18,7 @@ TEST(CatalogStatementText, OneStatementPerChangeWithEveryPathQuoted)
          QStringLiteral("UPDATE IndiceFicheros SET Color = 'COLOR2' WHERE Path_Imagen IN ('/f/it''s.jpg', '/f/b.jpg')")},
         {catalogue_sql::setForPaths(QStringLiteral("Puntos"), paths, QStringLiteral("3")),
          QStringLiteral("UPDATE IndiceFicheros SET Puntos = '3' WHERE Path_Imagen IN ('/f/it''s.jpg', '/f/b.jpg')")},
-        {catalogue_sql::orderOfPaths(paths),
+        {catalogue_sql::orderOfPaths({{paths[0], 0}, {paths[1], 1}}),
          QStringLiteral("UPDATE IndiceFicheros SET Orden = v.column2 FROM (VALUES ('/f/it''s.jpg', '0'), ('/f/b.jpg', "
                         "'1')) AS v WHERE Path_Imagen = v.column1")},
         {catalogue_sql::deletePaths(paths),

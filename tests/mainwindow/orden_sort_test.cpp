@@ -4,26 +4,35 @@
 
 #include <QDateTime>
 #include <QApplication>
+#include <QDrag>
 #include <QSet>
 #include <QMenu>
 #include <QTimer>
+
+#include <functional>
 
 using namespace unit1_testing;
 
 namespace {
 
-// A drag is an object the grid owns only while the drag runs: a child that
-// comes and goes within the mouse move.
+// A drag is a QDrag the grid makes as a child when the drag starts; Qt frees
+// it once the exchange with the receiver is over, which may be after the
+// mouse move (another program reads the files only after the drop).
 struct DragSeen : QObject {
     QSet<QObject*> added;
-    bool seen = false;
+    bool gone = false;
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::ChildAdded)
             added.insert(static_cast<QChildEvent*>(e)->child());
         else if (e->type() == QEvent::ChildRemoved && added.contains(static_cast<QChildEvent*>(e)->child()))
-            seen = true;
+            gone = true;
         return false;
+    }
+    bool seenOn(QObject* grid) const
+    {
+        const auto drags = grid->findChildren<QDrag*>(Qt::FindDirectChildrenOnly);
+        return gone || std::any_of(drags.cbegin(), drags.cend(), [this](QDrag* d) { return added.contains(d); });
     }
 };
 
@@ -147,25 +156,53 @@ TEST_F(GridOrder, OnePhotoSortsWithoutTouchingTheCatalogue)
     EXPECT_TRUE(Orden_Nombre_Imagen); // the toggle flips all the same
 }
 
-TEST_F(GridOrder, UnderAFilterHiddenPhotosKeepTheirOrderAfterTheShownOnes)
+// Reordering while a filter shows only some photos: the hidden ones keep
+// their places, the shown ones are reordered among the places they held.
+struct FilteredReorder {
+    const char* name;
+    std::function<void(TForm1&)> reorder;
+    QStringList shownAfter;   // the filtered grid
+    QStringList catalogAfter; // every photo by Orden
+};
+
+void PrintTo(const FilteredReorder& f, std::ostream* os) { *os << f.name; }
+
+class GridOrderFiltered : public MarkingTest, public ::testing::WithParamInterface<FilteredReorder> {};
+
+TEST_P(GridOrderFiltered, HiddenPhotosKeepTheirPlacesAndShownOnesTakeTheShownPlaces)
 {
     const QStringList names = {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg"};
     TForm1& w = openShoot(names);
-    selectInOrder({1, 4});
-    w.Set_BDD_Color(QStringLiteral("COLOR2"));
-    ASSERT_TRUE(w.Init_Conversion(true, false, QStringLiteral("COLOR2")));
-    ASSERT_EQ(gridNames(), (QStringList{"p1.jpg", "p4.jpg"}));
+    selectInOrder({1, 3, 4});
+    w.Set_BDD_Color(QStringLiteral("COLOR4"));
+    ASSERT_TRUE(w.Init_Conversion(true, false, QStringLiteral("COLOR4")));
+    ASSERT_EQ(gridNames(), (QStringList{"p1.jpg", "p3.jpg", "p4.jpg"}));
 
-    w.ImageEnFolderMView1EndDrag(1, 0); // p4 before p1
+    GetParam().reorder(w);
 
-    EXPECT_EQ(gridNames(), (QStringList{"p4.jpg", "p1.jpg"}));
-    // Distinct positions 0..5 (checked by the helper); the hidden four as before.
-    EXPECT_EQ(catalogNamesByOrder(), (QStringList{"p4.jpg", "p1.jpg", "p0.jpg", "p2.jpg", "p3.jpg", "p5.jpg"}));
-
+    EXPECT_EQ(gridNames(), GetParam().shownAfter);
+    // Distinct places 0..5 (checked by the helper); p0, p2 and p5 where they were.
+    EXPECT_EQ(catalogNamesByOrder(), GetParam().catalogAfter);
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
     // Showing everything again gives that order.
     ASSERT_TRUE(w.Init_Conversion(false, false, QStringLiteral("NEGRO")));
-    EXPECT_EQ(gridNames(), (QStringList{"p4.jpg", "p1.jpg", "p0.jpg", "p2.jpg", "p3.jpg", "p5.jpg"}));
+    EXPECT_EQ(gridNames(), GetParam().catalogAfter);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Reorders, GridOrderFiltered,
+    ::testing::Values(
+        FilteredReorder{"SortByNameDescending",
+                        [](TForm1& w) {
+                            w.Ordenar1Click(); // ascending: as shown
+                            w.Ordenar1Click(); // descending
+                        },
+                        {"p4.jpg", "p3.jpg", "p1.jpg"},
+                        {"p0.jpg", "p4.jpg", "p2.jpg", "p3.jpg", "p1.jpg", "p5.jpg"}},
+        FilteredReorder{"AltDragOfTheLastOntoTheFirst", [](TForm1& w) { w.ImageEnFolderMView1EndDrag(2, 0); },
+                        {"p4.jpg", "p1.jpg", "p3.jpg"},
+                        {"p0.jpg", "p4.jpg", "p2.jpg", "p1.jpg", "p3.jpg", "p5.jpg"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridOrder, DroppingTheThirdPhotoOnTheFirstCellMakesItFirst)
 {
@@ -256,7 +293,7 @@ TEST_F(GridDrag, OnlyALeftButtonMoveWithAltOrCtrlDrags)
         mouseAt(QEvent::MouseMove, 1, m.button, QPoint(40, 0), m.keys);
         mouseAt(QEvent::MouseButtonRelease, 1, Qt::NoButton, QPoint(40, 0), m.keys);
         grid()->removeEventFilter(&dragSeen);
-        EXPECT_EQ(dragSeen.seen, m.drags) << m.button << " " << m.keys.toInt();
+        EXPECT_EQ(dragSeen.seenOn(grid()), m.drags) << m.button << " " << m.keys.toInt();
         EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     }
 }
@@ -275,7 +312,7 @@ TEST_F(GridDrag, AnAltDragThatIsNotDroppedOnTheGridMovesNothing)
     mouseAt(QEvent::MouseMove, 2, Qt::LeftButton, QPoint(40, 0));
     mouseAt(QEvent::MouseButtonRelease, 2, Qt::NoButton, QPoint(40, 0));
 
-    EXPECT_TRUE(dragSeen.seen);
+    EXPECT_TRUE(dragSeen.seenOn(grid()));
     EXPECT_EQ(idx_origen, 2);
     EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));

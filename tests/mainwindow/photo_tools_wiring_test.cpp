@@ -1,15 +1,17 @@
-// The IPTC editor and the export window on the real main window: their menu
-// entries and tool buttons come alive, the grid's list of selected photos is
-// reached in its own order, and a photo rewritten by the editor in the
-// watched folder keeps its label and stars.
+// The IPTC editor, the export and the watermark windows on the real main
+// window: their menu entries and tool buttons come alive, they take the
+// selected photos in grid order without reordering the grid's own list, and a
+// photo rewritten by the editor in the watched folder keeps its label and stars.
 #include "mainwindow/MainWindowHost.h"
 #include "platform/metadata/iptc.h"
 #include "services/CatalogueService.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/support/photo_factory.h"
 #include "tools/Form13_ExportarImagenes.h"
+#include "tools/Form17_MarcaDeAgua.h"
 #include "tools/Form4_EdicionMetadatos.h"
 #include "tools/iptc/IptcFields.h"
+#include "ui_Form13_ExportarImagenes.h"
 #include "ui_Form4_EdicionMetadatos.h"
 
 #include <QAbstractButton>
@@ -40,6 +42,7 @@ protected:
     {
         iptc.reset();
         exporter.reset();
+        watermark.reset();
         MainWindowTest::TearDown();
     }
     QString path(const QString& name) const { return dir + QLatin1Char('/') + name; }
@@ -47,6 +50,7 @@ protected:
     QString dir;
     std::unique_ptr<TForm4> iptc;
     std::unique_ptr<TForm13> exporter;
+    std::unique_ptr<TForm17> watermark;
 };
 
 TEST_F(PhotoTools, TheirEntriesComeAliveWithoutWiringFaults)
@@ -73,16 +77,43 @@ TEST_F(PhotoTools, TheirEntriesComeAliveWithoutWiringFaults)
     EXPECT_TRUE(window->Comandos.contains(QStringLiteral("iptc.editFile")));
 }
 
-TEST_F(PhotoTools, TheGridsListOfSelectedPhotosInItsOwnOrderAndSorted)
+// Photos picked c, a, b: every tool gets them in grid order, the export's
+// "%d" numbers them so whether or not the watermark window was opened first,
+// and no tool reorders the grid's own list of the selected photos.
+class SelectionOrder : public PhotoTools, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SelectionOrder, AnExportNumbersInGridOrderWithOrWithoutTheWatermarkWindowFirst)
 {
+    const bool watermarkFirst = GetParam();
     ToolHost& host = window->host();
     window->ui->ImageEnFolderMView1->setSelectedIndex(2);
     window->ui->ImageEnFolderMView1->selectImage(0);
     window->ui->ImageEnFolderMView1->selectImage(1);
-    EXPECT_EQ(host.selectionList(), (QStringList{path("c.jpg"), path("a.jpg"), path("b.jpg")}));
-    host.sortSelectionList();
-    EXPECT_EQ(host.selectionList(), (QStringList{path("a.jpg"), path("b.jpg"), path("c.jpg")}));
+    const QList<int> picked = window->gridSelectedInOrder();
+    ASSERT_EQ(picked, (QList<int>{2, 0, 1}));
+    EXPECT_EQ(host.selectedPaths(), (QStringList{path("a.jpg"), path("b.jpg"), path("c.jpg")}));
+
+    if (watermarkFirst) {
+        watermark = std::make_unique<TForm17>(host);
+        watermark->show();
+        EXPECT_EQ(watermark->Rutas(), (QStringList{path("a.jpg"), path("b.jpg"), path("c.jpg")}));
+        watermark->close();
+    }
+    EXPECT_EQ(window->gridSelectedInOrder(), picked);
+
+    exporter = std::make_unique<TForm13>(host);
+    exporter->ui->Edit1->setText(QStringLiteral("Boda_%d_%s"));
+    exporter->show();
+    QStringList names;
+    for (int i = 0; i < exporter->ui->ListBox2->count(); ++i)
+        names << exporter->ui->ListBox2->item(i)->text();
+    EXPECT_EQ(names, (QStringList{"Boda_1_a.jpg", "Boda_2_b.jpg", "Boda_3_c.jpg"}));
+    exporter->close();
+    EXPECT_EQ(window->gridSelectedInOrder(), picked);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tools, SelectionOrder, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AfterTheWatermarkWindow" : "ExportAlone"; });
 
 // The editor's rewrite is no removal and addition: the photo keeps its marks.
 TEST_F(PhotoTools, APhotoRewrittenByTheEditorKeepsItsLabelAndStars)

@@ -4,6 +4,10 @@
 #include "tests/platform/thumbgrid_support.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -177,6 +181,48 @@ TEST_F(ThumbGridTest, CtrlClicksBuildTheSelectionInClickOrder)
 
     click(grid_, centreOf(0));  // a plain click starts over
     EXPECT_EQ(grid_.multiSelectedImages(), QList<int>({0}));
+}
+
+// Ctrl held on a photo that is already selected may start a drag of the whole
+// selection: the photo leaves the selection only when the button comes up
+// without a drag.
+TEST_F(ThumbGridTest, CtrlOnASelectedPhotoDragsTheWholeSelection)
+{
+    const QStringList files = makeNumbered(5);
+    grid_.appendImages(files);
+    showGrid();
+    click(grid_, centreOf(1));
+    click(grid_, centreOf(3), Qt::ControlModifier);
+    grid_.setDragStarter([](Qt::MouseButtons, Qt::KeyboardModifiers mods) {
+        return mods & Qt::ControlModifier ? plat::ThumbnailDrag::Files : plat::ThumbnailDrag::None;
+    });
+    // The files the drag offers (the drag outlives the mouse move: Qt frees it).
+    QList<QUrl> offered;
+    const auto readOffer = [&] {
+        if (const auto drags = grid_.findChildren<QDrag*>(); !drags.isEmpty() && drags.last()->mimeData())
+            offered = drags.last()->mimeData()->urls();
+    };
+    // Where the platform runs a drag loop, it is read and ended from inside.
+    QTimer::singleShot(0, &grid_, [&] {
+        readOffer();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&grid_, &esc);
+    });
+    QWidget* vp = grid_.viewport();
+    const QPoint at = centreOf(3);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), vp->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(vp, &press);
+    EXPECT_EQ(grid_.multiSelectedImagesSorted(), QList<int>({1, 3}));
+    const QPoint away = at + QPoint(40, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(away), vp->mapToGlobal(QPointF(away)), Qt::NoButton, Qt::LeftButton,
+                     Qt::ControlModifier);
+    QApplication::sendEvent(vp, &move);
+    if (offered.isEmpty())
+        readOffer();
+
+    EXPECT_EQ(offered, (QList<QUrl>{QUrl::fromLocalFile(files[1]), QUrl::fromLocalFile(files[3])}));
+    EXPECT_EQ(grid_.multiSelectedImagesSorted(), QList<int>({1, 3}));
 }
 
 // Filling a grid row by row while re-selecting item 0 each time (as a refill

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -117,11 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(m.get(c), (PhotoMarks{QStringLiteral("COLOR7"), 0}));
                       EXPECT_EQ(m.get(a).puntos, 2);
                   }},
-        // b is hidden by a filter: it follows the shown photos.
+        // b is hidden by a filter: it keeps its place, c and a swap theirs.
         WriteCase{"OrderWithAHiddenPhoto", [](CatalogueService& s, auto& a, auto&, auto& c) { return s.setOrder({c, a}); },
-                  What::Order, [](auto& a, auto& b, auto& c) { return QStringList{c, a, b}; },
+                  What::Order, [](auto& a, auto& b, auto& c) { return QStringList{c, b, a}; },
                   [](auto& a, auto& b, auto& c) {
-                      return QStringList{a + " COLOR1 1 2", b + " NEGRO 2 0", c + " COLOR7 0 5"};
+                      return QStringList{a + " COLOR1 2 2", b + " NEGRO 1 0", c + " COLOR7 0 5"};
                   },
                   [](const CatalogMarks& m, auto&, auto&, auto&) { EXPECT_EQ(m.size(), 3); }},
         WriteCase{"NewPhoto",
@@ -150,6 +151,64 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(m.size(), 1);
                       EXPECT_TRUE(m.contains(c));
                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The grid order under a filter: the places a catalogue already holds ----
+
+struct PlacesCase {
+    const char* name;
+    std::vector<std::pair<const char*, qint64>> rows; // name and Orden, in insertion order
+    QStringList shown;                                // the grid's new order
+    QStringList places;                               // "name orden" by insertion, afterwards
+};
+
+void PrintTo(const PlacesCase& c, std::ostream* os) { *os << c.name; }
+
+class CatalogueOrderPlaces : public ::testing::TestWithParam<PlacesCase> {};
+
+TEST_P(CatalogueOrderPlaces, ShownPhotosTakeTheShownPlacesAndHiddenOnesKeepTheirs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("QXFileList-1"));
+    const auto full = [](const QString& name) { return QStringLiteral("/shoot/") + name; };
+    std::vector<CatalogueRow> rows;
+    for (const auto& [name, orden] : GetParam().rows)
+        rows.push_back({full(QLatin1String(name)), 10, QStringLiteral("NEGRO"), orden, 0});
+    ASSERT_TRUE(buildCatalogue(file, rows));
+    CatalogueService service;
+    service.setPath(file);
+    QStringList shown;
+    for (const QString& name : GetParam().shown)
+        shown << full(name);
+
+    ASSERT_TRUE(service.setOrder(shown));
+
+    QStringList places;
+    QSet<QString> numbers;
+    for (const QString& row : rowsOf(file)) {
+        const QStringList parts = row.split(QLatin1Char(' '));
+        places << QFileInfo(parts[0]).fileName() + QLatin1Char(' ') + parts[2];
+        EXPECT_FALSE(numbers.contains(parts[2])) << "two rows on place " << parts[2].toStdString();
+        numbers.insert(parts[2]);
+    }
+    EXPECT_EQ(places, GetParam().places);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CatalogueOrderPlaces,
+    ::testing::Values(
+        // Numbers left free by deleted photos are closed up; the hidden photo
+        // keeps its place among the others.
+        PlacesCase{"GapsAreClosed", {{"a", 0}, {"b", 2}, {"c", 5}, {"d", 7}}, {"d", "a", "c"},
+                   {"a 2", "b 1", "c 3", "d 0"}},
+        PlacesCase{"NothingHidden", {{"a", 0}, {"b", 1}, {"c", 2}}, {"c", "a", "b"}, {"a 1", "b 2", "c 0"}},
+        // A photo the folder watching added starts on 0 beside a hidden one:
+        // it comes after it in the catalogue's order, and the numbers follow.
+        PlacesCase{"ASharedPlaceIsNumberedAfresh", {{"a", 0}, {"b", 1}, {"c", 2}, {"new", 0}}, {"c", "b", "new"},
+                   {"a 0", "b 2", "c 1", "new 3"}},
+        // Photos the catalogue does not hold take no place.
+        PlacesCase{"UnknownPhotosAreLeftOut", {{"a", 0}, {"b", 1}}, {"x", "b", "a"}, {"a 1", "b 0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- What is refused or fails changes nothing and tells nothing ----

@@ -39,20 +39,6 @@ QStringList FakeToolHost::selectedPaths() const
     return out;
 }
 
-QStringList FakeToolHost::selectionList() const
-{
-    QStringList out;
-    for (int index : selection.isEmpty() ? selectedIndexes() : selection)
-        out << photoPath(index);
-    return out;
-}
-
-void FakeToolHost::sortSelectionList()
-{
-    ++selectionSorts;
-    std::sort(selection.begin(), selection.end());
-}
-
 void FakeToolHost::selectPhoto(int index)
 {
     selected = index;

@@ -50,7 +50,6 @@ public:
     // keepSettings: what the tool loads and saves with the main window's settings.
     std::vector<std::function<void()>> settingsLoaders;
     std::vector<std::function<DbResult()>> settingsSavers;
-    int selectionSorts = 0;       // sortSelectionList calls
 
     QWidget window;
 
@@ -65,8 +64,6 @@ public:
     QList<int> selectedIndexes() const override;
     QStringList selectedPaths() const override;
     void selectPhoto(int index) override;
-    QStringList selectionList() const override;
-    void sortSelectionList() override;
     QString currentFolder() const override { return folder; }
     bool openFolder(const QString& f) override;
     CatalogueService& catalogue() override { return *catalogue_; }

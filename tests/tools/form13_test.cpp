@@ -91,20 +91,20 @@ QStringList items(const QListWidget* list)
     return out;
 }
 
-TEST_F(Form13Test, TheListsFollowTheGridsListOfSelectedPhotosAndThePattern)
+TEST_F(Form13Test, TheListsFollowTheSelectedPhotosInGridOrderAndThePattern)
 {
     photo("IMG_0001.JPG");
     photo("b.b.jpg");
     photo("x.nef.tif");
-    // Selected last to first: the numbers follow the grid's list as it stands.
+    // Selected last to first: the numbers follow the grid's order all the same.
     showWith({2, 0, 1});
 
-    EXPECT_EQ(items(form->ui->ListBox1), (QStringList{"x.nef.tif", "IMG_0001.JPG", "b.b.jpg"}));
+    EXPECT_EQ(items(form->ui->ListBox1), (QStringList{"IMG_0001.JPG", "b.b.jpg", "x.nef.tif"}));
     EXPECT_EQ(form->ui->Label5->text(), QStringLiteral("3"));
-    EXPECT_EQ(items(form->ui->ListBox2), (QStringList{"x.nef.tif", "IMG_0001.JPG", "b.b.jpg"}));
+    EXPECT_EQ(items(form->ui->ListBox2), (QStringList{"IMG_0001.JPG", "b.b.jpg", "x.nef.tif"}));
     form->ui->Edit1->setText(QStringLiteral("Boda_%d"));
-    EXPECT_EQ(items(form->ui->ListBox2), (QStringList{"Boda_1.tif", "Boda_2.JPG", "Boda_3.jpg"}));
-    EXPECT_EQ(form->sources().first(), src() + QStringLiteral("/x.nef.tif"));
+    EXPECT_EQ(items(form->ui->ListBox2), (QStringList{"Boda_1.JPG", "Boda_2.jpg", "Boda_3.tif"}));
+    EXPECT_EQ(form->sources().first(), src() + QStringLiteral("/IMG_0001.JPG"));
     EXPECT_TRUE(form->ui->Edit2->text().isEmpty());
 }
 

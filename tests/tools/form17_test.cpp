@@ -189,6 +189,39 @@ TEST_F(Form17Test, PrefixBatchWritesBesideEachPhotoAndSaysItIsDone)
     EXPECT_TRUE(host->changed.isEmpty()); // new files: the folder watching brings them in
 }
 
+// The batch moves the list along the photos it finishes; afterwards the
+// preview and "Previsualizar" show the photo the list shows, and picking
+// another entry (by mouse or keys) previews that one.
+TEST_F(Form17Test, AfterABatchTheListAndThePreviewShowTheSamePhoto)
+{
+    // Sizes tell the photos apart on the preview; the small first one is
+    // likely finished first, so the list ends elsewhere.
+    const QList<QSize> sizes = {QSize(40, 30), QSize(600, 400), QSize(640, 480)};
+    const QStringList photos = {photo(QStringLiteral("a.jpg"), sizes[0]), photo(QStringLiteral("b.jpg"), sizes[1]),
+                                photo(QStringLiteral("c.jpg"), sizes[2])};
+    select(photos);
+    TForm17& w = open();
+    ASSERT_TRUE(waitUntil([&] { return w.PreviewReady(); }));
+    pushOptions([](TForm18& f) { f.ui->RadioButton2->setChecked(true); });
+    w.Button14Click();
+    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+    ASSERT_EQ(w.UltimoLote().written, 3);
+
+    const auto previewMatchesList = [&] {
+        const int row = w.ui->FileListBox1->currentRow();
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(w.imagen, photos[row]);
+        ASSERT_TRUE(waitUntil([&] { return w.PreviewReady(); }));
+        EXPECT_EQ(w.ui->ImageEnView1->image().size(), sizes[row]);
+    };
+    previewMatchesList();
+    w.Button1Click(); // "Previsualizar"
+    previewMatchesList();
+    w.ui->FileListBox1->setCurrentRow((w.ui->FileListBox1->currentRow() + 1) % 3); // the Down key
+    previewMatchesList();
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(0, QStringLiteral("MsgBox31")));
+}
+
 TEST_F(Form17Test, OtherFolderChecksOnlyTheFirstNameThere)
 {
     const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));

@@ -33,7 +33,6 @@ TEST_F(Form4Test, TheStripHoldsTheSelectedJpegPhotosInGridOrder)
     showGrid();
 
     EXPECT_EQ(form->stripFiles(), (QStringList{a, c, e}));
-    EXPECT_GE(host->selectionSorts, 1); // the grid's list is left in grid order
     // The last photo put into the strip is the one shown.
     EXPECT_EQ(form->fileShown(), e);
     EXPECT_EQ(form->ui->Edit1->text(), QStringLiteral("E"));

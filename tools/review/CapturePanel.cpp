@@ -1,16 +1,15 @@
 #include "tools/review/CapturePanel.h"
 
 #include "services/ProcesosImagen.h"
+#include "tools/common/CaptureText.h"
 
 namespace review {
 
 namespace {
 
-QString orNotAvailable(const QString& text) { return text.trimmed().isEmpty() ? notAvailable() : text; }
-
 QString expanded(const ReviewFrame& frame, const char* placeholder)
 {
-    return frame.exif ? orNotAvailable(frame.exif->expand(QLatin1String(placeholder))) : notAvailable();
+    return capture_text::shown(frame.exif, QLatin1String(placeholder));
 }
 
 QString sizeLine(const ReviewFrame& frame)
@@ -25,7 +24,7 @@ QString sizeLine(const ReviewFrame& frame)
         height = QString::number(frame.photo.originalSize.height());
     }
     if (width.isEmpty() || height.isEmpty())
-        return notAvailable();
+        return capture_text::notAvailable();
     QString line = width + QLatin1Char('x') + height;
     if (frame.photo.bitsPerSample > 0)
         line += QStringLiteral(" %1 bpp").arg(frame.photo.bitsPerSample);
@@ -50,7 +49,7 @@ CapturePanelTexts capturePanelTexts(const ReviewFrame& frame)
         t.latitude = expanded(frame, "%EXIF-GPS-Latitude%");
         t.longitude = expanded(frame, "%EXIF-GPS-Longitude%");
     }
-    t.fileSize = frame.fileSize >= 0 ? ProcesosImagen::Transforma_bytes(frame.fileSize) : notAvailable();
+    t.fileSize = frame.fileSize >= 0 ? ProcesosImagen::Transforma_bytes(frame.fileSize) : capture_text::notAvailable();
     return t;
 }
 

@@ -26,6 +26,4 @@ struct CapturePanelTexts {
 // comes from EXIF, else from the picture itself.
 CapturePanelTexts capturePanelTexts(const ReviewFrame& frame);
 
-inline QString notAvailable() { return QStringLiteral("N/A"); }
-
 } // namespace review
