@@ -35,9 +35,10 @@ bool isFolder(const QString& target, QString* error)
 
 } // namespace
 
-bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error)
+bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error,
+                           const StagingOptions& options)
 {
-    return !isFolder(target, error) && putInPlace(StagedFile::fromBytes(target, data, error), error);
+    return !isFolder(target, error) && putInPlace(StagedFile::fromBytes(target, data, error, options), error);
 }
 
 bool copyFileAtomically(const QString& src, const QString& dst, QString* error)

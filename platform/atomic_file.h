@@ -3,6 +3,8 @@
 // content goes to a temporary file in the target's folder, is flushed to disk
 // and then renamed over the target. On any failure the target is untouched.
 // These are a StagedFile (platform/staged_file.h) put in place at once.
+#include "platform/staged_file.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,8 +13,10 @@ namespace plat {
 // Writes data as the new content of target. An existing target keeps its
 // permissions, owner and group (as far as we may give them); a new one gets
 // the usual 0666 minus umask. Read-only targets are not refused here: callers
-// that change files in place ask writePermitted first.
-bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error = nullptr);
+// that change files in place ask writePermitted first. A new file in a folder
+// the user chose passes `replaceLink`, so a link there is never written through.
+bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error = nullptr,
+                           const StagingOptions& options = {});
 
 // Copies src over dst the same way. An existing dst keeps its permissions;
 // a new dst takes src's mode bits as they are (a read-only photo copied by

@@ -85,7 +85,8 @@ void TForm18::Button1Click()
             return;
         }
         // Only the first name is looked for: later names that exist there are replaced.
-        if (QFileInfo::exists(folder + QLatin1Char('/') + Marca->PrimerNombre())) {
+        const QFileInfo first(folder + QLatin1Char('/') + Marca->PrimerNombre());
+        if (first.exists() || first.isSymLink()) { // a link to nothing is a name taken too
             herr::Mensaje(QStringLiteral("Error"), Texto(18, QStringLiteral("MsgBox2")), 3);
             return;
         }

@@ -104,6 +104,41 @@ TEST_F(WatermarkBatchTest, PrefixModeWritesBesideTheSourceUnderWM)
     EXPECT_EQ(testing_support::readBytes(a), before);
 }
 
+// A link where a new file goes is replaced itself: the photo it points to,
+// elsewhere, stays as it was and nothing is created outside the folder.
+TEST_F(WatermarkBatchTest, NewFilesReplaceALinkAtTheirNameAndNeverWriteThroughIt)
+{
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(elsewhere);
+    const QString kept = elsewhere + QStringLiteral("/kept.jpg");
+    ASSERT_TRUE(testing_support::makePhoto(kept, {}));
+    const QByteArray keptBytes = testing_support::readBytes(kept);
+    const QString nowhere = elsewhere + QStringLiteral("/nowhere.jpg");
+
+    const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
+    const QString out = dir.filePath(QStringLiteral("salida"));
+    QDir().mkpath(out);
+    // Other folder: a link to a photo elsewhere and a link to nothing.
+    ASSERT_TRUE(QFile::link(kept, out + QStringLiteral("/a.jpg")));
+    ASSERT_TRUE(QFile::link(nowhere, out + QStringLiteral("/b.jpg")));
+    BatchSummary s = run({a, b}, OutputMode::OtherFolder, out);
+    EXPECT_EQ(s.written, 2);
+    // "WM_" beside the source: the same two kinds of link.
+    ASSERT_TRUE(QFile::link(kept, photos + QStringLiteral("/WM_a.jpg")));
+    ASSERT_TRUE(QFile::link(nowhere, photos + QStringLiteral("/WM_b.jpg")));
+    s = run({a, b}, OutputMode::Prefix);
+    EXPECT_EQ(s.written, 2);
+
+    for (const QString& made : {out + QStringLiteral("/a.jpg"), out + QStringLiteral("/b.jpg"),
+                                photos + QStringLiteral("/WM_a.jpg"), photos + QStringLiteral("/WM_b.jpg")}) {
+        EXPECT_FALSE(QFileInfo(made).isSymLink()) << made.toStdString();
+        EXPECT_TRUE(redAt(made, QPoint(10, 10))) << made.toStdString();
+    }
+    EXPECT_EQ(testing_support::readBytes(kept), keptBytes);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
+}
+
 TEST_F(WatermarkBatchTest, OverwriteReplacesTheSourceUprightWithItsMetadata)
 {
     PhotoRecipe recipe;

@@ -79,7 +79,9 @@ PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool i
         out.reason = QStringLiteral("%1 is read-only").arg(source);
         return out;
     }
-    if (!inPlace && QFileInfo::exists(target) && !plat::writePermitted(target)) {
+    // A new file in the chosen folder: a link of that name is replaced itself
+    // (below), never written through, so only a real file there may refuse.
+    if (!inPlace && !QFileInfo(target).isSymLink() && QFileInfo::exists(target) && !plat::writePermitted(target)) {
         out.reason = QStringLiteral("%1 exists and is read-only").arg(target);
         return out;
     }
@@ -144,7 +146,7 @@ PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool i
         out.notice = QStringLiteral("metadata of %1 not carried (%2): %3")
                          .arg(source, meta::statusName(carried.status), carried.message);
 
-    if (!plat::replaceFileAtomically(target, encoded, &error)) {
+    if (!plat::replaceFileAtomically(target, encoded, &error, {.replaceLink = !inPlace})) {
         out.reason = error;
         return out;
     }
