@@ -296,6 +296,8 @@ FolderRowsResult CatalogueService::applyFolderRows(const FolderRows& rows)
     if (!written) {
         out.result.error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
         out.result.message = db.error();
+        out.result.cause = db.errorCause();
+        out.result.file = path();
         out.removalFailed = failedAt >= 0 ? failedAt < firstAfterRemoval : !rows.removed.isEmpty();
         return out;
     }
@@ -341,6 +343,8 @@ DbResult CatalogueService::repairRows(RowRepairs* repairs)
         *repairs = {};
         result.error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
         result.message = db.error();
+        result.cause = db.errorCause();
+        result.file = path();
         return result;
     }
     if (repairs->total() > 0)
