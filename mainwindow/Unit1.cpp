@@ -190,14 +190,6 @@ int TForm1::readIntSetting(const QString& column, int fallback, int min, int max
     return fallback;
 }
 
-bool TForm1::writeSetting(const QString& column, const QString& value, QStringList* failures)
-{
-    const DbResult written = settings().setText(column, value);
-    if (!written)
-        failures->append(column + QStringLiteral(": ") + written.message);
-    return written.ok();
-}
-
 void TForm1::keepToolSettings(std::function<void()> load, std::function<DbResult()> save)
 {
     toolSettings_.push_back({std::move(load), std::move(save)});
@@ -334,31 +326,7 @@ void TForm1::cierra(bool preguntar)
     QFile::remove(catalog + QStringLiteral("-journal"));
     QFile::remove(map);
 
-    // Each setting is tried; what failed is told once (a read-only or
-    // damaged settings file fails them all alike).
-    QStringList failures;
-    writeSetting(QStringLiteral("display_size"), QString::number(ui->TrackBar1->value()), &failures);
-    writeSetting(QStringLiteral("ventana_info"), QLatin1String(ui->Ventanadeinformacin1->isChecked() ? "1" : "0"), &failures);
-    writeSetting(QStringLiteral("ventana_archivos"), QLatin1String(ui->Ventanadearchivos1->isChecked() ? "1" : "0"), &failures);
-    // The tool windows' own settings (the import window's program).
-    for (const ToolSettings& kept : toolSettings_) {
-        if (!kept.save)
-            continue;
-        const DbResult saved = kept.save();
-        if (!saved)
-            failures.append(QStringLiteral("herramienta: ") + saved.message);
-    }
-    writeSetting(QStringLiteral("histograma"), QString::number(ui->PageControl2->currentIndex()), &failures);
-    writeSetting(QStringLiteral("ultimo_directorio"), Directory(), &failures);
-    for (const QString& failure : std::as_const(failures))
-        Log(QStringLiteral("Ajuste no guardado: ") + failure);
-    // Ended by the system, nobody is there to read a message.
-    if (!failures.isEmpty() && preguntar) {
-        const QString reason = failures.first().section(QStringLiteral(": "), 1);
-        MensajeSistema(QStringLiteral("Atención"), QStringLiteral("Se ha producido un error al acceder a la BDD")
-                                                     + QStringLiteral("\n\n") + configPath() + QStringLiteral("\n")
-                                                     + reason);
-    }
+    writeSettingsAtClose(preguntar);
     temporales_.reset();
 }
 

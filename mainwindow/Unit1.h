@@ -522,8 +522,8 @@ private:
     void openStartFolder();
     void openUsualStartFolder();
     int readIntSetting(const QString& column, int fallback, int min, int max);
-    // One setting at close; a failure is added to *failures ("column: why").
-    bool writeSetting(const QString& column, const QString& value, QStringList* failures);
+    // The layout, the tool windows' settings and the last folder, at close.
+    void writeSettingsAtClose(bool preguntar);
     void setStarPictures(int filled);
 
     QString directory_;
