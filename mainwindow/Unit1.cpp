@@ -10,6 +10,7 @@
 #include "platform/metadata/debug_log.h"
 #include "services/ProcesosImagen.h"
 #include "services/ScratchFiles.h"
+#include "services/StorageTrouble.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
@@ -59,6 +60,15 @@ TForm1::TForm1(QWidget* parent)
 
     Indexador.setLineSink([this](const QString& line) { Log(line); });
     Indexador.setInsertFailedReport([this] {
+        // A full disk is told once a run, with the folder; the blocks after it fail alike.
+        if (Indexador.lastCause() != DbCause::Other) {
+            Log(QStringLiteral("Error BDD ") + Indexador.lastError());
+            if (!Indexador.lastCauseSeenBefore())
+                Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox4")) + QStringLiteral("\n\n")
+                                                     + storage_trouble::message(Indexador.lastCause(), Indexador.database()),
+                        3);
+            return;
+        }
         if (!Indexador.lastError().isEmpty())
             plat::ShowMessage(QStringLiteral("Error BDD ") + Indexador.lastError());
         Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox4")), 3);

@@ -140,10 +140,12 @@ public:
     bool catalogExec(const QString& statement);
     // A failed call of the catalogue service or the settings store told as the
     // statement helper tells it: "Error BDD " and SQLite's words (a missing
-    // catalogue only goes to the debug memo).
+    // catalogue only goes to the debug memo). A full disk or a file another
+    // program holds is told instead in one message that names the folder or file.
     void showDatabaseError(const DbResult& result);
     // True for a call that went well; otherwise shows the failure as above,
-    // then the translated message (form, key) titled "Error".
+    // then the translated message (form, key) titled "Error" (one message
+    // holding both for a full disk or a file in use).
     bool reportFailure(const DbResult& result, int form, const QString& key);
     bool isIndexing() const { return Indexador.running(); }
     // Ends a running indexing without writing anything more of it.
