@@ -1,8 +1,10 @@
 #include "mainwindow/DescargaInstalador.h"
 
 #include "mainwindow/ServidorActualizaciones.h"
+#include "platform/disk_space.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,6 +14,10 @@
 namespace {
 
 constexpr int kTiempoLimitePorDefecto = 30000;
+
+// A write that fails with less than this left in the folder (and no more
+// than that to come) failed for want of room.
+constexpr qint64 kMargenEspacio = 1024 * 1024;
 
 int& tiempoLimite()
 {
@@ -45,8 +51,12 @@ void DescargaInstalador::start(const QUrl& url, const QString& fichero)
     recibidos_ = 0;
     begun_ = false;
     detalle_.clear();
+    codigoHttp_ = 0;
+    razonHttp_.clear();
+    rechazada_.clear();
     running_ = true;
     if (!ServidorActualizaciones::OrigenSeguro(url)) {
+        rechazada_ = url;
         QTimer::singleShot(0, this, [this, url] {
             end(Resultado::Rechazada, QStringLiteral("dirección no segura: ") + url.toDisplayString());
         });
@@ -63,10 +73,12 @@ void DescargaInstalador::start(const QUrl& url, const QString& fichero)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     reply_ = red_->get(request);
     connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& target) {
-        if (ServidorActualizaciones::OrigenSeguro(target))
+        if (ServidorActualizaciones::OrigenSeguro(target)) {
             emit reply_->redirectAllowed();
-        else
+        } else {
+            rechazada_ = target;
             end(Resultado::Rechazada, QStringLiteral("redirección a una dirección no segura: ") + target.toDisplayString());
+        }
     });
     connect(reply_, &QNetworkReply::metaDataChanged, this, &DescargaInstalador::onMetaData);
     connect(reply_, &QNetworkReply::readyRead, this, &DescargaInstalador::onReadyRead);
@@ -90,7 +102,9 @@ void DescargaInstalador::onMetaData()
     if (code >= 300 && code < 400)
         return; // a redirection: the next reply's headers decide
     if (code < 200 || code > 299) {
-        end(Resultado::ErrorHttp, QStringLiteral("HTTP %1").arg(code));
+        codigoHttp_ = code;
+        razonHttp_ = QString::fromUtf8(reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        end(Resultado::ErrorHttp, QStringLiteral("HTTP %1 %2").arg(code).arg(razonHttp_));
         return;
     }
     if (begun_)
@@ -98,7 +112,24 @@ void DescargaInstalador::onMetaData()
     begun_ = true;
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
     total_ = length.isValid() ? length.toLongLong() : -1;
+    // What cannot fit is not fetched at all.
+    if (total_ > 0) {
+        const std::optional<qint64> room = plat::availableBytes(QFileInfo(fichero_).absolutePath());
+        if (room && *room < total_) {
+            end(Resultado::SinEspacio, QStringLiteral("%1 bytes libres para %2").arg(*room).arg(total_));
+            return;
+        }
+    }
     emit workBegin(total_);
+}
+
+bool DescargaInstalador::endIfNoRoom(qint64 stillToWrite)
+{
+    const std::optional<qint64> room = plat::availableBytes(QFileInfo(fichero_).absolutePath());
+    if (!room || *room >= qMax(stillToWrite, kMargenEspacio))
+        return false;
+    end(Resultado::SinEspacio, QStringLiteral("%1 bytes libres").arg(*room));
+    return true;
 }
 
 void DescargaInstalador::onReadyRead()
@@ -123,7 +154,8 @@ void DescargaInstalador::onReadyRead()
         return;
     }
     if (file_->write(chunk) != chunk.size()) {
-        end(Resultado::ErrorEscritura, file_->errorString());
+        if (!endIfNoRoom(total_ >= 0 ? total_ - recibidos_ + chunk.size() : 0))
+            end(Resultado::ErrorEscritura, file_->errorString());
         return;
     }
     emit work(recibidos_, total_);
@@ -154,8 +186,11 @@ void DescargaInstalador::onFinished()
         end(Resultado::ErrorEscritura, QStringLiteral("nada escrito"));
         return;
     }
-    if (!file_->commit()) {
-        end(Resultado::ErrorEscritura, file_->errorString());
+    // The last buffered bytes go to the disk before the commit, which would
+    // remove the file on failure and with it the sign of a full disk.
+    if (!file_->flush() || !file_->commit()) {
+        if (!endIfNoRoom(0))
+            end(Resultado::ErrorEscritura, file_->errorString());
         return;
     }
     file_.reset();

@@ -4,6 +4,7 @@
 // from (HTTPS, or this machine itself) is fetched, also after redirections;
 // a reply that is not a complete 2xx body is never kept; the file appears
 // under its name, executable, only once every byte announced has arrived.
+// An installer larger than the room left in the folder is not fetched.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,6 +27,7 @@ public:
         ErrorRed,       // no connection, connection lost, time-out
         Incompleta,     // fewer (or more) bytes than the server announced
         ErrorEscritura, // the file could not be written
+        SinEspacio,     // no room for it in the file's folder: its disk is full
     };
     Q_ENUM(Resultado)
 
@@ -44,6 +46,12 @@ public:
     bool running() const { return running_; }
     // What went wrong, for the debug log.
     QString detalle() const { return detalle_; }
+    // The server's answer of an ErrorHttp: its status code (0 when there was
+    // none) and reason ("Not Found").
+    int codigoHttp() const { return codigoHttp_; }
+    QString razonHttp() const { return razonHttp_; }
+    // The address a Rechazada download would have gone to.
+    QUrl direccionRechazada() const { return rechazada_; }
 
     // Longest silence of the server during a download; tests shorten it (0: default).
     static void SetTiempoLimite(int ms);
@@ -59,6 +67,10 @@ private:
     void onReadyRead();
     void onFinished();
     void end(Resultado resultado, const QString& detalle);
+    // Ends with SinEspacio when the folder has no room left for what is
+    // still to come (the file as written so far stays until then); false
+    // when there is room, and the failure is something else.
+    bool endIfNoRoom(qint64 stillToWrite);
 
     QNetworkAccessManager* red_ = nullptr;
     QPointer<QNetworkReply> reply_;
@@ -69,4 +81,7 @@ private:
     bool begun_ = false;
     bool running_ = false;
     QString detalle_;
+    int codigoHttp_ = 0;
+    QString razonHttp_;
+    QUrl rechazada_;
 };

@@ -9,6 +9,7 @@
 #include "services/LanguageList.h"
 #include "services/SQLiteTraductor.h"
 #include "services/SettingsStore.h"
+#include "services/StorageTrouble.h"
 #include "tools/Form3_Orvinta.h"
 #include "ui_Form14_Opciones.h"
 #include "ui_Unit1.h"
@@ -32,8 +33,17 @@ void mensajeError(const QString& text)
         plat::dialogs().messageBox(nullptr, QStringLiteral("Error"), text, plat::MessageIcon::Error, QMessageBox::Ok);
 }
 
-// As the statement helper tells a failed statement.
-void errorBDD(const DbResult& result) { plat::ShowMessage(QStringLiteral("Error BDD ") + result.message); }
+// As the statement helper tells a failed statement, then this window's own
+// word; a full disk or a file another program holds in one message that says so.
+void informaFallo(const DbResult& result, const QString& what)
+{
+    if (const QString trouble = storage_trouble::message(result); !trouble.isEmpty()) {
+        mensajeError(what + QStringLiteral("\n\n") + trouble);
+        return;
+    }
+    plat::ShowMessage(QStringLiteral("Error BDD ") + result.message);
+    mensajeError(what);
+}
 
 } // namespace
 
@@ -148,8 +158,7 @@ void TForm2::informaIdioma(const DbResult& result)
 {
     if (result)
         return;
-    errorBDD(result);
-    mensajeError(SQLiteTraductor::SQLiteTraductor_GetText(2, QStringLiteral("MsgBox2")));
+    informaFallo(result, SQLiteTraductor::SQLiteTraductor_GetText(2, QStringLiteral("MsgBox2")));
 }
 
 void TForm2::ComboBox1Change()
@@ -233,10 +242,8 @@ void TForm2::Image7Click() { ImageClick(7); }
 void TForm2::Button1Click()
 {
     // Each colour that could not be saved says so; the store keeps them all.
-    for (const DbResult& failed : store_->saveLabelColours()) {
-        errorBDD(failed);
-        mensajeError(SQLiteTraductor::SQLiteTraductor_GetText(12, QStringLiteral("MsgBox1")));
-    }
+    for (const DbResult& failed : store_->saveLabelColours())
+        informaFallo(failed, SQLiteTraductor::SQLiteTraductor_GetText(12, QStringLiteral("MsgBox1")));
 
     Establece_Colores();
 

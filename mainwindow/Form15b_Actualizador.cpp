@@ -10,6 +10,9 @@
 #include "services/SQLiteTraductor.h"
 #include "ui_Form15b_Actualizador.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 TForm15* Form15 = nullptr;
 
 TForm15::TForm15(QWidget* parent)
@@ -137,7 +140,7 @@ void TForm15::IdHTTP1WorkEnd(DescargaInstalador::Resultado resultado, const QStr
         log(QStringLiteral("Descarga de la actualización fallida: ") + IdHTTP1.detalle());
         ui->GroupBox1->hide();
         ui->Button1->setEnabled(true);
-        showProgramMessage(this, QStringLiteral("Error"), SQLiteTraductor::SQLiteTraductor_GetText(15, "MsgBox2"), 3);
+        showProgramMessage(this, QStringLiteral("Error"), mensajeDescargaFallida(resultado, fichero), 3);
         return;
     }
     ui->ProgressBar1->setRange(0, kPasosProgreso);
@@ -149,6 +152,34 @@ void TForm15::IdHTTP1WorkEnd(DescargaInstalador::Resultado resultado, const QStr
     accept();
     if (Form1)
         Form1->close();
+}
+
+QString TForm15::mensajeDescargaFallida(DescargaInstalador::Resultado resultado, const QString& fichero) const
+{
+    using R = DescargaInstalador::Resultado;
+    using SQLiteTraductor::SQLiteTraductor_GetText;
+    const QString carpeta = QDir::toNativeSeparators(QFileInfo(fichero).absolutePath());
+    // Only a failure of the connection itself asks to check it.
+    switch (resultado) {
+    case R::ErrorHttp:
+        if (IdHTTP1.codigoHttp() == 0)
+            break;
+        return SQLiteTraductor_GetText(15, QStringLiteral("MsgBoxHttp"))
+            .arg((QString::number(IdHTTP1.codigoHttp()) + QLatin1Char(' ') + IdHTTP1.razonHttp()).trimmed());
+    case R::SinEspacio:
+        return SQLiteTraductor_GetText(15, QStringLiteral("MsgBoxSinEspacio")).arg(carpeta);
+    case R::ErrorEscritura:
+        return SQLiteTraductor_GetText(15, QStringLiteral("MsgBoxEscritura")).arg(carpeta, IdHTTP1.detalle());
+    case R::Rechazada:
+        return SQLiteTraductor_GetText(15, QStringLiteral("MsgBoxRechazada"))
+            .arg(IdHTTP1.direccionRechazada().toDisplayString());
+    case R::Completa:
+    case R::Cancelada:
+    case R::ErrorRed:
+    case R::Incompleta:
+        break;
+    }
+    return SQLiteTraductor_GetText(15, QStringLiteral("MsgBox2"));
 }
 
 void TForm15::Button4Click()

@@ -55,6 +55,8 @@ public slots:
 
 private:
     void muestraPanel(QFrame* panel);
+    // What the user is told of a download that failed: what happened and where.
+    QString mensajeDescargaFallida(DescargaInstalador::Resultado resultado, const QString& fichero) const;
     void onVersion(int version);
     static QString versionPrograma();
     static void log(const QString& line);

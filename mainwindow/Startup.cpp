@@ -193,10 +193,9 @@ QWidget* PrepareStartup(const std::vector<StartupWindow>& windows)
 
 int RunStartup(const std::vector<StartupWindow>& windows)
 {
-    // Without usable settings and texts nothing can start: one message, and the end.
-    if (const std::optional<InstallationProblem> problem =
-            checkInstallation(SettingsStore::defaultPath(), QCoreApplication::applicationDirPath()))
-        endForInstallation(*problem);
+    // Without usable settings and texts nothing can start: one message, and the
+    // end (a file another program holds may be tried again).
+    ensureInstallation(SettingsStore::defaultPath(), QCoreApplication::applicationDirPath());
     QWidget* mainForm = PrepareStartup(windows);
     if (!mainForm)
         return 0;

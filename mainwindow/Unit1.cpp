@@ -11,6 +11,7 @@
 #include "platform/metadata/debug_log.h"
 #include "services/ProcesosImagen.h"
 #include "services/ScratchFiles.h"
+#include "services/StorageTrouble.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
@@ -60,6 +61,15 @@ TForm1::TForm1(QWidget* parent)
 
     Indexador.setLineSink([this](const QString& line) { Log(line); });
     Indexador.setInsertFailedReport([this] {
+        // A full disk is told once a run, with the folder; the blocks after it fail alike.
+        if (Indexador.lastCause() != DbCause::Other) {
+            Log(QStringLiteral("Error BDD ") + Indexador.lastError());
+            if (!Indexador.lastCauseSeenBefore())
+                Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox4")) + QStringLiteral("\n\n")
+                                                     + storage_trouble::message(Indexador.lastCause(), Indexador.database()),
+                        3);
+            return;
+        }
         if (!Indexador.lastError().isEmpty())
             plat::ShowMessage(QStringLiteral("Error BDD ") + Indexador.lastError());
         Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox4")), 3);
@@ -190,14 +200,6 @@ int TForm1::readIntSetting(const QString& column, int fallback, int min, int max
     Log(QStringLiteral("Ajuste no válido en ") + column + QStringLiteral(": '")
         + settings().text(column, QStringLiteral("FALLO!")) + QStringLiteral("'"));
     return fallback;
-}
-
-bool TForm1::writeSetting(const QString& column, const QString& value, QStringList* failures)
-{
-    const DbResult written = settings().setText(column, value);
-    if (!written)
-        failures->append(column + QStringLiteral(": ") + written.message);
-    return written.ok();
 }
 
 void TForm1::keepToolSettings(std::function<void()> load, std::function<DbResult()> save)
@@ -340,31 +342,7 @@ void TForm1::cierra(bool preguntar)
     QFile::remove(catalog + QStringLiteral("-journal"));
     QFile::remove(map);
 
-    // Each setting is tried; what failed is told once (a read-only or
-    // damaged settings file fails them all alike).
-    QStringList failures;
-    writeSetting(QStringLiteral("display_size"), QString::number(ui->TrackBar1->value()), &failures);
-    writeSetting(QStringLiteral("ventana_info"), QLatin1String(ui->Ventanadeinformacin1->isChecked() ? "1" : "0"), &failures);
-    writeSetting(QStringLiteral("ventana_archivos"), QLatin1String(ui->Ventanadearchivos1->isChecked() ? "1" : "0"), &failures);
-    // The tool windows' own settings (the import window's program).
-    for (const ToolSettings& kept : toolSettings_) {
-        if (!kept.save)
-            continue;
-        const DbResult saved = kept.save();
-        if (!saved)
-            failures.append(QStringLiteral("herramienta: ") + saved.message);
-    }
-    writeSetting(QStringLiteral("histograma"), QString::number(ui->PageControl2->currentIndex()), &failures);
-    writeSetting(QStringLiteral("ultimo_directorio"), Directory(), &failures);
-    for (const QString& failure : std::as_const(failures))
-        Log(QStringLiteral("Ajuste no guardado: ") + failure);
-    // Ended by the system, nobody is there to read a message.
-    if (!failures.isEmpty() && preguntar) {
-        const QString reason = failures.first().section(QStringLiteral(": "), 1);
-        MensajeSistema(QStringLiteral("Atención"), QStringLiteral("Se ha producido un error al acceder a la BDD")
-                                                     + QStringLiteral("\n\n") + configPath() + QStringLiteral("\n")
-                                                     + reason);
-    }
+    writeSettingsAtClose(preguntar);
     temporales_.reset();
 }
 

@@ -140,10 +140,12 @@ public:
     bool catalogExec(const QString& statement);
     // A failed call of the catalogue service or the settings store told as the
     // statement helper tells it: "Error BDD " and SQLite's words (a missing
-    // catalogue only goes to the debug memo).
+    // catalogue only goes to the debug memo). A full disk or a file another
+    // program holds is told instead in one message that names the folder or file.
     void showDatabaseError(const DbResult& result);
     // True for a call that went well; otherwise shows the failure as above,
-    // then the translated message (form, key) titled "Error".
+    // then the translated message (form, key) titled "Error" (one message
+    // holding both for a full disk or a file in use).
     bool reportFailure(const DbResult& result, int form, const QString& key);
     bool isIndexing() const { return Indexador.running(); }
     // Ends a running indexing without writing anything more of it.
@@ -519,8 +521,8 @@ private:
     void openStartFolder();
     void openUsualStartFolder();
     int readIntSetting(const QString& column, int fallback, int min, int max);
-    // One setting at close; a failure is added to *failures ("column: why").
-    bool writeSetting(const QString& column, const QString& value, QStringList* failures);
+    // The layout, the tool windows' settings and the last folder, at close.
+    void writeSettingsAtClose(bool preguntar);
     void setStarPictures(int filled);
 
     QString directory_;

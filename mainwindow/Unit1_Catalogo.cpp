@@ -6,6 +6,7 @@
 #include "services/ProcesosImagen.h"
 #include "services/ScratchFiles.h"
 #include "services/SQLiteControl.h"
+#include "services/StorageTrouble.h"
 #include "ui_Unit1.h"
 
 #include <QElapsedTimer>
@@ -53,6 +54,13 @@ void TForm1::showDatabaseError(const DbResult& result)
         Log(QStringLiteral("No encontrado: ") + result.message);
         return;
     }
+    // A full disk or a lock held by another program is said so, with the
+    // folder or file, instead of SQLite's bare words.
+    if (const QString trouble = storage_trouble::message(result); !trouble.isEmpty()) {
+        Log(QStringLiteral("Error BDD ") + result.message);
+        Mensaje(QStringLiteral("Error"), trouble, 3);
+        return;
+    }
     plat::ShowMessage(QStringLiteral("Error BDD ") + result.message);
 }
 
@@ -60,6 +68,12 @@ bool TForm1::reportFailure(const DbResult& result, int form, const QString& key)
 {
     if (result)
         return true;
+    // What was lost and why, in one message.
+    if (const QString trouble = storage_trouble::message(result); !trouble.isEmpty()) {
+        Log(QStringLiteral("Error BDD ") + result.message);
+        Mensaje(QStringLiteral("Error"), Texto(form, key) + QStringLiteral("\n\n") + trouble, 3);
+        return false;
+    }
     showDatabaseError(result);
     Mensaje(QStringLiteral("Error"), Texto(form, key), 3);
     return false;
@@ -105,6 +119,13 @@ bool TForm1::recreateCatalog()
     if (!creation.file) {
         Log(QStringLiteral("Catálogo: ") + creation.file.message);
         reportDatabaseError();
+        QFile::remove(path);
+        return false;
+    }
+    // No room for it (or held elsewhere): told once, and no indexing into a
+    // catalogue without its tables.
+    if (!creation.failedStatements.empty() && creation.failedStatements.back().cause != DbCause::Other) {
+        showDatabaseError(creation.failedStatements.back());
         QFile::remove(path);
         return false;
     }

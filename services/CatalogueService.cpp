@@ -66,10 +66,18 @@ CatalogueService::Creation CatalogueService::create(const QString& version)
         sqlite3_close(db);
     } else {
         sqlite3_close(db);
-        // Each on its own, as a failed one must not keep the others out.
-        for (const QString& statement : catalogue_sql::schema(version))
-            if (DbResult result = run(statement); !result)
-                creation.failedStatements.push_back(std::move(result));
+        // Each on its own, as a failed one must not keep the others out;
+        // but on a full disk, or a file another program holds, the rest
+        // would only fail alike.
+        for (const QString& statement : catalogue_sql::schema(version)) {
+            DbResult result = run(statement);
+            if (result)
+                continue;
+            const bool stop = result.cause != DbCause::Other;
+            creation.failedStatements.push_back(std::move(result));
+            if (stop)
+                break;
+        }
     }
     marks_.clear();
     emit marksChanged({MarksChange::What::Everything, {}});
@@ -343,6 +351,8 @@ FolderRowsResult CatalogueService::applyFolderRows(const FolderRows& rows)
     if (!written) {
         out.result.error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
         out.result.message = db.error();
+        out.result.cause = db.errorCause();
+        out.result.file = path();
         out.removalFailed = failedAt >= 0 ? failedAt < firstAfterRemoval : !rows.removed.isEmpty();
         return out;
     }
@@ -433,6 +443,8 @@ DbResult CatalogueService::repairRows(const QString& photoFolder, RowRepairs* re
         *repairs = {};
         result.error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
         result.message = db.error();
+        result.cause = db.errorCause();
+        result.file = path();
         return result;
     }
     if (repairs->total() > 0)

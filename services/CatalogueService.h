@@ -106,7 +106,9 @@ public:
     // ---- Schema ----
     struct Creation {
         DbResult file;                         // the file could not be made: nothing else ran
-        std::vector<DbResult> failedStatements; // schema statements that failed; the others ran
+        // Schema statements that failed; the others ran, except after one
+        // that failed for a full disk or a lock held elsewhere (the last one then).
+        std::vector<DbResult> failedStatements;
         bool ok() const { return file.ok() && failedStatements.empty(); }
     };
     // Makes a new catalogue file at path() (the caller removed any old one)

@@ -6,7 +6,7 @@ namespace db_file {
 
 DbResult missing(const QString& file, const QString& statement)
 {
-    return {DbError::Missing, QStringLiteral("no such file: ") + file, statement};
+    return {DbError::Missing, QStringLiteral("no such file: ") + file, statement, DbCause::Other, file};
 }
 
 DbResult run(const QString& file, const QString& statement, sqlite_rows::Durability durability)
@@ -15,7 +15,8 @@ DbResult run(const QString& file, const QString& statement, sqlite_rows::Durabil
         return missing(file, statement);
     DbResult result;
     result.statement = statement;
-    if (!sqlite_rows::execFile(file, statement, &result.message, durability))
+    result.file = file;
+    if (!sqlite_rows::execFile(file, statement, &result.message, durability, &result.cause))
         result.error = DbError::Failed;
     return result;
 }
@@ -26,6 +27,7 @@ DbResult eachRow(const QString& file, const QString& query, const std::function<
         return missing(file, query);
     DbResult result;
     result.statement = query;
+    result.file = file;
     sqlite_rows::Database db(file, sqlite_rows::Database::Access::ReadOnly);
     if (!db.isOpen()) {
         result.error = DbError::Unreadable;
@@ -33,6 +35,7 @@ DbResult eachRow(const QString& file, const QString& query, const std::function<
     } else if (!db.forEachRow(query, each)) {
         result.error = DbError::Failed;
         result.message = db.error();
+        result.cause = db.errorCause();
     }
     return result;
 }

@@ -8,7 +8,7 @@
 FolderIndexer::FolderIndexer()
     : execute_([this](const QString& database, const QString& statement) {
         // The working catalogue: a scratch file (see sqlite_rows::Durability).
-        return sqlite_rows::execFile(database, statement, &lastError_, sqlite_rows::Durability::Scratch);
+        return sqlite_rows::execFile(database, statement, &lastError_, sqlite_rows::Durability::Scratch, &lastCause_);
     })
 {
 }
@@ -27,6 +27,7 @@ void FolderIndexer::start(const QString& database, const QString& folder, const 
     folder_ = folder;
     files_ = files;
     Sentencia_Inicio = insertHead();
+    causesThisRun_.clear();
     running_ = true;
     Start.start();
 }
@@ -46,8 +47,12 @@ bool FolderIndexer::runStatement(const QString& statement)
 {
     const quint64 run = generation_;
     lastError_.clear();
-    if (!execute_(database_, statement) && insertFailed_)
-        insertFailed_();
+    lastCause_ = DbCause::Other;
+    if (!execute_(database_, statement)) {
+        lastCauseSeenBefore_ = !causesThisRun_.insert(lastCause_).second;
+        if (insertFailed_)
+            insertFailed_();
+    }
     return run == generation_;
 }
 

@@ -4,11 +4,14 @@
 // and 1500th file and at the end (the last one carries every remaining row).
 // The caller decides how many files to handle per step, so a timer can index
 // in slices while the window keeps painting.
+#include "services/DbResult.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <set>
 
 class FolderIndexer {
 public:
@@ -28,8 +31,13 @@ public:
     void setLineSink(LineSink sink) { log_ = std::move(sink); }
     // Called after an INSERT failed; may run a modal message.
     void setInsertFailedReport(Report report) { insertFailed_ = std::move(report); }
-    // SQLite's words about the last failed statement of the default executor.
+    // SQLite's words about the last failed statement of the default executor,
+    // and what it came from.
     QString lastError() const { return lastError_; }
+    DbCause lastCause() const { return lastCause_; }
+    // Whether an earlier statement of this run failed for the same cause as
+    // the last one (a full disk stays full: told once a run).
+    bool lastCauseSeenBefore() const { return lastCauseSeenBefore_; }
 
     // Starts a run over `files` (names inside `folder`), in their order.
     void start(const QString& database, const QString& folder, const QStringList& files);
@@ -70,6 +78,9 @@ private:
     LineSink log_;
     Report insertFailed_;
     QString lastError_;
+    DbCause lastCause_ = DbCause::Other;
+    bool lastCauseSeenBefore_ = false;
+    std::set<DbCause> causesThisRun_;
     QString database_;
     QString folder_;
     QStringList files_;

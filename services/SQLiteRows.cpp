@@ -4,7 +4,25 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 namespace sqlite_rows {
+
+DbCause causeOf(sqlite3* db, int rc)
+{
+    const int code = (db ? sqlite3_extended_errcode(db) : rc) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return DbCause::InUse;
+    if (code == SQLITE_FULL)
+        return DbCause::Full;
+    // A quota or a full disk met by a write SQLite does not itself call full.
+    if (code == SQLITE_IOERR && db) {
+        const int error = sqlite3_system_errno(db);
+        if (error == ENOSPC || error == EDQUOT)
+            return DbCause::Full;
+    }
+    return DbCause::Other;
+}
 
 sqlite3* openExisting(const QString& path, bool readOnly, QString* error, Durability durability)
 {
@@ -40,7 +58,17 @@ Database::Database(const QString& path, Access access, Durability durability)
 
 Database::~Database() { sqlite3_close(db_); }
 
-void Database::takeError() { error_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory"); }
+void Database::setBusyTimeout(int ms)
+{
+    if (db_)
+        sqlite3_busy_timeout(db_, ms);
+}
+
+void Database::takeError(int rc)
+{
+    error_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+    cause_ = causeOf(db_, rc);
+}
 
 bool Database::prepare(const QString& query, sqlite3_stmt** statement)
 {
@@ -48,9 +76,10 @@ bool Database::prepare(const QString& query, sqlite3_stmt** statement)
     if (!open_)
         return false;
     const QByteArray sql = query.toUtf8();
-    if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), statement, nullptr) == SQLITE_OK)
+    const int rc = sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), statement, nullptr);
+    if (rc == SQLITE_OK)
         return true;
-    takeError();
+    takeError(rc);
     sqlite3_finalize(*statement);
     *statement = nullptr;
     return false;
@@ -65,7 +94,7 @@ bool Database::forEachRow(const QString& query, const std::function<void(const R
     while (statement && (rc = sqlite3_step(statement)) == SQLITE_ROW)
         each(Row(statement));
     if (rc != SQLITE_DONE)
-        takeError();
+        takeError(rc);
     sqlite3_finalize(statement);
     return rc == SQLITE_DONE;
 }
@@ -80,7 +109,7 @@ bool Database::firstText(const QString& query, QString* value)
     if (rc == SQLITE_ROW)
         *value = Row(statement).text(0);
     else if (rc != SQLITE_DONE)
-        takeError();
+        takeError(rc);
     sqlite3_finalize(statement);
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
@@ -98,8 +127,10 @@ bool Database::exec(const QString& statements)
     if (!open_)
         return false;
     char* message = nullptr;
-    if (sqlite3_exec(db_, statements.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
+    const int rc = sqlite3_exec(db_, statements.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc == SQLITE_OK)
         return true;
+    cause_ = causeOf(db_, rc);
     // The head of the text is enough to tell which one failed; a batch may run to megabytes.
     constexpr qsizetype kShownChars = 300;
     error_ = QString::fromUtf8(message ? message : sqlite3_errmsg(db_)) + QStringLiteral(" [")
@@ -117,21 +148,28 @@ bool Database::inTransaction(const std::function<bool()>& work)
         return true;
     // The first failure is the one to tell.
     const QString failure = error_;
+    const DbCause cause = cause_;
     if (!sqlite3_get_autocommit(db_))
         exec(QStringLiteral("ROLLBACK"));
     error_ = failure;
+    cause_ = cause;
     return false;
 }
 
-bool execFile(const QString& path, const QString& statements, QString* error, Durability durability)
+bool execFile(const QString& path, const QString& statements, QString* error, Durability durability, DbCause* cause)
 {
+    if (cause)
+        *cause = DbCause::Other;
     sqlite3* db = openExisting(path, false, error, durability);
     if (!db)
         return false;
     char* message = nullptr;
-    const bool ok = sqlite3_exec(db, statements.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK;
+    const int rc = sqlite3_exec(db, statements.toUtf8().constData(), nullptr, nullptr, &message);
+    const bool ok = rc == SQLITE_OK;
     if (!ok && error)
         *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+    if (!ok && cause)
+        *cause = causeOf(db, rc);
     sqlite3_free(message);
     sqlite3_close(db);
     return ok;

@@ -4,6 +4,8 @@
 // column texts, statements, and a run of them in one transaction. The file is
 // never created. Unlike SQLiteControl it shows nothing: callers report
 // failures their own way, with error().
+#include "services/DbResult.h"
+
 #include <QString>
 
 #include <functional>
@@ -32,6 +34,10 @@ enum class Durability { Synced, Scratch };
 // as the bytes the path stands for.
 sqlite3* openExisting(const QString& path, bool readOnly, QString* error, Durability durability = Durability::Synced);
 
+// What a failure of a call on db that returned rc comes from: a lock held
+// elsewhere, a full disk, or anything else.
+DbCause causeOf(sqlite3* db, int rc);
+
 // The row being read.
 class Row {
 public:
@@ -58,8 +64,13 @@ public:
     Database& operator=(const Database&) = delete;
 
     bool isOpen() const { return open_; }
+    // Waits this long instead of kBusyTimeoutMs for a lock held elsewhere
+    // (a caller with a good answer of its own need not wait as long).
+    void setBusyTimeout(int ms);
     // SQLite's message for the last failure ("out of memory" when there was no connection to ask).
     const QString& error() const { return error_; }
+    // What the last failure came from.
+    DbCause errorCause() const { return cause_; }
 
     // Calls each for every row of query, in order. False when the query fails,
     // also after some rows have been handed out.
@@ -79,17 +90,19 @@ private:
     // False (error() tells) when the query does not compile; *statement may
     // be null for a text without a statement.
     bool prepare(const QString& query, sqlite3_stmt** statement);
-    void takeError();
+    void takeError(int rc);
 
     sqlite3* db_ = nullptr;
     bool open_ = false;
     QString error_;
+    DbCause cause_ = DbCause::Other;
 };
 
 // Runs every statement of the text on an existing file (read-write, never
 // created) and closes it again. On failure *error gets SQLite's words alone,
-// without the statement, which may be megabytes long.
+// without the statement, which may be megabytes long, and *cause what it
+// came from.
 bool execFile(const QString& path, const QString& statements, QString* error,
-              Durability durability = Durability::Synced);
+              Durability durability = Durability::Synced, DbCause* cause = nullptr);
 
 } // namespace sqlite_rows

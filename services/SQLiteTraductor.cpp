@@ -184,12 +184,9 @@ QString SQLiteTraductor_GetLangPath(const QString& configDatabase)
 QString SQLiteTraductor_GetText(int form, const QString& object)
 {
     // The language databases are installed beside the program, not in the data folder.
-    std::optional<InstallationProblem> problem;
-    const QString languageDatabase =
-        activeLanguageFile(SettingsStore::defaultPath(), QCoreApplication::applicationDirPath(), &problem);
     // Without settings or language the program cannot go on: one message says which file, then it ends.
-    if (problem)
-        endForInstallation(*problem);
+    const QString languageDatabase =
+        activeLanguageFileOrEnd(SettingsStore::defaultPath(), QCoreApplication::applicationDirPath());
     const QString statement = QStringLiteral("SELECT caption FROM traduccion WHERE form=") + SqlText(form)
         + QStringLiteral(" AND object=") + SqlText(object);
     return SQLiteControl::SQLite_Query(languageDatabase, statement);
@@ -224,11 +221,8 @@ bool SQLiteTraductor_Traduce_Todo()
 
 bool SQLiteTraductor_Traduce_Todo(const ResolverVentana& ventanas)
 {
-    std::optional<InstallationProblem> problem;
     const QString languageDatabase =
-        activeLanguageFile(SettingsStore::defaultPath(), QCoreApplication::applicationDirPath(), &problem);
-    if (problem)
-        endForInstallation(*problem);
+        activeLanguageFileOrEnd(SettingsStore::defaultPath(), QCoreApplication::applicationDirPath());
     return Traduce_Desde(languageDatabase, ventanas);
 }
 

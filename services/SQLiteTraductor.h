@@ -11,9 +11,10 @@ namespace SQLiteTraductor {
 
 // The text of (form, object) in the active language; empty when the key has no row,
 // "FALLO!" when the language database cannot answer the query. Nothing is cached:
-// a change of the active language shows at the next call. A missing or damaged
-// configuration database, no active language or a missing language database
-// ends the program after one message that names the file.
+// a change of the active language shows at the next call (while another program
+// holds the configuration database, the language found last time is used). A
+// missing or damaged configuration database, no active language or a missing
+// language database ends the program after one message that names the file.
 QString SQLiteTraductor_GetText(int form, const QString& object);
 
 // The `ruta` of the active language in the given configuration database, with "/"

@@ -1,6 +1,7 @@
 #include "services/SettingsCheck.h"
 
 #include "platform/dialogs.h"
+#include "platform/file_users.h"
 #include "services/SQLiteRows.h"
 
 #include <QFileInfo>
@@ -10,6 +11,22 @@
 namespace {
 
 using Kind = InstallationProblem::Kind;
+
+// While another program holds the settings, a text lookup that knows the
+// language already waits only this long for it.
+constexpr int kKnownLanguageWaitMs = 100;
+
+// The language found by the last lookup that could read the settings.
+struct KnownLanguage {
+    QString settingsFile;
+    QString programFolder;
+    QString language;
+};
+KnownLanguage& knownLanguage()
+{
+    static KnownLanguage known;
+    return known;
+}
 
 // Every table and column of the settings that the program reads or writes.
 const char* const kSettingsShape[] = {
@@ -26,19 +43,25 @@ InstallationProblem problem(Kind kind, const QString& file, const QString& detai
     return {kind, file, detail};
 }
 
-// A database that opens, passes SQLite's own check and compiles these queries.
-std::optional<QString> unusable(sqlite_rows::Database& db, const QStringList& queries)
+// A database that opens, passes SQLite's own check and compiles these
+// queries; else why not. A lock another program holds is no damage: that
+// problem is InUse, whatever the file.
+std::optional<InstallationProblem> unusable(const QString& file, Kind damaged, const QStringList& queries)
 {
+    sqlite_rows::Database db(file, sqlite_rows::Database::Access::ReadOnly);
+    const auto failed = [&](const QString& why) {
+        return problem(db.errorCause() == DbCause::InUse ? Kind::InUse : damaged, file, why);
+    };
     if (!db.isOpen())
-        return db.error();
+        return problem(damaged, file, db.error());
     QString check;
     if (!db.firstText(QStringLiteral("PRAGMA quick_check"), &check))
-        return db.error();
+        return failed(db.error());
     if (check != QLatin1String("ok"))
-        return check;
+        return problem(damaged, file, check);
     for (const QString& query : queries)
         if (!db.compiles(query))
-            return db.error();
+            return failed(db.error());
     return std::nullopt;
 }
 
@@ -52,9 +75,21 @@ QString activeLanguageFile(const QString& settingsFile, const QString& programFo
         *found = problem(Kind::SettingsMissing, settingsFile);
         return {};
     }
+    const KnownLanguage& known = knownLanguage();
+    const bool knownBefore = known.settingsFile == settingsFile && known.programFolder == programFolder
+        && QFileInfo(known.language).isFile();
     sqlite_rows::Database db(settingsFile, sqlite_rows::Database::Access::ReadOnly);
+    if (knownBefore)
+        db.setBusyTimeout(kKnownLanguageWaitMs);
     QString ruta;
     if (!db.isOpen() || !db.firstText(QStringLiteral("SELECT ruta FROM idiomas WHERE activo='1'"), &ruta)) {
+        if (db.isOpen() && db.errorCause() == DbCause::InUse) {
+            // Held by another program for now: the language has not changed meanwhile.
+            if (knownBefore)
+                return known.language;
+            *found = problem(Kind::InUse, settingsFile, db.error());
+            return {};
+        }
         *found = problem(Kind::SettingsDamaged, settingsFile, db.error());
         return {};
     }
@@ -69,6 +104,7 @@ QString activeLanguageFile(const QString& settingsFile, const QString& programFo
         *found = problem(Kind::LanguageMissing, language);
         return {};
     }
+    knownLanguage() = {settingsFile, programFolder, language};
     return language;
 }
 
@@ -76,25 +112,24 @@ std::optional<InstallationProblem> checkInstallation(const QString& settingsFile
 {
     if (!QFileInfo(settingsFile).isFile())
         return problem(Kind::SettingsMissing, settingsFile);
+    QStringList shape;
+    for (const char* query : kSettingsShape)
+        shape.append(QLatin1String(query));
+    if (std::optional<InstallationProblem> found = unusable(settingsFile, Kind::SettingsDamaged, shape))
+        return found;
     {
         sqlite_rows::Database db(settingsFile, sqlite_rows::Database::Access::ReadOnly);
-        QStringList shape;
-        for (const char* query : kSettingsShape)
-            shape.append(QLatin1String(query));
-        if (const std::optional<QString> why = unusable(db, shape))
-            return problem(Kind::SettingsDamaged, settingsFile, *why);
         QString rows;
-        if (!db.firstText(QStringLiteral("SELECT COUNT(*) FROM configuracion"), &rows) || rows.toInt() < 1)
+        if (!db.firstText(QStringLiteral("SELECT COUNT(*) FROM configuracion"), &rows))
+            return problem(db.errorCause() == DbCause::InUse ? Kind::InUse : Kind::SettingsDamaged, settingsFile, db.error());
+        if (rows.toInt() < 1)
             return problem(Kind::SettingsDamaged, settingsFile, QStringLiteral("configuracion: no row"));
     }
     std::optional<InstallationProblem> found;
     const QString language = activeLanguageFile(settingsFile, programFolder, &found);
     if (found)
         return found;
-    sqlite_rows::Database db(language, sqlite_rows::Database::Access::ReadOnly);
-    if (const std::optional<QString> why = unusable(db, {QStringLiteral("SELECT form, object, caption FROM traduccion")}))
-        return problem(Kind::LanguageDamaged, language, *why);
-    return std::nullopt;
+    return unusable(language, Kind::LanguageDamaged, {QStringLiteral("SELECT form, object, caption FROM traduccion")});
 }
 
 QString installationMessage(const InstallationProblem& p)
@@ -125,6 +160,20 @@ QString installationMessage(const InstallationProblem& p)
         en = QStringLiteral("Orvinta cannot find the texts of the chosen language:\n%1\n\n"
                             "Please install the program again (scripts/build.sh makes the language files beside it).");
         break;
+    case Kind::InUse: {
+        QString programs = plat::describe(plat::programsUsing(p.file));
+        if (!programs.isEmpty())
+            programs = QStringLiteral(" (") + programs + QLatin1Char(')');
+        es = QStringLiteral("Otro programa%2 está usando este archivo de Orvinta, que por eso no se puede leer ahora:\n%1\n\n"
+                            "El archivo no está dañado. Cierre ese programa, o espere a que termine, y pulse Retry; "
+                            "Cancel cierra Orvinta.")
+                 .arg(p.file, programs);
+        en = QStringLiteral("Another program%2 is using this file of Orvinta's, so it cannot be read now:\n%1\n\n"
+                            "The file is not damaged. Close that program, or wait until it has finished, and press Retry; "
+                            "Cancel closes Orvinta.")
+                 .arg(p.file, programs);
+        return es + QStringLiteral("\n\n") + en;
+    }
     case Kind::LanguageDamaged:
         es = QStringLiteral("Los textos del idioma elegido están dañados:\n%1%2\n\n"
                             "Vuelva a instalar el programa (scripts/build.sh crea los archivos de idioma junto a él).");
@@ -143,4 +192,31 @@ void endForInstallation(const InstallationProblem& p)
     plat::dialogs().messageBox(nullptr, QStringLiteral("Orvinta"), installationMessage(p), plat::MessageIcon::Error,
                                QMessageBox::Ok);
     std::_Exit(1);
+}
+
+void tellInstallationProblem(const InstallationProblem& p)
+{
+    if (p.kind != Kind::InUse)
+        endForInstallation(p);
+    if (plat::dialogs().messageBox(nullptr, QStringLiteral("Orvinta"), installationMessage(p), plat::MessageIcon::Warning,
+                                   QMessageBox::Retry | QMessageBox::Cancel)
+        != QMessageBox::Retry)
+        std::_Exit(1);
+}
+
+void ensureInstallation(const QString& settingsFile, const QString& programFolder)
+{
+    while (const std::optional<InstallationProblem> found = checkInstallation(settingsFile, programFolder))
+        tellInstallationProblem(*found);
+}
+
+QString activeLanguageFileOrEnd(const QString& settingsFile, const QString& programFolder)
+{
+    for (;;) {
+        std::optional<InstallationProblem> found;
+        const QString language = activeLanguageFile(settingsFile, programFolder, &found);
+        if (!found)
+            return language;
+        tellInstallationProblem(*found);
+    }
 }

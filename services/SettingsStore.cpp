@@ -174,8 +174,13 @@ std::vector<DbResult> SettingsStore::saveLabelColours()
             continue;
         DbResult result = run(QStringLiteral("UPDATE Colores SET hex_color=") + SqlText(hex)
                               + QStringLiteral(" WHERE Nombre_Color=") + SqlText(labels::code(n)));
-        if (!result)
-            failures.push_back(std::move(result));
+        if (result)
+            continue;
+        const bool held = result.cause == DbCause::InUse;
+        failures.push_back(std::move(result));
+        // Behind a lock another program holds, each colour would only wait as long again.
+        if (held)
+            break;
     }
     return failures;
 }

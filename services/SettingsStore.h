@@ -62,7 +62,8 @@ public:
     // Holds a picked colour (not saved yet); a colour for n outside 1..7 is ignored.
     void setLabelColor(int n, const QColor& color);
     // Writes every held colour that is a real colour ("#rrggbb"); a text that
-    // could not be read is never written back. One result per failed row.
+    // could not be read is never written back. One result per failed row; a
+    // file another program holds ends the run at the first (it is told once).
     std::vector<DbResult> saveLabelColours();
     // Whether a text is a colour the store writes: "#" and six hexadecimal digits.
     static bool isColourText(const QString& text);

@@ -95,7 +95,7 @@ DbResult SettingsStore::addRecentProject(const QString& project)
     });
     if (ok)
         return {};
-    return {db.isOpen() ? DbError::Failed : DbError::Unreadable, db.error(), {}};
+    return {db.isOpen() ? DbError::Failed : DbError::Unreadable, db.error(), {}, db.errorCause(), path()};
 }
 
 QString SettingsStore::recentProject(int id) const

@@ -5,6 +5,7 @@
 #include "mainwindow/ServidorActualizaciones.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/update_server_fixture.h"
+#include "tests/support/small_disk.h"
 #include "ui_Form15b_Actualizador.h"
 
 using namespace unit1_testing;
@@ -226,9 +227,74 @@ TEST_F(UpdateWindow, AFailedDownloadRunsNothingKeepsNothingAndMayBeTriedAgain)
     });
     EXPECT_TRUE(RecordingLauncher::instance().started.empty());
     EXPECT_FALSE(QFileInfo::exists(installerFile()));
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("Error: ") + main.Texto(15, QStringLiteral("MsgBox2"))});
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].contains(QStringLiteral("404")));
     EXPECT_FALSE(main.cerrada());
 }
+
+// A failed download says what happened and where, once: the server's answer,
+// a full folder (named), and the connection only when it was the connection.
+struct DownloadFault {
+    const char* name;
+    int status;
+    HttpReply::Length length;
+    bool fullDisk; // the temporary folder's disk has no room for the installer
+    const char* key; // the message (form 15)
+};
+
+void PrintTo(const DownloadFault& f, std::ostream* os) { *os << f.name; }
+
+class UpdateDownloadFaults : public UpdateWindow, public ::testing::WithParamInterface<DownloadFault> {};
+
+TEST_P(UpdateDownloadFaults, AreToldOnceForWhatTheyAre)
+{
+    const DownloadFault& fault = GetParam();
+    const QString temp = QDir::cleanPath(ProcesosImagen::GetWinTemp());
+    std::unique_ptr<testing_support::SmallDisk> disk;
+    if (fault.fullDisk) {
+        disk = std::make_unique<testing_support::SmallDisk>(temp, 1024 * 1024);
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->why().toStdString();
+    }
+    TForm1& main = makeWindow();
+    server.route(kVersionPath, replyWith(200, "130"));
+    HttpReply installer = replyWith(fault.status, QByteArray(2 * 1024 * 1024, 'i'));
+    installer.length = fault.length;
+    installer.chunkBytes = 256 * 1024;
+    server.route(kInstallerPath, installer);
+    show([&](TForm15& w) {
+        EXPECT_TRUE(waitFor(w, Estado::Nueva));
+        w.ui->Button1->click();
+        EXPECT_TRUE(waitUntil([&] { return w.ui->Button1->isEnabled(); }, 10000));
+        w.ui->Button4->click();
+        return w.result();
+    });
+
+    QString expected = main.Texto(15, QLatin1String(fault.key));
+    if (fault.fullDisk)
+        expected = expected.arg(temp);
+    const QStringList told = messages();
+    ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
+    if (fault.status == 404) {
+        EXPECT_TRUE(told[0].contains(QStringLiteral("404"))) << told[0].toStdString();
+    } else {
+        EXPECT_EQ(told[0], QStringLiteral("Error: ") + expected);
+    }
+    if (QLatin1String(fault.key) != QLatin1String("MsgBox2")) {
+        EXPECT_FALSE(told[0].contains(main.Texto(15, QStringLiteral("MsgBox2"))));
+    }
+    EXPECT_TRUE(RecordingLauncher::instance().started.empty());
+    EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("Setup_QX64_*")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(main.cerrada());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UpdateDownloadFaults,
+    ::testing::Values(DownloadFault{"NotFound", 404, HttpReply::Length::Exact, false, "MsgBoxHttp"},
+                      DownloadFault{"FullDiskKnownSize", 200, HttpReply::Length::Exact, true, "MsgBoxSinEspacio"},
+                      DownloadFault{"FullDiskUnknownSize", 200, HttpReply::Length::None, true, "MsgBoxSinEspacio"},
+                      DownloadFault{"ConnectionLost", 200, HttpReply::Length::Lying, false, "MsgBox2"}),
+    [](const ::testing::TestParamInfo<DownloadFault>& info) { return std::string(info.param.name); });
 
 class UpdateCancel : public UpdateWindow, public ::testing::WithParamInterface<bool> {};
 

@@ -2,6 +2,7 @@
 // up in the file, executable; anything else leaves nothing behind.
 #include "mainwindow/ServidorActualizaciones.h"
 #include "tests/mainwindow/update_server_fixture.h"
+#include "tests/support/small_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +126,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"Truncated", 200, HttpReply::Length::Lying, R::ErrorRed},
                       Failure{"NoContent", 204, HttpReply::Length::Exact, R::Incompleta}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An installer that does not fit in the folder is a full folder, not a
+// network or write error; one of a known size is not even fetched.
+class FullFolder : public Download, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FullFolder, EndsWithoutRoomAndLeavesNothing)
+{
+    const bool sizeKnown = GetParam();
+    testing_support::SmallDisk disk(folder.path(), 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    HttpReply reply = replyWith(200, installerBytes(1024 * 1024));
+    reply.length = sizeKnown ? HttpReply::Length::Exact : HttpReply::Length::None;
+    server.route(kInstallerPath, reply);
+
+    EXPECT_EQ(fetch(installerUrl()), R::SinEspacio) << download.detalle().toStdString();
+    EXPECT_EQ(leftovers(), QStringList());
+    if (sizeKnown) {
+        EXPECT_TRUE(progress.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FullFolder, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Announced" : "Unannounced"; });
+
+TEST_F(Download, AnHttpErrorKeepsTheServersAnswer)
+{
+    server.route(kInstallerPath, replyWith(404, "<html>not here</html>"));
+    EXPECT_EQ(fetch(installerUrl()), R::ErrorHttp);
+    EXPECT_EQ(download.codigoHttp(), 404);
+}
 
 TEST_F(Download, AMissingPathIsAnHttpError)
 {

@@ -2,6 +2,7 @@
 // main window's swatches and colour filter box show.
 #include "mainwindow/Startup.h"
 #include "tests/mainwindow/opciones_fixture.h"
+#include "tests/support/held_database_lock.h"
 #include "ui_Form14_Opciones.h"
 #include "ui_Unit1.h"
 
@@ -264,6 +265,28 @@ TEST_F(Colores, AFailedSaveReportsEveryColourAndKeepsThePickedOnes)
     EXPECT_EQ(storedColor(2), QLatin1String(kDistinct[1]));
     // The rest of Accept still happens.
     EXPECT_EQ(plat::swatchColor(main->ui->Image3), QColor(0, 255, 0));
+}
+
+TEST_F(Colores, SettingsHeldByAnotherProgramAreToldOnceWithTheFile)
+{
+    TForm2& f = makeOptions();
+    pushColor(rgb("#00FF00"));
+    f.Image2Click();
+    testing_support::HeldDatabaseLock other(config());
+    ASSERT_TRUE(other.held());
+
+    f.Button1Click();
+
+    // One wait for the lock and one message, not seven of each.
+    const auto shown = messageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].second.startsWith(SQLiteTraductor::SQLiteTraductor_GetText(12, QStringLiteral("MsgBox1"))));
+    EXPECT_TRUE(shown[0].second.contains(config()));
+    for (const QString& text : dialogs().texts())
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Error BDD"))) << text.toStdString();
+    other.release();
+    EXPECT_EQ(f.settings().labelHex(2), QStringLiteral("#00ff00"));
+    EXPECT_EQ(storedColor(2), QLatin1String(kDistinct[1]));
 }
 
 TEST_F(Colores, ValuesThatAreNoColourAreShownBlackAndNeverWrittenBack)

@@ -3,6 +3,7 @@
 #include "geotag/gpx/TrackIndex.h"
 #include "services/Form6_MsgBox.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/support/held_database_lock.h"
 #include "tools/Form32_ImportarFotos2.h"
 #include "ui_Form32_ImportarFotos2.h"
 
@@ -180,5 +181,60 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            "no such table: configuracion"}),
     [](const ::testing::TestParamInfo<UnwritableSettings>& info) { return std::string(info.param.name); });
+
+
+// Settings that another program holds at close (a sqlite3 shell in the middle
+// of BEGIN EXCLUSIVE): one wait for the lock, not one per setting; one
+// question that names the file and the last folder that would be lost; Retry
+// once the other program has let go saves them all.
+class CloseWhileSettingsInUse : public CloseWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CloseWhileSettingsInUse, AsksOnceAndRetrySavesEverything)
+{
+    const bool retry = GetParam();
+    const QString last = folder(QStringLiteral("last shoot"));
+    TForm1& w = makeWindow({last});
+    TForm32 import(w.host());
+    w.FormShow();
+    finishIndexing();
+    w.ui->TrackBar1->setValue(5);
+    import.PonRutaPrograma(QStringLiteral("/usr/bin/darktable"));
+    ScriptedDialogs::instance().clear();
+
+    testing_support::HeldDatabaseLock other(config());
+    ASSERT_TRUE(other.held());
+    testing_support::Answer answer;
+    answer.code = retry ? QMessageBox::Retry : QMessageBox::Discard;
+    answer.onShown = [&] { other.release(); };
+    ScriptedDialogs::instance().push(answer);
+    w.close();
+
+    const auto& shown = ScriptedDialogs::instance().shown();
+    ASSERT_EQ(shown.size(), 1u) << ScriptedDialogs::instance().texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0].title, QStringLiteral("Atención"));
+    EXPECT_TRUE(shown[0].text.contains(config()));
+    EXPECT_TRUE(shown[0].text.contains(last));
+    EXPECT_TRUE(shown[0].text.contains(w.Texto(1, QStringLiteral("MsgBoxAjustesEnUso")).section(QStringLiteral("%1"), 0, 0)));
+    EXPECT_TRUE(ScriptedDialogs::instance().scriptEmpty());
+
+    // The lock was met once; the settings after it were not tried behind it.
+    QStringList waited;
+    QStringList skipped;
+    for (const QString& line : memoLines()) {
+        if (!line.startsWith(QStringLiteral("Ajuste no guardado: ")))
+            continue;
+        (line.endsWith(QStringLiteral("(no intentado)")) ? skipped : waited) << line;
+    }
+    EXPECT_EQ(waited.size(), 1) << waited.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(skipped.size(), 5);
+
+    EXPECT_EQ(setting(QStringLiteral("ultimo_directorio")), retry ? last : QString());
+    EXPECT_EQ(setting(QStringLiteral("display_size")), retry ? QStringLiteral("5") : QStringLiteral("2"));
+    EXPECT_EQ(setting(QStringLiteral("path_form32_exe")), retry ? QStringLiteral("/usr/bin/darktable") : QString());
+    EXPECT_FALSE(QFileInfo::exists(w.catalogPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CloseWhileSettingsInUse, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Retry" : "Discard"; });
 
 } // namespace

@@ -97,6 +97,8 @@ QMessageBox::StandardButton ScriptedDialogs::messageBox(QWidget* parent, const Q
     if (buttons == QMessageBox::Ok || buttons == QMessageBox::NoButton)
         return QMessageBox::Ok;
     auto a = next(QStringLiteral("message box: ") + text);
+    if (a && a->onShown)
+        a->onShown();
     return a ? static_cast<QMessageBox::StandardButton>(a->code) : QMessageBox::Cancel;
 }
 

@@ -34,6 +34,9 @@ struct Answer {
     QColor color;
     QFont font;
     std::function<int(QDialog*)> onModal;
+    // Runs when a message box takes this answer, before it is given (the
+    // test changes what the program finds next: lets go of a lock, frees room).
+    std::function<void()> onShown = {};
 };
 
 class ScriptedDialogs final : public plat::DialogHandler {
