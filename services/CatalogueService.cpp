@@ -273,7 +273,8 @@ FolderRowsResult CatalogueService::applyFolderRows(const FolderRows& rows)
         statements.append(catalogue_sql::deletePaths(rows.removed));
     const int firstAfterRemoval = int(statements.size());
     if (!rows.added.isEmpty())
-        statements.append(catalogue_sql::insertNewPhotos(withSizes(rows.added)));
+        statements.append(rows.addedLast ? catalogue_sql::insertNewPhotosLast(withSizes(rows.added))
+                                         : catalogue_sql::insertNewPhotos(withSizes(rows.added)));
     if (!rows.resized.isEmpty())
         statements.append(catalogue_sql::updateSizes(withSizes(rows.resized)));
     out.result.statement = statements.join(QLatin1Char('\n'));
@@ -307,6 +308,8 @@ FolderRowsResult CatalogueService::applyFolderRows(const FolderRows& rows)
         emit marksChanged({MarksChange::What::Rows, rows.removed + rows.added});
     return out;
 }
+
+DbResult CatalogueService::closeOrderGaps() { return run(catalogue_sql::closeOrderGaps()); }
 
 DbResult CatalogueService::repairRows(RowRepairs* repairs)
 {
