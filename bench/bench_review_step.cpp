@@ -36,7 +36,11 @@ namespace {
 // Lets read-ahead work finish and its results arrive.
 void settle()
 {
-    plat::decodePool().waitForDone(10000);
+    // (Not waitForDone(): it would end the decode pool's threads.)
+    QElapsedTimer waited;
+    waited.start();
+    while (plat::decodePool().activeThreadCount() > 0 && waited.elapsed() < 10000)
+        QThread::msleep(1);
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);

@@ -548,6 +548,14 @@ private:
     // The folder holds more photos than the grid shows: the grid stays empty
     // (and the watching leaves it so) until it holds few enough again.
     bool rejillaSobreLimite_ = false;
+    void setGridOverLimit(bool over);
+    // Whether the grid follows a batch of folder watching: not while the
+    // folder is over the limit, nor in the batch that takes it past it (the
+    // grid is emptied). Once a folder over the limit holds few enough photos
+    // again, the grid is filled from the catalogue in the next turn.
+    bool gridFollowsLimit(const FolderBatch& batch);
+    void showGridUnderLimitAgain();
+    bool refillQueued_ = false;
 };
 
 extern TForm1* Form1;

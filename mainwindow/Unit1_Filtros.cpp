@@ -30,7 +30,7 @@ bool TForm1::Init_Conversion(bool porColor, bool porPuntos, const QString& color
         Insignias->clear();
     FileListBox1.setDirectory(Directory());
 
-    rejillaSobreLimite_ = FileListBox1.count() > kMaxFotosRejilla;
+    setGridOverLimit(FileListBox1.count() > kMaxFotosRejilla);
     if (rejillaSobreLimite_) {
         updateStatusCounts();
         Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("MsgBox24")), 4);
@@ -100,12 +100,16 @@ bool TForm1::Init_Conversion(bool porColor, bool porPuntos, const QString& color
 
 bool TForm1::Purga_BDD_QXFileList()
 {
+    // One statement for all: thousands of files gone (a folder emptied
+    // meanwhile) must not cost a statement each. On failure every entry stays.
     QListWidget* purga = ui->ListBox_BDD_Purga;
-    while (purga->count() > 0) {
-        if (!reportFailure(catalogue().removePhoto(purga->item(0)->text()), 0, QStringLiteral("MsgBox20")))
-            return false;
-        delete purga->takeItem(0);
-    }
+    QStringList paths;
+    paths.reserve(purga->count());
+    for (int i = 0; i < purga->count(); ++i)
+        paths.append(purga->item(i)->text());
+    if (!reportFailure(catalogue().removePhotos(paths), 0, QStringLiteral("MsgBox20")))
+        return false;
+    purga->clear();
     return true;
 }
 

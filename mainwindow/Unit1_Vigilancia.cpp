@@ -67,25 +67,7 @@ void TForm1::Aplica_Cambios_Carpeta(const FolderBatch& batch)
     else
         reportFailure(batch.catalogue, 5, QStringLiteral("MsgBox1"));
 
-    // The limit of the grid holds while watching as when the folder is opened.
-    bool enRejilla = true;
-    if (rejillaSobreLimite_ || carpeta().photosInFolder() > kMaxFotosRejilla) {
-        FileListBox1.setDirectory(Directory());
-        const bool sobre = FileListBox1.count() > kMaxFotosRejilla;
-        if (sobre && !rejillaSobreLimite_) {
-            rejillaSobreLimite_ = true;
-            gridClear();
-            if (Insignias)
-                Insignias->clear();
-            updateStatusCounts();
-            Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("MsgBox24")), 4);
-        } else if (!sobre && rejillaSobreLimite_) {
-            // Few enough again: the grid shows the folder as an opening would.
-            Init_Conversion(false, false, QStringLiteral("NEGRO"));
-            ui->ColorBox1->setCurrentIndex(8);
-        }
-        enRejilla = false;
-    }
+    const bool enRejilla = gridFollowsLimit(batch);
     if (enRejilla)
         gridApplyFolderChanges(batch.events);
     // Told after the grid has followed the batch.
@@ -107,8 +89,68 @@ void TForm1::Aplica_Cambios_Carpeta(const FolderBatch& batch)
         if (index >= 0)
             gridSetSelectedIndex(index);
     }
+    if (rejillaSobreLimite_)
+        Marca_Cambios_Sin_Guardar(); // no grid order to write back, the catalogue changed all the same
+    else
+        Update_BDD_Orden();
+    updateStatusCounts();
+}
+
+bool TForm1::gridFollowsLimit(const FolderBatch& batch)
+{
+    // The watcher's count tells cheaply where the folder stands; the listing
+    // (20,000 names take tens of milliseconds) only confirms a crossing.
+    const int enCarpeta = carpeta().photosInFolder();
+    if (!rejillaSobreLimite_) {
+        if (enCarpeta <= kMaxFotosRejilla)
+            return true;
+        FileListBox1.setDirectory(Directory());
+        if (FileListBox1.count() <= kMaxFotosRejilla)
+            return true;
+        // Past the limit, as an opening would show the folder. The grid's
+        // order goes into the catalogue first, the batch's new files after
+        // the others; from then on the batches keep the order.
+        gridApplyFolderChanges(batch.events);
+        Update_BDD_Orden();
+        setGridOverLimit(true);
+        gridClear();
+        if (Insignias)
+            Insignias->clear();
+        updateStatusCounts();
+        Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("MsgBox24")), 4);
+        return false;
+    }
+    // Few enough again: shown as an opening would show it, once the burst
+    // has settled (the catalogue holds then what the folder holds), in a
+    // turn of its own.
+    if (enCarpeta <= kMaxFotosRejilla && carpeta().pendingChanges() == 0 && !refillQueued_) {
+        refillQueued_ = true;
+        QMetaObject::invokeMethod(this, &TForm1::showGridUnderLimitAgain, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void TForm1::showGridUnderLimitAgain()
+{
+    refillQueued_ = false;
+    // A change meanwhile brings its own batch, and this check with it.
+    if (closed_ || !rejillaSobreLimite_ || isIndexing() || carpeta().photosInFolder() > kMaxFotosRejilla
+        || carpeta().pendingChanges() > 0)
+        return;
+    FileListBox1.setDirectory(Directory());
+    if (FileListBox1.count() > kMaxFotosRejilla)
+        return;
+    Init_Conversion(false, false, QStringLiteral("NEGRO"));
+    ui->ColorBox1->setCurrentIndex(8);
+    // The places rows of files gone left are closed up, in the grid's order.
     Update_BDD_Orden();
     updateStatusCounts();
+}
+
+void TForm1::setGridOverLimit(bool over)
+{
+    rejillaSobreLimite_ = over;
+    carpeta().setKeepsOrder(over);
 }
 
 void TForm1::Avisa_Nombres_Ilegibles(const QList<QByteArray>& names)

@@ -328,7 +328,8 @@ FolderRowsResult CatalogueService::applyFolderRows(const FolderRows& rows)
         statements.append(catalogue_sql::deletePaths(rows.removed));
     const int firstAfterRemoval = int(statements.size());
     if (!rows.added.isEmpty())
-        statements.append(catalogue_sql::insertNewPhotos(withSizes(rows.added)));
+        statements.append(rows.addedLast ? catalogue_sql::insertNewPhotosLast(withSizes(rows.added))
+                                         : catalogue_sql::insertNewPhotos(withSizes(rows.added)));
     if (!rows.resized.isEmpty())
         statements.append(catalogue_sql::updateSizes(withSizes(rows.resized)));
     out.result.statement = statements.join(QLatin1Char('\n'));
@@ -404,6 +405,8 @@ bool mendPlaces(sqlite_rows::Database& db, const QString& photoFolder, RowRepair
 }
 
 } // namespace
+
+DbResult CatalogueService::closeOrderGaps() { return run(catalogue_sql::closeOrderGaps()); }
 
 DbResult CatalogueService::repairRows(const QString& photoFolder, RowRepairs* repairs)
 {

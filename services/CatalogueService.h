@@ -63,6 +63,9 @@ struct FolderRows {
     QStringList removed; // rows to delete
     QStringList added;   // new rows: no label, no stars, order 0, their file's size now
     QStringList resized; // rows whose file changed: its size now
+    // The new rows take the places after the last row, in the order listed,
+    // instead of order 0 (when nothing rewrites the order after them).
+    bool addedLast = false;
     bool isEmpty() const { return removed.isEmpty() && added.isEmpty() && resized.isEmpty(); }
 };
 
@@ -159,6 +162,8 @@ public:
     // the rows deleted and added. The caller knows which rows exist
     // (knownPhotos): `added` must have none yet.
     FolderRowsResult applyFolderRows(const FolderRows& rows);
+    // Orden from 0 on without gaps, the rows keeping their order (ties by Id).
+    DbResult closeOrderGaps();
     // Mends rows that cannot be right (see RowRepairs) in one transaction and
     // reads the marks again when it changed anything (notice: Everything).
     // `photoFolder` is the one folder the catalogue's photos may be in.

@@ -113,6 +113,31 @@ QString insertNewPhotos(const QList<QPair<QString, qint64>>& pathsAndSizes)
     return sql;
 }
 
+QString insertNewPhotosLast(const QList<QPair<QString, qint64>>& pathsAndSizes)
+{
+    QString sql;
+    sql.reserve(200 + 56 * pathsAndSizes.size() + [&] {
+        qsizetype n = 0;
+        for (const auto& row : pathsAndSizes)
+            n += row.first.size();
+        return n;
+    }());
+    // The highest Orden is read once, before any new row is in.
+    sql += QStringLiteral("INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) SELECT v.column1, "
+                          "v.column2, ")
+        + SqlText(QStringLiteral("NEGRO"))
+        + QStringLiteral(", (SELECT IFNULL(MAX(Orden), -1) FROM IndiceFicheros) + v.column3, ") + SqlText(QStringLiteral("0"))
+        + QStringLiteral(" FROM (VALUES ");
+    for (qsizetype i = 0; i < pathsAndSizes.size(); ++i) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        sql += QLatin1Char('(') + SqlText(pathsAndSizes.at(i).first) + QStringLiteral(", ")
+            + SqlText(pathsAndSizes.at(i).second) + QStringLiteral(", ") + SqlText(i + 1) + QLatin1Char(')');
+    }
+    sql += QStringLiteral(") AS v;");
+    return sql;
+}
+
 QString updateSizes(const QList<QPair<QString, qint64>>& pathsAndSizes)
 {
     QString sql;
@@ -169,6 +194,12 @@ QString orderOfPaths(const QList<QPair<QString, qint64>>& pathsAndPlaces)
 QString placesInOrder()
 {
     return QStringLiteral("SELECT Path_Imagen, Orden FROM IndiceFicheros ORDER BY Orden ASC, Id ASC");
+}
+
+QString closeOrderGaps()
+{
+    return QStringLiteral("UPDATE IndiceFicheros SET Orden = r.n FROM (SELECT Id, ROW_NUMBER() OVER (ORDER BY Orden ASC, Id ASC) - 1 "
+                          "AS n FROM IndiceFicheros) AS r WHERE IndiceFicheros.Id = r.Id AND IndiceFicheros.Orden IS NOT r.n;");
 }
 
 QString marksOfEveryPhoto() { return QStringLiteral("SELECT Path_Imagen, Color, Puntos FROM IndiceFicheros"); }

@@ -50,6 +50,9 @@ QString rowsOfPath(const QString& path);
 // New photos: no label, no stars, order 0 until the order is rewritten; one
 // statement "INSERT ... VALUES (...), (...)".
 QString insertNewPhotos(const QList<QPair<QString, qint64>>& pathsAndSizes);
+// The same rows placed after every row there is, in the order listed: their
+// Orden counts on from the highest one.
+QString insertNewPhotosLast(const QList<QPair<QString, qint64>>& pathsAndSizes);
 // "UPDATE IndiceFicheros SET Size = v.column2 FROM (VALUES ('p1', '12'), ...) AS v
 //  WHERE Path_Imagen = v.column1".
 QString updateSizes(const QList<QPair<QString, qint64>>& pathsAndSizes);
@@ -67,6 +70,9 @@ QString orderOfPaths(const QList<QPair<QString, qint64>>& pathsAndPlaces);
 // Path and Orden (as stored) of every row, in the order the grid is filled
 // from (Orden, then insertion).
 QString placesInOrder();
+// Every row's place in that order as its Orden (0 for the first); rows
+// already in their place are not written.
+QString closeOrderGaps();
 // Path, label and stars of every row.
 QString marksOfEveryPhoto();
 // The label of every row, for the colour counts.

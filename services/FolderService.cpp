@@ -43,6 +43,9 @@ FolderService::FolderService(CatalogueService& catalogue, QObject* parent)
     timer_.setSingleShot(true);
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, &FolderService::tick);
+    gapsTimer_.setSingleShot(true);
+    gapsTimer_.setInterval(kSettleMs);
+    connect(&gapsTimer_, &QTimer::timeout, this, &FolderService::closeOrderGaps);
 
     using plat::FolderChange;
     connect(watcher_, &plat::FolderWatcher::fileAdded, this,
@@ -71,6 +74,7 @@ void FolderService::setFileTypeMask(const QString& mask)
 bool FolderService::setFolder(const QString& folder)
 {
     stop();
+    setKeepsOrder(false);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
     // What writers of ours that were killed left in it (a folder can be large: not here).
@@ -81,6 +85,8 @@ bool FolderService::setFolder(const QString& folder)
 void FolderService::stop()
 {
     ++generation_;
+    orderGaps_ = false;
+    gapsTimer_.stop();
     queue_.clear();
     writersDone_.clear();
     writersTimedOut_.clear();
@@ -95,6 +101,14 @@ void FolderService::setHeld(bool held)
 {
     held_ = held;
     schedule();
+}
+
+void FolderService::setKeepsOrder(bool keeps)
+{
+    keepsOrder_ = keeps;
+    // From now on the grid's order rewrite (or a fresh reading) decides.
+    orderGaps_ = false;
+    gapsTimer_.stop();
 }
 
 int FolderService::pendingChanges() const { return int(queue_.size() + writersDone_.size() + unreadable_.size()); }
@@ -137,6 +151,19 @@ void FolderService::tick()
     schedule();
 }
 
+void FolderService::closeOrderGaps()
+{
+    if (!orderGaps_)
+        return;
+    if (held_ || inTick_ || pendingChanges() > 0) {
+        gapsTimer_.start(); // not settled yet
+        return;
+    }
+    orderGaps_ = false;
+    // A failure leaves the gaps, never two rows in one place: nothing to tell.
+    catalogue_.closeOrderGaps();
+}
+
 void FolderService::applyOneBatch()
 {
     QScopedValueRollback<bool> guard(inTick_, true);
@@ -173,14 +200,19 @@ void FolderService::applyOneBatch()
         rows.add(e);
     }
 
-    const FolderRows write{rows.removed(), rows.added(), rows.modified()};
+    const FolderRows write{rows.removed(), rows.added(), rows.modified(), keepsOrder_};
     if (!read) {
         batch.catalogue = read;
     } else if (!write.isEmpty()) {
         const FolderRowsResult written = catalogue_.applyFolderRows(write);
         batch.catalogue = written.result;
         batch.removalFailed = written.removalFailed;
+        if (keepsOrder_ && written.result && !write.removed.isEmpty())
+            orderGaps_ = true;
     }
+    // Closing the gaps costs a pass over every row: once, when the changes have settled.
+    if (orderGaps_)
+        gapsTimer_.start();
 
     // A file that arrived while its writer still holds it is selected once
     // the writer is done; until then the window leaves the selection alone.

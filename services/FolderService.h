@@ -10,9 +10,12 @@
 // What a batch does to the catalogue, event by event: a new file gets a row
 // without label or stars and order 0; a file gone loses its row; a changed
 // file gets its size; a rename is the old name's removal and the new name's
-// addition (the marks do not follow). A new file whose writer still holds it
-// (a camera download, a copy) is reported again, once the writer has closed
-// it or the wait has run out, so that the window selects it then.
+// addition (the marks do not follow). The window writes the grid's order
+// back after each batch; while no grid shows the folder (it holds too many
+// photos) the batches keep the order themselves (setKeepsOrder). A new file
+// whose writer still holds it (a camera download, a copy) is reported again,
+// once the writer has closed it or the wait has run out, so that the window
+// selects it then.
 //
 // Nothing here shows a message: the window reports a failed batch. Main thread only.
 #include "platform/folder_change_set.h"
@@ -61,6 +64,8 @@ public:
     static constexpr int kSliceMs = 8;
     // What an added file's writer is waited for at most before it is selected anyway.
     static constexpr int kWriterWaitMs = 10000;
+    // Quiet after the last batch before a burst counts as settled.
+    static constexpr int kSettleMs = 250;
 
     explicit FolderService(CatalogueService& catalogue, QObject* parent = nullptr);
     ~FolderService() override;
@@ -88,6 +93,14 @@ public:
     int writerWaitMs() const { return writerWaitMs_; }
     // Photos in the watched folder as far as the events read tell.
     int photosInFolder() const;
+
+    // While no grid shows the folder, nothing writes the grid's order back
+    // after a batch: the batches then keep the catalogue's order themselves.
+    // A new row takes the place after the last one (in the order the files
+    // came) and, once a burst has settled, the places removed rows left are
+    // closed up, so that Orden runs from 0 without gaps. Off for a new folder.
+    void setKeepsOrder(bool keeps);
+    bool keepsOrder() const { return keepsOrder_; }
 
     // Feeds one event as if the watching had seen it (also what the watcher's signals become).
     void report(const plat::FolderEvent& event);
@@ -122,12 +135,14 @@ private:
     void schedule();
     void tick();
     void applyOneBatch();
+    void closeOrderGaps();
     void waitForWriter(const QString& path);
     FolderBatch takeBatch();
 
     CatalogueService& catalogue_;
     plat::FolderWatcher* watcher_;
     QTimer timer_;
+    QTimer gapsTimer_; // restarted by every batch while gaps are left
     std::deque<plat::FolderEvent> queue_;
     QStringList writersDone_;
     QStringList writersTimedOut_;
@@ -136,6 +151,8 @@ private:
     int writerWaitMs_ = kWriterWaitMs;
     bool held_ = false;
     bool inTick_ = false;
+    bool keepsOrder_ = false;
+    bool orderGaps_ = false; // rows were removed while keeping the order; closed once settled
     int batchLimit_ = 128;
     quint64 generation_ = 0; // a new folder makes waits of the old one moot
 };

@@ -323,6 +323,79 @@ TEST_F(FolderWatching, AFolderGrowingPastTheLimitEmptiesTheGridWithTheMessage)
     EXPECT_EQ(ScriptedDialogs::instance().texts().count(limitText), 1);
 }
 
+// Over the limit nothing shows the folder, yet the catalogue still follows
+// it: a burst ends with one row per file, new files placed after the others
+// in the order they came, and every Orden from 0 on once.
+TEST_F(FolderWatching, OverTheLimitABurstKeepsTheCatalogueEqualToTheDiskAndItsOrderWhole)
+{
+    dir = folder(QStringLiteral("shoot"));
+    makePhotos(dir, 2050);
+    TForm1& w = makeWindow();
+    ASSERT_TRUE(w.SetDirectory(dir));
+    finishIndexing();
+    ASSERT_EQ(w.gridImageCount(), 0);
+    const QString limitText = w.Texto(0, QStringLiteral("MsgBox24"));
+    ASSERT_EQ(ScriptedDialogs::instance().texts().count(limitText), 1);
+    const auto name = [](const char* prefix, int i) { return QStringLiteral("%1%2.jpg").arg(QLatin1String(prefix)).arg(i, 4, 10, QLatin1Char('0')); };
+
+    std::thread other([&] {
+        for (int i = 0; i < 60; ++i) {
+            QFile f(path(name("new", i)));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(smallPhotoBytes(plat::FileKind::Jpeg));
+        }
+        for (int i = 0; i < 10; ++i)
+            QFile::rename(path(name("p", i)), path(name("ren", i)));
+        for (int i = 10; i < 40; ++i)
+            QFile::remove(path(name("p", i)));
+    });
+    other.join();
+    ASSERT_TRUE(waitUntil([&] { return readCatalog(w.catalogPath()).size() == 2080 && w.Cambios_Carpeta_Pendientes() == 0; }, 30000));
+    // The gaps the removed rows left are closed once the burst has settled.
+    QStringList expected;
+    for (int i = 40; i < 2050; ++i)
+        expected << name("p", i);
+    for (int i = 0; i < 60; ++i)
+        expected << name("new", i);
+    for (int i = 0; i < 10; ++i)
+        expected << name("ren", i);
+    ASSERT_TRUE(waitUntil([&] { return w.catalogQuery(QStringLiteral("SELECT MAX(Orden) FROM IndiceFicheros")) == QLatin1String("2079"); }));
+    EXPECT_EQ(catalogNamesByOrder(), expected); // also: Orden 0..2079, each once
+
+    QStringList onDisk = QDir(dir).entryList(QDir::Files);
+    QStringList catalogued;
+    for (const CatalogRow& row : readCatalog(w.catalogPath())) {
+        catalogued << QFileInfo(row.path).fileName();
+        EXPECT_EQ(row.orderType, QStringLiteral("integer")) << row.path.toStdString();
+    }
+    onDisk.sort();
+    catalogued.sort();
+    EXPECT_EQ(catalogued, onDisk);
+    EXPECT_EQ(colorOf(name("ren", 3)), QStringLiteral("NEGRO"));
+
+    // The grid stays empty, and the limit was said once, not per batch.
+    EXPECT_EQ(w.gridImageCount(), 0);
+    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("0 total "));
+    EXPECT_EQ(ScriptedDialogs::instance().texts().count(limitText), 1);
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
+    // The catalogue changed: the project has something to save.
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
+    EXPECT_EQ(w.windowTitle(), markedCaption());
+
+    // A burst of deletions brings it under the limit: shown again once, in that order.
+    std::thread eraser([&] {
+        for (int i = 40; i < 1000; ++i)
+            QFile::remove(path(name("p", i)));
+    });
+    eraser.join();
+    ASSERT_TRUE(waitUntil([&] { return w.gridImageCount() == 1120 && w.Cambios_Carpeta_Pendientes() == 0; }, 30000));
+    expected.erase(expected.begin(), expected.begin() + 960);
+    EXPECT_EQ(gridNames(), expected);
+    EXPECT_EQ(catalogNamesByOrder(), expected);
+    EXPECT_EQ(ScriptedDialogs::instance().texts().count(limitText), 1);
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
+}
+
 // A photo whose name is not valid UTF-8 (an old camera, an archive made on
 // Windows) cannot be opened through Qt: it is never left out without a word.
 TEST_F(FolderWatching, PhotosWithUnreadableNamesAreToldNotSilentlyLeftOut)

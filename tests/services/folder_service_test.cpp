@@ -104,6 +104,39 @@ TEST_F(FolderServiceTest, EachKindOfChangeReachesTheCatalogue)
         EXPECT_TRUE(b.catalogue.ok()) << b.catalogue.message.toStdString();
 }
 
+// No grid writes the order back (the folder is over the grid's limit): new
+// rows go after the others in the order they came, and once the changes have
+// settled the rows hold the places 0, 1, 2 ... in their order, ties by Id.
+TEST_F(FolderServiceTest, KeepingTheOrderNewRowsGoLastAndGapsCloseOnceSettled)
+{
+    start({{path("a.jpg"), 1, QStringLiteral("COLOR2"), 0, 3},
+           {path("b.jpg"), 2, QStringLiteral("NEGRO"), 1, 0},
+           {path("c.jpg"), 3, QStringLiteral("COLOR4"), 1, 5},
+           {path("d.jpg"), 4, QStringLiteral("NEGRO"), 5, 0}});
+    watching.setKeepsOrder(true);
+    write("e.jpg", 5);
+    ASSERT_TRUE(QFile::remove(path("b.jpg")));
+    write("f.jpg", 6);
+    ASSERT_TRUE(settled());
+
+    const auto byOrder = [this] {
+        QStringList out;
+        sqlite_rows::Database db(file, sqlite_rows::Database::Access::ReadOnly);
+        db.forEachRow(QStringLiteral("SELECT Path_Imagen, Orden, typeof(Orden) FROM IndiceFicheros ORDER BY Orden, Id"),
+                      [&](const sqlite_rows::Row& r) {
+                          out << QStringLiteral("%1 %2 %3").arg(QFileInfo(r.text(0)).fileName(), r.text(1), r.text(2));
+                      });
+        return out;
+    };
+    const QStringList expected{"a.jpg 0 integer", "c.jpg 1 integer", "d.jpg 2 integer", "e.jpg 3 integer", "f.jpg 4 integer"};
+    ASSERT_TRUE(waitUntil([&] { return byOrder() == expected; })) << byOrder().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rows().first(), QStringLiteral("a.jpg COLOR2 3 1")); // marks stay
+
+    // A new folder starts with the grid's order rewrite in charge again.
+    ASSERT_TRUE(watching.setFolder(folder));
+    EXPECT_FALSE(watching.keepsOrder());
+}
+
 TEST_F(FolderServiceTest, ABurstIsAppliedInBatchesWithTheEventLoopTurningBetween)
 {
     std::vector<testing_support::CatalogueRow> before;
