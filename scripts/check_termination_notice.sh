@@ -110,14 +110,17 @@ timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 
   # ---- The folder picker that follows that notice.
   # Answers the notice with Enter (its one button has the focus), again every
-  # 2 s in case a key comes before the window takes keys, until the picker is up.
+  # 2 s in case a key comes before the window takes keys, until the picker is
+  # up. The key is typed as a keyboard would (a key sent to one window is seen
+  # by whichever window of the program has the focus by then) and only while
+  # the notice holds the focus: an Enter in the picker would choose a folder.
   open_picker() {
     local notice picker=""
     notice="$(wait_window "^Info\$")" || return 1
+    timeout 2 xdotool windowfocus --sync "$notice" 2>/dev/null || true
     for i in $(seq 0 99); do
-      if [ $((i % 10)) -eq 0 ] && [ -n "$(xdotool search --all --onlyvisible --pid "$pid" --name "^Info\$" 2>/dev/null)" ]; then
-        timeout 2 xdotool windowfocus --sync "$notice" 2>/dev/null || true
-        xdotool key --window "$notice" Return 2>/dev/null || true
+      if [ $((i % 10)) -eq 0 ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$notice" ]; then
+        xdotool key Return 2>/dev/null || true
       fi
       # Qt names its own folder picker so (the program loads no Qt translations).
       picker="$(xdotool search --all --onlyvisible --pid "$pid" --name "^Find Directory\$" 2>/dev/null | head -n 1)"
