@@ -59,10 +59,13 @@ bool emptyFolder(const QString& path)
     namespace fs = std::filesystem;
     const fs::path folder(QFile::encodeName(path).toStdString());
     std::error_code error;
-    bool whole = true;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::vector<fs::path> entries; // listed first: a folder read while it changes may skip names
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
+    bool whole = !error || error == std::errc::no_such_file_or_directory;
+    for (const fs::path& entry : entries) {
         std::error_code removal;
-        fs::remove_all(it->path(), removal);
+        fs::remove_all(entry, removal);
         whole = whole && !removal;
     }
     fs::create_directories(folder, error);
