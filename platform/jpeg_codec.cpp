@@ -35,27 +35,21 @@ void setError(QString* error, const QString& text)
 
 QSize jpegPictureSize(const QByteArray& data)
 {
-    tjhandle tj = threadDecompressor();
-    int width = 0, height = 0, subsamp = 0, colorspace = 0;
-    if (!tj || data.size() < 4
-        || tjDecompressHeader3(tj, reinterpret_cast<unsigned char*>(const_cast<char*>(data.constData())),
-                               static_cast<unsigned long>(data.size()), &width, &height, &subsamp, &colorspace)
-               != 0)
-        return {};
-    return QSize(width, height);
+    const std::optional<JpegHeader> header =
+        readJpegHeader(reinterpret_cast<const unsigned char*>(data.constData()), std::size_t(data.size()));
+    return header ? QSize(header->width, header->height) : QSize();
 }
 
 DecodedJpeg decodeJpegUpright(const QByteArray& data, QImage canvas)
 {
     DecodedJpeg out;
-    tjhandle tj = threadDecompressor();
-    if (!tj || data.size() < 4)
-        return out;
     auto* src = reinterpret_cast<unsigned char*>(const_cast<char*>(data.constData()));
     const auto size = static_cast<unsigned long>(data.size());
-    int width = 0, height = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(tj, src, size, &width, &height, &subsamp, &colorspace) != 0)
+    const std::optional<JpegHeader> header = readJpegHeader(src, size);
+    if (!header)
         return out;
+    tjhandle tj = threadDecompressor();
+    const auto [width, height, subsamp, colorspace] = *header;
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK || width <= 0 || height <= 0
         || qint64(width) * height > kMaxJpegPixels)
         return out;

@@ -48,14 +48,13 @@ void replicateEdges(unsigned char* plane, int stride, int rows, int filledW, int
 
 JpegPlanes decodeJpegPlanes(const QByteArray& data, JpegPlanes reuse)
 {
-    tjhandle tj = threadDecompressor();
-    if (!tj || data.size() < 4)
-        return {};
     auto* src = reinterpret_cast<unsigned char*>(const_cast<char*>(data.constData()));
     const auto size = static_cast<unsigned long>(data.size());
-    int width = 0, height = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(tj, src, size, &width, &height, &subsamp, &colorspace) != 0 || width <= 0 || height <= 0)
+    const std::optional<JpegHeader> header = readJpegHeader(src, size);
+    if (!header || header->width <= 0 || header->height <= 0)
         return {};
+    tjhandle tj = threadDecompressor();
+    const auto [width, height, subsamp, colorspace] = *header;
     if (colorspace != TJCS_YCbCr || (subsamp != TJSAMP_444 && subsamp != TJSAMP_422 && subsamp != TJSAMP_420)
         || qint64(width) * height > kMaxJpegPixels)
         return {};

@@ -31,12 +31,30 @@ const std::vector<tjscalingfactor>& downscaleFactors()
     return factors;
 }
 
-} // namespace
-
-tjhandle threadDecompressor()
+std::unique_ptr<void, TjDeleter>& threadHandle()
 {
     thread_local std::unique_ptr<void, TjDeleter> handle(tjInitDecompress());
-    return handle.get();
+    return handle;
+}
+
+} // namespace
+
+tjhandle threadDecompressor() { return threadHandle().get(); }
+
+std::optional<JpegHeader> readJpegHeader(const unsigned char* data, std::size_t size)
+{
+    tjhandle tj = threadDecompressor();
+    if (!tj || !data || size < 4)
+        return std::nullopt;
+    JpegHeader header;
+    // The 2.1 interface takes a non-const pointer; it only reads.
+    if (tjDecompressHeader3(tj, const_cast<unsigned char*>(data), static_cast<unsigned long>(size), &header.width,
+                            &header.height, &header.subsampling, &header.colourSpace)
+        != 0) {
+        threadHandle().reset(tjInitDecompress());
+        return std::nullopt;
+    }
+    return header;
 }
 
 int rgb32PixelFormat() { return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB; }

@@ -5,6 +5,9 @@
 
 #include <turbojpeg.h>
 
+#include <cstddef>
+#include <optional>
+
 namespace plat {
 
 // This thread's decompressor, made on first use and kept until the thread
@@ -12,6 +15,21 @@ namespace plat {
 // libjpeg-turbo takes the whole JPEG again, so callers may share it. Null
 // when libjpeg-turbo cannot make one.
 tjhandle threadDecompressor();
+
+// What a JPEG's header says (tjDecompressHeader3).
+struct JpegHeader {
+    int width = 0;
+    int height = 0;
+    int subsampling = 0; // TJSAMP_*
+    int colourSpace = 0; // TJCS_*
+};
+
+// Reads a JPEG's header with this thread's decompressor; nothing when
+// libjpeg-turbo refuses it. A header refused half-way (a picture over 65500
+// pixels wide, a damaged marker) leaves libjpeg-turbo 2.1's decompressor
+// inside it, and the next photo of the thread would fail too: the thread
+// gets a new decompressor then.
+std::optional<JpegHeader> readJpegHeader(const unsigned char* data, std::size_t size);
 
 // The libjpeg-turbo pixel format with the byte order of QImage::Format_RGB32.
 int rgb32PixelFormat();

@@ -107,7 +107,10 @@ QString GetWinTemp()
     static QByteArray madeFor;
     static QString folder;
     const QByteArray wanted = wantedTemp();
-    if (folder.isEmpty() || madeFor != wanted || checkOurFolder(QFile::encodeName(folder)) != FolderCheck::Private) {
+    // Checked without its final "/", through which lstat would follow a link put in its place.
+    QByteArray made = QFile::encodeName(folder);
+    made.chop(1);
+    if (folder.isEmpty() || madeFor != wanted || checkOurFolder(made) != FolderCheck::Private) {
         folder = makePrivateTemp(wanted);
         madeFor = wanted;
     }

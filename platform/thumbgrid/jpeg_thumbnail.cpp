@@ -16,13 +16,12 @@ QImage decodeJpegThumbnail(const unsigned char* data, std::size_t size, QSize bo
     result = JpegOutcome::Unsupported;
     if (!data || size < 4 || box.isEmpty())
         return {};
+    const std::optional<JpegHeader> header = readJpegHeader(data, size);
+    if (!header)
+        return {};
     tjhandle tj = threadDecompressor();
-    if (!tj)
-        return {};
     unsigned char* src = const_cast<unsigned char*>(data);  // turbojpeg 2.1 takes a non-const pointer
-    int width = 0, height = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(tj, src, static_cast<unsigned long>(size), &width, &height, &subsamp, &colorspace) != 0)
-        return {};
+    const auto [width, height, subsamp, colorspace] = *header;
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK || width <= 0 || height <= 0)
         return {};
 

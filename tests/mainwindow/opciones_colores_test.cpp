@@ -1,7 +1,9 @@
 // The colour store of the options window: loading, picking, saving and what the
 // main window's swatches and colour filter box show.
 #include "mainwindow/Startup.h"
+#include "services/ToolHost.h"
 #include "tests/mainwindow/opciones_fixture.h"
+#include "tests/mainwindow/startup_windows.h"
 #include "tests/support/held_database_lock.h"
 #include "ui_Form14_Opciones.h"
 #include "ui_Unit1.h"
@@ -329,6 +331,7 @@ TEST(OpcionesStartup, TheOptionsWindowIsCreatedAtStartUpAndPaintsTheMainWindow)
     ASSERT_FALSE(testing_support::installFreshConfig().isEmpty());
     testing_support::ScriptedDialogs::instance().clear();
 
+    const ScopeGuard windowsGo([] { unit1_testing::deleteStartupWindows(); });
     ASSERT_NE(PrepareStartup(StartupWindows()), nullptr);
 
     ASSERT_NE(Form2, nullptr);

@@ -70,11 +70,31 @@ TEST_F(ReviewTools, TheirCommandsEnableTheirEntriesWithoutWiringFaults)
         for (QAction* a : actions)
             EXPECT_TRUE(a->isEnabled()) << name;
     }
-    for (const char* name : {"Button1", "Button12"}) {
-        auto* button = w.findChild<QAbstractButton*>(QLatin1String(name));
-        ASSERT_NE(button, nullptr) << name;
-        EXPECT_TRUE(button->isEnabled()) << name;
-    }
+    // The main window's own buttons: the review and colour filter windows have a Button1 of their own.
+    EXPECT_TRUE(w.ui->Button1->isEnabled());
+    EXPECT_TRUE(w.ui->Button12->isEnabled());
+}
+
+// The review window's print button is that window's own: it shows the print
+// preview of the photo on screen and presses nothing of the main window's.
+TEST_F(ReviewTools, TheReviewWindowsPrintButtonOnlyPrints)
+{
+    TForm1& w = openShootWithTools({QStringLiteral("a.jpg")});
+    selectInOrder({0});
+    vision->FormShow(w.gridSelectedIndex());
+    ASSERT_TRUE(waitUntil([&] { return !vision->cargando(); }));
+    QString preview;
+    ScriptedDialogs::instance().pushModal([&](QDialog* d) {
+        preview = d->objectName();
+        return int(QDialog::Rejected);
+    });
+
+    vision->ui->Button1->click();
+
+    EXPECT_EQ(preview, QStringLiteral("PrintPreview"));
+    EXPECT_EQ(ScriptedDialogs::instance().shown().size(), 1u);
+    EXPECT_FALSE(filter->isVisible());
+    EXPECT_TRUE(w.ui->ColorBox1->isEnabled());
 }
 
 TEST_F(ReviewTools, EnterInTheGridOpensTheReviewWindowOnTheSelectedPhoto)

@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "mainwindow/Unit1.h"
 #include "platform/style_manager.h"
+#include "tests/mainwindow/startup_windows.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui_SplashScreen.h"
@@ -53,9 +54,10 @@ bool splashOnScreen()
 }
 
 // Runs `job` once the message loop runs (start-up itself may process events before).
-void onceTheLoopRuns(std::function<void()> job)
+// The job goes with `owner`: a loop that never ran must not have it run in a later test.
+void onceTheLoopRuns(QObject* owner, std::function<void()> job)
 {
-    auto* timer = new QTimer(qApp);
+    auto* timer = new QTimer(owner);
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer, job = std::move(job)] {
         if (QThread::currentThread()->loopLevel() == 0)
@@ -74,6 +76,10 @@ protected:
         ASSERT_FALSE(testing_support::installFreshConfig().isEmpty());
         ScriptedDialogs::instance().clear();
     }
+
+    void TearDown() override { unit1_testing::deleteStartupWindows(); }
+
+    QObject loopJobs; // owns the jobs waiting for a message loop
 
     // A window of the table that only records what it saw.
     StartupWindow probe(std::vector<SplashSeen>& seen)
@@ -178,7 +184,7 @@ TEST_F(Startup, AnExceptionEndsStartUpWithItsMessageAndNoMessageLoop)
          }},
     };
     bool loopRan = false;
-    onceTheLoopRuns([&] {
+    onceTheLoopRuns(&loopJobs, [&] {
         loopRan = true;
         QCoreApplication::quit();
     });
@@ -212,7 +218,7 @@ TEST_F(Startup, MessageLoopEndsWhenTheMainWindowClosesWhateverElseIsOpen)
         {"Other", [&]() -> QWidget* { return other = new QWidget; }},
     };
     bool otherStillOpen = false;
-    onceTheLoopRuns([&] {
+    onceTheLoopRuns(&loopJobs, [&] {
         other->show();
         main->close();
         otherStillOpen = other->isVisible();
@@ -244,9 +250,9 @@ TEST_F(Startup, ARefusedCloseKeepsTheLoopRunning)
     Stubborn* main = nullptr;
     const std::vector<StartupWindow> table = {{"Main", [&]() -> QWidget* { return main = new Stubborn; }}};
     bool stillRunningAfterRefusal = false;
-    onceTheLoopRuns([&] {
+    onceTheLoopRuns(&loopJobs, [&] {
         main->close(); // refused
-        QTimer::singleShot(0, qApp, [&] {
+        QTimer::singleShot(0, &loopJobs, [&] {
             stillRunningAfterRefusal = main->isVisible();
             main->close(); // accepted
         });

@@ -10,6 +10,8 @@
 #include "services/SQLiteTraductor.h"
 #include "services/SettingsStore.h"
 #include "services/TraduccionVentanas.h"
+#include "services/ToolHost.h"
+#include "tests/mainwindow/startup_windows.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui_Form14_Opciones.h"
@@ -172,6 +174,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ASSERT_NE(PrepareStartup(StartupWindows()), nullptr);
     }
+
+    void TearDown() override { unit1_testing::deleteStartupWindows(); }
 
     QString idioma(const std::map<QString, QString>& texts, bool withTable = true)
     {
@@ -358,7 +362,9 @@ TEST_F(Translation, TheFirstStartAsksForTheLanguageBeforeTranslating)
     // The next start asks nothing and is in English from the start.
     ScriptedDialogs::instance().clear();
     TForm1 next;
+    TForm1* const first = Form1;
     Form1 = &next;
+    const ScopeGuard firstBack([first] { Form1 = first; });
     next.FormShow();
     for (const auto& shown : ScriptedDialogs::instance().shown())
         EXPECT_NE(shown.name, QStringLiteral("Form16"));

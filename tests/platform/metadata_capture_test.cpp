@@ -8,9 +8,12 @@
 #include "tests/support/photo_factory.h"
 
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 using testing_support::CaptureRecipe;
 using testing_support::PhotoRecipe;
@@ -68,6 +71,15 @@ TEST_F(Capture, MidnightAndSecondsAreKept)
         {"    :  :     :  :  ", std::nullopt},
         {"2024:02:30 10:00:00", std::nullopt},
     };
+    const bool zoneWasSet = qEnvironmentVariableIsSet("TZ");
+    const QByteArray zone = qgetenv("TZ");
+    const auto zoneBack = qScopeGuard([&] {
+        if (zoneWasSet)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    });
     qputenv("TZ", "Europe/Madrid");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);

@@ -213,11 +213,23 @@ TEST(GetWinTemp, RefusesALinkInPlaceOfTheFolder)
     const QString wanted = expectedTemp();
     QString link = wanted;
     link.chop(1);
-    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
 
+    // Made and in use, then replaced by a link behind the program's back.
+    ASSERT_EQ(ProcesosImagen::GetWinTemp(), wanted);
+    ASSERT_TRUE(QDir(wanted).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
     const QString folder = ProcesosImagen::GetWinTemp();
     EXPECT_NE(folder, wanted);
+    EXPECT_FALSE(folder.startsWith(elsewhere.path()));
     expectPrivateAndOurs(folder);
+
+    // That folder removed too: the link is still no place for our files.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    const QString again = ProcesosImagen::GetWinTemp();
+    EXPECT_NE(again, wanted);
+    EXPECT_FALSE(again.isEmpty());
+    expectPrivateAndOurs(again);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 
 TEST(GetWinTemp, FollowsTmpdir)

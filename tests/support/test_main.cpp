@@ -1,6 +1,8 @@
 // Every test process gets its own configuration, data and temporary folders,
-// an offscreen QApplication and the scripted dialog, sound and launcher doubles.
+// an offscreen QApplication and the scripted dialog, sound and launcher doubles;
+// every test starts on them afresh (tests/support/fresh_state.h).
 #include "services/ProcesosImagen.h"
+#include "tests/support/fresh_state.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -24,6 +26,8 @@ int main(int argc, char** argv)
         root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvinta-test-XXXXXX"));
         if (!root->isValid())
             return 2;
+        // Removed below by bytes: tests leave file names that are not UTF-8.
+        root->setAutoRemove(false);
         for (const char* sub : {"config", "tmp", "home", "data"})
             QDir(root->path()).mkpath(QLatin1String(sub));
         const QByteArray base = QFile::encodeName(root->path());
@@ -47,5 +51,9 @@ int main(int argc, char** argv)
     testing_support::installDoubles();
     // Offline unless a test says otherwise: no window of a test talks to a server by itself.
     ProcesosImagen::SetConexionSource([] { return false; });
-    return RUN_ALL_TESTS();
+    testing_support::installFreshState(root ? root->path() : QString());
+    const int result = RUN_ALL_TESTS();
+    if (root)
+        testing_support::removeTree(root->path());
+    return result;
 }

@@ -2,7 +2,9 @@
 // preview, the checks before a batch, the batch's progress and end messages,
 // and a batch that the preview cannot change once it runs.
 #include "platform/metadata/orientation.h"
+#include "platform/thread_pools.h"
 #include "tests/support/fake_tool_host.h"
+#include "tests/support/held_files.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/scripted_dialogs.h"
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -327,24 +330,35 @@ TEST_F(Form17Test, ClosingDuringABatchCancelsIt)
     QDir().mkpath(out);
     TForm17& w = open();
     usePicture(w);
+    ASSERT_TRUE(waitUntil([&] { return w.PreviewReady(); }));
+    // No photo can be read until the window is closing: the batch is surely
+    // under way then, and the photos it has started are the only ones it may finish.
+    testing_support::HeldFiles held;
+    ASSERT_TRUE(waitUntil([&] { return held.hold(photos); }));
     pushOptions([&](TForm18& f) {
         f.ui->RadioButton1->setChecked(true);
         f.ui->Edit2->setText(out);
     });
     w.Button14Click();
     ASSERT_TRUE(w.LoteEnMarcha());
+    QTimer::singleShot(0, &w, [&held] { held.release(); }); // runs while the close waits for the batch
     w.close();
+
     EXPECT_FALSE(w.LoteEnMarcha());
     const auto& s = w.UltimoLote();
-    EXPECT_EQ(s.written + s.failed <= 40, true);
-    if (s.cancelled) {
-        EXPECT_EQ(dialogs().texts().last(), herr::Texto(0, QStringLiteral("MsgBox30")));
-    } else {
-        EXPECT_EQ(dialogs().texts().last(), herr::Texto(0, QStringLiteral("MsgBox31")));
+    EXPECT_TRUE(s.cancelled);
+    EXPECT_EQ(s.failed, 0);
+    EXPECT_LE(s.written, plat::decodePool().maxThreadCount()); // one photo at most per worker
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(0, QStringLiteral("MsgBox30")));
+    EXPECT_FALSE(dialogs().texts().contains(herr::Texto(0, QStringLiteral("MsgBox31"))));
+    // What was written is whole, and nothing else is in the folder.
+    QStringList names;
+    for (const QString& target : s.writtenTargets) {
+        EXPECT_EQ(QImage(target).size(), QSize(1200, 800)) << target.toStdString();
+        names << QFileInfo(target).fileName();
     }
-    // Whatever was written is whole.
-    for (const QString& target : s.writtenTargets)
-        EXPECT_FALSE(QImage(target).isNull());
+    names.sort();
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), names);
 }
 
 TEST_F(Form17Test, StyleBitsColourAndShownValuesFollowTheControls)

@@ -5,6 +5,7 @@
 #include "platform/thumbgrid/checkable_thumbnail_grid.h"
 #include "services/ProcesosImagen.h"
 #include "tests/support/fake_tool_host.h"
+#include "tests/support/held_files.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/scripted_dialogs.h"
@@ -378,7 +379,7 @@ TEST_F(Form32Test, ReadOnlySourceInAMoveIsReportedAndTheNextImportStartsAgain)
 
 TEST_F(Form32Test, CancelAndClosingTheProgressWindowStopTheCopy)
 {
-    // Large enough that the copy is still running when it is stopped.
+    // Large enough that the copy has many chunks to stop between.
     const QString big = card + QStringLiteral("/BIG.CR2");
     {
         QFile f(big);
@@ -387,35 +388,39 @@ TEST_F(Form32Test, CancelAndClosingTheProgressWindowStopTheCopy)
         for (int i = 0; i < 64; ++i)
             f.write(chunk);
     }
-    photo(QStringLiteral("z.jpg"));
+    const QString small = photo(QStringLiteral("z.jpg"));
     TForm32& w = open();
-    w.ui->CheckBox1->setChecked(true);
+    w.ui->CheckBox1->setChecked(true); // a move: the sources go once their copies are checked
     w.N1Click();
     for (bool byClosing : {false, true}) {
+        SCOPED_TRACE(byClosing ? "closing the window" : "its stop button");
         dialogs().pushText(dest);
-        dialogs().pushModal([byClosing](QDialog* d) {
+        dialogs().pushModal([&, byClosing](QDialog* d) {
             auto* progress = static_cast<TForm25*>(d);
+            // The copy cannot open a photo until it has been told to stop.
+            testing_support::HeldFiles held;
+            EXPECT_TRUE(waitUntil([&] { return held.hold({big, small}); }));
             d->show();
             EXPECT_TRUE(progress->CopiaEnMarcha());
             if (byClosing)
                 d->close();
             else
                 progress->Button1Click();
+            EXPECT_TRUE(d->isVisible()); // the window stays until the copy has stopped
+            held.release();
             EXPECT_TRUE(waitUntil([d] { return !d->isVisible(); }, 60000));
             EXPECT_FALSE(progress->CopiaEnMarcha());
             return d->result();
         });
         w.Button1Click();
         const auto& r = w.Progreso().Resultado();
-        if (r.end == import::ImportEnd::Cancelled) {
-            EXPECT_EQ(dialogs().texts().last(), herr::Texto(25, QStringLiteral("MsgBox2")));
-            EXPECT_TRUE(QFileInfo::exists(big)); // never half moved
-        }
-        // Nothing half-written under a photo's name.
-        const QString copy = dest + QStringLiteral("/BIG.CR2");
-        if (QFileInfo::exists(copy)) {
-            EXPECT_EQ(QFileInfo(copy).size(), 64 << 20);
-        }
+        EXPECT_EQ(r.end, import::ImportEnd::Cancelled);
+        EXPECT_EQ(r.done, 0);
+        EXPECT_EQ(dialogs().texts().last(), herr::Texto(25, QStringLiteral("MsgBox2")));
+        // Both photos still on the card, whole; nothing, not even half a copy, in the destination.
+        EXPECT_EQ(QFileInfo(big).size(), 64 << 20);
+        EXPECT_TRUE(QFileInfo::exists(small));
+        EXPECT_EQ(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 }
 

@@ -92,6 +92,13 @@ TEST_F(ReviewDecoder, AnAbsurdPictureSizeIsRefused)
     ASSERT_TRUE(testing_support::writeBytes(file(QStringLiteral("huge.jpg")), jpeg));
     EXPECT_FALSE(review::decodeForReview(file(QStringLiteral("huge.jpg")), {1920, 1080}).ok());
     EXPECT_FALSE(review::decodeJpegForReview(jpeg, {1920, 1080}).ok());
+
+    // The next photo is read as usual, at a quarter of its size (Qt's reader
+    // would fit it to the view instead: 620 x 413).
+    PhotoRecipe next;
+    next.size = QSize(2400, 1600);
+    ASSERT_TRUE(testing_support::makePhoto(file(QStringLiteral("next.jpg")), next));
+    EXPECT_EQ(review::decodeForReview(file(QStringLiteral("next.jpg")), {620, 420}).image.size(), QSize(600, 400));
 }
 
 TEST(ReviewDecoderBounds, APictureHandedOutIsNeverLargerThanTheCap)

@@ -1,9 +1,12 @@
 // Reading photos ahead for the review window: each photo read once, results
 // on the interface thread, a bounded number kept, and nothing stale after clear().
+#include "platform/thread_pools.h"
 #include "tests/support/wait_until.h"
 #include "tools/review/ReviewPreloader.h"
 
+#include <QCoreApplication>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 
@@ -116,48 +119,71 @@ TEST(ReviewPreloader, KeepsAHandfulButNeverThePhotoShownOrItsNeighbours)
     EXPECT_NE(preloader.frame(paths[0], kBox), nullptr);
 }
 
-TEST(ReviewPreloader, WorkThatEndsAfterClearIsDropped)
-{
-    ReviewPreloader preloader;
-    auto gate = std::make_shared<QSemaphore>(0);
-    auto started = std::make_shared<std::atomic<bool>>(false);
-    preloader.setLoader([gate, started](const QString& path, QSize box) {
-        *started = true;
-        gate->acquire();
-        ReviewFrame f;
-        f.path = path;
-        f.box = box;
-        return f;
-    });
-    int ready = 0;
-    QObject::connect(&preloader, &ReviewPreloader::frameReady, [&] { ++ready; });
-    preloader.frame(QStringLiteral("/p/a.jpg"), kBox);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return started->load(); }));
-    preloader.clear();
-    gate->release();
-    // Give the late result every chance to arrive; it must change nothing.
-    testing_support::waitUntil([] { return false; }, 200);
-    EXPECT_EQ(ready, 0);
-    EXPECT_FALSE(preloader.isPending(QStringLiteral("/p/a.jpg")));
-}
+// A loader that reads nothing until the test opens its gate, and says when it began and ended.
+struct GatedLoader {
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>(0);
+    std::shared_ptr<std::atomic<bool>> started = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
 
-TEST(ReviewPreloader, DestroyedWhileReadingDoesNotWaitOrCrash)
-{
-    auto gate = std::make_shared<QSemaphore>(0);
+    ReviewPreloader::Loader loader() const
     {
-        ReviewPreloader preloader;
-        preloader.setLoader([gate](const QString& path, QSize box) {
+        return [gate = gate, started = started, ended = ended](const QString& path, QSize box) {
+            *started = true;
             gate->acquire();
             ReviewFrame f;
             f.path = path;
             f.box = box;
+            f.photo.image = QImage(4, 4, QImage::Format_RGB32);
+            *ended = true;
             return f;
-        });
-        preloader.frame(QStringLiteral("/p/a.jpg"), kBox);
+        };
     }
-    gate->release();
-    testing_support::waitUntil([] { return false; }, 100);
-    SUCCEED();
+};
+
+// Lets the reads started end, then hands the interface thread what they posted.
+void deliverLateResults()
+{
+    ASSERT_TRUE(plat::decodePool().waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+}
+
+TEST(ReviewPreloader, WorkThatEndsAfterClearIsDropped)
+{
+    ReviewPreloader preloader;
+    GatedLoader gated;
+    preloader.setLoader(gated.loader());
+    int ready = 0;
+    QObject::connect(&preloader, &ReviewPreloader::frameReady, [&] { ++ready; });
+    preloader.frame(QStringLiteral("/p/a.jpg"), kBox);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return gated.started->load(); }));
+    preloader.clear();
+    gated.gate->release();
+
+    deliverLateResults();
+    EXPECT_TRUE(gated.ended->load());
+    EXPECT_EQ(ready, 0);
+    EXPECT_FALSE(preloader.isPending(QStringLiteral("/p/a.jpg")));
+}
+
+TEST(ReviewPreloader, DestroyedWhileReadingNeitherWaitsNorHearsTheResult)
+{
+    GatedLoader gated;
+    const auto openAtTheEnd = qScopeGuard([&] { gated.gate->release(); }); // never leaves a read blocked
+    int ready = 0;
+    {
+        ReviewPreloader preloader;
+        preloader.setLoader(gated.loader());
+        QObject::connect(&preloader, &ReviewPreloader::frameReady, [&] { ++ready; });
+        preloader.frame(QStringLiteral("/p/a.jpg"), kBox);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return gated.started->load(); }));
+    }
+    // Gone while the read still waits at its gate: the preloader did not wait for it.
+    EXPECT_FALSE(gated.ended->load());
+    gated.gate->release();
+
+    deliverLateResults();
+    EXPECT_TRUE(gated.ended->load());
+    EXPECT_EQ(ready, 0);
 }
 
 } // namespace

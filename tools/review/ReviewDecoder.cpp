@@ -56,13 +56,12 @@ QSize nearlyCoveringScale(int width, int height, QSize need)
 DecodedPhoto jpegFromBytes(const unsigned char* data, std::size_t size, QSize box)
 {
     DecodedPhoto out;
+    const std::optional<plat::JpegHeader> header = plat::readJpegHeader(data, size);
+    if (!header)
+        return out;
     tjhandle tj = plat::threadDecompressor();
-    if (!tj || !data || size < 4)
-        return out;
     auto* src = const_cast<unsigned char*>(data); // the 2.1 interface takes a non-const pointer
-    int width = 0, height = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(tj, src, static_cast<unsigned long>(size), &width, &height, &subsamp, &colorspace) != 0)
-        return out;
+    const auto [width, height, subsamp, colorspace] = *header;
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK || tooLarge(width, height))
         return out;
 
