@@ -7,6 +7,7 @@
 #include "platform/own_children.h"
 #include "services/CommandNames.h"
 #include "tests/mainwindow/marcas_fixture.h"
+#include "tests/mainwindow/startup_windows.h"
 #include "tools/Form11_FiltrosSeleccion.h"
 #include "tools/Form3_Orvinta.h"
 #include "ui_Form11_FiltrosSeleccion.h"
@@ -59,6 +60,12 @@ void cutFromItsWindow(QObject* entry, QWidget* window)
 
 class ProgramCommands : public MarkingTest {
 protected:
+    void TearDown() override
+    {
+        deleteStartupWindows(true);
+        MarkingTest::TearDown();
+    }
+
     // The other windows of the program, in the order of start-up; `creating`
     // names the window being made while it is made.
     void createOtherWindows(QString* creating = nullptr)

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QPalette>
 #include <QStyle>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -45,6 +47,20 @@ const char* const kVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR", 
 
 // Longest wait for work a test left in a thread pool.
 constexpr int kPoolWaitMs = 60000;
+
+// Until no thread of the pool has work (none is then queued either: an idle
+// thread takes queued work at once). Unlike waitForDone it keeps the pool's
+// threads, which the decode pool made once at its own priority.
+bool waitUntilIdle(QThreadPool& pool)
+{
+    QDeadlineTimer deadline(kPoolWaitMs);
+    while (pool.activeThreadCount() > 0) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
 
 std::map<QByteArray, std::optional<QByteArray>> readVariables()
 {
@@ -120,7 +136,7 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QThreadPool* pool :
              {&plat::decodePool(), &plat::probePool(), &plat::writePool(), QThreadPool::globalInstance()})
-            if (!pool->waitForDone(kPoolWaitMs))
+            if (!waitUntilIdle(*pool))
                 ADD_FAILURE() << "work the test started still runs in the thread pool '"
                               << pool->objectName().toStdString() << "'";
         QCoreApplication::sendPostedEvents();
