@@ -11,7 +11,9 @@
 #include "services/ToolHost.h"
 
 #include <QMainWindow>
+#include <QImage>
 #include <QPixmap>
+#include <QPoint>
 #include <QPointer>
 #include <QSet>
 #include <QSize>
@@ -39,7 +41,6 @@ class QFileSystemModel;
 class QAction;
 class QMenu;
 class QModelIndex;
-class QPoint;
 class QPainter;
 class QRect;
 class QStyleOptionViewItem;
@@ -468,6 +469,22 @@ public:
     void gridRepaintImage(int index);
     // A batch of changes on disk, under one update lock.
     void gridApplyFolderChanges(const QList<plat::FolderEvent>& events);
+    QString gridFileTypeText(int index) const; // e.g. "JPEG Bitmap"
+    // The thumbnail of `index`, decoded now when it is not yet.
+    QImage gridEnsureImageLoaded(int index);
+    // The box the grid decodes its thumbnails to.
+    QSize gridDecodeBox() const;
+
+    // ---- The colour filter (ColorBox1) and the label swatches ----
+    // Whether the filter can be used, its entries' texts, and where the
+    // colour filter window shows beside it (screen coordinates).
+    void setColourBoxEnabled(bool enabled);
+    QStringList colourBoxTexts() const;
+    QPoint colourFilterPosition() const;
+    // Paints the label swatches and ColorBox1's entries in the label colours
+    // of the settings store (after the options window changed them); the
+    // counts come with the next recount.
+    void Pinta_Colores_Etiquetas();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -524,6 +541,13 @@ private:
     // The layout, the tool windows' settings and the last folder, at close.
     void writeSettingsAtClose(bool preguntar);
     void setStarPictures(int filled);
+    // The selected photos' paths in grid order, however they were picked.
+    QStringList selectedInGridOrder() const;
+    // One statement for the whole selection, then the flag and the caption mark.
+    void writeMarks(const std::function<DbResult(const QStringList&)>& write);
+    // Sorts by `key`, ascending at the first use (descending when
+    // firstDescending), reversed at every later use; then writes the order.
+    void sortBy(plat::ThumbnailSortKey key, bool& toggle, bool firstDescending);
 
     QString directory_;
     struct ToolSettings {
