@@ -18,6 +18,7 @@
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "services/ProcesosImagen.h"
 #include "services/SettingsStore.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -71,10 +72,10 @@ int main(int argc, char** argv)
 
     TForm1 window;
     Form1 = &window;
-    window.Argumentos = {folder};
+    TForm1TestAccess::Argumentos(window) = {folder};
     TForm2 options(&window);
     Form2 = &options;
-    plat::ThumbnailGrid* grid = window.ui->ImageEnFolderMView1;
+    plat::ThumbnailGrid* grid = TForm1TestAccess::ui(window)->ImageEnFolderMView1;
 
     QElapsedTimer clock;
     clock.start();
@@ -82,8 +83,8 @@ int main(int argc, char** argv)
     qint64 screenDone = -1; // when the first screen was painted complete
     int loaded = 0;
     // The indexing writes this line as its last step before the grid is filled.
-    QObject::connect(window.ui->Memo1, &QPlainTextEdit::textChanged, [&] {
-        if (fillStart < 0 && window.ui->Memo1->document()->lastBlock().text().startsWith(
+    QObject::connect(TForm1TestAccess::ui(window)->Memo1, &QPlainTextEdit::textChanged, [&] {
+        if (fillStart < 0 && TForm1TestAccess::ui(window)->Memo1->document()->lastBlock().text().startsWith(
                 QStringLiteral("Escribiendo Bloque de Datos SqLite3 Final")))
             fillStart = clock.elapsed();
     });
@@ -143,7 +144,7 @@ int main(int argc, char** argv)
         std::printf("jump to the middle -> page painted:       %6lld ms\n",
                     static_cast<long long>(screenDone - fillStart));
 
-    window.Timer1.stop();
+    TForm1TestAccess::Timer1(window).stop();
     Form2 = nullptr;
     Form1 = nullptr;
     return 0;

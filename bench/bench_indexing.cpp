@@ -7,6 +7,7 @@
 #include "bench/bench_sandbox.h"
 #include "mainwindow/Unit1.h"
 #include "services/ProcesosImagen.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,7 +40,7 @@ Run indexOnce(const QString& folder, int files)
     window->SetDirectory(folder);
     heartbeat.start();
     int slices = 0;
-    while (window->isIndexing()) {
+    while (TForm1TestAccess::isIndexing(*window)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         ++slices;
     }
@@ -47,8 +48,8 @@ Run indexOnce(const QString& folder, int files)
     heartbeat.stop();
     if (window->gridImageCount() != files) // every file reached the grid
         std::fprintf(stderr, "warning: grid holds %d of %d\n", window->gridImageCount(), files);
-    window->Timer1.stop();
-    window->FormClose();
+    TForm1TestAccess::Timer1(*window).stop();
+    TForm1TestAccess::FormClose(*window);
     Form1 = nullptr;
     return {seconds, heartbeat.longestGapMs(), slices};
 }

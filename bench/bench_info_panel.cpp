@@ -9,6 +9,7 @@
 #include "bench/bench_sandbox.h"
 #include "mainwindow/Unit1.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -36,12 +37,12 @@ int main(int argc, char** argv)
 
     TForm1 window;
     Form1 = &window;
-    window.Argumentos = {folder};
+    TForm1TestAccess::Argumentos(window) = {folder};
     window.show();
-    plat::ThumbnailGrid* grid = window.ui->ImageEnFolderMView1;
+    plat::ThumbnailGrid* grid = TForm1TestAccess::ui(window)->ImageEnFolderMView1;
     QElapsedTimer wait;
     wait.start();
-    while ((window.isIndexing() || grid->imageCount() == 0) && wait.elapsed() < 120000)
+    while ((TForm1TestAccess::isIndexing(window) || grid->imageCount() == 0) && wait.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const int count = grid->imageCount();
     if (count == 0) {
@@ -58,10 +59,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < count; ++i) {
         window.gridSetSelectedIndex(i);
         t.start();
-        window.MuestraHistograma();
-        window.MuestraInfoImagen();
+        TForm1TestAccess::MuestraHistograma(window);
+        TForm1TestAccess::MuestraInfoImagen(window);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        withCamera += window.ui->Label20->text() != QLatin1String("N/A");
+        withCamera += TForm1TestAccess::ui(window)->Label20->text() != QLatin1String("N/A");
     }
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());

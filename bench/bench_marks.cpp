@@ -7,6 +7,7 @@
 #include "services/CatalogueStatements.h"
 #include "mainwindow/Unit1.h"
 #include "services/ProcesosImagen.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,22 +65,23 @@ int main(int argc, char** argv)
     auto window = std::make_unique<TForm1>();
     Form1 = window.get();
     window->SetDirectory(folder);
-    while (window->isIndexing())
+    while (TForm1TestAccess::isIndexing(*window))
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (window->gridImageCount() != kPhotos) {
         std::fprintf(stderr, "grid holds %d of %d photos\n", window->gridImageCount(), kPhotos);
         return 1;
     }
-    window->gridSelectAll();
+    TForm1TestAccess::gridSelectAll(*window);
 
     static const char* const codes[] = {"COLOR1", "COLOR2", "COLOR3", "NEGRO"};
-    const Figures label = measure(repeats, [&](int r) { window->Set_BDD_Color(QLatin1String(codes[r % 4])); });
-    const Figures stars = measure(repeats, [&](int r) { window->Set_BDD_Puntuacion(1 + r % 5); });
-    const Figures order = measure(repeats, [&](int) { window->Update_BDD_Orden(); });
+    const Figures label
+        = measure(repeats, [&](int r) { TForm1TestAccess::Set_BDD_Color(*window, QLatin1String(codes[r % 4])); });
+    const Figures stars = measure(repeats, [&](int r) { TForm1TestAccess::Set_BDD_Puntuacion(*window, 1 + r % 5); });
+    const Figures order = measure(repeats, [&](int) { TForm1TestAccess::Update_BDD_Orden(*window); });
 
     // Where the time of a label goes. The codes alternate so that every run
     // really changes the rows (SQLite skips writing rows that stay the same).
-    const QStringList paths = window->gridFiles();
+    const QStringList paths = TForm1TestAccess::gridFiles(*window);
     QStringList statements;
     const Figures build = measure(repeats, [&](int r) {
         statements << catalogue_sql::setForPaths(QStringLiteral("Color"), paths, QLatin1String(codes[r % 4]));
@@ -96,7 +98,7 @@ int main(int argc, char** argv)
     std::printf("  of a label: running it               %8.1f  %8.1f\n", exec.median, exec.slowest);
     std::printf("  of a label: the debug memo line      %8.1f  %8.1f\n", log.median, log.slowest);
 
-    window->Timer1.stop();
+    TForm1TestAccess::Timer1(*window).stop();
     window.reset();
     Form1 = nullptr;
     return 0;

@@ -18,6 +18,7 @@
 #include "bench/bench_sandbox.h"
 #include "mainwindow/Unit1.h"
 #include "services/CatalogueService.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,7 +72,7 @@ QString photoName(const QString& folder, const char* prefix, int i)
 // twice; and the grid showing the same files, or nothing over the limit.
 bool inStep(TForm1& w, const QString& folder, int expected)
 {
-    const bool shown = expected <= TForm1::kMaxFotosRejilla;
+    const bool shown = expected <= TForm1TestAccess::kMaxFotosRejilla;
     if (w.gridImageCount() != (shown ? expected : 0) || (shown && w.catalogue().marks().size() != expected))
         return false;
     QStringList paths;
@@ -83,7 +84,7 @@ bool inStep(TForm1& w, const QString& folder, int expected)
         onDisk.insert(folder + QLatin1Char('/') + name);
     if (catalogued.size() != expected || catalogued != onDisk)
         return false;
-    const QStringList grid = w.gridFiles();
+    const QStringList grid = TForm1TestAccess::gridFiles(w);
     return !shown || QSet<QString>(grid.cbegin(), grid.cend()) == onDisk;
 }
 
@@ -91,8 +92,9 @@ bool inStep(TForm1& w, const QString& folder, int expected)
 bool orderIsCompact(TForm1& w)
 {
     QString highest;
-    const QString distinct = w.catalogQuery(QStringLiteral("SELECT COUNT(DISTINCT Orden), MAX(Orden) + 1 FROM IndiceFicheros"), &highest);
-    const QString rows = w.catalogQuery(QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros"));
+    const QString distinct = TForm1TestAccess::catalogQuery(
+        w, QStringLiteral("SELECT COUNT(DISTINCT Orden), MAX(Orden) + 1 FROM IndiceFicheros"), &highest);
+    const QString rows = TForm1TestAccess::catalogQuery(w, QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros"));
     return distinct == rows && highest == rows;
 }
 
@@ -106,9 +108,9 @@ Run burstOnce(const QString& root, const Burst& burst, int run)
     auto window = std::make_unique<TForm1>();
     Form1 = window.get();
     window->SetDirectory(folder);
-    while (window->isIndexing())
+    while (TForm1TestAccess::isIndexing(*window))
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    const int shownBefore = burst.photos <= TForm1::kMaxFotosRejilla ? burst.photos : 0;
+    const int shownBefore = burst.photos <= TForm1TestAccess::kMaxFotosRejilla ? burst.photos : 0;
     if (window->gridImageCount() != shownBefore)
         std::fprintf(stderr, "warning: grid holds %d of %d before the burst\n", window->gridImageCount(), shownBefore);
 
@@ -133,7 +135,8 @@ Run burstOnce(const QString& root, const Burst& burst, int run)
     bool done = false;
     while (total.elapsed() < 300000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        if (otherDone && window->Cambios_Carpeta_Pendientes() == 0 && inStep(*window, folder, expected)) {
+        if (otherDone && TForm1TestAccess::Cambios_Carpeta_Pendientes(*window) == 0
+            && inStep(*window, folder, expected)) {
             done = true;
             break;
         }
@@ -142,7 +145,7 @@ Run burstOnce(const QString& root, const Burst& burst, int run)
     heartbeat.stop();
     other.join();
     Run result{seconds, heartbeat.longestGapMs(), done && orderIsCompact(*window)};
-    window->FormClose();
+    TForm1TestAccess::FormClose(*window);
     Form1 = nullptr;
     QDir(folder).removeRecursively();
     return result;

@@ -12,7 +12,6 @@
 #include "services/StorageTrouble.h"
 #include "tools/Form3_Orvinta.h"
 #include "ui_Form14_Opciones.h"
-#include "ui_Unit1.h"
 
 #include <QComboBox>
 #include <QMouseEvent>
@@ -103,32 +102,11 @@ void TForm2::muestraColores()
 
 void TForm2::Establece_Colores()
 {
-    const SettingsStore& store = *store_;
-    if (Form1) {
-        Ui::TForm1* main = Form1->ui.get();
-        plat::paintSwatch(main->Image1, store.labelColor(1));
-        plat::paintSwatch(main->Image2, store.labelColor(3));
-        plat::paintSwatch(main->Image3, store.labelColor(2));
-        plat::paintSwatch(main->Image5, store.labelColor(4));
-        plat::paintSwatch(main->Image4, labels::noLabelColour());
-        plat::paintSwatch(main->Image16, store.labelColor(5));
-        plat::paintSwatch(main->Image17, store.labelColor(6));
-        plat::paintSwatch(main->Image18, store.labelColor(7));
-    }
+    // The main window paints its own swatches and colour filter entries.
+    if (Form1)
+        Form1->Pinta_Colores_Etiquetas();
 
     Pinta_Muestras_Form3();
-
-    if (Form1) {
-        // Counts and the no-label colour come with the next recount; rebuilding the
-        // items is no choice of the user, so the filter must not react to it.
-        QComboBox* box = Form1->ui->ColorBox1;
-        const QSignalBlocker quiet(box);
-        box->clear();
-        for (int n = 1; n <= labels::kCount; ++n)
-            plat::addColorItem(box, QString(), store.labelColor(n));
-        plat::addColorItem(box, QString(), QColor(0, 0, 0));
-        plat::addColorItem(box, QString(), QColor(0xFF, 0xFF, 0xFF));
-    }
 }
 
 // The review window's swatches (Image1 COLOR1, Image3 COLOR2, Image2 COLOR3,

@@ -2,8 +2,6 @@
 
 #include "mainwindow/Unit1.h"
 #include "platform/thumbgrid/thumbnail_decoder.h"
-#include "platform/thumbgrid/thumbnail_grid.h"
-#include "ui_Unit1.h"
 
 #include <memory>
 
@@ -18,7 +16,7 @@ QString MainWindowHost::photoPath(int index) const
 
 int MainWindowHost::photoIndex(const QString& path) const { return w_.gridIndexOf(path); }
 
-QString MainWindowHost::photoTypeText(int index) const { return w_.ui->ImageEnFolderMView1->fileTypeText(index); }
+QString MainWindowHost::photoTypeText(int index) const { return w_.gridFileTypeText(index); }
 
 int MainWindowHost::selectedIndex() const { return w_.gridSelectedIndex(); }
 
@@ -53,9 +51,9 @@ QImage MainWindowHost::thumbnail(const QString& path)
 {
     const int index = w_.gridIndexOf(path);
     if (index >= 0)
-        return w_.ui->ImageEnFolderMView1->ensureImageLoaded(index);
+        return w_.gridEnsureImageLoaded(index);
     // Not in the grid (another folder, a filter): decode it at the grid's size.
-    return plat::loadThumbnail(path, w_.ui->ImageEnFolderMView1->decodeBox());
+    return plat::loadThumbnail(path, w_.gridDecodeBox());
 }
 
 void MainWindowHost::photosChanged(const QStringList& paths)
@@ -81,22 +79,11 @@ void MainWindowHost::applyColourFilter(const QStringList& codes)
         w_.Init_Conversion(true, false, QStringLiteral("NEGRO"));
 }
 
-void MainWindowHost::setColourBoxEnabled(bool enabled) { w_.ui->ColorBox1->setEnabled(enabled); }
+void MainWindowHost::setColourBoxEnabled(bool enabled) { w_.setColourBoxEnabled(enabled); }
 
-QStringList MainWindowHost::colourBoxTexts() const
-{
-    QStringList texts;
-    for (int i = 0; i < w_.ui->ColorBox1->count(); ++i)
-        texts << w_.ui->ColorBox1->itemText(i);
-    return texts;
-}
+QStringList MainWindowHost::colourBoxTexts() const { return w_.colourBoxTexts(); }
 
-QPoint MainWindowHost::colourFilterPosition() const
-{
-    // Beside the colour filter button, just right of the folder panel.
-    const int left = w_.ui->Button1->mapToGlobal(QPoint(0, 0)).x() + w_.ui->Panel1->width() - 2;
-    return {left, 110};
-}
+QPoint MainWindowHost::colourFilterPosition() const { return w_.colourFilterPosition(); }
 
 void MainWindowHost::keepSettings(std::function<void()> load, std::function<DbResult()> save)
 {

@@ -11,7 +11,9 @@
 #include "services/ToolHost.h"
 
 #include <QMainWindow>
+#include <QImage>
 #include <QPixmap>
+#include <QPoint>
 #include <QPointer>
 #include <QSet>
 #include <QSize>
@@ -39,7 +41,6 @@ class QFileSystemModel;
 class QAction;
 class QMenu;
 class QModelIndex;
-class QPoint;
 class QPainter;
 class QRect;
 class QStyleOptionViewItem;
@@ -77,16 +78,110 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<CatalogueService> catalogue_;
     std::unique_ptr<FolderService> carpeta_;
 
+    // The tests reach the window's inner workings through this one class
+    // (tests/mainwindow/unit1_test_access.h).
+    friend class TForm1TestAccess;
+
 public:
+    // What start-up, the tool host and the other windows of the program use;
+    // the rest of the window is its own.
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // ---- Members (constants of the build are const) ----
-    QString Nombre_BDD_Trabajo;   // file name of the working catalogue in the temporary folder
-    QString Nombre_Mapa;          // file name of the temporary map page
-    int Indice_Arrastre_Favorito = 0;
+    // ---- Version (the about and update windows, the splash screen) ----
     static constexpr const char* kVersionPrograma = "120";
     const QString Version_Programa = QLatin1String(kVersionPrograma);
+
+    // ---- Start-up ----
+    // What every tool window is given to reach this window.
+    ToolHost& host() { return *host_; }
+    // The end of the run when the system asks for it (SIGTERM, SIGINT,
+    // SIGHUP): as a close, without the questions nobody is there to answer;
+    // unsaved marks are dropped with the catalogue, the settings are written.
+    void CierraSinPreguntas();
+
+    // ---- Services (the tool host, the options window) ----
+    // The working catalogue: every read and write of it, and the marks in
+    // memory. Its writes announce themselves (marksChanged); the grid repaint
+    // and the colour counts follow that notice.
+    CatalogueService& catalogue() { return *catalogue_; }
+    const CatalogueService& catalogue() const { return *catalogue_; }
+    // The settings database and the label colours held in memory.
+    SettingsStore& settings() { return *settings_; }
+    const SettingsStore& settings() const { return *settings_; }
+    // One raw statement on the catalogue (the project information window),
+    // outside the catalogue service: it leaves the marks in memory as they
+    // were. False when it failed or the file is missing.
+    bool catalogExec(const QString& statement);
+    // One line in the debug memo.
+    void Log(const QString& line);
+
+    // ---- What the tool host passes on to the tool windows ----
+    // Settings a tool window keeps (ToolHost::keepSettings): loaded in FormShow, saved in FormClose.
+    void keepToolSettings(std::function<void()> load, std::function<DbResult()> save);
+    // Tool windows register here the commands of the entries they serve.
+    CommandRegistry Comandos;
+    QString Nombre_Mapa; // file name of the temporary map page
+    // The folder shown; never ends in "/" except the root.
+    QString Directory() const { return directory_; }
+    // Moves the folder tree there and runs the folder change (also for the
+    // same folder while a project's catalogue waits in Load_QXP). False for a
+    // folder that does not exist; nothing changes then.
+    bool SetDirectory(const QString& folder);
+    // While alive, the program's own writes to these files raise no folder-watching event.
+    using EscrituraPropia = FolderService::OwnWrites;
+    [[nodiscard]] EscrituraPropia IgnorarCambiosPropios(const QStringList& paths);
+    // The photos of the thumbnail grid.
+    int gridImageCount() const;
+    QString gridFileName(int index) const;
+    int gridIndexOf(const QString& path) const;
+    QString gridFileTypeText(int index) const; // e.g. "JPEG Bitmap"
+    int gridSelectedIndex() const;
+    // Selected photos in grid order.
+    QList<int> gridSelectedSorted() const;
+    // Selects only `index` (-1: nothing) and makes it current.
+    void gridSetSelectedIndex(int index);
+    void gridCenterSelected();
+    // Reads the file again: size, dates and thumbnail.
+    void gridUpdateImage(int index);
+    // The thumbnail of `index`, decoded now when it is not yet.
+    QImage gridEnsureImageLoaded(int index);
+    // The box the grid decodes its thumbnails to.
+    QSize gridDecodeBox() const;
+
+    // ---- Colour labels and filter (the tool host, the options window) ----
+    // Codes ticked in the colour filter window (its hidden list); while it
+    // holds any, a colour filter shows those labels instead of one colour.
+    QStringList ListaFiltroColores;
+    // Recounts the colour labels of the whole catalogue and rebuilds ColorBox1.
+    void Actualiza_ColorBox();
+    // Refills the grid from the catalogue, by colour, by stars or unfiltered.
+    // True also when the folder is over the limit and the grid stays empty;
+    // false after a database error (already reported).
+    bool Init_Conversion(bool porColor, bool porPuntos, const QString& color);
+    // The colour filter (ColorBox1): whether it can be used, its entries'
+    // texts, and where the colour filter window shows beside it (screen
+    // coordinates).
+    void setColourBoxEnabled(bool enabled);
+    QStringList colourBoxTexts() const;
+    QPoint colourFilterPosition() const;
+    // Paints the label swatches and ColorBox1's entries in the label colours
+    // of the settings store (after the options window changed them); the
+    // counts come with the next recount.
+    void Pinta_Colores_Etiquetas();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // ---- Members (constants of the build are const) ----
+    QString Nombre_BDD_Trabajo;   // file name of the working catalogue in the temporary folder
+    int Indice_Arrastre_Favorito = 0;
     const bool Modo_Portable = false;
     const bool Buscar_Actualizaciones = true;
     const bool Modo_Debug = false;
@@ -108,23 +203,7 @@ public:
     QPixmap PNGEstrellaCOLOR;      // filled star
     bool Una_Estrella_Seleccionada = false;
 
-    // ---- Current folder (the folder tree's Directory) ----
-    // The folder shown; never ends in "/" except the root.
-    QString Directory() const { return directory_; }
-    // Moves the folder tree there and runs the folder change (also for the
-    // same folder while a project's catalogue waits in Load_QXP). False for a
-    // folder that does not exist; nothing changes then.
-    bool SetDirectory(const QString& folder);
-
-    // ---- Services ----
-    // The working catalogue: every read and write of it, and the marks in
-    // memory. Its writes announce themselves (marksChanged); the grid repaint
-    // and the colour counts follow that notice.
-    CatalogueService& catalogue() { return *catalogue_; }
-    const CatalogueService& catalogue() const { return *catalogue_; }
-    // The settings database and the label colours held in memory.
-    SettingsStore& settings() { return *settings_; }
-    const SettingsStore& settings() const { return *settings_; }
+    // ---- Folder watching service ----
     // The watching of the folder on screen, which keeps the catalogue in step
     // with the files on disk, a batch at a time.
     FolderService& carpeta() { return *carpeta_; }
@@ -136,8 +215,6 @@ public:
     // leave the marks in memory as they were. Single-value query; "FALLO!"
     // (without ending the program) when the catalogue file is missing.
     QString catalogQuery(const QString& statement, QString* second = nullptr);
-    // One statement on the catalogue; false when it failed or the file is missing.
-    bool catalogExec(const QString& statement);
     // A failed call of the catalogue service or the settings store told as the
     // statement helper tells it: "Error BDD " and SQLite's words (a missing
     // catalogue only goes to the debug memo). A full disk or a file another
@@ -157,10 +234,6 @@ public:
     void FormClose();
     // True once the window has been closed (its shut-down has run).
     bool cerrada() const { return closed_; }
-    // The end of the run when the system asks for it (SIGTERM, SIGINT,
-    // SIGHUP): as a close, without the questions nobody is there to answer;
-    // unsaved marks are dropped with the catalogue, the settings are written.
-    void CierraSinPreguntas();
     bool isClosed() const { return closed_; }
     void Timer2Timer();
     // The key of the tip of the day on show ("Tip1".."Tip5").
@@ -192,19 +265,10 @@ public:
     // What follows a change of marks: the colour counts when labels or rows
     // changed, and a repaint of the grid.
     void onMarksChanged(const MarksChange& change);
-    // Recounts the colour labels of the whole catalogue and rebuilds ColorBox1.
-    void Actualiza_ColorBox();
-    // Refills the grid from the catalogue, by colour, by stars or unfiltered.
-    // True also when the folder is over the limit and the grid stays empty;
-    // false after a database error (already reported).
-    bool Init_Conversion(bool porColor, bool porPuntos, const QString& color);
     // Deletes the rows of files gone from the folder (ListBox_BDD_Purga); true when all went.
     bool Purga_BDD_QXFileList();
     void ColorBox1Change();
     void ComboBoxEx1Change();
-    // Codes ticked in the colour filter window (its hidden list); while it
-    // holds any, a colour filter shows those labels instead of one colour.
-    QStringList ListaFiltroColores;
     // Rows per label found by the last count: COLOR1..COLOR7, NEGRO and their sum.
     std::array<int, 7> Cuenta_Color{};
     int Cuenta_Negro = 0;
@@ -259,6 +323,10 @@ public:
     void ImageEnFolderMView1KeyDown(int key, Qt::KeyboardModifiers shift);
     // After a change made in this window: the catalogue's unsaved flag and " *" in the caption.
     void Marca_Cambios_Sin_Guardar();
+    // The selected photos' paths in grid order, however they were picked.
+    QStringList selectedInGridOrder() const;
+    // One statement for the whole selection, then the flag and the caption mark.
+    void writeMarks(const std::function<DbResult(const QStringList&)>& write);
 
     // ---- Grid order, sorting, drag and delete ----
     // Writes every shown photo's grid position into Orden (photos a filter
@@ -269,6 +337,9 @@ public:
     void Ordenarportamaodeimagen1Click();
     void Ordenarporfechadecreacin1Click();
     void Ordenarporfechadeedicion();
+    // Sorts by `key`, ascending at the first use (descending when
+    // firstDescending), reversed at every later use; then writes the order.
+    void sortBy(plat::ThumbnailSortKey key, bool& toggle, bool firstDescending);
     void ImageEnFolderMView1MouseDown(int insertingPoint);
     // What a move in the grid with these buttons and keys held drags: Alt and
     // the left button reorder, Ctrl and the left button drag the files out.
@@ -298,9 +369,6 @@ public:
     int Cambios_Carpeta_Pendientes() const { return carpeta_->pendingChanges(); }
     // Added files whose writer has not closed them yet.
     int Esperas_Escritor_Pendientes() const { return carpeta_->pendingWriterWaits(); }
-    // While alive, the program's own writes to these files raise no folder-watching event.
-    using EscrituraPropia = FolderService::OwnWrites;
-    [[nodiscard]] EscrituraPropia IgnorarCambiosPropios(const QStringList& paths);
 
     // Grid calls of labels, order and watching.
     void gridMoveImage(int from, int to);
@@ -403,13 +471,6 @@ public:
     QStringList Fotos_Para_Imprimir() const;
 
     // ---- Tool windows ----
-    // What every tool window is given to reach this window.
-    ToolHost& host() { return *host_; }
-    // Settings a tool window keeps (ToolHost::keepSettings): loaded in FormShow, saved in FormClose.
-    void keepToolSettings(std::function<void()> load, std::function<DbResult()> save);
-    // ---- Commands carried out by tool windows ----
-    // Tool windows register here the commands of the entries they serve.
-    CommandRegistry Comandos;
     // Every entry name a tool may register (menu entries, tool bar commands, buttons).
     static QStringList toolCommandNames();
     // This window's menu entry, tool bar command or pop-up entry of that name.
@@ -426,15 +487,12 @@ public:
     bool Mensaje(const QString& title, const QString& text, int kind);
     // A system message box with the error icon (before the program's message box exists, and at close).
     void MensajeSistema(const QString& title, const QString& text);
-    // One line in the debug memo.
-    void Log(const QString& line);
-    // Several lines at once.
+    // Several lines at once in the debug memo.
     void Log(const QStringList& lines);
 
     // ---- Thumbnail grid: the only places that talk to ImageEnFolderMView1 ----
-    int gridImageCount() const;
+    // (with the grid calls above that the tool host uses)
     int gridSelectedCount() const;
-    QString gridFileName(int index) const;
     QStringList gridFiles() const;
     void gridSetFolder(const QString& folder);
     void gridClear();
@@ -447,38 +505,21 @@ public:
     void gridSetLargeView(bool on);
     void gridApplySliderFilter();
     void gridReloadAll();
-    void gridCenterSelected();
     void gridSelectAll();
     void gridSetFocus();
     // The grid has shown what it was given: status texts and info panel follow.
     void gridAllDisplayed();
     // More of the grid, for filling, selecting and reloading.
     void gridAppendAll(const QStringList& paths);
-    int gridSelectedIndex() const;
-    // Selects only `index` (-1: nothing) and makes it current.
-    void gridSetSelectedIndex(int index);
-    // Selected photos in the order they were selected / in grid order.
+    // Selected photos in the order they were selected.
     QList<int> gridSelectedInOrder() const;
-    QList<int> gridSelectedSorted() const;
     qint64 gridFileSize(int index) const;
-    int gridIndexOf(const QString& path) const;
-    // Reads the file again: size, dates and thumbnail.
-    void gridUpdateImage(int index);
     // Paints the cell of `index` again (its overlays changed).
     void gridRepaintImage(int index);
     // A batch of changes on disk, under one update lock.
     void gridApplyFolderChanges(const QList<plat::FolderEvent>& events);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
-private:
-    // ---- Projects, recent projects and favourite folders ----
+    // ---- Projects, recent projects and favourite folders: their wiring and helpers ----
     void setUpProjectCommands();
     void setUpRecentCommands();
     void setUpFavourites();

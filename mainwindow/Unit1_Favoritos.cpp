@@ -16,6 +16,9 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 // Item data holding the favourite's folder as stored.
@@ -23,13 +26,20 @@ constexpr int kRutaRole = Qt::UserRole;
 
 QString rutaDe(const QListWidgetItem* item) { return item ? item->data(kRutaRole).toString() : QString(); }
 
-// Drags inside the list reorder it; what comes from elsewhere is left to the list.
+// Drags inside the list reorder it; what comes from elsewhere is left to the
+// list. The window's handlers are given as calls, since they are its own.
 class ArrastreFavoritos final : public QObject {
 public:
-    ArrastreFavoritos(TForm1* form, QListWidget* list)
+    struct Handlers {
+        std::function<bool(QDragMoveEvent&)> dragOver; // ListBox2DragOver
+        std::function<void()> startDrag;               // ListBox2StartDrag
+        std::function<void(const QPoint&)> dragDrop;   // ListBox2DragDrop
+    };
+
+    ArrastreFavoritos(QListWidget* list, Handlers handlers)
         : QObject(list)
-        , form_(form)
         , list_(list)
+        , handlers_(std::move(handlers))
     {
     }
 
@@ -39,10 +49,10 @@ protected:
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
-            if (!form_->ListBox2DragOver(*static_cast<QDragMoveEvent*>(event)))
+            if (!handlers_.dragOver(*static_cast<QDragMoveEvent*>(event)))
                 return false;
             if (event->type() == QEvent::DragEnter)
-                form_->ListBox2StartDrag();
+                handlers_.startDrag();
             return true;
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
@@ -50,7 +60,7 @@ protected:
                 return false;
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
-            form_->ListBox2DragDrop(drop->position().toPoint());
+            handlers_.dragDrop(drop->position().toPoint());
             return true;
         }
         default:
@@ -59,16 +69,16 @@ protected:
     }
 
 private:
-    TForm1* form_;
     QListWidget* list_;
+    Handlers handlers_;
 };
 
-// Entries are drawn as the window says.
+// Entries are drawn as the window says (ListBox2DrawItem).
 class DibujoFavoritos final : public QStyledItemDelegate {
 public:
-    DibujoFavoritos(const TForm1* form, QObject* parent)
+    DibujoFavoritos(std::function<void(QStyleOptionViewItem&)> draw, QObject* parent)
         : QStyledItemDelegate(parent)
-        , form_(form)
+        , draw_(std::move(draw))
     {
     }
 
@@ -76,11 +86,11 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        form_->ListBox2DrawItem(*option);
+        draw_(*option);
     }
 
 private:
-    const TForm1* form_;
+    std::function<void(QStyleOptionViewItem&)> draw_;
 };
 
 // The label a new favourite is stored under. The settings table keeps labels
@@ -114,8 +124,10 @@ void TForm1::setUpFavourites()
     list->setAcceptDrops(true);
     list->setDragDropMode(QAbstractItemView::DragDrop);
     list->setDefaultDropAction(Qt::CopyAction);
-    list->viewport()->installEventFilter(new ArrastreFavoritos(this, list));
-    list->setItemDelegate(new DibujoFavoritos(this, list));
+    list->viewport()->installEventFilter(new ArrastreFavoritos(
+        list, {[this](QDragMoveEvent& event) { return ListBox2DragOver(event); }, [this] { ListBox2StartDrag(); },
+               [this](const QPoint& position) { ListBox2DragDrop(position); }}));
+    list->setItemDelegate(new DibujoFavoritos([this](QStyleOptionViewItem& entry) { ListBox2DrawItem(entry); }, list));
 
     connect(ui->ToolButton12, &QAction::triggered, this, &TForm1::ToolButton12Click);
     connect(ui->ToolButton13, &QAction::triggered, this, &TForm1::ToolButton13Click);

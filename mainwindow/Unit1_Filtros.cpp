@@ -150,6 +150,46 @@ void TForm1::Actualiza_ColorBox()
     box->setCurrentIndex(tmp_color);
 }
 
+void TForm1::Pinta_Colores_Etiquetas()
+{
+    const SettingsStore& store = settings();
+    plat::paintSwatch(ui->Image1, store.labelColor(1));
+    plat::paintSwatch(ui->Image2, store.labelColor(3));
+    plat::paintSwatch(ui->Image3, store.labelColor(2));
+    plat::paintSwatch(ui->Image5, store.labelColor(4));
+    plat::paintSwatch(ui->Image4, labels::noLabelColour());
+    plat::paintSwatch(ui->Image16, store.labelColor(5));
+    plat::paintSwatch(ui->Image17, store.labelColor(6));
+    plat::paintSwatch(ui->Image18, store.labelColor(7));
+
+    // Counts and the no-label colour come with the next recount; rebuilding the
+    // items is no choice of the user, so the filter must not react to it.
+    QComboBox* box = ui->ColorBox1;
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (int n = 1; n <= labels::kCount; ++n)
+        plat::addColorItem(box, QString(), store.labelColor(n));
+    plat::addColorItem(box, QString(), QColor(0, 0, 0));
+    plat::addColorItem(box, QString(), kColorTodas);
+}
+
+void TForm1::setColourBoxEnabled(bool enabled) { ui->ColorBox1->setEnabled(enabled); }
+
+QStringList TForm1::colourBoxTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < ui->ColorBox1->count(); ++i)
+        texts << ui->ColorBox1->itemText(i);
+    return texts;
+}
+
+QPoint TForm1::colourFilterPosition() const
+{
+    // Beside the colour filter button, just right of the folder panel.
+    const int left = ui->Button1->mapToGlobal(QPoint(0, 0)).x() + ui->Panel1->width() - 2;
+    return {left, 110};
+}
+
 void TForm1::ColorBox1Change()
 {
     QComboBox* box = ui->ColorBox1;

@@ -131,6 +131,12 @@ qint64 TForm1::gridFileSize(int index) const { return ui->ImageEnFolderMView1->f
 
 int TForm1::gridIndexOf(const QString& path) const { return ui->ImageEnFolderMView1->indexOf(path); }
 
+QString TForm1::gridFileTypeText(int index) const { return ui->ImageEnFolderMView1->fileTypeText(index); }
+
+QImage TForm1::gridEnsureImageLoaded(int index) { return ui->ImageEnFolderMView1->ensureImageLoaded(index); }
+
+QSize TForm1::gridDecodeBox() const { return ui->ImageEnFolderMView1->decodeBox(); }
+
 void TForm1::gridUpdateImage(int index)
 {
     if (index < 0 || index >= gridImageCount())

@@ -82,47 +82,43 @@ void TForm1::Marca_Cambios_Sin_Guardar()
     setWindowTitle(Titulo_Ventana + QStringLiteral(" - ") + Path_Proyecto + QStringLiteral(" *"));
 }
 
-namespace {
-
 // The selected photos in grid order, however they were picked; the grid's
 // own list of them is left as it is.
-QStringList selectedInGridOrder(TForm1& w)
+QStringList TForm1::selectedInGridOrder() const
 {
     QStringList paths;
-    for (int index : w.gridSelectedSorted())
-        paths.append(w.gridFileName(index));
+    for (int index : gridSelectedSorted())
+        paths.append(gridFileName(index));
     return paths;
 }
 
 // One statement for the whole selection, then the flag and the caption mark.
 // The repaint and, for labels, the colour counts follow the catalogue's notice.
-void writeMarks(TForm1& w, const std::function<DbResult(const QStringList&)>& write)
+void TForm1::writeMarks(const std::function<DbResult(const QStringList&)>& write)
 {
-    if (w.gridImageCount() == 0)
+    if (gridImageCount() == 0)
         return;
-    const QStringList paths = selectedInGridOrder(w);
+    const QStringList paths = selectedInGridOrder();
     // Nothing selected: nothing to write, and nothing became unsaved.
     if (paths.isEmpty())
         return;
     const DbResult written = write(paths);
     if (!written.statement.isEmpty())
-        w.Log(written.statement);
-    w.reportFailure(written, 0, QStringLiteral("MsgBox23"));
-    w.Marca_Cambios_Sin_Guardar();
+        Log(written.statement);
+    reportFailure(written, 0, QStringLiteral("MsgBox23"));
+    Marca_Cambios_Sin_Guardar();
 }
-
-} // namespace
 
 void TForm1::Set_BDD_Color(const QString& codigo)
 {
-    writeMarks(*this, [this, codigo](const QStringList& paths) { return catalogue().setLabel(paths, codigo); });
+    writeMarks([this, codigo](const QStringList& paths) { return catalogue().setLabel(paths, codigo); });
 }
 
 void TForm1::Set_BDD_Puntuacion(int estrellas)
 {
     if (estrellas < 0 || estrellas > 5)
         return;
-    writeMarks(*this, [this, estrellas](const QStringList& paths) { return catalogue().setStars(paths, estrellas); });
+    writeMarks([this, estrellas](const QStringList& paths) { return catalogue().setStars(paths, estrellas); });
 }
 
 // ---- Swatches and their pop-up entries; the counts follow the label ----

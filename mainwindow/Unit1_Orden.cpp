@@ -72,40 +72,36 @@ void TForm1::Update_BDD_Orden()
 
 // ---- Sorts ----
 
-namespace {
-
 // The first use of a key sorts ascending (descending for the type); each
 // later use of the same key reverses it.
-void sortBy(TForm1& w, plat::ThumbnailSortKey key, bool& toggle, bool firstDescending)
+void TForm1::sortBy(plat::ThumbnailSortKey key, bool& toggle, bool firstDescending)
 {
     const bool descending = toggle != firstDescending;
     toggle = !toggle;
-    w.gridSortImages(key, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    w.Update_BDD_Orden();
+    gridSortImages(key, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    Update_BDD_Orden();
 }
 
-} // namespace
-
-void TForm1::Ordenar1Click() { sortBy(*this, plat::ThumbnailSortKey::FileName, Orden_Nombre_Imagen, false); }
+void TForm1::Ordenar1Click() { sortBy(plat::ThumbnailSortKey::FileName, Orden_Nombre_Imagen, false); }
 
 void TForm1::Ordenarportipodeimagen1Click()
 {
-    sortBy(*this, plat::ThumbnailSortKey::FileExtension, Orden_Tipo_Imagen, true);
+    sortBy(plat::ThumbnailSortKey::FileExtension, Orden_Tipo_Imagen, true);
 }
 
 void TForm1::Ordenarportamaodeimagen1Click()
 {
-    sortBy(*this, plat::ThumbnailSortKey::FileSize, Orden_Size_Imagen, false);
+    sortBy(plat::ThumbnailSortKey::FileSize, Orden_Size_Imagen, false);
 }
 
 void TForm1::Ordenarporfechadecreacin1Click()
 {
-    sortBy(*this, plat::ThumbnailSortKey::CreationDate, Orden_Creacion_Imagen, false);
+    sortBy(plat::ThumbnailSortKey::CreationDate, Orden_Creacion_Imagen, false);
 }
 
 void TForm1::Ordenarporfechadeedicion()
 {
-    sortBy(*this, plat::ThumbnailSortKey::EditDate, Orden_Edicion_Imagen, false);
+    sortBy(plat::ThumbnailSortKey::EditDate, Orden_Edicion_Imagen, false);
 }
 
 // ---- Reordering by dragging (Alt + left button); the grid runs the drag ----

@@ -4,6 +4,7 @@
 #include "mainwindow/Form15b_Actualizador.h"
 #include "mainwindow/ServidorActualizaciones.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/mainwindow/update_server_fixture.h"
 #include "tests/support/small_disk.h"
 #include "ui_Form15b_Actualizador.h"
@@ -192,7 +193,7 @@ TEST_F(UpdateWindow, UpdateDownloadsRunsTheInstallerAndClosesTheMainWindow)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), installer);
     EXPECT_TRUE(file.permissions() & QFileDevice::ExeOwner);
-    EXPECT_TRUE(main.cerrada());
+    EXPECT_TRUE(TForm1TestAccess::cerrada(main));
     EXPECT_EQ(messages(), QStringList());
 }
 
@@ -208,8 +209,9 @@ TEST_F(UpdateWindow, AnInstallerThatCannotStartIsReportedAndTheMainWindowClosesA
         EXPECT_TRUE(waitUntil([] { return !RecordingLauncher::instance().started.empty(); }, 10000));
         return w.result();
     });
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("Error: ") + main.Texto(15, QStringLiteral("MsgBox1"))});
-    EXPECT_TRUE(main.cerrada());
+    EXPECT_EQ(messages(),
+              QStringList{QStringLiteral("Error: ") + TForm1TestAccess::Texto(main, 15, QStringLiteral("MsgBox1"))});
+    EXPECT_TRUE(TForm1TestAccess::cerrada(main));
 }
 
 TEST_F(UpdateWindow, AFailedDownloadRunsNothingKeepsNothingAndMayBeTriedAgain)
@@ -229,7 +231,7 @@ TEST_F(UpdateWindow, AFailedDownloadRunsNothingKeepsNothingAndMayBeTriedAgain)
     EXPECT_FALSE(QFileInfo::exists(installerFile()));
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].contains(QStringLiteral("404")));
-    EXPECT_FALSE(main.cerrada());
+    EXPECT_FALSE(TForm1TestAccess::cerrada(main));
 }
 
 // A failed download says what happened and where, once: the server's answer,
@@ -270,7 +272,7 @@ TEST_P(UpdateDownloadFaults, AreToldOnceForWhatTheyAre)
         return w.result();
     });
 
-    QString expected = main.Texto(15, QLatin1String(fault.key));
+    QString expected = TForm1TestAccess::Texto(main, 15, QLatin1String(fault.key));
     if (fault.fullDisk)
         expected = expected.arg(temp);
     const QStringList told = messages();
@@ -281,11 +283,11 @@ TEST_P(UpdateDownloadFaults, AreToldOnceForWhatTheyAre)
         EXPECT_EQ(told[0], QStringLiteral("Error: ") + expected);
     }
     if (QLatin1String(fault.key) != QLatin1String("MsgBox2")) {
-        EXPECT_FALSE(told[0].contains(main.Texto(15, QStringLiteral("MsgBox2"))));
+        EXPECT_FALSE(told[0].contains(TForm1TestAccess::Texto(main, 15, QStringLiteral("MsgBox2"))));
     }
     EXPECT_TRUE(RecordingLauncher::instance().started.empty());
     EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("Setup_QX64_*")}, QDir::Files | QDir::Hidden).isEmpty());
-    EXPECT_FALSE(main.cerrada());
+    EXPECT_FALSE(TForm1TestAccess::cerrada(main));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,7 +322,7 @@ TEST_P(UpdateCancel, CancelOrClosingDuringTheDownloadStopsIt)
     EXPECT_TRUE(RecordingLauncher::instance().started.empty());
     EXPECT_FALSE(QFileInfo::exists(installerFile()));
     EXPECT_TRUE(QDir(ProcesosImagen::GetWinTemp()).entryList({QStringLiteral("Setup_QX64_*")}, QDir::Files | QDir::Hidden).isEmpty());
-    EXPECT_FALSE(main.cerrada());
+    EXPECT_FALSE(TForm1TestAccess::cerrada(main));
     EXPECT_EQ(messages(), QStringList());
 }
 
@@ -371,7 +373,7 @@ protected:
     TForm1& start()
     {
         TForm1& w = makeWindow({folder(QStringLiteral("fotos"))});
-        w.FormShow();
+        TForm1TestAccess::FormShow(w);
         return w;
     }
 };
@@ -390,7 +392,7 @@ TEST_F(StartupCheck, SendsTheNoticeThenAsksAndOffersANewerVersion)
     });
     TForm1& w = start();
     ASSERT_TRUE(waitUntil([&] { return offered; }, 10000));
-    EXPECT_TRUE(w.ui->Image14->isVisibleTo(&w));
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->Image14->isVisibleTo(&w));
     // The notice first, its answer dropped; the version asked twice (start-up, then the window).
     EXPECT_EQ(server.paths(), (QList<QByteArray>{kMonitorPath, kVersionPath, kVersionPath}));
     const auto versions = requestsTo(server, kVersionPath);
@@ -420,8 +422,8 @@ TEST_F(StartupCheck, OfflineNothingIsSent)
     TForm1& w = start();
     waitUntil([] { return false; }, 300);
     EXPECT_TRUE(server.requests().empty());
-    EXPECT_TRUE(w.ui->Image13->isVisibleTo(&w));
-    EXPECT_FALSE(w.ui->Image14->isVisibleTo(&w));
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->Image13->isVisibleTo(&w));
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->Image14->isVisibleTo(&w));
 }
 
 TEST_F(StartupCheck, ClosingTheMainWindowEndsTheExchange)

@@ -1,6 +1,7 @@
 // The folder tree: a click or Enter opens a folder; walking the tree with the
 // arrow keys only moves through it and indexes nothing on the way.
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/wait_until.h"
 
 #include <QFileSystemModel>
@@ -27,14 +28,14 @@ protected:
         w.show();
         finishIndexing();
         ASSERT_EQ(w.Directory(), first);
-        tree = w.ui->DirectoryListBox1;
+        tree = TForm1TestAccess::ui(w)->DirectoryListBox1;
         // The model reads folders in the background: wait until both are rows of the tree.
         ASSERT_TRUE(waitUntil([&] { return !tree->visualRect(indexOf(second)).isEmpty()
                                            && !tree->visualRect(indexOf(first)).isEmpty(); }));
         tree->setFocus();
     }
 
-    QModelIndex indexOf(const QString& path) const { return window->DirectoryModel->index(path); }
+    QModelIndex indexOf(const QString& path) const { return TForm1TestAccess::DirectoryModel(*window)->index(path); }
 
     void key(int code)
     {
@@ -62,14 +63,14 @@ protected:
 
 TEST_F(FolderTree, ArrowKeysMoveThroughTheTreeAndEnterOpens)
 {
-    const QString catalogue = window->catalogPath();
+    const QString catalogue = TForm1TestAccess::catalogPath(*window);
     key(Qt::Key_Down);
     key(Qt::Key_Up);
     key(Qt::Key_Down);
-    const QString reached = window->DirectoryModel->filePath(tree->currentIndex());
+    const QString reached = TForm1TestAccess::DirectoryModel(*window)->filePath(tree->currentIndex());
     ASSERT_NE(reached, first);
     EXPECT_EQ(window->Directory(), first);
-    EXPECT_FALSE(window->isIndexing());
+    EXPECT_FALSE(TForm1TestAccess::isIndexing(*window));
     EXPECT_EQ(readCatalog(catalogue).size(), 1u); // still the first folder's one photo
 
     key(Qt::Key_Return);
@@ -87,7 +88,7 @@ TEST_F(FolderTree, AClickOpensTheFolder)
 
     // Clicking the open folder again does not index it again.
     click(second);
-    EXPECT_FALSE(window->isIndexing());
+    EXPECT_FALSE(TForm1TestAccess::isIndexing(*window));
 }
 
 } // namespace

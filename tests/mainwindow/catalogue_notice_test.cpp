@@ -6,6 +6,7 @@
 
 #include "mainwindow/PhotoBadges.h"
 #include "platform/color_swatch.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -58,7 +59,7 @@ protected:
     // Waits until the grid has stopped painting (thumbnails and badges arriving).
     void settle()
     {
-        window->Insignias->waitForIdle();
+        TForm1TestAccess::Insignias(*window)->waitForIdle();
         PaintCounter counter(grid()->viewport());
         QElapsedTimer quiet;
         quiet.start();
@@ -76,8 +77,8 @@ protected:
     QStringList counts() const
     {
         QStringList texts;
-        for (int i = 0; i < window->ui->ColorBox1->count(); ++i)
-            texts << window->ui->ColorBox1->itemText(i);
+        for (int i = 0; i < TForm1TestAccess::ui(*window)->ColorBox1->count(); ++i)
+            texts << TForm1TestAccess::ui(*window)->ColorBox1->itemText(i);
         return texts;
     }
 
@@ -87,7 +88,7 @@ protected:
         QImage image(290, 300, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        window->ImageEnFolderMView1ImageDraw(painter, QRect(0, 0, 290, 300), index);
+        TForm1TestAccess::ImageEnFolderMView1ImageDraw(*window, painter, QRect(0, 0, 290, 300), index);
         painter.end();
         return image.pixelColor(145, 300 - 25);
     }
@@ -116,7 +117,7 @@ TEST_P(ServiceWrite, ReachesMarksAndColourCountsWithoutAnyCallerHelping)
 
     ASSERT_TRUE(result) << result.message.toStdString();
     EXPECT_EQ(counts(), GetParam().counts);
-    GetParam().marks(w.Marcas, at);
+    GetParam().marks(TForm1TestAccess::Marcas(w), at);
     EXPECT_TRUE(testing_support::ScriptedDialogs::instance().shown().empty());
 }
 
@@ -163,20 +164,20 @@ TEST_F(Notices, AReloadAfterAChangeBehindTheServicesBackIsCountedToo)
     TForm1& w = openFour();
     ASSERT_TRUE(w.catalogExec(QStringLiteral("UPDATE IndiceFicheros SET Color='COLOR1'")));
     // A raw statement leaves marks and counts as they were...
-    EXPECT_EQ(w.Marcas.get(path(QStringLiteral("a.jpg"))).color, QStringLiteral("NEGRO"));
+    EXPECT_EQ(TForm1TestAccess::Marcas(w).get(path(QStringLiteral("a.jpg"))).color, QStringLiteral("NEGRO"));
     EXPECT_EQ(counts().at(0), QStringLiteral("0"));
     // ...until the catalogue is read again.
     ASSERT_TRUE(w.catalogue().reloadMarks());
-    EXPECT_EQ(w.Marcas.get(path(QStringLiteral("a.jpg"))).color, QStringLiteral("COLOR1"));
+    EXPECT_EQ(TForm1TestAccess::Marcas(w).get(path(QStringLiteral("a.jpg"))).color, QStringLiteral("COLOR1"));
     EXPECT_EQ(counts(), (QStringList{"4", "0", "0", "0", "0", "0", "0", "0", "4"}));
 }
 
 TEST_F(Notices, AFailedWriteChangesNeitherMarksNorCounts)
 {
     TForm1& w = openFour();
-    ASSERT_TRUE(QFile::remove(w.catalogPath()));
+    ASSERT_TRUE(QFile::remove(TForm1TestAccess::catalogPath(w)));
     EXPECT_EQ(w.catalogue().setLabel({path(QStringLiteral("a.jpg"))}, QStringLiteral("COLOR2")).error, DbError::Missing);
-    EXPECT_EQ(w.Marcas.get(path(QStringLiteral("a.jpg"))).color, QStringLiteral("NEGRO"));
+    EXPECT_EQ(TForm1TestAccess::Marcas(w).get(path(QStringLiteral("a.jpg"))).color, QStringLiteral("NEGRO"));
     EXPECT_EQ(counts(), (QStringList{"0", "0", "0", "0", "0", "0", "0", "4", "4"}));
     EXPECT_TRUE(testing_support::ScriptedDialogs::instance().shown().empty()); // the service itself shows nothing
 }
@@ -199,7 +200,7 @@ TEST_F(Notices, AColourChangedInTheStoreReachesTheBandsAtOnce)
     EXPECT_EQ(bandPixel(0), QColor(Qt::white));
     EXPECT_TRUE(waitUntil([&] { return painted.paints > 0; })) << "the grid was not repainted";
     // The main window's swatches wait for the options window's Accept.
-    EXPECT_NE(plat::swatchColor(w.ui->Image17), picked);
+    EXPECT_NE(plat::swatchColor(TForm1TestAccess::ui(w)->Image17), picked);
 }
 
 TEST_F(Notices, ColoursReloadedFromTheDatabaseReachTheBandsToo)

@@ -4,6 +4,7 @@
 #include "platform/own_children.h"
 #include "services/CommandNames.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,8 +21,9 @@ class CommandWiring : public MainWindowTest {};
 TEST_F(CommandWiring, EveryToolCommandNamesAnEntryOfTheWindow)
 {
     TForm1& w = makeWindow();
-    EXPECT_TRUE(w.wiringFaults().isEmpty()) << w.wiringFaults().join(QLatin1Char(' ')).toStdString();
-    for (const QString& name : TForm1::toolCommandNames()) {
+    EXPECT_TRUE(TForm1TestAccess::wiringFaults(w).isEmpty())
+        << TForm1TestAccess::wiringFaults(w).join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : TForm1TestAccess::toolCommandNames()) {
         const bool hasAction = !w.findChildren<QAction*>(name).isEmpty();
         const bool hasButton = !w.findChildren<QAbstractButton*>(name).isEmpty();
         EXPECT_TRUE(hasAction || hasButton) << name.toStdString();
@@ -55,7 +57,7 @@ TEST_F(CommandWiring, UnregisteredEntriesStayDisabledRegisteredOnesRunTheirHandl
     histogram->trigger();
     EXPECT_EQ(histograms, 1);
     EXPECT_EQ(replaced, 1);
-    EXPECT_TRUE(w.wiringFaults().isEmpty());
+    EXPECT_TRUE(TForm1TestAccess::wiringFaults(w).isEmpty());
 }
 
 // A dialog made with the main window as parent names its controls as it
@@ -66,7 +68,7 @@ TEST_F(CommandWiring, AnotherWindowsEntryOfTheSameNameStartsNothing)
     TForm1& w = makeWindow();
     const auto dialogWithEntriesNamedLikeCommands = [&w] {
         auto* dialog = new QDialog(&w);
-        for (const QString& name : TForm1::toolCommandNames()) {
+        for (const QString& name : TForm1TestAccess::toolCommandNames()) {
             auto* button = new QPushButton(name, dialog);
             button->setObjectName(name);
             auto* action = new QAction(name, dialog);
@@ -76,11 +78,11 @@ TEST_F(CommandWiring, AnotherWindowsEntryOfTheSameNameStartsNothing)
     };
     QDialog* before = dialogWithEntriesNamedLikeCommands();
     QStringList ran;
-    for (const QString& name : TForm1::toolCommandNames())
+    for (const QString& name : TForm1TestAccess::toolCommandNames())
         w.Comandos.add(name, [&ran, name] { ran << name; });
     QDialog* after = dialogWithEntriesNamedLikeCommands();
 
-    for (const QString& name : TForm1::toolCommandNames()) {
+    for (const QString& name : TForm1TestAccess::toolCommandNames()) {
         SCOPED_TRACE(name.toStdString());
         for (QDialog* dialog : {before, after}) {
             ran.clear();
@@ -99,17 +101,18 @@ TEST_F(CommandWiring, AnotherWindowsEntryOfTheSameNameStartsNothing)
         }
         EXPECT_EQ(ran, QStringList{name});
     }
-    EXPECT_TRUE(w.wiringFaults().isEmpty()) << w.wiringFaults().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(TForm1TestAccess::wiringFaults(w).isEmpty())
+        << TForm1TestAccess::wiringFaults(w).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(CommandWiring, ANameWithoutAnEntryIsRecorded)
 {
     TForm1& w = makeWindow();
     w.Comandos.add(QStringLiteral("VerHistogramaz1"), [] {});
-    EXPECT_EQ(w.wiringFaults(), QStringList{QStringLiteral("VerHistogramaz1")});
-    QAction* standIn = w.menuEntry(QStringLiteral("NoSuchEntry1"));
+    EXPECT_EQ(TForm1TestAccess::wiringFaults(w), QStringList{QStringLiteral("VerHistogramaz1")});
+    QAction* standIn = TForm1TestAccess::menuEntry(w, QStringLiteral("NoSuchEntry1"));
     ASSERT_NE(standIn, nullptr);
-    EXPECT_EQ(w.wiringFaults().size(), 2);
+    EXPECT_EQ(TForm1TestAccess::wiringFaults(w).size(), 2);
 }
 
 } // namespace
@@ -122,14 +125,14 @@ TEST_F(CommandWiring, EnterAndDoubleClickInTheGridShowTheReviewWindow)
     int shown = 0;
     w.Comandos.add(QString(cmd::kReviewShow), [&] { ++shown; });
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QCoreApplication::sendEvent(w.ui->ImageEnFolderMView1, &enter);
+    QCoreApplication::sendEvent(TForm1TestAccess::ui(w)->ImageEnFolderMView1, &enter);
     EXPECT_EQ(shown, 1);
     // Other characters do nothing here.
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QCoreApplication::sendEvent(w.ui->ImageEnFolderMView1, &letter);
+    QCoreApplication::sendEvent(TForm1TestAccess::ui(w)->ImageEnFolderMView1, &letter);
     EXPECT_EQ(shown, 1);
     // Also with nothing selected and nothing under the pointer.
-    emit w.ui->ImageEnFolderMView1->imageDoubleClicked(-1);
+    emit TForm1TestAccess::ui(w)->ImageEnFolderMView1->imageDoubleClicked(-1);
     EXPECT_EQ(shown, 2);
 }
 

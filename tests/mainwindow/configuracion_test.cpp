@@ -1,6 +1,7 @@
 // The hidden configuration export: the file's name, its two empty tables and
 // nothing else, the overwrite question, and an old file that cannot be removed.
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <sqlite3.h>
 
@@ -19,7 +20,7 @@ class ConfigName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ConfigName, GetsTheExtensionUnlessItHasItInAnyLetterCase)
 {
-    EXPECT_EQ(TForm1::Nombre_Fichero_Configuracion(QString::fromUtf8(GetParam().chosen)),
+    EXPECT_EQ(TForm1TestAccess::Nombre_Fichero_Configuracion(QString::fromUtf8(GetParam().chosen)),
               QString::fromUtf8(GetParam().written));
 }
 
@@ -171,7 +172,7 @@ TEST_F(ConfigExport, AnOldFileThatCannotBeRemovedIsReportedAndGetsNothing)
     const auto& shown = ScriptedDialogs::instance().shown();
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown.back().title, QStringLiteral("Error"));
-    EXPECT_EQ(shown.back().text, window->Texto(5, QStringLiteral("MsgBox1")));
+    EXPECT_EQ(shown.back().text, TForm1TestAccess::Texto(*window, 5, QStringLiteral("MsgBox1")));
     EXPECT_EQ(QDir(written).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("dentro.txt")});
 }
 

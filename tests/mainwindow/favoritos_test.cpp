@@ -1,6 +1,7 @@
 // Favourite folders: add, remove, open, drag to reorder, the limit, and the
 // system folders' drop-down.
 #include "tests/mainwindow/proyectos_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QListWidget>
 #include <QMenu>
@@ -38,8 +39,8 @@ protected:
     QStringList listed() const
     {
         QStringList out;
-        for (int i = 0; i < window->ui->ListBox2->count(); ++i)
-            out << window->ui->ListBox2->item(i)->toolTip();
+        for (int i = 0; i < TForm1TestAccess::ui(*window)->ListBox2->count(); ++i)
+            out << TForm1TestAccess::ui(*window)->ListBox2->item(i)->toolTip();
         return out;
     }
 
@@ -48,21 +49,21 @@ protected:
         const QString path = folder(name);
         EXPECT_TRUE(window->SetDirectory(path));
         finishIndexing();
-        window->ToolButton12Click();
+        TForm1TestAccess::ToolButton12Click(*window);
         return path;
     }
 
     // Drags entry `from` and drops it at `point` of the list.
     void drag(int from, QPoint point)
     {
-        window->ui->ListBox2->setCurrentRow(from);
-        window->ListBox2StartDrag();
-        window->ListBox2DragDrop(point);
+        TForm1TestAccess::ui(*window)->ListBox2->setCurrentRow(from);
+        TForm1TestAccess::ListBox2StartDrag(*window);
+        TForm1TestAccess::ListBox2DragDrop(*window, point);
     }
 
     QPoint centreOf(int row) const
     {
-        QListWidget* list = window->ui->ListBox2;
+        QListWidget* list = TForm1TestAccess::ui(*window)->ListBox2;
         return list->visualItemRect(list->item(row)).center();
     }
 };
@@ -74,18 +75,18 @@ TEST_F(Favourites, AddOpenAndRemoveAFolderWithAnApostrophe)
     ASSERT_EQ(rows().size(), 1u);
     EXPECT_EQ(rows()[0].path, obrien);
     EXPECT_EQ(rows()[0].orden, QStringLiteral("0"));
-    EXPECT_EQ(rows()[0].alias, w.ui->Label4->text());
+    EXPECT_EQ(rows()[0].alias, TForm1TestAccess::ui(w)->Label4->text());
     EXPECT_EQ(listed(), QStringList{obrien});
-    EXPECT_EQ(w.ui->ListBox2->currentRow(), 0);
+    EXPECT_EQ(TForm1TestAccess::ui(w)->ListBox2->currentRow(), 0);
 
     const QString elsewhere = folder(QStringLiteral("elsewhere"));
     ASSERT_TRUE(w.SetDirectory(elsewhere));
-    w.ui->ToolButton15->trigger(); // open the selected favourite
+    TForm1TestAccess::ui(w)->ToolButton15->trigger(); // open the selected favourite
     EXPECT_EQ(w.Directory(), obrien);
 
-    w.ToolButton13Click();
+    TForm1TestAccess::ToolButton13Click(w);
     EXPECT_TRUE(rows().empty());
-    EXPECT_EQ(w.ui->ListBox2->count(), 0);
+    EXPECT_EQ(TForm1TestAccess::ui(w)->ListBox2->count(), 0);
     EXPECT_TRUE(dialogs().shown().empty());
 }
 
@@ -93,8 +94,8 @@ TEST_F(Favourites, TheSameFolderIsRefusedOnce)
 {
     TForm1& w = makeWindow();
     addFolder(QStringLiteral("shoot"));
-    w.ToolButton12Click();
-    EXPECT_EQ(shownWithText(w.Texto(0, QStringLiteral("MsgBox28"))), 1);
+    TForm1TestAccess::ToolButton12Click(w);
+    EXPECT_EQ(shownWithText(TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox28"))), 1);
     EXPECT_EQ(rows().size(), 1u);
     // Another folder whose name differs only in letter case is another folder here.
     addFolder(QStringLiteral("SHOOT"));
@@ -108,23 +109,23 @@ TEST_F(Favourites, LongFoldersWithTheSameShortLabelStayTwo)
     const QString a = folder(QStringLiteral("start-") + middle + QStringLiteral("-a/") + middle + QStringLiteral("/end"));
     const QString b = folder(QStringLiteral("start-") + middle + QStringLiteral("-b/") + middle + QStringLiteral("/end"));
     ASSERT_TRUE(w.SetDirectory(a));
-    const QString labelA = w.ui->Label4->text();
+    const QString labelA = TForm1TestAccess::ui(w)->Label4->text();
     ASSERT_TRUE(w.SetDirectory(b));
-    ASSERT_EQ(w.ui->Label4->text(), labelA) << "the two labels should read the same";
+    ASSERT_EQ(TForm1TestAccess::ui(w)->Label4->text(), labelA) << "the two labels should read the same";
 
     ASSERT_TRUE(w.SetDirectory(a));
-    w.ToolButton12Click();
+    TForm1TestAccess::ToolButton12Click(w);
     ASSERT_TRUE(w.SetDirectory(b));
-    w.ToolButton12Click();
+    TForm1TestAccess::ToolButton12Click(w);
     EXPECT_TRUE(dialogs().shown().empty());
     EXPECT_EQ(listed(), (QStringList{a, b}));
 
     // Each entry opens and is removed as its own folder.
-    w.ui->ListBox2->setCurrentRow(0);
-    w.ListBox2DblClick();
+    TForm1TestAccess::ui(w)->ListBox2->setCurrentRow(0);
+    TForm1TestAccess::ListBox2DblClick(w);
     EXPECT_EQ(w.Directory(), a);
-    w.ui->ListBox2->setCurrentRow(1);
-    w.ToolButton13Click();
+    TForm1TestAccess::ui(w)->ListBox2->setCurrentRow(1);
+    TForm1TestAccess::ToolButton13Click(w);
     EXPECT_EQ(listed(), QStringList{a});
 }
 
@@ -135,7 +136,7 @@ TEST_F(Favourites, DraggingReordersAndTheOrderIsStored)
     const QString b = addFolder(QStringLiteral("b"));
     const QString c = addFolder(QStringLiteral("c"));
     const QString d = addFolder(QStringLiteral("d"));
-    QListWidget* list = w.ui->ListBox2;
+    QListWidget* list = TForm1TestAccess::ui(w)->ListBox2;
     list->resize(200, 300);
 
     drag(0, centreOf(2)); // a onto c's place
@@ -157,7 +158,7 @@ TEST_F(Favourites, DraggingReordersAndTheOrderIsStored)
         stored.push_back(r.path);
     EXPECT_EQ(stored, (std::vector<QString>{c, a, d, b}));
     EXPECT_EQ(rows().back().orden, QStringLiteral("3"));
-    EXPECT_TRUE(w.Actualiza_Carpetas_Favoritas());
+    EXPECT_TRUE(TForm1TestAccess::Actualiza_Carpetas_Favoritas(w));
     EXPECT_EQ(listed(), (QStringList{c, a, d, b}));
 }
 
@@ -165,11 +166,11 @@ TEST_F(Favourites, RemovingTheLastEntryRunsNoReorder)
 {
     TForm1& w = makeWindow();
     addFolder(QStringLiteral("only"));
-    w.ui->Memo1->clear();
-    w.ToolButton13Click();
-    EXPECT_FALSE(w.ui->Memo1->toPlainText().contains(QStringLiteral("UPDATE Carpetas_Favoritas")));
+    TForm1TestAccess::ui(w)->Memo1->clear();
+    TForm1TestAccess::ToolButton13Click(w);
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->Memo1->toPlainText().contains(QStringLiteral("UPDATE Carpetas_Favoritas")));
     EXPECT_TRUE(rows().empty());
-    w.ToolButton13Click(); // on an empty list: nothing
+    TForm1TestAccess::ToolButton13Click(w); // on an empty list: nothing
     EXPECT_TRUE(dialogs().shown().empty());
 }
 
@@ -189,15 +190,15 @@ TEST_F(Favourites, TheListStopsAt499)
     sqlite3_close(db);
 
     TForm1& w = makeWindow();
-    ASSERT_EQ(w.ui->ListBox2->count(), 498);
+    ASSERT_EQ(TForm1TestAccess::ui(w)->ListBox2->count(), 498);
     const QString last = addFolder(QStringLiteral("the 499th"));
-    EXPECT_EQ(w.ui->ListBox2->count(), 499);
-    EXPECT_EQ(w.ui->ListBox2->currentRow(), 498);
+    EXPECT_EQ(TForm1TestAccess::ui(w)->ListBox2->count(), 499);
+    EXPECT_EQ(TForm1TestAccess::ui(w)->ListBox2->currentRow(), 498);
     EXPECT_EQ(rows().back().path, last);
     EXPECT_EQ(rows().back().orden, QStringLiteral("498"));
 
     addFolder(QStringLiteral("one more"));
-    EXPECT_EQ(shownWithText(w.Texto(0, QStringLiteral("MsgBox37"))), 1);
+    EXPECT_EQ(shownWithText(TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox37"))), 1);
     EXPECT_EQ(rows().size(), 499u);
 }
 
@@ -208,7 +209,7 @@ TEST_F(Favourites, AFavouriteWhoseFolderIsGoneLeavesTheWindowWhereItIs)
     const QString here = folder(QStringLiteral("here"));
     ASSERT_TRUE(w.SetDirectory(here));
     ASSERT_TRUE(QDir(gone).removeRecursively());
-    w.ListBox2DblClick();
+    TForm1TestAccess::ListBox2DblClick(w);
     EXPECT_EQ(w.Directory(), here);
 }
 
@@ -217,7 +218,7 @@ TEST_F(Favourites, SystemFoldersOpenUnlessAlreadyShown)
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     ASSERT_TRUE(QDir().mkpath(pictures));
     TForm1& w = windowOnPhotos(QStringLiteral("shoot"), 1);
-    auto* entry = w.PopupMenu_Fav->findChild<QAction*>(QStringLiteral("WindowsImgenes1"));
+    auto* entry = TForm1TestAccess::PopupMenu_Fav(w)->findChild<QAction*>(QStringLiteral("WindowsImgenes1"));
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->isEnabled());
     entry->trigger();
@@ -230,7 +231,7 @@ TEST_F(Favourites, SystemFoldersOpenUnlessAlreadyShown)
 
     // A system folder that does not exist: nothing happens.
     QDir(QStandardPaths::writableLocation(QStandardPaths::MusicLocation)).removeRecursively();
-    w.Msica1Click();
+    TForm1TestAccess::Msica1Click(w);
     EXPECT_EQ(w.Directory(), QDir::cleanPath(pictures));
 }
 

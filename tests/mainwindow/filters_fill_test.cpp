@@ -2,6 +2,7 @@
 // counts, the 2000-photo limit, rows of vanished files and database failures.
 #include "platform/color_swatch.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 
 using namespace unit1_testing;
@@ -39,7 +40,7 @@ protected:
 
     void mark(const QString& name, const QString& color, int stars)
     {
-        ASSERT_TRUE(SQLiteControl::SQLite_Exec(window->catalogPath(),
+        ASSERT_TRUE(SQLiteControl::SQLite_Exec(TForm1TestAccess::catalogPath(*window),
                                                QStringLiteral("UPDATE IndiceFicheros SET Color=") + SqlText(color)
                                                    + QStringLiteral(", Puntos=") + SqlText(QString::number(stars))
                                                    + QStringLiteral(" WHERE Path_Imagen=") + SqlText(path(name))));
@@ -50,28 +51,28 @@ protected:
     QStringList names() const
     {
         QStringList out;
-        for (const QString& p : window->gridFiles())
+        for (const QString& p : TForm1TestAccess::gridFiles(*window))
             out << QFileInfo(p).fileName();
         return out;
     }
 
     void pickStars(int item)
     {
-        window->ui->ComboBoxEx1->setCurrentIndex(item);
-        window->ComboBoxEx1Change();
+        TForm1TestAccess::ui(*window)->ComboBoxEx1->setCurrentIndex(item);
+        TForm1TestAccess::ComboBoxEx1Change(*window);
     }
 
     void pickColour(int item)
     {
-        window->ui->ColorBox1->setCurrentIndex(item);
-        window->ColorBox1Change();
+        TForm1TestAccess::ui(*window)->ColorBox1->setCurrentIndex(item);
+        TForm1TestAccess::ColorBox1Change(*window);
     }
 
     QStringList colourBoxTexts() const
     {
         QStringList out;
-        for (int i = 0; i < window->ui->ColorBox1->count(); ++i)
-            out << window->ui->ColorBox1->itemText(i);
+        for (int i = 0; i < TForm1TestAccess::ui(*window)->ColorBox1->count(); ++i)
+            out << TForm1TestAccess::ui(*window)->ColorBox1->itemText(i);
         return out;
     }
 
@@ -135,9 +136,9 @@ TEST_F(Filters, CountsCoverTheWholeCatalogueWhateverTheFilter)
     ASSERT_EQ(window->gridImageCount(), 1);
     // COLOR1..COLOR7, NEGRO, all
     EXPECT_EQ(colourBoxTexts(), (QStringList{"1", "2", "0", "0", "0", "0", "1", "2", "6"}));
-    EXPECT_EQ(plat::itemColor(window->ui->ColorBox1, 7), QColor(0x4E, 0x4E, 0x4E));
-    EXPECT_EQ(plat::itemColor(window->ui->ColorBox1, 8), QColor(0xFF, 0xFF, 0xFF));
-    EXPECT_EQ(window->Cuenta_Total, 6);
+    EXPECT_EQ(plat::itemColor(TForm1TestAccess::ui(*window)->ColorBox1, 7), QColor(0x4E, 0x4E, 0x4E));
+    EXPECT_EQ(plat::itemColor(TForm1TestAccess::ui(*window)->ColorBox1, 8), QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(TForm1TestAccess::Cuenta_Total(*window), 6);
 }
 
 TEST_F(Filters, UnknownColourCodesAreNotCounted)
@@ -159,26 +160,26 @@ TEST_F(Filters, AFilterMatchingNothingLeavesTheCountsAsTheyWere)
 
 TEST_F(Filters, TheBoxInUseKeepsItsChoiceAndTheOtherShowsNone)
 {
-    EXPECT_EQ(window->ui->ComboBoxEx1->currentIndex(), -1); // no star filter after opening
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->ComboBoxEx1->currentIndex(), -1); // no star filter after opening
     pickStars(3);
-    EXPECT_EQ(window->ui->ComboBoxEx1->currentIndex(), 3);
-    EXPECT_EQ(window->ui->ColorBox1->currentIndex(), -1);
-    EXPECT_EQ(window->ui->ColorBox1->count(), 9); // the counts are still there
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->ComboBoxEx1->currentIndex(), 3);
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->ColorBox1->currentIndex(), -1);
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->ColorBox1->count(), 9); // the counts are still there
 
     pickColour(1);
-    EXPECT_EQ(window->ui->ColorBox1->currentIndex(), 1);
-    EXPECT_EQ(window->ui->ComboBoxEx1->currentIndex(), -1);
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->ColorBox1->currentIndex(), 1);
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->ComboBoxEx1->currentIndex(), -1);
     EXPECT_EQ(window->gridSelectedIndex(), 0);
-    EXPECT_EQ(window->ui->Label9->text(), QStringLiteral("2 total "));
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Label9->text(), QStringLiteral("2 total "));
 }
 
 TEST_F(Filters, FillingReloadsTheMarksKeptInMemory)
 {
     mark(QStringLiteral("a5.jpg"), QStringLiteral("COLOR6"), 4);
     ASSERT_TRUE(window->Init_Conversion(false, false, QStringLiteral("NEGRO")));
-    EXPECT_EQ(window->Marcas.get(path(QStringLiteral("a5.jpg"))).color, QStringLiteral("COLOR6"));
-    EXPECT_EQ(window->Marcas.get(path(QStringLiteral("a5.jpg"))).puntos, 4);
-    EXPECT_EQ(window->Marcas.size(), 6);
+    EXPECT_EQ(TForm1TestAccess::Marcas(*window).get(path(QStringLiteral("a5.jpg"))).color, QStringLiteral("COLOR6"));
+    EXPECT_EQ(TForm1TestAccess::Marcas(*window).get(path(QStringLiteral("a5.jpg"))).puntos, 4);
+    EXPECT_EQ(TForm1TestAccess::Marcas(*window).size(), 6);
 }
 
 TEST_F(Filters, VanishedFilesAreNotShownAndTheirRowsArePurged)
@@ -187,13 +188,14 @@ TEST_F(Filters, VanishedFilesAreNotShownAndTheirRowsArePurged)
     ASSERT_TRUE(window->Init_Conversion(false, false, QStringLiteral("NEGRO")));
     EXPECT_EQ(names(), (QStringList{"a0.jpg", "a2.jpg", "a3.jpg", "a4.jpg", "a5.jpg"}));
     QStringList catalogued;
-    for (const auto& row : readCatalog(window->catalogPath()))
+    for (const auto& row : readCatalog(TForm1TestAccess::catalogPath(*window)))
         catalogued << QFileInfo(row.path).fileName();
     EXPECT_EQ(catalogued, (QStringList{"a0.jpg", "a2.jpg", "a3.jpg", "a4.jpg", "a5.jpg"}));
-    EXPECT_EQ(window->ui->ListBox_BDD_Purga->count(), 0);
-    EXPECT_FALSE(window->Marcas.contains(path(QStringLiteral("a1.jpg"))));
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->ListBox_BDD_Purga->count(), 0);
+    EXPECT_FALSE(TForm1TestAccess::Marcas(*window).contains(path(QStringLiteral("a1.jpg"))));
     // Removing vanished rows is no change of the user's.
-    EXPECT_EQ(window->catalogQuery(QStringLiteral("SELECT Modificacion FROM InfoIndexado")), QStringLiteral("0"));
+    EXPECT_EQ(TForm1TestAccess::catalogQuery(*window, QStringLiteral("SELECT Modificacion FROM InfoIndexado")),
+              QStringLiteral("0"));
     EXPECT_EQ(errors(), 0);
 }
 
@@ -214,14 +216,15 @@ TEST_F(Filters, QuotesInFileNamesReachTheStatementsSafely)
     ASSERT_TRUE(QFile::remove(odd));
     pickColour(8);
     EXPECT_FALSE(names().contains(QStringLiteral("it's.jpg")));
-    EXPECT_EQ(window->catalogQuery(QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros WHERE Color='COLOR5'")),
+    EXPECT_EQ(TForm1TestAccess::catalogQuery(
+                  *window, QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros WHERE Color='COLOR5'")),
               QStringLiteral("0"));
     EXPECT_EQ(errors(), 0);
 }
 
 TEST_F(Filters, ADamagedCatalogueIsReportedAndTheHandlerNamesItsItem)
 {
-    QFile file(window->catalogPath());
+    QFile file(TForm1TestAccess::catalogPath(*window));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(4096, 'z'));
     file.close();
@@ -234,9 +237,9 @@ TEST_F(Filters, ADamagedCatalogueIsReportedAndTheHandlerNamesItsItem)
     EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Sentencia: SELECT Path_Imagen FROM IndiceFicheros")));
     EXPECT_EQ(shown[1].kind, Shown::Message); // the database's own words
     EXPECT_EQ(shown[2].title, QStringLiteral("Error"));
-    EXPECT_EQ(shown[2].text, window->Texto(0, QStringLiteral("MsgBox18")));
+    EXPECT_EQ(shown[2].text, TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBox18")));
     EXPECT_EQ(shown[3].title, QStringLiteral("Error 5"));
-    EXPECT_EQ(shown[3].text, window->Texto(0, QStringLiteral("MsgBox19")));
+    EXPECT_EQ(shown[3].text, TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBox19")));
 }
 
 TEST_F(Filters, MarksThatCannotBeReadAreReportedNotShownAsNone)
@@ -251,18 +254,19 @@ TEST_F(Filters, MarksThatCannotBeReadAreReportedNotShownAsNone)
     const auto& shown = ScriptedDialogs::instance().shown();
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const auto& s) {
-        return s.title == QStringLiteral("Error") && s.text == window->Texto(0, QStringLiteral("MsgBox18"));
+        return s.title == QStringLiteral("Error")
+            && s.text == TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBox18"));
     }));
 }
 
 TEST_F(Filters, AMissingCatalogueFailsWithoutEndingTheProgram)
 {
-    ASSERT_TRUE(QFile::remove(window->catalogPath()));
+    ASSERT_TRUE(QFile::remove(TForm1TestAccess::catalogPath(*window)));
     pickStars(3);
     EXPECT_EQ(window->gridImageCount(), 0);
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error 0")), 1);
-    EXPECT_FALSE(QFileInfo::exists(window->catalogPath())); // not created empty by the read
+    EXPECT_FALSE(QFileInfo::exists(TForm1TestAccess::catalogPath(*window))); // not created empty by the read
 }
 
 class GridLimit : public MainWindowTest {};
@@ -283,10 +287,11 @@ TEST_F(GridLimit, TwoThousandPhotosAreShownAndOneMoreShowNone)
     finishIndexing();
     EXPECT_EQ(w.gridImageCount(), 0);
     ASSERT_EQ(shownWithTitle(QStringLiteral("Orvinta")), 1);
-    EXPECT_TRUE(ScriptedDialogs::instance().texts().contains(w.Texto(0, QStringLiteral("MsgBox24"))));
+    EXPECT_TRUE(
+        ScriptedDialogs::instance().texts().contains(TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox24"))));
     // Over the limit is no failure: the catalogue is complete, only the grid stays empty.
     EXPECT_TRUE(w.Init_Conversion(false, false, QStringLiteral("NEGRO")));
-    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 2001u);
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)).size(), 2001u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The options window and the grid share the colour store: a saved colour shows
 // in the colour filter box and in the thumbnails' bands, also after reloading.
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/wait_until.h"
 #include "mainwindow/Overlays.h"
 #include "tests/mainwindow/opciones_fixture.h"
@@ -21,7 +22,7 @@ protected:
         dir = root.filePath(QStringLiteral("shoot"));
         unit1_testing::makePhotos(dir, 3);
         ASSERT_TRUE(main->SetDirectory(dir));
-        ASSERT_TRUE(testing_support::waitUntil([this] { return !main->isIndexing(); }, 60000));
+        ASSERT_TRUE(testing_support::waitUntil([this] { return !TForm1TestAccess::isIndexing(*main); }, 60000));
         ASSERT_TRUE(main->catalogExec(QStringLiteral("UPDATE IndiceFicheros SET Color='COLOR1' WHERE Orden IN ('0', '2')")));
         ASSERT_TRUE(main->Init_Conversion(false, false, QStringLiteral("NEGRO")));
     }
@@ -31,7 +32,7 @@ protected:
         QImage image(290, 300, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        main->ImageEnFolderMView1ImageDraw(painter, QRect(0, 0, 290, 300), index);
+        TForm1TestAccess::ImageEnFolderMView1ImageDraw(*main, painter, QRect(0, 0, 290, 300), index);
         painter.end();
         return image.pixelColor(145, 300 - 25); // the middle of the band
     }
@@ -44,8 +45,8 @@ TEST_F(OptionsAndGrid, ASavedColourReachesTheFilterBoxAndTheBandsAndSurvivesARel
 {
     TForm2& options = makeOptions();
     main->Actualiza_ColorBox();
-    EXPECT_EQ(main->ui->ColorBox1->itemText(0), QStringLiteral("2"));
-    EXPECT_EQ(plat::itemColor(main->ui->ColorBox1, 0), options.settings().labelColor(1));
+    EXPECT_EQ(TForm1TestAccess::ui(*main)->ColorBox1->itemText(0), QStringLiteral("2"));
+    EXPECT_EQ(plat::itemColor(TForm1TestAccess::ui(*main)->ColorBox1, 0), options.settings().labelColor(1));
     EXPECT_EQ(bandPixel(0), options.settings().labelColor(1));
     EXPECT_EQ(bandPixel(1), QColor(Qt::white)); // NEGRO: no band
 
@@ -57,26 +58,27 @@ TEST_F(OptionsAndGrid, ASavedColourReachesTheFilterBoxAndTheBandsAndSurvivesARel
 
     options.Button1Click();
     EXPECT_EQ(query(QStringLiteral("SELECT hex_color FROM colores WHERE nombre_color='COLOR1'")), QStringLiteral("#129a3c"));
-    EXPECT_EQ(plat::itemColor(main->ui->ColorBox1, 0), picked);
-    EXPECT_EQ(main->ui->ColorBox1->itemText(0), QStringLiteral("2")); // counts rebuilt with the colours
+    EXPECT_EQ(plat::itemColor(TForm1TestAccess::ui(*main)->ColorBox1, 0), picked);
+    // Counts rebuilt with the colours.
+    EXPECT_EQ(TForm1TestAccess::ui(*main)->ColorBox1->itemText(0), QStringLiteral("2"));
     EXPECT_EQ(main->gridImageCount(), 3);                              // refilled unfiltered
 
     // A new run reads the saved colour back.
     makeOptions();
     main->Actualiza_ColorBox();
-    EXPECT_EQ(plat::itemColor(main->ui->ColorBox1, 0), picked);
+    EXPECT_EQ(plat::itemColor(TForm1TestAccess::ui(*main)->ColorBox1, 0), picked);
     EXPECT_EQ(bandPixel(0), picked);
 }
 
 TEST_F(OptionsAndGrid, TheOptionsCommandShowsTheWindowModally)
 {
     makeOptions();
-    ASSERT_TRUE(main->ui->Mostraropciones1->isEnabled());
+    ASSERT_TRUE(TForm1TestAccess::ui(*main)->Mostraropciones1->isEnabled());
     dialogs().pushModal([](QDialog* d) {
         EXPECT_EQ(d, Form2);
         return int(QDialog::Rejected);
     });
-    main->ui->Mostraropciones1->trigger();
+    TForm1TestAccess::ui(*main)->Mostraropciones1->trigger();
     EXPECT_TRUE(dialogs().scriptEmpty());
 }
 
@@ -84,19 +86,19 @@ TEST_F(OptionsAndGrid, AcceptingTheOptionsShowsEveryPhotoAndSaysSoInTheFilterBox
 {
     makeOptions();
     main->Actualiza_ColorBox();
-    main->ui->ColorBox1->setCurrentIndex(0);
-    main->ColorBox1Change(); // COLOR1 only
+    TForm1TestAccess::ui(*main)->ColorBox1->setCurrentIndex(0);
+    TForm1TestAccess::ColorBox1Change(*main); // COLOR1 only
     ASSERT_EQ(main->gridImageCount(), 2);
 
     dialogs().pushModal([](QDialog* d) {
         static_cast<TForm2*>(d)->Button1Click();
         return d->result();
     });
-    main->Mostraropciones1Click();
+    TForm1TestAccess::Mostraropciones1Click(*main);
 
     EXPECT_EQ(main->gridImageCount(), 3);
-    EXPECT_EQ(main->ui->ColorBox1->currentIndex(), 8);
-    EXPECT_EQ(main->ui->ColorBox1->itemText(8), QStringLiteral("3"));
+    EXPECT_EQ(TForm1TestAccess::ui(*main)->ColorBox1->currentIndex(), 8);
+    EXPECT_EQ(TForm1TestAccess::ui(*main)->ColorBox1->itemText(8), QStringLiteral("3"));
 }
 
 } // namespace

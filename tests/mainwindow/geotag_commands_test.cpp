@@ -8,6 +8,7 @@
 #include "geotag/Form34_AplicarGPX.h"
 #include "geotag/Form35_BorrarGPS.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QAction>
 
@@ -33,7 +34,8 @@ TEST_F(GeotagCommands, EntriesAreEnabledAndWired)
     EXPECT_TRUE(import->isEnabled());
     EXPECT_TRUE(erase->isEnabled());
     EXPECT_TRUE(w.Comandos.contains(QStringLiteral("gpx.open")));
-    EXPECT_TRUE(w.wiringFaults().isEmpty()) << w.wiringFaults().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(TForm1TestAccess::wiringFaults(w).isEmpty())
+        << TForm1TestAccess::wiringFaults(w).join(QLatin1Char(' ')).toStdString();
 
     // Nothing selected: the delete command asks nothing and does nothing.
     testing_support::ScriptedDialogs::instance().clear();
@@ -57,7 +59,8 @@ TEST_F(GeotagCommands, TheMapWindowsEnableTheGpsInformationEntries)
     EXPECT_TRUE(entry->isEnabled());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(w.Comandos.contains(QStringLiteral("gps.panel.show")));
-    EXPECT_TRUE(w.wiringFaults().isEmpty()) << w.wiringFaults().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(TForm1TestAccess::wiringFaults(w).isEmpty())
+        << TForm1TestAccess::wiringFaults(w).join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

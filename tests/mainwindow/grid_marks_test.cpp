@@ -5,6 +5,7 @@
 #include "mainwindow/PhotoBadges.h"
 #include "platform/metadata/gps.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QImage>
 #include <QPainter>
@@ -116,7 +117,7 @@ protected:
         QImage image(290, 300, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        window->ImageEnFolderMView1ImageDraw(painter, QRect(0, 0, 290, 300), index);
+        TForm1TestAccess::ImageEnFolderMView1ImageDraw(*window, painter, QRect(0, 0, 290, 300), index);
         return image;
     }
 
@@ -138,7 +139,7 @@ TEST_F(GridMarks, PaintingUsesTheMarksInMemoryAndNeverTheCatalogue)
     mark(1, QStringLiteral("COLOR2"), 3);
     ASSERT_TRUE(window->Init_Conversion(false, false, QStringLiteral("NEGRO")));
     // Whatever happens to the catalogue now, painting does not look at it.
-    ASSERT_TRUE(QFile::remove(window->catalogPath()));
+    ASSERT_TRUE(QFile::remove(TForm1TestAccess::catalogPath(*window)));
 
     const QImage painted = paintCell(1);
     // The band's colour comes from the window's settings store, loaded with the window.
@@ -173,12 +174,12 @@ TEST_F(GridLabels, ALabelGivenInTheWindowIsPaintedAndSurvivesARefill)
     const QRect cell(0, 0, 290, 300);
     const std::optional<QColor> colour2 = Form2->settings().labelColorOf(QStringLiteral("COLOR2"));
     ASSERT_TRUE(colour2.has_value());
-    window->Insignias->waitForIdle(); // plain photos: no badges either way
+    TForm1TestAccess::Insignias(*window)->waitForIdle(); // plain photos: no badges either way
     ASSERT_EQ(paintCell(1), paintPlan({cell, photo(1), 0, std::nullopt, false, false}));
 
     window->gridSetSelectedIndex(1);
-    window->Set_BDD_Color(QStringLiteral("COLOR2"));
-    window->Set_BDD_Puntuacion(4);
+    TForm1TestAccess::Set_BDD_Color(*window, QStringLiteral("COLOR2"));
+    TForm1TestAccess::Set_BDD_Puntuacion(*window, 4);
     const QImage labelled = paintPlan({cell, photo(1), 4, colour2, false, false});
     EXPECT_EQ(paintCell(1), labelled);
     EXPECT_EQ(paintCell(0), paintPlan({cell, photo(0), 0, std::nullopt, false, false}));
@@ -191,7 +192,7 @@ TEST_F(GridLabels, ALabelGivenInTheWindowIsPaintedAndSurvivesARefill)
 
     // Filtered by that label: the one photo, still painted with its marks.
     ASSERT_TRUE(window->Init_Conversion(true, false, QStringLiteral("COLOR2")));
-    ASSERT_EQ(window->gridFiles(), QStringList{photo(1)});
+    ASSERT_EQ(TForm1TestAccess::gridFiles(*window), QStringList{photo(1)});
     EXPECT_EQ(paintCell(0), labelled);
     EXPECT_TRUE(testing_support::ScriptedDialogs::instance().shown().empty());
 }
@@ -203,7 +204,7 @@ TEST_F(GridMarks, TheGpsBadgeAppearsOnceTheBackgroundProbeHasAnswered)
     const QRect cell(0, 0, 290, 300);
     // The first paint does not wait for the file.
     EXPECT_EQ(paintCell(0), paintPlan({cell, photo(0), 0, std::nullopt, false, false}));
-    window->Insignias->waitForIdle();
+    TForm1TestAccess::Insignias(*window)->waitForIdle();
     EXPECT_EQ(paintCell(0), paintPlan({cell, photo(0), 0, std::nullopt, false, true}));
 }
 
@@ -218,44 +219,47 @@ TEST_F(GridMarks, PickingAPhotoShowsItsSizeCountsAndStars)
     }
     mark(2, QStringLiteral("NEGRO"), 3);
     ASSERT_TRUE(window->Init_Conversion(false, false, QStringLiteral("NEGRO")));
-    window->PNGEstrellaBN = QPixmap(4, 4);
-    window->PNGEstrellaBN.fill(Qt::gray);
-    window->PNGEstrellaCOLOR = QPixmap(4, 4);
-    window->PNGEstrellaCOLOR.fill(Qt::yellow);
+    TForm1TestAccess::PNGEstrellaBN(*window) = QPixmap(4, 4);
+    TForm1TestAccess::PNGEstrellaBN(*window).fill(Qt::gray);
+    TForm1TestAccess::PNGEstrellaCOLOR(*window) = QPixmap(4, 4);
+    TForm1TestAccess::PNGEstrellaCOLOR(*window).fill(Qt::yellow);
 
     window->gridSetSelectedIndex(2);
-    window->ImageEnFolderMView1ImageSelect(2);
+    TForm1TestAccess::ImageEnFolderMView1ImageSelect(*window, 2);
 
-    EXPECT_EQ(window->ui->Label10->text(), QStringLiteral("(2.41 MB)"));
-    EXPECT_EQ(window->ui->Label9->text(), QStringLiteral("5 total "));
-    EXPECT_EQ(window->ui->Label8->text(), QStringLiteral("1 selec. "));
-    QLabel* const stars[] = {window->ui->Image10, window->ui->Image9, window->ui->Image8, window->ui->Image7,
-                             window->ui->Image6};
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Label10->text(), QStringLiteral("(2.41 MB)"));
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Label9->text(), QStringLiteral("5 total "));
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Label8->text(), QStringLiteral("1 selec. "));
+    Ui::TForm1* const ui = TForm1TestAccess::ui(*window);
+    QLabel* const stars[] = {ui->Image10, ui->Image9, ui->Image8, ui->Image7, ui->Image6};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(stars[i]->pixmap().toImage(), (i < 3 ? window->PNGEstrellaCOLOR : window->PNGEstrellaBN).toImage());
+        EXPECT_EQ(
+            stars[i]->pixmap().toImage(),
+            (i < 3 ? TForm1TestAccess::PNGEstrellaCOLOR(*window) : TForm1TestAccess::PNGEstrellaBN(*window)).toImage());
     }
 }
 
 TEST_F(GridMarks, APhotoWithoutARowShowsNoStarsAndNoMessage)
 {
     open(2);
-    window->PNGEstrellaBN = QPixmap(4, 4);
-    window->PNGEstrellaBN.fill(Qt::gray);
-    window->PNGEstrellaCOLOR = QPixmap(4, 4);
-    window->PNGEstrellaCOLOR.fill(Qt::yellow);
+    TForm1TestAccess::PNGEstrellaBN(*window) = QPixmap(4, 4);
+    TForm1TestAccess::PNGEstrellaBN(*window).fill(Qt::gray);
+    TForm1TestAccess::PNGEstrellaCOLOR(*window) = QPixmap(4, 4);
+    TForm1TestAccess::PNGEstrellaCOLOR(*window).fill(Qt::yellow);
     mark(0, QStringLiteral("NEGRO"), 4);
     window->Init_Conversion(false, false, QStringLiteral("NEGRO"));
-    window->ImageEnFolderMView1ImageSelect(0);
+    TForm1TestAccess::ImageEnFolderMView1ImageSelect(*window, 0);
     // No row for it (e.g. a file that arrived a moment ago).
     ASSERT_TRUE(window->catalogExec(QStringLiteral("DELETE FROM IndiceFicheros WHERE Path_Imagen=") + SqlText(photo(1))));
     ASSERT_TRUE(window->catalogue().reloadMarks());
-    ASSERT_FALSE(window->Marcas.contains(photo(1)));
+    ASSERT_FALSE(TForm1TestAccess::Marcas(*window).contains(photo(1)));
 
     window->gridSetSelectedIndex(1);
-    window->ImageEnFolderMView1ImageSelect(1);
-    EXPECT_EQ(window->ui->Image10->pixmap().toImage(), window->PNGEstrellaBN.toImage());
-    EXPECT_EQ(window->ui->Label9->text(), QStringLiteral("2 total "));
+    TForm1TestAccess::ImageEnFolderMView1ImageSelect(*window, 1);
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Image10->pixmap().toImage(),
+              TForm1TestAccess::PNGEstrellaBN(*window).toImage());
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Label9->text(), QStringLiteral("2 total "));
     EXPECT_TRUE(testing_support::ScriptedDialogs::instance().shown().empty());
 }
 
@@ -263,14 +267,14 @@ TEST_F(GridMarks, WithSeveralSelectedOnlyTheSelectionCountChanges)
 {
     open(4);
     window->gridSetSelectedIndex(0);
-    window->ImageEnFolderMView1ImageSelect(0);
-    const QString size = window->ui->Label10->text();
-    window->ui->ImageEnFolderMView1->selectImage(1);
-    window->ui->ImageEnFolderMView1->selectImage(3);
+    TForm1TestAccess::ImageEnFolderMView1ImageSelect(*window, 0);
+    const QString size = TForm1TestAccess::ui(*window)->Label10->text();
+    TForm1TestAccess::ui(*window)->ImageEnFolderMView1->selectImage(1);
+    TForm1TestAccess::ui(*window)->ImageEnFolderMView1->selectImage(3);
     QCoreApplication::processEvents();
-    window->ImageEnFolderMView1ImageSelect(3);
-    EXPECT_EQ(window->ui->Label8->text(), QStringLiteral("3 selec. "));
-    EXPECT_EQ(window->ui->Label10->text(), size);
+    TForm1TestAccess::ImageEnFolderMView1ImageSelect(*window, 3);
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Label8->text(), QStringLiteral("3 selec. "));
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Label10->text(), size);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // named after the selected photo.
 #include "mainwindow/ImpresionFotos.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/photo_factory.h"
 
 #include <QPdfWriter>
@@ -90,7 +91,7 @@ protected:
         for (int i = 0; i < count; ++i)
             EXPECT_TRUE(testing_support::makePhoto(photos + QStringLiteral("/p%1.jpg").arg(i)));
         TForm1& w = makeWindow({photos});
-        w.FormShow();
+        TForm1TestAccess::FormShow(w);
         finishIndexing();
         EXPECT_EQ(w.gridImageCount(), count);
         return w;
@@ -121,7 +122,7 @@ TEST_F(PrintPreview, ShowsTheSelectedPhotosNamedAfterTheSelectedOne)
 {
     TForm1& w = windowOn(3);
     w.gridSetSelectedIndex(2);
-    w.ui->ImageEnFolderMView1->selectImage(0);
+    TForm1TestAccess::ui(w)->ImageEnFolderMView1->selectImage(0);
     const auto [pages, job] = preview(w, "ToolButton4");
     EXPECT_EQ(pages, 2);
     EXPECT_EQ(job, w.gridFileName(w.gridSelectedIndex()));

@@ -1,6 +1,7 @@
 // Where the indexing cuts its multi-row inserts: after the 500th, 1000th and
 // 1500th file (when more follow) and at the end.
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QRegularExpression>
 
@@ -103,37 +104,37 @@ TEST_F(IndexingInWindow, LargeFolderIsWrittenInBlocksWhileFolderPickersWait)
 
     TForm1& w = makeWindow();
     ASSERT_TRUE(w.SetDirectory(dir));
-    ASSERT_TRUE(w.isIndexing());
-    EXPECT_TRUE(w.ui->Label6->isVisibleTo(&w));
-    EXPECT_TRUE(w.ui->ProgressBar1->isVisibleTo(&w));
-    EXPECT_EQ(w.ui->ProgressBar1->maximum(), 1501);
-    EXPECT_FALSE(w.ui->DirectoryListBox1->isEnabled());
-    EXPECT_FALSE(w.ui->DriveComboBox1->isEnabled());
-    EXPECT_FALSE(w.ui->ListBox2->isEnabled());
+    ASSERT_TRUE(TForm1TestAccess::isIndexing(w));
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->Label6->isVisibleTo(&w));
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->ProgressBar1->isVisibleTo(&w));
+    EXPECT_EQ(TForm1TestAccess::ui(w)->ProgressBar1->maximum(), 1501);
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->DirectoryListBox1->isEnabled());
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->DriveComboBox1->isEnabled());
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->ListBox2->isEnabled());
 
     // One tick at a time: between ticks the pickers stay disabled and the status shows the run.
-    w.JvThreadTimer1Timer();
-    if (w.isIndexing()) {
-        EXPECT_FALSE(w.ui->DirectoryListBox1->isEnabled());
-        EXPECT_TRUE(w.ui->StatusBar1->currentMessage().startsWith(QStringLiteral("Process Run: ")));
-        EXPECT_TRUE(w.ui->StatusBar1->currentMessage().endsWith(QStringLiteral(" sec")));
+    TForm1TestAccess::JvThreadTimer1Timer(w);
+    if (TForm1TestAccess::isIndexing(w)) {
+        EXPECT_FALSE(TForm1TestAccess::ui(w)->DirectoryListBox1->isEnabled());
+        EXPECT_TRUE(TForm1TestAccess::ui(w)->StatusBar1->currentMessage().startsWith(QStringLiteral("Process Run: ")));
+        EXPECT_TRUE(TForm1TestAccess::ui(w)->StatusBar1->currentMessage().endsWith(QStringLiteral(" sec")));
     }
     finishIndexing();
 
-    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 1501u);
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)).size(), 1501u);
     const QStringList lines = memoLines();
     const auto at = [&](const QString& text) { return lines.indexOf(text); };
     ASSERT_GE(at(k500), 0);
     EXPECT_LT(at(k500), at(k1000));
     EXPECT_LT(at(k1000), at(k1500));
     EXPECT_LT(at(k1500), at(QStringLiteral("Escribiendo Bloque de Datos SqLite3 Final...")));
-    EXPECT_TRUE(w.ui->DirectoryListBox1->isEnabled());
-    EXPECT_TRUE(w.ui->DriveComboBox1->isEnabled());
-    EXPECT_TRUE(w.ui->ListBox2->isEnabled());
-    EXPECT_TRUE(w.ui->ComboBoxEx1->isEnabled());
-    EXPECT_FALSE(w.ui->ProgressBar1->isVisibleTo(&w));
-    EXPECT_FALSE(w.ui->Label6->isVisibleTo(&w));
-    EXPECT_TRUE(w.ui->StatusBar1->currentMessage().startsWith(QStringLiteral("Process End: ")));
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->DirectoryListBox1->isEnabled());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->DriveComboBox1->isEnabled());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->ListBox2->isEnabled());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->ComboBoxEx1->isEnabled());
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->ProgressBar1->isVisibleTo(&w));
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->Label6->isVisibleTo(&w));
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->StatusBar1->currentMessage().startsWith(QStringLiteral("Process End: ")));
     EXPECT_EQ(w.gridImageCount(), 1501);
 }
 

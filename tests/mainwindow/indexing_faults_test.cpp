@@ -1,6 +1,7 @@
 // What the catalogue survives: a folder change in the middle of an indexing,
 // a catalogue file that cannot be deleted or created, a catalogue that is gone.
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 using namespace unit1_testing;
 
@@ -18,7 +19,7 @@ protected:
     QStringList cataloguedPaths(TForm1& w)
     {
         QStringList out;
-        for (const auto& row : readCatalog(w.catalogPath()))
+        for (const auto& row : readCatalog(TForm1TestAccess::catalogPath(w)))
             out << row.path;
         return out;
     }
@@ -35,15 +36,15 @@ TEST_F(IndexingFaults, FolderChangeStopsTheOldRunBeforeItsRowsReachTheNewCatalog
     ASSERT_TRUE(w.SetDirectory(a));
     // 600 files of A: the first block is written, 100 rows wait in the statement.
     for (int i = 0; i < 600; ++i)
-        ASSERT_TRUE(w.Indexador.handleNext());
-    ASSERT_FALSE(w.Indexador.Sentencia_Cuerpo.isEmpty());
+        ASSERT_TRUE(TForm1TestAccess::Indexador(w).handleNext());
+    ASSERT_FALSE(TForm1TestAccess::Indexador(w).Sentencia_Cuerpo.isEmpty());
 
     ASSERT_TRUE(w.SetDirectory(b));
     finishIndexing();
 
     EXPECT_EQ(cataloguedPaths(w), pathsIn(b, 3));
-    EXPECT_EQ(w.gridFiles(), pathsIn(b, 3));
-    EXPECT_TRUE(w.ui->DirectoryListBox1->isEnabled());
+    EXPECT_EQ(TForm1TestAccess::gridFiles(w), pathsIn(b, 3));
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->DirectoryListBox1->isEnabled());
 }
 
 TEST_F(IndexingFaults, FolderChangeWhileAFailureIsShownEndsTheOldRunThere)
@@ -56,12 +57,12 @@ TEST_F(IndexingFaults, FolderChangeWhileAFailureIsShownEndsTheOldRunThere)
     TForm1& w = makeWindow();
     int failures = 0;
     // A's first block fails; while its message is up the user moves to B.
-    w.Indexador.setExecutor([&](const QString& db, const QString& sql) {
+    TForm1TestAccess::Indexador(w).setExecutor([&](const QString& db, const QString& sql) {
         if (sql.contains(a + QStringLiteral("/")))
             return ++failures, false;
         return SQLiteControl::SQLite_Exec(db, sql);
     });
-    w.Indexador.setInsertFailedReport([&] { w.SetDirectory(b); });
+    TForm1TestAccess::Indexador(w).setInsertFailedReport([&] { w.SetDirectory(b); });
     ASSERT_TRUE(w.SetDirectory(a));
     finishIndexing();
 
@@ -76,14 +77,14 @@ TEST_F(IndexingFaults, StaleCatalogueThatCannotBeDeletedIsReportedAndReplaced)
     makePhotos(a, 2);
     TForm1& w = makeWindow();
     // Something that is not a file sits where the catalogue goes.
-    const QString blocked = w.catalogPath();
+    const QString blocked = TForm1TestAccess::catalogPath(w);
     ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/inside")));
 
     ASSERT_TRUE(w.SetDirectory(a));
     finishIndexing();
 
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
-    EXPECT_NE(w.catalogPath(), blocked);
+    EXPECT_NE(TForm1TestAccess::catalogPath(w), blocked);
     EXPECT_EQ(cataloguedPaths(w), pathsIn(a, 2));
     EXPECT_EQ(w.gridImageCount(), 2);
 }
@@ -95,20 +96,21 @@ TEST_F(IndexingFaults, CatalogueThatCannotBeCreatedLeavesTheWindowUsable)
     makePhotos(a, 2);
     makePhotos(b, 1);
     TForm1& w = makeWindow();
-    const QString name = w.Nombre_BDD_Trabajo;
-    w.Nombre_BDD_Trabajo = QStringLiteral("no-such-folder/") + name;
+    const QString name = TForm1TestAccess::Nombre_BDD_Trabajo(w);
+    TForm1TestAccess::Nombre_BDD_Trabajo(w) = QStringLiteral("no-such-folder/") + name;
 
     ASSERT_TRUE(w.SetDirectory(a));
-    EXPECT_FALSE(w.isIndexing());
+    EXPECT_FALSE(TForm1TestAccess::isIndexing(w));
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
     EXPECT_EQ(w.gridImageCount(), 0);
     // Later catalogue reads fail instead of ending the program.
-    EXPECT_EQ(w.catalogQuery(QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros")), SQLiteControl::kFallo);
+    EXPECT_EQ(TForm1TestAccess::catalogQuery(w, QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros")),
+              SQLiteControl::kFallo);
     EXPECT_FALSE(w.catalogExec(QStringLiteral("UPDATE InfoIndexado SET Modificacion='1'")));
     EXPECT_FALSE(w.Init_Conversion(false, false, QStringLiteral("NEGRO")));
-    EXPECT_TRUE(w.ui->DirectoryListBox1->isEnabled());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->DirectoryListBox1->isEnabled());
 
-    w.Nombre_BDD_Trabajo = name;
+    TForm1TestAccess::Nombre_BDD_Trabajo(w) = name;
     ASSERT_TRUE(w.SetDirectory(b));
     finishIndexing();
     EXPECT_EQ(cataloguedPaths(w), pathsIn(b, 1));
@@ -121,14 +123,16 @@ TEST_F(IndexingFaults, MissingCatalogueMakesQueriesFailWithoutEndingTheProgram)
     TForm1& w = makeWindow();
     ASSERT_TRUE(w.SetDirectory(a));
     finishIndexing();
-    ASSERT_TRUE(QFile::remove(w.catalogPath()));
+    ASSERT_TRUE(QFile::remove(TForm1TestAccess::catalogPath(w)));
 
-    EXPECT_EQ(w.catalogQuery(QStringLiteral("SELECT Modificacion FROM InfoIndexado")), SQLiteControl::kFallo);
+    EXPECT_EQ(TForm1TestAccess::catalogQuery(w, QStringLiteral("SELECT Modificacion FROM InfoIndexado")),
+              SQLiteControl::kFallo);
     QString second = QStringLiteral("kept");
-    EXPECT_EQ(w.catalogQuery(QStringLiteral("SELECT Color, Puntos FROM IndiceFicheros"), &second), SQLiteControl::kFallo);
+    EXPECT_EQ(TForm1TestAccess::catalogQuery(w, QStringLiteral("SELECT Color, Puntos FROM IndiceFicheros"), &second),
+              SQLiteControl::kFallo);
     EXPECT_EQ(second, QStringLiteral("kept"));
     EXPECT_FALSE(w.catalogExec(QStringLiteral("DELETE FROM IndiceFicheros")));
-    EXPECT_FALSE(QFileInfo::exists(w.catalogPath())); // nothing created it again
+    EXPECT_FALSE(QFileInfo::exists(TForm1TestAccess::catalogPath(w))); // nothing created it again
 }
 
 TEST_F(IndexingFaults, FileNameWithAQuoteIsCatalogued)
@@ -151,8 +155,9 @@ TEST_F(IndexingFaults, SameFolderAgainDoesNotRebuild)
     finishIndexing();
     ASSERT_TRUE(w.catalogExec(QStringLiteral("UPDATE IndiceFicheros SET Puntos='3'")));
     ASSERT_TRUE(w.SetDirectory(a + QStringLiteral("/")));
-    EXPECT_FALSE(w.isIndexing());
-    EXPECT_EQ(w.catalogQuery(QStringLiteral("SELECT Puntos FROM IndiceFicheros")), QStringLiteral("3"));
+    EXPECT_FALSE(TForm1TestAccess::isIndexing(w));
+    EXPECT_EQ(TForm1TestAccess::catalogQuery(w, QStringLiteral("SELECT Puntos FROM IndiceFicheros")),
+              QStringLiteral("3"));
     EXPECT_FALSE(w.SetDirectory(a + QStringLiteral("/missing")));
     EXPECT_EQ(w.Directory(), a);
 }

@@ -1,6 +1,7 @@
 // The catalogue a folder change builds: exactly one row per image file of the
 // mask, in name order, with paths the grid shows too.
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 using namespace unit1_testing;
 
@@ -41,19 +42,21 @@ TEST_F(IndexingRows, MixedFolderGivesExactlyTheImageRowsInNameOrder)
         expected.push_back({i + 1, dir + QLatin1Char('/') + order[i], QString::number(size), QStringLiteral("NEGRO"), i, 0,
                             QStringLiteral("integer")});
     }
-    EXPECT_EQ(readCatalog(w.catalogPath()), expected);
-    EXPECT_EQ(SQLiteControl::SQLite_Query(w.catalogPath(), QStringLiteral("SELECT COUNT(*) || ':' || Modificacion FROM InfoIndexado")),
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)), expected);
+    EXPECT_EQ(SQLiteControl::SQLite_Query(TForm1TestAccess::catalogPath(w),
+                                          QStringLiteral("SELECT COUNT(*) || ':' || Modificacion FROM InfoIndexado")),
               QStringLiteral("1:0"));
-    EXPECT_EQ(SQLiteControl::SQLite_Query(w.catalogPath(), QStringLiteral("SELECT COUNT(*) || ':' || Version FROM InfoPrograma")),
+    EXPECT_EQ(SQLiteControl::SQLite_Query(TForm1TestAccess::catalogPath(w),
+                                          QStringLiteral("SELECT COUNT(*) || ':' || Version FROM InfoPrograma")),
               QStringLiteral("1:120"));
 
     // The grid shows the catalogue's paths, in its order.
     QStringList catalogued;
     for (const auto& row : expected)
         catalogued << row.path;
-    EXPECT_EQ(w.gridFiles(), catalogued);
-    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("10 total "));
-    EXPECT_TRUE(w.ui->ComboBoxEx1->isEnabled());
+    EXPECT_EQ(TForm1TestAccess::gridFiles(w), catalogued);
+    EXPECT_EQ(TForm1TestAccess::ui(w)->Label9->text(), QStringLiteral("10 total "));
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->ComboBoxEx1->isEnabled());
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
 }
 
@@ -64,27 +67,28 @@ TEST_F(IndexingRows, FolderWithoutImagesGetsAnEmptyCatalogueAndNoIndexing)
 
     TForm1& w = makeWindow();
     ASSERT_TRUE(w.SetDirectory(dir));
-    EXPECT_FALSE(w.isIndexing());
-    EXPECT_FALSE(w.Timer1.isActive());
-    EXPECT_TRUE(readCatalog(w.catalogPath()).empty());
-    EXPECT_EQ(SQLiteControl::SQLite_Query(w.catalogPath(), QStringLiteral("SELECT Version FROM InfoPrograma")),
+    EXPECT_FALSE(TForm1TestAccess::isIndexing(w));
+    EXPECT_FALSE(TForm1TestAccess::Timer1(w).isActive());
+    EXPECT_TRUE(readCatalog(TForm1TestAccess::catalogPath(w)).empty());
+    EXPECT_EQ(SQLiteControl::SQLite_Query(TForm1TestAccess::catalogPath(w),
+                                          QStringLiteral("SELECT Version FROM InfoPrograma")),
               QStringLiteral("120"));
     EXPECT_EQ(w.gridImageCount(), 0);
-    EXPECT_FALSE(w.ui->ComboBoxEx1->isEnabled());
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->ComboBoxEx1->isEnabled());
 }
 
 TEST_F(IndexingRows, CatalogueNameIsFreshPerWindowAndHasNoExtension)
 {
     TForm1& first = makeWindow();
-    const QString name = first.Nombre_BDD_Trabajo;
+    const QString name = TForm1TestAccess::Nombre_BDD_Trabajo(first);
     EXPECT_TRUE(name.startsWith(QStringLiteral("QXFileList-")));
     EXPECT_FALSE(name.contains(QLatin1Char('.')));
     EXPECT_TRUE(first.Nombre_Mapa.startsWith(QStringLiteral("QXMAP-")));
-    EXPECT_EQ(first.catalogPath(), ProcesosImagen::GetWinTemp() + name);
-    EXPECT_TRUE(memoLines().contains(QStringLiteral("QXFILELIST: ") + first.catalogPath()));
+    EXPECT_EQ(TForm1TestAccess::catalogPath(first), ProcesosImagen::GetWinTemp() + name);
+    EXPECT_TRUE(memoLines().contains(QStringLiteral("QXFILELIST: ") + TForm1TestAccess::catalogPath(first)));
 
     TForm1& second = makeWindow();
-    EXPECT_NE(second.Nombre_BDD_Trabajo, name);
+    EXPECT_NE(TForm1TestAccess::Nombre_BDD_Trabajo(second), name);
 }
 
 TEST(IndexingRowText, EveryValueIsQuotedAndRootFolderGetsOneSeparator)

@@ -2,6 +2,7 @@
 // selected photo, for real photos made by the photo factory.
 #include "platform/histogram_box.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/photo_factory.h"
 #include "tools/Form3_Orvinta.h"
 #include "ui_Form3_Orvinta.h"
@@ -38,13 +39,13 @@ protected:
         const int index = window->gridIndexOf(path(name));
         ASSERT_GE(index, 0) << name;
         window->gridSetSelectedIndex(index);
-        window->MuestraHistograma();
-        window->MuestraInfoImagen();
+        TForm1TestAccess::MuestraHistograma(*window);
+        TForm1TestAccess::MuestraInfoImagen(*window);
     }
 
     QStringList values() const
     {
-        const auto& u = *window->ui;
+        const auto& u = *TForm1TestAccess::ui(*window);
         return {u.Label23->text(), u.Label25->text(), u.Label27->text(), u.Label29->text(),
                 u.Label18->text(), u.Label17->text(), u.Label19->text(), u.Label20->text()};
     }
@@ -77,9 +78,9 @@ TEST_F(InfoPanel, ShowsCaptureDataDimensionsSizeAndIptcTexts)
     EXPECT_EQ(v[5], QStringLiteral("2024-05-17 14:03:22"));
     EXPECT_EQ(v[6], ProcesosImagen::Transforma_bytes(QFileInfo(path("a.jpg")).size()));
     EXPECT_EQ(v[7], QStringLiteral("OV-1 Mark II"));
-    EXPECT_EQ(window->ui->Edit1->text(), QStringLiteral("Café d'été"));
-    EXPECT_EQ(window->ui->Edit2->text(), QStringLiteral("José O'Brien"));
-    EXPECT_EQ(window->ui->Memo2->toPlainText(), QStringLiteral("Ceremonia en San Ginés"));
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Edit1->text(), QStringLiteral("Café d'été"));
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Edit2->text(), QStringLiteral("José O'Brien"));
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Memo2->toPlainText(), QStringLiteral("Ceremonia en San Ginés"));
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
 }
 
@@ -90,7 +91,7 @@ TEST_F(InfoPanel, WithoutExifShowsNotAvailableAndStillTheIptcTexts)
     select("a.jpg");
     for (const QString& value : values())
         EXPECT_EQ(value, QStringLiteral("N/A"));
-    EXPECT_EQ(window->ui->Edit2->text(), QStringLiteral("José O'Brien"));
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Edit2->text(), QStringLiteral("José O'Brien"));
 }
 
 TEST_F(InfoPanel, Latin1IptcWithoutTheUtf8MarkShowsItsAccents)
@@ -100,7 +101,7 @@ TEST_F(InfoPanel, Latin1IptcWithoutTheUtf8MarkShowsItsAccents)
     ASSERT_TRUE(makePhoto(path("a.jpg"), recipe));
     open();
     select("a.jpg");
-    EXPECT_EQ(window->ui->Edit2->text(), QStringLiteral("José Muñoz"));
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Edit2->text(), QStringLiteral("José Muñoz"));
 }
 
 TEST_F(InfoPanel, AnUnreadablePhotoShowsNotAvailableWithOneMessageNotThePreviousData)
@@ -119,13 +120,13 @@ TEST_F(InfoPanel, AnUnreadablePhotoShowsNotAvailableWithOneMessageNotThePrevious
     select("b.jpg");
     for (const QString& value : values())
         EXPECT_EQ(value, QStringLiteral("N/A"));
-    EXPECT_TRUE(window->ui->Edit1->text().isEmpty());
-    EXPECT_TRUE(window->ui->Memo2->toPlainText().isEmpty());
-    for (const auto& box : window->histogramBoxes())
+    EXPECT_TRUE(TForm1TestAccess::ui(*window)->Edit1->text().isEmpty());
+    EXPECT_TRUE(TForm1TestAccess::ui(*window)->Memo2->toPlainText().isEmpty());
+    for (const auto& box : TForm1TestAccess::histogramBoxes(*window))
         EXPECT_TRUE(box->isEmpty());
     // A repaint, a scroll or a resize reads it again: no second message.
-    window->MuestraInfoImagen();
-    window->MuestraInfoImagen();
+    TForm1TestAccess::MuestraInfoImagen(*window);
+    TForm1TestAccess::MuestraInfoImagen(*window);
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
 }
 
@@ -143,7 +144,7 @@ TEST_F(InfoPanel, APhotoGoneFromTheFolderShowsNotAvailableWithoutAMessage)
     const int index = window->gridIndexOf(path("b.jpg"));
     ASSERT_GE(index, 0);
     window->gridSetSelectedIndex(index);
-    window->MuestraInfoImagen();
+    TForm1TestAccess::MuestraInfoImagen(*window);
     for (const QString& value : values())
         EXPECT_EQ(value, QStringLiteral("N/A"));
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
@@ -155,13 +156,13 @@ TEST_F(InfoPanel, HiddenPanelReadsNothingAndShowingItAgainDoesNotRefill)
     ASSERT_TRUE(makePhoto(path("b.jpg"), {}));
     open();
     select("a.jpg");
-    ASSERT_EQ(window->ui->Edit1->text(), QStringLiteral("Café d'été"));
-    window->Ventanadeinformacin1Click();
-    ASSERT_FALSE(window->ui->Ventanadeinformacin1->isChecked());
+    ASSERT_EQ(TForm1TestAccess::ui(*window)->Edit1->text(), QStringLiteral("Café d'été"));
+    TForm1TestAccess::Ventanadeinformacin1Click(*window);
+    ASSERT_FALSE(TForm1TestAccess::ui(*window)->Ventanadeinformacin1->isChecked());
     select("b.jpg");
-    EXPECT_EQ(window->ui->Edit1->text(), QStringLiteral("Café d'été"));
-    window->Ventanadeinformacin1Click();
-    EXPECT_EQ(window->ui->Edit1->text(), QStringLiteral("Café d'été"));
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Edit1->text(), QStringLiteral("Café d'été"));
+    TForm1TestAccess::Ventanadeinformacin1Click(*window);
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Edit1->text(), QStringLiteral("Café d'été"));
 }
 
 TEST_F(InfoPanel, OnlyTheActiveTabsBoxIsFilledFromTheThumbnail)
@@ -172,9 +173,9 @@ TEST_F(InfoPanel, OnlyTheActiveTabsBoxIsFilledFromTheThumbnail)
     red.size = QSize(40, 30);
     ASSERT_TRUE(makePhoto(path("r.tif"), red));
     open();
-    window->ui->PageControl2->setCurrentIndex(1); // "R"
+    TForm1TestAccess::ui(*window)->PageControl2->setCurrentIndex(1); // "R"
     select("r.tif");
-    const auto boxes = window->histogramBoxes();
+    const auto boxes = TForm1TestAccess::histogramBoxes(*window);
     for (size_t i = 0; i < boxes.size(); ++i)
         EXPECT_EQ(boxes[i]->isEmpty(), i != 1) << i;
     const plat::Histogram& h = boxes[1]->histogram();
@@ -183,7 +184,7 @@ TEST_F(InfoPanel, OnlyTheActiveTabsBoxIsFilledFromTheThumbnail)
     EXPECT_EQ(h.green[0], h.pixels);
 
     // Changing the tab refills only the newly active box.
-    window->ui->PageControl2->setCurrentIndex(0); // "BW"
+    TForm1TestAccess::ui(*window)->PageControl2->setCurrentIndex(0); // "BW"
     EXPECT_FALSE(boxes[0]->isEmpty());
     EXPECT_TRUE(boxes[1]->isEmpty());
     EXPECT_EQ(boxes[0]->histogram().grey[76], boxes[0]->histogram().pixels);
@@ -195,7 +196,7 @@ TEST_F(InfoPanel, AClickOnAHistogramBoxRunsTheHistogramWindowsCommand)
     open();
     int opened = 0;
     window->Comandos.add(QStringLiteral("VerHistogramas1"), [&] { ++opened; });
-    for (const auto& box : window->histogramBoxes())
+    for (const auto& box : TForm1TestAccess::histogramBoxes(*window))
         emit box->clicked();
     EXPECT_EQ(opened, 5);
 }
@@ -258,7 +259,7 @@ TEST_P(InfoPanelAsReview, ShowsWhatTheReviewWindowShows)
     vision->FormShow(window->gridIndexOf(path("a.jpg")));
     ASSERT_TRUE(testing_support::waitUntil([&] { return !vision->cargando(); }));
 
-    const auto& panel = *window->ui;
+    const auto& panel = *TForm1TestAccess::ui(*window);
     const auto& review = *vision->ui;
     const QStringList inPanel = {panel.Label23->text(), panel.Label25->text(), panel.Label27->text(),
                                  panel.Label29->text(), panel.Label17->text(), panel.Label20->text()};

@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindowHost.h"
 #include "platform/folder_watcher.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QImage>
 
@@ -36,8 +37,8 @@ protected:
 TEST_F(Host, SelectionComesInGridOrderWhateverOrderItWasPickedIn)
 {
     ToolHost& host = window->host();
-    window->ui->ImageEnFolderMView1->setSelectedIndex(3);
-    window->ui->ImageEnFolderMView1->selectImage(1);
+    TForm1TestAccess::ui(*window)->ImageEnFolderMView1->setSelectedIndex(3);
+    TForm1TestAccess::ui(*window)->ImageEnFolderMView1->selectImage(1);
     EXPECT_EQ(host.selectedIndex(), 1);
     EXPECT_EQ(host.selectedIndexes(), (QList<int>{1, 3}));
     EXPECT_EQ(host.selectedPaths(), (QStringList{path("b.jpg"), path("d.jpg")}));
@@ -76,11 +77,11 @@ TEST_F(Host, ARewrittenPhotoKeepsItsMarksAndGetsItsNewSize)
         ASSERT_TRUE(bigger.save(path("b.jpg"), "JPEG", 100));
         host.photosChanged({path("b.jpg")});
     }
-    const auto rows = readCatalog(window->catalogPath());
+    const auto rows = readCatalog(TForm1TestAccess::catalogPath(*window));
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1].color, QStringLiteral("COLOR3"));
     EXPECT_EQ(rows[1].size.toLongLong(), QFileInfo(path("b.jpg")).size());
-    EXPECT_EQ(window->gridFileSize(1), QFileInfo(path("b.jpg")).size());
+    EXPECT_EQ(TForm1TestAccess::gridFileSize(*window, 1), QFileInfo(path("b.jpg")).size());
 }
 
 TEST_F(Host, SeveralColourFilterShowsOnlyThoseLabels)
@@ -89,10 +90,10 @@ TEST_F(Host, SeveralColourFilterShowsOnlyThoseLabels)
     ASSERT_TRUE(host.catalogue().setLabel({path("a.jpg")}, QStringLiteral("COLOR1")));
     ASSERT_TRUE(host.catalogue().setLabel({path("c.jpg"), path("d.jpg")}, QStringLiteral("COLOR5")));
     host.applyColourFilter({QStringLiteral("COLOR5"), QStringLiteral("COLOR1")});
-    EXPECT_EQ(window->gridFiles(), (QStringList{path("a.jpg"), path("c.jpg"), path("d.jpg")}));
+    EXPECT_EQ(TForm1TestAccess::gridFiles(*window), (QStringList{path("a.jpg"), path("c.jpg"), path("d.jpg")}));
     host.setColourBoxEnabled(false);
-    EXPECT_FALSE(window->ui->ColorBox1->isEnabled());
-    EXPECT_EQ(host.colourBoxTexts().size(), window->ui->ColorBox1->count());
+    EXPECT_FALSE(TForm1TestAccess::ui(*window)->ColorBox1->isEnabled());
+    EXPECT_EQ(host.colourBoxTexts().size(), TForm1TestAccess::ui(*window)->ColorBox1->count());
 
     // Ending the filter empties the list; the grid keeps what it shows.
     host.applyColourFilter({});

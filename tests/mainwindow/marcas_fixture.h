@@ -5,6 +5,7 @@
 #include "tests/mainwindow/unit1_fixture.h"
 
 #include "platform/thumbgrid/thumbnail_grid.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/wait_until.h"
 
 #include <QKeyEvent>
@@ -37,28 +38,30 @@ protected:
     }
 
     QString path(const QString& name) const { return dir + QLatin1Char('/') + name; }
-    plat::ThumbnailGrid* grid() const { return window->ui->ImageEnFolderMView1; }
+    plat::ThumbnailGrid* grid() const { return TForm1TestAccess::ui(*window)->ImageEnFolderMView1; }
 
     QString column(const QString& name, const char* col) const
     {
-        return SQLiteControl::SQLite_Query(window->catalogPath(), QStringLiteral("SELECT ") + QLatin1String(col)
-                                                                      + QStringLiteral(" FROM IndiceFicheros WHERE Path_Imagen = ")
-                                                                      + SqlText(path(name)));
+        return SQLiteControl::SQLite_Query(TForm1TestAccess::catalogPath(*window),
+                                           QStringLiteral("SELECT ") + QLatin1String(col)
+                                               + QStringLiteral(" FROM IndiceFicheros WHERE Path_Imagen = ")
+                                               + SqlText(path(name)));
     }
     QString colorOf(const QString& name) const { return column(name, "Color"); }
     QString starsOf(const QString& name) const { return column(name, "Puntos"); }
     QString orderOf(const QString& name) const { return column(name, "Orden"); }
     QString unsavedFlag() const
     {
-        return SQLiteControl::SQLite_Query(window->catalogPath(), QStringLiteral("SELECT Modificacion FROM InfoIndexado"));
+        return SQLiteControl::SQLite_Query(TForm1TestAccess::catalogPath(*window),
+                                           QStringLiteral("SELECT Modificacion FROM InfoIndexado"));
     }
-    QString markedCaption() const { return window->Titulo_Ventana + QStringLiteral(" -  *"); }
+    QString markedCaption() const { return TForm1TestAccess::Titulo_Ventana(*window) + QStringLiteral(" -  *"); }
 
     // Names shown by the grid, in grid order.
     QStringList gridNames() const
     {
         QStringList names;
-        for (const QString& p : window->gridFiles())
+        for (const QString& p : TForm1TestAccess::gridFiles(*window))
             names << QFileInfo(p).fileName();
         return names;
     }
@@ -66,7 +69,7 @@ protected:
     QStringList catalogNamesByOrder() const
     {
         QStringList names;
-        auto rows = readCatalog(window->catalogPath());
+        auto rows = readCatalog(TForm1TestAccess::catalogPath(*window));
         std::sort(rows.begin(), rows.end(), [](const CatalogRow& a, const CatalogRow& b) { return a.order < b.order; });
         for (size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i].order, qint64(i)) << rows[i].path.toStdString();

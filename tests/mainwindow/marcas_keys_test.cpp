@@ -1,6 +1,7 @@
 // Which label each keypad key, swatch and pop-up entry writes, in the user's
 // order of the labels; and the keys that must write nothing.
 #include "tests/mainwindow/marcas_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QMenu>
 
@@ -54,8 +55,9 @@ TEST_F(LabelKeys, OtherKeysWriteNothing)
 TEST_F(LabelKeys, SwatchesAndPopupEntriesFollowTheUsersOrder)
 {
     TForm1& w = openShoot({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
-    QLabel* const swatches[] = {w.ui->Image4, w.ui->Image5, w.ui->Image2,  w.ui->Image3,
-                                w.ui->Image1, w.ui->Image16, w.ui->Image17, w.ui->Image18};
+    Ui::TForm1* const ui = TForm1TestAccess::ui(w);
+    QLabel* const swatches[] = {ui->Image4, ui->Image5,  ui->Image2,  ui->Image3,
+                                ui->Image1, ui->Image16, ui->Image17, ui->Image18};
     const char* const entries[] = {"Color11", "Color21", "Color31", "Color41", "Color51", "Color61", "Color71", "Color81"};
     for (int i = 7; i >= 0; --i) {
         selectInOrder({0});
@@ -63,7 +65,7 @@ TEST_F(LabelKeys, SwatchesAndPopupEntriesFollowTheUsersOrder)
         EXPECT_EQ(colorOf(QStringLiteral("a.jpg")), kUserOrder[i]) << "swatch " << i + 1;
 
         selectInOrder({1});
-        auto* entry = w.PopupMenu1->findChild<QAction*>(QLatin1String(entries[i]));
+        auto* entry = TForm1TestAccess::PopupMenu1(w)->findChild<QAction*>(QLatin1String(entries[i]));
         ASSERT_NE(entry, nullptr) << entries[i];
         EXPECT_TRUE(entry->isEnabled()) << entries[i];
         entry->trigger();
@@ -80,7 +82,7 @@ TEST_F(LabelKeys, StarEntriesOfThePopupMenu)
         const char* stars;
     } cases[] = {{"N12", "1"}, {"N13", "2"}, {"N14", "3"}, {"N15", "4"}, {"N16", "5"}, {"Ninguna1", "0"}};
     for (const auto& c : cases) {
-        auto* entry = w.PopupMenu1->findChild<QAction*>(QLatin1String(c.entry));
+        auto* entry = TForm1TestAccess::PopupMenu1(w)->findChild<QAction*>(QLatin1String(c.entry));
         ASSERT_NE(entry, nullptr) << c.entry;
         entry->trigger();
         EXPECT_EQ(starsOf(QStringLiteral("a.jpg")), QLatin1String(c.stars)) << c.entry;
@@ -92,7 +94,8 @@ TEST_F(LabelKeys, F5ReloadsAndTellsSoEvenWithNothingSelected)
     TForm1& w = openShoot({QStringLiteral("a.jpg")});
     grid()->deselectAll();
     pressKey(Qt::Key_F5, Qt::NoModifier);
-    EXPECT_EQ(testing_support::ScriptedDialogs::instance().texts(), QStringList{w.Texto(0, QStringLiteral("MsgBox38"))});
+    EXPECT_EQ(testing_support::ScriptedDialogs::instance().texts(),
+              QStringList{TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox38"))});
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
 }
 

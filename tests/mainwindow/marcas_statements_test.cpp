@@ -2,6 +2,7 @@
 // text (a quote in a path included) and what they leave in the catalogue.
 #include "services/CatalogueStatements.h"
 #include "tests/mainwindow/marcas_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 using namespace unit1_testing;
 
@@ -56,13 +57,13 @@ TEST_F(LabelStatements, KeypadFiveLabelsThePhotosInGridOrderWhateverTheClickOrde
     for (const QString& name : names) {
         const bool labelled = name == QLatin1String("c.jpg") || name == QLatin1String("it's.jpg") || name == QLatin1String("h.jpg");
         EXPECT_EQ(colorOf(name), labelled ? QStringLiteral("COLOR1") : QStringLiteral("NEGRO")) << name.toStdString();
-        EXPECT_EQ(w.Marcas.get(path(name)).color, colorOf(name)) << name.toStdString();
+        EXPECT_EQ(TForm1TestAccess::Marcas(w).get(path(name)).color, colorOf(name)) << name.toStdString();
     }
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
     EXPECT_EQ(w.windowTitle(), markedCaption());
     // The recount followed: three COLOR1, five without a label.
-    EXPECT_EQ(w.Cuenta_Color[0], 3);
-    EXPECT_EQ(w.Cuenta_Negro, 5);
+    EXPECT_EQ(TForm1TestAccess::Cuenta_Color(w)[0], 3);
+    EXPECT_EQ(TForm1TestAccess::Cuenta_Negro(w), 5);
     // The selection is left as it was.
     EXPECT_EQ(grid()->selectedCount(), 3);
     EXPECT_TRUE(grid()->isImageSelected(w.gridIndexOf(path("it's.jpg"))));
@@ -72,13 +73,13 @@ TEST_F(LabelStatements, KeypadFiveLabelsThePhotosInGridOrderWhateverTheClickOrde
 TEST_F(LabelStatements, StarButtonThreeRatesBothSelectedPhotosAndFillsThreeStars)
 {
     TForm1& w = openShoot({QStringLiteral("a.jpg"), QStringLiteral("b'b.jpg"), QStringLiteral("c.jpg")});
-    w.PNGEstrellaBN = QPixmap(4, 4);
-    w.PNGEstrellaBN.fill(Qt::gray);
-    w.PNGEstrellaCOLOR = QPixmap(4, 4);
-    w.PNGEstrellaCOLOR.fill(Qt::yellow);
+    TForm1TestAccess::PNGEstrellaBN(w) = QPixmap(4, 4);
+    TForm1TestAccess::PNGEstrellaBN(w).fill(Qt::gray);
+    TForm1TestAccess::PNGEstrellaCOLOR(w) = QPixmap(4, 4);
+    TForm1TestAccess::PNGEstrellaCOLOR(w).fill(Qt::yellow);
     selectInOrder({2, 1});
 
-    click(w.ui->Image8);
+    click(TForm1TestAccess::ui(w)->Image8);
 
     EXPECT_EQ(memoLinesStarting(QStringLiteral("UPDATE IndiceFicheros SET Puntos")),
               QStringList{QStringLiteral("UPDATE IndiceFicheros SET Puntos = '3' WHERE Path_Imagen IN ('%1', '%2')")
@@ -86,10 +87,13 @@ TEST_F(LabelStatements, StarButtonThreeRatesBothSelectedPhotosAndFillsThreeStars
     EXPECT_EQ(starsOf(QStringLiteral("a.jpg")), QStringLiteral("0"));
     EXPECT_EQ(starsOf(QStringLiteral("b'b.jpg")), QStringLiteral("3"));
     EXPECT_EQ(starsOf(QStringLiteral("c.jpg")), QStringLiteral("3"));
-    EXPECT_EQ(w.Marcas.get(path(QStringLiteral("c.jpg"))).puntos, 3);
-    const QLabel* stars[] = {w.ui->Image10, w.ui->Image9, w.ui->Image8, w.ui->Image7, w.ui->Image6};
+    EXPECT_EQ(TForm1TestAccess::Marcas(w).get(path(QStringLiteral("c.jpg"))).puntos, 3);
+    const Ui::TForm1* ui = TForm1TestAccess::ui(w);
+    const QLabel* stars[] = {ui->Image10, ui->Image9, ui->Image8, ui->Image7, ui->Image6};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(stars[i]->pixmap().cacheKey(), (i < 3 ? w.PNGEstrellaCOLOR : w.PNGEstrellaBN).cacheKey()) << i;
+        EXPECT_EQ(stars[i]->pixmap().cacheKey(),
+                  (i < 3 ? TForm1TestAccess::PNGEstrellaCOLOR(w) : TForm1TestAccess::PNGEstrellaBN(w)).cacheKey())
+            << i;
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
     EXPECT_EQ(w.windowTitle(), markedCaption());
 }
@@ -97,22 +101,23 @@ TEST_F(LabelStatements, StarButtonThreeRatesBothSelectedPhotosAndFillsThreeStars
 TEST_F(LabelStatements, DoubleClickOnTheFirstStarWritesOneStarThenNone)
 {
     TForm1& w = openShoot({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
-    w.PNGEstrellaBN = QPixmap(4, 4);
-    w.PNGEstrellaBN.fill(Qt::gray);
-    w.PNGEstrellaCOLOR = QPixmap(4, 4);
-    w.PNGEstrellaCOLOR.fill(Qt::yellow);
+    TForm1TestAccess::PNGEstrellaBN(w) = QPixmap(4, 4);
+    TForm1TestAccess::PNGEstrellaBN(w).fill(Qt::gray);
+    TForm1TestAccess::PNGEstrellaCOLOR(w) = QPixmap(4, 4);
+    TForm1TestAccess::PNGEstrellaCOLOR(w).fill(Qt::yellow);
     selectInOrder({0});
-    click(w.ui->Image6); // five stars first
+    click(TForm1TestAccess::ui(w)->Image6); // five stars first
 
-    doubleClick(w.ui->Image10);
+    doubleClick(TForm1TestAccess::ui(w)->Image10);
 
     QStringList values;
     for (const QString& line : memoLinesStarting(QStringLiteral("UPDATE IndiceFicheros SET Puntos")))
         values << line.section(QLatin1Char(' '), 5, 5);
     EXPECT_EQ(values, (QStringList{QStringLiteral("'5'"), QStringLiteral("'1'"), QStringLiteral("'0'")}));
     EXPECT_EQ(starsOf(QStringLiteral("a.jpg")), QStringLiteral("0"));
-    for (const QLabel* star : {w.ui->Image10, w.ui->Image9, w.ui->Image8, w.ui->Image7, w.ui->Image6})
-        EXPECT_EQ(star->pixmap().cacheKey(), w.PNGEstrellaBN.cacheKey());
+    const Ui::TForm1* ui = TForm1TestAccess::ui(w);
+    for (const QLabel* star : {ui->Image10, ui->Image9, ui->Image8, ui->Image7, ui->Image6})
+        EXPECT_EQ(star->pixmap().cacheKey(), TForm1TestAccess::PNGEstrellaBN(w).cacheKey());
 }
 
 TEST_F(LabelStatements, NothingSelectedWritesNothingAndMarksNothingUnsaved)
@@ -122,8 +127,8 @@ TEST_F(LabelStatements, NothingSelectedWritesNothingAndMarksNothingUnsaved)
     const QString caption = w.windowTitle();
 
     pressKey(Qt::Key_2, Qt::KeypadModifier, QStringLiteral("2"));
-    click(w.ui->Image9);
-    w.Set_BDD_Puntuacion(4);
+    click(TForm1TestAccess::ui(w)->Image9);
+    TForm1TestAccess::Set_BDD_Puntuacion(w, 4);
 
     EXPECT_TRUE(memoLinesStarting(QStringLiteral("UPDATE IndiceFicheros SET")).isEmpty());
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
@@ -137,10 +142,11 @@ TEST_F(LabelStatements, EmptyGridWritesNothing)
     const QString dir = folder(QStringLiteral("none"));
     ASSERT_TRUE(w.SetDirectory(dir));
     const QString caption = w.windowTitle();
-    w.Set_BDD_Color(QStringLiteral("COLOR3"));
-    w.Set_BDD_Puntuacion(2);
+    TForm1TestAccess::Set_BDD_Color(w, QStringLiteral("COLOR3"));
+    TForm1TestAccess::Set_BDD_Puntuacion(w, 2);
     EXPECT_EQ(w.windowTitle(), caption);
-    EXPECT_EQ(SQLiteControl::SQLite_Query(w.catalogPath(), QStringLiteral("SELECT Modificacion FROM InfoIndexado")),
+    EXPECT_EQ(SQLiteControl::SQLite_Query(TForm1TestAccess::catalogPath(w),
+                                          QStringLiteral("SELECT Modificacion FROM InfoIndexado")),
               QStringLiteral("0"));
 }
 
@@ -149,12 +155,14 @@ TEST_F(LabelStatements, FailedStatementIsReportedAndStillMarksTheCatalogueUnsave
     TForm1& w = openShoot({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
     selectInOrder({1});
     // A catalogue whose table cannot take the change.
-    ASSERT_TRUE(SQLiteControl::SQLite_Exec(w.catalogPath(), QStringLiteral("ALTER TABLE IndiceFicheros RENAME TO Otra")));
+    ASSERT_TRUE(SQLiteControl::SQLite_Exec(TForm1TestAccess::catalogPath(w),
+                                           QStringLiteral("ALTER TABLE IndiceFicheros RENAME TO Otra")));
 
-    w.Set_BDD_Color(QStringLiteral("COLOR6"));
+    TForm1TestAccess::Set_BDD_Color(w, QStringLiteral("COLOR6"));
 
-    EXPECT_TRUE(testing_support::ScriptedDialogs::instance().texts().contains(w.Texto(0, QStringLiteral("MsgBox23"))));
-    EXPECT_EQ(w.Marcas.get(path(QStringLiteral("b.jpg"))).color, QStringLiteral("NEGRO"));
+    EXPECT_TRUE(testing_support::ScriptedDialogs::instance().texts().contains(
+        TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox23"))));
+    EXPECT_EQ(TForm1TestAccess::Marcas(w).get(path(QStringLiteral("b.jpg"))).color, QStringLiteral("NEGRO"));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
     EXPECT_EQ(w.windowTitle(), markedCaption());
 }

@@ -8,6 +8,7 @@
 #include "platform/histogram_box.h"
 #include "services/CommandNames.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -81,7 +82,7 @@ protected:
         writeFile(photos + QStringLiteral("/a.jpg"), 10);
         writeFile(photos + QStringLiteral("/foto con espacios.jpg"), 10);
         TForm1& w = makeWindow({photos});
-        w.FormShow();
+        TForm1TestAccess::FormShow(w);
         finishIndexing();
         EXPECT_EQ(w.gridImageCount(), 2);
         w.gridSetSelectedIndex(w.gridIndexOf(photos + QStringLiteral("/foto con espacios.jpg")));
@@ -112,7 +113,7 @@ TEST_F(MenuCommands, EveryEntryIsServedHereByAToolOrByNothing)
             EXPECT_FALSE(all.contains(name)) << name.toStdString() << " is listed twice";
             all.insert(name);
         }
-    const QStringList entries = TForm1::toolCommandNames();
+    const QStringList entries = TForm1TestAccess::toolCommandNames();
     for (const QString& name : entries)
         EXPECT_TRUE(all.contains(name)) << name.toStdString() << " is served by no one";
     for (const QString& name : std::as_const(all))
@@ -123,7 +124,8 @@ TEST_F(MenuCommands, TheWindowRegistersExactlyItsOwnCommandsAndTheirEntriesAreEn
 {
     stub(QStringLiteral("photoshop"));
     TForm1& w = makeWindow();
-    EXPECT_TRUE(w.wiringFaults().isEmpty()) << w.wiringFaults().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(TForm1TestAccess::wiringFaults(w).isEmpty())
+        << TForm1TestAccess::wiringFaults(w).join(QLatin1Char(' ')).toStdString();
     QStringList registered = w.Comandos.names();
     registered.removeAll(QString(cmd::kReviewShow));
     registered.sort();
@@ -229,12 +231,12 @@ TEST_F(MenuCommands, AboutAndUpdatesShowTheirWindows)
 TEST_F(MenuCommands, TheInformationPanelsHistogramsRunTheHistogramWindowsCommand)
 {
     TForm1& w = makeWindow();
-    emit w.ui->HistogramBox2->clicked(); // nothing registered yet: nothing happens
+    emit TForm1TestAccess::ui(w)->HistogramBox2->clicked(); // nothing registered yet: nothing happens
     int shown = 0;
     w.Comandos.add(QStringLiteral("VerHistogramas1"), [&] { ++shown; });
-    emit w.ui->HistogramBox1->clicked();
-    emit w.ui->HistogramBox3->clicked();
-    emit w.ui->HistogramBox5->clicked();
+    emit TForm1TestAccess::ui(w)->HistogramBox1->clicked();
+    emit TForm1TestAccess::ui(w)->HistogramBox3->clicked();
+    emit TForm1TestAccess::ui(w)->HistogramBox5->clicked();
     EXPECT_EQ(shown, 3);
 }
 

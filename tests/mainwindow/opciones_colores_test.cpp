@@ -4,6 +4,7 @@
 #include "services/ToolHost.h"
 #include "tests/mainwindow/opciones_fixture.h"
 #include "tests/mainwindow/startup_windows.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/held_database_lock.h"
 #include "ui_Form14_Opciones.h"
 #include "ui_Unit1.h"
@@ -62,7 +63,7 @@ protected:
             storeColor(n, QLatin1String(kDistinct[n - 1]));
     }
 
-    QColor mainSwatch(const MainSwatch& s) const { return plat::swatchColor(main->ui.get()->*s.image); }
+    QColor mainSwatch(const MainSwatch& s) const { return plat::swatchColor(TForm1TestAccess::ui(*main)->*s.image); }
 };
 
 TEST_F(Colores, CreationLoadsTheStoreAndPaintsEverySwatchAndTheFilterBox)
@@ -83,7 +84,7 @@ TEST_F(Colores, CreationLoadsTheStoreAndPaintsEverySwatchAndTheFilterBox)
         EXPECT_EQ(mainSwatch(s), s.color ? rgb(kDistinct[s.color - 1]) : QColor(0x4E, 0x4E, 0x4E));
     }
 
-    const QComboBox* filter = main->ui->ColorBox1;
+    const QComboBox* filter = TForm1TestAccess::ui(*main)->ColorBox1;
     ASSERT_EQ(filter->count(), 9);
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);
@@ -109,14 +110,14 @@ TEST_F(Colores, APickedColourIsHeldAtOnceButSavedAndSpreadOnlyByAccept)
     EXPECT_EQ(f.settings().labelColorOf(QStringLiteral("COLOR3")), picked);
     // ...the database, the main window's swatch and the filter box do not.
     EXPECT_EQ(storedColor(3), QLatin1String(kDistinct[2]));
-    EXPECT_EQ(plat::swatchColor(main->ui->Image2), rgb(kDistinct[2]));
-    EXPECT_EQ(plat::itemColor(main->ui->ColorBox1, 2), rgb(kDistinct[2]));
+    EXPECT_EQ(plat::swatchColor(TForm1TestAccess::ui(*main)->Image2), rgb(kDistinct[2]));
+    EXPECT_EQ(plat::itemColor(TForm1TestAccess::ui(*main)->ColorBox1, 2), rgb(kDistinct[2]));
 
     f.Button1Click();
 
     EXPECT_EQ(storedColor(3), QStringLiteral("#1a2b3c"));
-    EXPECT_EQ(plat::swatchColor(main->ui->Image2), picked);
-    EXPECT_EQ(plat::itemColor(main->ui->ColorBox1, 2), picked);
+    EXPECT_EQ(plat::swatchColor(TForm1TestAccess::ui(*main)->Image2), picked);
+    EXPECT_EQ(plat::itemColor(TForm1TestAccess::ui(*main)->ColorBox1, 2), picked);
     EXPECT_TRUE(dialogs().scriptEmpty());
 }
 
@@ -212,7 +213,7 @@ TEST_F(Colores, AcceptWritesAllSevenRowsAndANewWindowLoadsThemBack)
     for (int n = 1; n <= 6; ++n)
         EXPECT_EQ(reloaded.settings().labelHex(n), QLatin1String(kDistinct[n - 1])) << n;
     EXPECT_EQ(reloaded.settings().labelHex(7), QStringLiteral("#ff0000"));
-    EXPECT_EQ(plat::swatchColor(main->ui->Image18), QColor(255, 0, 0));
+    EXPECT_EQ(plat::swatchColor(TForm1TestAccess::ui(*main)->Image18), QColor(255, 0, 0));
 }
 
 TEST_F(Colores, AcceptClosesTheWindowAndLeavesAnEmptyGridAlone)
@@ -220,23 +221,23 @@ TEST_F(Colores, AcceptClosesTheWindowAndLeavesAnEmptyGridAlone)
     TForm2& f = makeOptions();
     f.show();
     ASSERT_EQ(main->gridImageCount(), 0);
-    const int memoLines = main->ui->Memo1->blockCount();
+    const int memoLines = TForm1TestAccess::ui(*main)->Memo1->blockCount();
 
     f.Button1Click();
 
     EXPECT_FALSE(f.isVisible());
     // The grid filling logs every statement it runs; none ran.
-    EXPECT_EQ(main->ui->Memo1->blockCount(), memoLines);
+    EXPECT_EQ(TForm1TestAccess::ui(*main)->Memo1->blockCount(), memoLines);
     EXPECT_TRUE(messageBoxes().empty());
 }
 
 TEST_F(Colores, AcceptRefillsAGridWithPhotosAndReportsAFailedFilling)
 {
     TForm2& f = makeOptions();
-    main->gridAppend(QStringLiteral("/no/such/folder/p0000.jpg"));
+    TForm1TestAccess::gridAppend(*main, QStringLiteral("/no/such/folder/p0000.jpg"));
     ASSERT_EQ(main->gridImageCount(), 1);
     // No folder has been opened, so there is no working catalogue to fill from.
-    ASSERT_FALSE(QFile::exists(main->catalogPath()));
+    ASSERT_FALSE(QFile::exists(TForm1TestAccess::catalogPath(*main)));
 
     f.Button1Click();
 
@@ -266,7 +267,7 @@ TEST_F(Colores, AFailedSaveReportsEveryColourAndKeepsThePickedOnes)
     EXPECT_EQ(f.settings().labelHex(2), QStringLiteral("#00ff00"));
     EXPECT_EQ(storedColor(2), QLatin1String(kDistinct[1]));
     // The rest of Accept still happens.
-    EXPECT_EQ(plat::swatchColor(main->ui->Image3), QColor(0, 255, 0));
+    EXPECT_EQ(plat::swatchColor(TForm1TestAccess::ui(*main)->Image3), QColor(0, 255, 0));
 }
 
 TEST_F(Colores, SettingsHeldByAnotherProgramAreToldOnceWithTheFile)
@@ -308,8 +309,8 @@ TEST_F(Colores, ValuesThatAreNoColourAreShownBlackAndNeverWrittenBack)
         EXPECT_EQ(plat::swatchColor(optionsImage(f, n)), QColor(0, 0, 0)) << n;
         EXPECT_EQ(f.settings().labelColor(n), QColor(0, 0, 0)) << n;
     }
-    EXPECT_EQ(plat::swatchColor(main->ui->Image3), QColor(0, 0, 0)); // COLOR2
-    EXPECT_EQ(plat::swatchColor(main->ui->Image1), rgb(kDistinct[0]));
+    EXPECT_EQ(plat::swatchColor(TForm1TestAccess::ui(*main)->Image3), QColor(0, 0, 0)); // COLOR2
+    EXPECT_EQ(plat::swatchColor(TForm1TestAccess::ui(*main)->Image1), rgb(kDistinct[0]));
 
     // The rows are repaired meanwhile: Accept must not put the unreadable values back.
     storeColor(1, QStringLiteral("#000001"));
@@ -339,8 +340,8 @@ TEST(OpcionesStartup, TheOptionsWindowIsCreatedAtStartUpAndPaintsTheMainWindow)
     EXPECT_EQ(Form2->settings().labelHex(1),
               SQLiteControl::SQLite_Query(ProcesosImagen::Dame_ExePath() + QStringLiteral("QXConfig.db"),
                                           QStringLiteral("SELECT hex_color FROM colores WHERE nombre_color='COLOR1'")));
-    EXPECT_EQ(plat::swatchColor(Form1->ui->Image1), Form2->settings().labelColor(1));
-    EXPECT_EQ(Form1->ui->ColorBox1->count(), 9);
+    EXPECT_EQ(plat::swatchColor(TForm1TestAccess::ui(*Form1)->Image1), Form2->settings().labelColor(1));
+    EXPECT_EQ(TForm1TestAccess::ui(*Form1)->ColorBox1->count(), 9);
 }
 
 } // namespace

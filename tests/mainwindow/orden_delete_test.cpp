@@ -1,6 +1,7 @@
 // Deleting photo files for good: the question, the files, their rows and
 // thumbnails, and what a file that cannot be deleted (or is already gone) does.
 #include "tests/mainwindow/marcas_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QMenu>
 
@@ -21,7 +22,7 @@ protected:
     }
     int shownText(const QString& key) const
     {
-        return int(ScriptedDialogs::instance().texts().count(window->Texto(0, key)));
+        return int(ScriptedDialogs::instance().texts().count(TForm1TestAccess::Texto(*window, 0, key)));
     }
 };
 
@@ -31,14 +32,14 @@ TEST_F(DeletePhotos, OnePhotoLeavesDiskCatalogueAndGrid)
     selectInOrder({1});
     answer(true);
 
-    w.PopupMenu1->findChild<QAction*>(QStringLiteral("Borrarimagenfsica1"))->trigger();
+    TForm1TestAccess::PopupMenu1(w)->findChild<QAction*>(QStringLiteral("Borrarimagenfsica1"))->trigger();
 
     EXPECT_FALSE(QFileInfo::exists(path("b'b.jpg")));
     EXPECT_FALSE(rowExists("b'b.jpg"));
-    EXPECT_FALSE(w.Marcas.contains(path("b'b.jpg")));
+    EXPECT_FALSE(TForm1TestAccess::Marcas(w).contains(path("b'b.jpg")));
     EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "c.jpg"}));
     EXPECT_EQ(catalogNamesByOrder(), gridNames());
-    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("2 total "));
+    EXPECT_EQ(TForm1TestAccess::ui(w)->Label9->text(), QStringLiteral("2 total "));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
     EXPECT_EQ(w.windowTitle(), markedCaption());
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
@@ -57,7 +58,7 @@ TEST_F(DeletePhotos, DeleteKeyAsksTooAndNoKeepsEverything)
     EXPECT_TRUE(QFileInfo::exists(path("a.jpg")));
     EXPECT_TRUE(QFileInfo::exists(path("b.jpg")));
     EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg"}));
-    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("2 total "));
+    EXPECT_EQ(TForm1TestAccess::ui(w)->Label9->text(), QStringLiteral("2 total "));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
     EXPECT_EQ(w.windowTitle(), caption);
 }
@@ -69,7 +70,7 @@ TEST_F(DeletePhotos, AFileAlreadyGoneCountsAsDeleted)
     ASSERT_TRUE(QFile::remove(path("b.jpg"))); // gone before the watching reports it
     answer(true);
 
-    w.Borrarimagenfsica1Click();
+    TForm1TestAccess::Borrarimagenfsica1Click(w);
 
     EXPECT_EQ(shownText(QStringLiteral("MsgBox35")), 0);
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
@@ -77,7 +78,7 @@ TEST_F(DeletePhotos, AFileAlreadyGoneCountsAsDeleted)
         EXPECT_FALSE(rowExists(QLatin1String(name))) << name;
     }
     EXPECT_EQ(gridNames(), QStringList{"d.jpg"});
-    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("1 total "));
+    EXPECT_EQ(TForm1TestAccess::ui(w)->Label9->text(), QStringLiteral("1 total "));
 }
 
 TEST_F(DeletePhotos, FirstFailureStopsTheRestAndOnlyDeletedPhotosLeave)
@@ -87,7 +88,7 @@ TEST_F(DeletePhotos, FirstFailureStopsTheRestAndOnlyDeletedPhotosLeave)
     makeUndeletable("b.jpg");
     answer(true);
 
-    w.Borrarimagenfsica1Click();
+    TForm1TestAccess::Borrarimagenfsica1Click(w);
 
     EXPECT_EQ(shownText(QStringLiteral("MsgBox35")), 1);
     EXPECT_FALSE(QFileInfo::exists(path("a.jpg")));
@@ -110,7 +111,7 @@ TEST_F(DeletePhotos, NothingDeletedChangesNothing)
     answer(true);
     const QString caption = w.windowTitle();
 
-    w.Borrarimagenfsica1Click();
+    TForm1TestAccess::Borrarimagenfsica1Click(w);
 
     EXPECT_EQ(shownText(QStringLiteral("MsgBox35")), 1);
     EXPECT_TRUE(memoLinesStarting(QStringLiteral("DELETE FROM")).isEmpty());
@@ -126,7 +127,7 @@ TEST_F(DeletePhotos, OnePhotoThatCannotBeDeletedStays)
     makeUndeletable("b.jpg");
     answer(true);
 
-    w.Borrarimagenfsica1Click();
+    TForm1TestAccess::Borrarimagenfsica1Click(w);
 
     EXPECT_EQ(shownText(QStringLiteral("MsgBox35")), 1);
     EXPECT_TRUE(rowExists("b.jpg"));
@@ -139,18 +140,19 @@ TEST_F(DeletePhotos, ThePhotoLeavesTheGridEvenWhenItsRowCannotBeDeleted)
     selectInOrder({1});
     answer(true);
     // The catalogue refuses every change from here on.
-    ASSERT_TRUE(SQLiteControl::SQLite_Exec(w.catalogPath(), QStringLiteral("ALTER TABLE IndiceFicheros RENAME TO Otra")));
+    ASSERT_TRUE(SQLiteControl::SQLite_Exec(TForm1TestAccess::catalogPath(w),
+                                           QStringLiteral("ALTER TABLE IndiceFicheros RENAME TO Otra")));
     QList<std::pair<plat::FolderChange, QString>> reported;
-    QObject::connect(&w.carpeta(), &FolderService::batchApplied, [&](const FolderBatch& batch) {
+    QObject::connect(&TForm1TestAccess::carpeta(w), &FolderService::batchApplied, [&](const FolderBatch& batch) {
         for (const plat::FolderEvent& e : batch.events)
             reported.append({e.change, e.path});
     });
 
-    w.Borrarimagenfsica1Click();
+    TForm1TestAccess::Borrarimagenfsica1Click(w);
 
     EXPECT_FALSE(QFileInfo::exists(path("b.jpg")));
     EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "c.jpg"}));
-    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("2 total "));
+    EXPECT_EQ(TForm1TestAccess::ui(w)->Label9->text(), QStringLiteral("2 total "));
     // The folder watching reports in order: once a file made afterwards has
     // come through, anything it had to say about the delete has too.
     writeFile(path("z.jpg"), 1);
@@ -168,7 +170,7 @@ TEST_F(DeletePhotos, AWriteProtectedPhotoIsKeptAndStopsTheRest)
 
     selectInOrder({0, 1, 2});
     answer(true);
-    w.Borrarimagenfsica1Click();
+    TForm1TestAccess::Borrarimagenfsica1Click(w);
 
     EXPECT_EQ(shownText(QStringLiteral("MsgBox35")), 1);
     EXPECT_FALSE(QFileInfo::exists(path("a.jpg")));
@@ -180,12 +182,12 @@ TEST_F(DeletePhotos, AWriteProtectedPhotoIsKeptAndStopsTheRest)
     // Alone it stays as well.
     selectInOrder({0});
     answer(true);
-    w.Borrarimagenfsica1Click();
+    TForm1TestAccess::Borrarimagenfsica1Click(w);
 
     EXPECT_EQ(shownText(QStringLiteral("MsgBox35")), 2);
     EXPECT_TRUE(QFileInfo::exists(path("b.jpg")));
     EXPECT_TRUE(rowExists("b.jpg"));
-    EXPECT_TRUE(w.Marcas.contains(path("b.jpg")));
+    EXPECT_TRUE(TForm1TestAccess::Marcas(w).contains(path("b.jpg")));
     EXPECT_EQ(gridNames(), (QStringList{"b.jpg", "c.jpg", "d.jpg"}));
 }
 
@@ -196,7 +198,7 @@ TEST_F(DeletePhotos, ARemovalReportedForAPhotoWithoutARowChangesNothing)
     TForm1& w = openShoot({"a.jpg", "b.jpg", "c.jpg"});
     selectInOrder({1});
     answer(true);
-    w.Borrarimagenfsica1Click();
+    TForm1TestAccess::Borrarimagenfsica1Click(w);
     ASSERT_FALSE(rowExists("b.jpg"));
     ASSERT_TRUE(w.catalogExec(QStringLiteral("UPDATE InfoIndexado SET Modificacion='0'")));
     const auto orderWrites = [&] { return memoLinesStarting(QStringLiteral("UPDATE IndiceFicheros SET Orden")).size(); };
@@ -204,8 +206,8 @@ TEST_F(DeletePhotos, ARemovalReportedForAPhotoWithoutARowChangesNothing)
     const auto shownBefore = ScriptedDialogs::instance().shown().size();
 
     for (const auto change : {plat::FolderChange::Removed, plat::FolderChange::RenamedOld})
-        w.ImageEnFolderMView1AutoRefresh(change, path("b.jpg"));
-    ASSERT_TRUE(waitUntil([&] { return w.Cambios_Carpeta_Pendientes() == 0; }));
+        TForm1TestAccess::ImageEnFolderMView1AutoRefresh(w, change, path("b.jpg"));
+    ASSERT_TRUE(waitUntil([&] { return TForm1TestAccess::Cambios_Carpeta_Pendientes(w) == 0; }));
     EXPECT_EQ(memoLinesStarting(QStringLiteral("IEFMV Monitor: sin fila: ")).size(), 2);
 
     EXPECT_EQ(orderWrites(), writesBefore);
@@ -219,10 +221,10 @@ TEST_F(DeletePhotos, DeletingTheOnlyPhotoLeavesAnEmptyGrid)
     TForm1& w = openShoot({"only.jpg"});
     selectInOrder({0});
     answer(true);
-    w.Borrarimagenfsica1Click();
+    TForm1TestAccess::Borrarimagenfsica1Click(w);
     EXPECT_EQ(w.gridImageCount(), 0);
-    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("0 total "));
-    EXPECT_TRUE(readCatalog(w.catalogPath()).empty());
+    EXPECT_EQ(TForm1TestAccess::ui(w)->Label9->text(), QStringLiteral("0 total "));
+    EXPECT_TRUE(readCatalog(TForm1TestAccess::catalogPath(w)).empty());
 }
 
 // Whatever reached the grid, Delete removes only photos of the folder on
@@ -244,16 +246,16 @@ TEST_P(DeleteOutsideTheFolder, IsRefusedAndTheFileKept)
     const QString file = QString::fromUtf8(c.file).replace(QStringLiteral("$P"), dir);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     writeFile(file, 10);
-    w.gridAppend(file);
+    TForm1TestAccess::gridAppend(w, file);
     ASSERT_EQ(w.gridImageCount(), 3);
     selectInOrder(c.withAPhotoFirst ? QList<int>{0, 2} : QList<int>{2});
     answer(true);
 
-    w.Borrarimagenfsica1Click();
+    TForm1TestAccess::Borrarimagenfsica1Click(w);
 
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(shownText(QStringLiteral("MsgBox35")), 1);
-    EXPECT_TRUE(w.gridFiles().contains(file));
+    EXPECT_TRUE(TForm1TestAccess::gridFiles(w).contains(file));
     EXPECT_EQ(QFileInfo::exists(path("a.jpg")), !c.withAPhotoFirst);
     EXPECT_TRUE(QFileInfo::exists(path("b.jpg")));
 }
@@ -271,9 +273,9 @@ TEST_F(DeletePhotos, NothingSelectedAsksNothing)
 {
     TForm1& w = openShoot({"a.jpg"});
     grid()->deselectAll();
-    w.Borrarimagenfsica1Click();
+    TForm1TestAccess::Borrarimagenfsica1Click(w);
     EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
-    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("1 total "));
+    EXPECT_EQ(TForm1TestAccess::ui(w)->Label9->text(), QStringLiteral("1 total "));
 }
 
 } // namespace

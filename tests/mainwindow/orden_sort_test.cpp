@@ -1,6 +1,7 @@
 // The five sorts with their direction toggles, the order rewrite (also under
 // a filter) and the reorder drag.
 #include "tests/mainwindow/marcas_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QDateTime>
 #include <QApplication>
@@ -66,24 +67,24 @@ TEST_F(GridOrder, SortTogglesFlipPerKeyAndTheCatalogueFollowsTheGrid)
     for (int i = 0; i < w.gridImageCount(); ++i)
         w.gridUpdateImage(i);
 
-    using Step = void (TForm1::*)();
+    using Step = void (*)(TForm1&);
     const struct {
         Step command;
         const char* what;
         QStringList expected;
     } steps[] = {
-        {&TForm1::Ordenar1Click, "name, first: ascending", {"a.jpg", "b.tif", "c.nef"}},
-        {&TForm1::Ordenarportamaodeimagen1Click, "size, first: ascending", {"a.jpg", "b.tif", "c.nef"}},
-        {&TForm1::Ordenar1Click, "name after size: descending", {"c.nef", "b.tif", "a.jpg"}},
-        {&TForm1::Ordenar1Click, "name, third: ascending", {"a.jpg", "b.tif", "c.nef"}},
-        {&TForm1::Ordenarportipodeimagen1Click, "type, first: descending", {"b.tif", "c.nef", "a.jpg"}},
-        {&TForm1::Ordenarportipodeimagen1Click, "type, second: ascending", {"a.jpg", "c.nef", "b.tif"}},
-        {&TForm1::Ordenarportamaodeimagen1Click, "size, second: descending", {"c.nef", "b.tif", "a.jpg"}},
-        {&TForm1::Ordenarporfechadeedicion, "edit date, first: ascending", {"c.nef", "a.jpg", "b.tif"}},
-        {&TForm1::Ordenarporfechadeedicion, "edit date, second: descending", {"b.tif", "a.jpg", "c.nef"}},
+        {&TForm1TestAccess::Ordenar1Click, "name, first: ascending", {"a.jpg", "b.tif", "c.nef"}},
+        {&TForm1TestAccess::Ordenarportamaodeimagen1Click, "size, first: ascending", {"a.jpg", "b.tif", "c.nef"}},
+        {&TForm1TestAccess::Ordenar1Click, "name after size: descending", {"c.nef", "b.tif", "a.jpg"}},
+        {&TForm1TestAccess::Ordenar1Click, "name, third: ascending", {"a.jpg", "b.tif", "c.nef"}},
+        {&TForm1TestAccess::Ordenarportipodeimagen1Click, "type, first: descending", {"b.tif", "c.nef", "a.jpg"}},
+        {&TForm1TestAccess::Ordenarportipodeimagen1Click, "type, second: ascending", {"a.jpg", "c.nef", "b.tif"}},
+        {&TForm1TestAccess::Ordenarportamaodeimagen1Click, "size, second: descending", {"c.nef", "b.tif", "a.jpg"}},
+        {&TForm1TestAccess::Ordenarporfechadeedicion, "edit date, first: ascending", {"c.nef", "a.jpg", "b.tif"}},
+        {&TForm1TestAccess::Ordenarporfechadeedicion, "edit date, second: descending", {"b.tif", "a.jpg", "c.nef"}},
     };
     for (const auto& s : steps) {
-        (w.*s.command)();
+        s.command(w);
         EXPECT_EQ(gridNames(), s.expected) << s.what;
         EXPECT_EQ(catalogNamesByOrder(), s.expected) << s.what;
     }
@@ -92,7 +93,7 @@ TEST_F(GridOrder, SortTogglesFlipPerKeyAndTheCatalogueFollowsTheGrid)
     EXPECT_FALSE(Orden_Size_Imagen);
     EXPECT_FALSE(Orden_Edicion_Imagen);
     EXPECT_FALSE(Orden_Creacion_Imagen);
-    w.Ordenarporfechadecreacin1Click();
+    TForm1TestAccess::Ordenarporfechadecreacin1Click(w);
     EXPECT_TRUE(Orden_Creacion_Imagen);
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
     EXPECT_EQ(w.windowTitle(), markedCaption());
@@ -111,13 +112,13 @@ TEST_F(GridOrder, SortCommandsAreReachable)
     for (int i = 0; i < w.gridImageCount(); ++i)
         w.gridUpdateImage(i);
 
-    w.ui->Button6->click(); // by name
+    TForm1TestAccess::ui(w)->Button6->click(); // by name
     EXPECT_EQ(gridNames(), (QStringList{"a.tif", "b.jpg"}));
-    w.ui->Ordenar1->trigger(); // by name again
+    TForm1TestAccess::ui(w)->Ordenar1->trigger(); // by name again
     EXPECT_EQ(gridNames(), (QStringList{"b.jpg", "a.tif"}));
-    w.PopupMenu1->findChild<QAction*>(QStringLiteral("Ordenarpornombre2"))->trigger();
+    TForm1TestAccess::PopupMenu1(w)->findChild<QAction*>(QStringLiteral("Ordenarpornombre2"))->trigger();
     EXPECT_EQ(gridNames(), (QStringList{"a.tif", "b.jpg"}));
-    w.PopupMenu1->findChild<QAction*>(QStringLiteral("Ordenarpornombre2"))->trigger();
+    TForm1TestAccess::PopupMenu1(w)->findChild<QAction*>(QStringLiteral("Ordenarpornombre2"))->trigger();
     EXPECT_EQ(gridNames(), (QStringList{"b.jpg", "a.tif"}));
 
     // Each button runs its own sort once: its toggle flips and the grid (and
@@ -128,10 +129,10 @@ TEST_F(GridOrder, SortCommandsAreReachable)
         const bool& toggle;
         QStringList expected; // empty: any order
     } buttons[] = {
-        {w.ui->Button7, Orden_Tipo_Imagen, {"a.tif", "b.jpg"}},  // type, descending
-        {w.ui->Button8, Orden_Size_Imagen, {"b.jpg", "a.tif"}},  // size, ascending
-        {w.ui->Button10, Orden_Edicion_Imagen, {"a.tif", "b.jpg"}}, // edit date, ascending
-        {w.ui->Button9, Orden_Creacion_Imagen, {}},               // creation date
+        {TForm1TestAccess::ui(w)->Button7, Orden_Tipo_Imagen, {"a.tif", "b.jpg"}},  // type, descending
+        {TForm1TestAccess::ui(w)->Button8, Orden_Size_Imagen, {"b.jpg", "a.tif"}},  // size, ascending
+        {TForm1TestAccess::ui(w)->Button10, Orden_Edicion_Imagen, {"a.tif", "b.jpg"}}, // edit date, ascending
+        {TForm1TestAccess::ui(w)->Button9, Orden_Creacion_Imagen, {}},               // creation date
     };
     for (const auto& b : buttons) {
         const std::string name = b.button->objectName().toStdString();
@@ -150,7 +151,7 @@ TEST_F(GridOrder, OnePhotoSortsWithoutTouchingTheCatalogue)
 {
     TForm1& w = openShoot({QStringLiteral("a.jpg")});
     const QString caption = w.windowTitle();
-    w.Ordenar1Click();
+    TForm1TestAccess::Ordenar1Click(w);
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
     EXPECT_EQ(w.windowTitle(), caption);
     EXPECT_TRUE(Orden_Nombre_Imagen); // the toggle flips all the same
@@ -174,7 +175,7 @@ TEST_P(GridOrderFiltered, HiddenPhotosKeepTheirPlacesAndShownOnesTakeTheShownPla
     const QStringList names = {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg"};
     TForm1& w = openShoot(names);
     selectInOrder({1, 3, 4});
-    w.Set_BDD_Color(QStringLiteral("COLOR4"));
+    TForm1TestAccess::Set_BDD_Color(w, QStringLiteral("COLOR4"));
     ASSERT_TRUE(w.Init_Conversion(true, false, QStringLiteral("COLOR4")));
     ASSERT_EQ(gridNames(), (QStringList{"p1.jpg", "p3.jpg", "p4.jpg"}));
 
@@ -194,12 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FilteredReorder{"SortByNameDescending",
                         [](TForm1& w) {
-                            w.Ordenar1Click(); // ascending: as shown
-                            w.Ordenar1Click(); // descending
+                            TForm1TestAccess::Ordenar1Click(w); // ascending: as shown
+                            TForm1TestAccess::Ordenar1Click(w); // descending
                         },
                         {"p4.jpg", "p3.jpg", "p1.jpg"},
                         {"p0.jpg", "p4.jpg", "p2.jpg", "p3.jpg", "p1.jpg", "p5.jpg"}},
-        FilteredReorder{"AltDragOfTheLastOntoTheFirst", [](TForm1& w) { w.ImageEnFolderMView1EndDrag(2, 0); },
+        FilteredReorder{"AltDragOfTheLastOntoTheFirst",
+                        [](TForm1& w) { TForm1TestAccess::ImageEnFolderMView1EndDrag(w, 2, 0); },
                         {"p4.jpg", "p1.jpg", "p3.jpg"},
                         {"p0.jpg", "p4.jpg", "p2.jpg", "p1.jpg", "p3.jpg", "p5.jpg"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -207,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GridOrder, DroppingTheThirdPhotoOnTheFirstCellMakesItFirst)
 {
     TForm1& w = openShoot({"a.jpg", "b.jpg", "c'c.jpg", "d.jpg"});
-    w.ImageEnFolderMView1EndDrag(2, 0);
+    TForm1TestAccess::ImageEnFolderMView1EndDrag(w, 2, 0);
     EXPECT_EQ(gridNames(), (QStringList{"c'c.jpg", "a.jpg", "b.jpg", "d.jpg"}));
     EXPECT_EQ(catalogNamesByOrder(), gridNames());
     EXPECT_EQ(w.gridSelectedIndex(), 0);
@@ -234,7 +236,7 @@ TEST_F(GridOrder, DropsThatGoNowhereMoveNothing)
         const char* what;
     } drops[] = {{-1, 0, "no source"}, {1, -1, "no target"}, {7, 0, "source gone"}, {1, 1, "dropped on itself"}};
     for (const auto& d : drops) {
-        w.ImageEnFolderMView1EndDrag(d.from, d.to);
+        TForm1TestAccess::ImageEnFolderMView1EndDrag(w, d.from, d.to);
         EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"})) << d.what;
     }
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
@@ -316,7 +318,7 @@ TEST_F(GridDrag, AnAltDragThatIsNotDroppedOnTheGridMovesNothing)
     EXPECT_EQ(idx_origen, 2);
     EXPECT_EQ(gridNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
-    EXPECT_EQ(w.windowTitle(), w.Titulo_Ventana);
+    EXPECT_EQ(w.windowTitle(), TForm1TestAccess::Titulo_Ventana(w));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/metadata/iptc.h"
 #include "services/CatalogueService.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/photo_factory.h"
 #include "tools/Form13_ExportarImagenes.h"
 #include "tools/Form17_MarcaDeAgua.h"
@@ -64,7 +65,8 @@ TEST_F(PhotoTools, TheirEntriesComeAliveWithoutWiringFaults)
     iptc = std::make_unique<TForm4>(window->host());
     exporter = std::make_unique<TForm13>(window->host());
 
-    EXPECT_TRUE(window->wiringFaults().isEmpty()) << window->wiringFaults().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(TForm1TestAccess::wiringFaults(*window).isEmpty())
+        << TForm1TestAccess::wiringFaults(*window).join(QLatin1Char(' ')).toStdString();
     for (const QString& name : names) {
         const auto actions = window->findChildren<QAction*>(name);
         const auto buttons = window->findChildren<QAbstractButton*>(name);
@@ -86,10 +88,10 @@ TEST_P(SelectionOrder, AnExportNumbersInGridOrderWithOrWithoutTheWatermarkWindow
 {
     const bool watermarkFirst = GetParam();
     ToolHost& host = window->host();
-    window->ui->ImageEnFolderMView1->setSelectedIndex(2);
-    window->ui->ImageEnFolderMView1->selectImage(0);
-    window->ui->ImageEnFolderMView1->selectImage(1);
-    const QList<int> picked = window->gridSelectedInOrder();
+    TForm1TestAccess::ui(*window)->ImageEnFolderMView1->setSelectedIndex(2);
+    TForm1TestAccess::ui(*window)->ImageEnFolderMView1->selectImage(0);
+    TForm1TestAccess::ui(*window)->ImageEnFolderMView1->selectImage(1);
+    const QList<int> picked = TForm1TestAccess::gridSelectedInOrder(*window);
     ASSERT_EQ(picked, (QList<int>{2, 0, 1}));
     EXPECT_EQ(host.selectedPaths(), (QStringList{path("a.jpg"), path("b.jpg"), path("c.jpg")}));
 
@@ -99,7 +101,7 @@ TEST_P(SelectionOrder, AnExportNumbersInGridOrderWithOrWithoutTheWatermarkWindow
         EXPECT_EQ(watermark->Rutas(), (QStringList{path("a.jpg"), path("b.jpg"), path("c.jpg")}));
         watermark->close();
     }
-    EXPECT_EQ(window->gridSelectedInOrder(), picked);
+    EXPECT_EQ(TForm1TestAccess::gridSelectedInOrder(*window), picked);
 
     exporter = std::make_unique<TForm13>(host);
     exporter->ui->Edit1->setText(QStringLiteral("Boda_%d_%s"));
@@ -109,7 +111,7 @@ TEST_P(SelectionOrder, AnExportNumbersInGridOrderWithOrWithoutTheWatermarkWindow
         names << exporter->ui->ListBox2->item(i)->text();
     EXPECT_EQ(names, (QStringList{"Boda_1_a.jpg", "Boda_2_b.jpg", "Boda_3_c.jpg"}));
     exporter->close();
-    EXPECT_EQ(window->gridSelectedInOrder(), picked);
+    EXPECT_EQ(TForm1TestAccess::gridSelectedInOrder(*window), picked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, SelectionOrder, ::testing::Bool(),
@@ -133,7 +135,7 @@ TEST_F(PhotoTools, APhotoRewrittenByTheEditorKeepsItsLabelAndStars)
     testing_support::waitUntil([] { return false; }, 600);
 
     EXPECT_EQ(meta::readIptcDataset(path("b.jpg"), meta::iptc::Caption), QStringList{QString(1500, QLatin1Char('x'))});
-    const auto rows = readCatalog(window->catalogPath());
+    const auto rows = readCatalog(TForm1TestAccess::catalogPath(*window));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].path, path("b.jpg"));
     EXPECT_EQ(rows[1].color, QStringLiteral("COLOR3"));

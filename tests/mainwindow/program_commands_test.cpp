@@ -8,6 +8,7 @@
 #include "services/CommandNames.h"
 #include "tests/mainwindow/marcas_fixture.h"
 #include "tests/mainwindow/startup_windows.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tools/Form11_FiltrosSeleccion.h"
 #include "tools/Form3_Orvinta.h"
 #include "ui_Form11_FiltrosSeleccion.h"
@@ -91,7 +92,8 @@ TEST_F(ProgramCommands, EachIsServedByOneWindowAndStartsOnlyFromTheEntryOfItsOwn
         QObject::connect(&w.Comandos, &CommandRegistry::added, [&](const QString& name) { owners[name] << creating; });
     createOtherWindows(&creating);
     QObject::disconnect(registering);
-    EXPECT_TRUE(w.wiringFaults().isEmpty()) << w.wiringFaults().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(TForm1TestAccess::wiringFaults(w).isEmpty())
+        << TForm1TestAccess::wiringFaults(w).join(QLatin1Char(' ')).toStdString();
     ASSERT_GT(owners.size(), 30u);
 
     // From here on every command only records that it ran.
@@ -175,7 +177,7 @@ TEST_F(ProgramCommands, TheReviewWindowsPrintButtonOpensThePrintPreviewAndNothin
     EXPECT_EQ(ScriptedDialogs::instance().shown().front().name, QStringLiteral("PrintPreview"));
     EXPECT_EQ(shown.names, QStringList());
     EXPECT_FALSE(Form11->isVisible());
-    EXPECT_TRUE(w.ui->ColorBox1->isEnabled());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->ColorBox1->isEnabled());
     Form3->reject();
 }
 
@@ -204,10 +206,10 @@ TEST_F(ProgramCommands, TheColourFilterWindowsApplyFiltersWithoutOpeningTheWindo
     EXPECT_TRUE(Form11->casilla(2)->isChecked());
     EXPECT_EQ(Form11->cuenta(2)->text(), QStringLiteral("1"));
     EXPECT_EQ(Form11->pos(), placed);
-    EXPECT_FALSE(w.ui->ColorBox1->isEnabled());
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->ColorBox1->isEnabled());
 
     Form11->Button2Click();
-    EXPECT_TRUE(w.ui->ColorBox1->isEnabled());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->ColorBox1->isEnabled());
 }
 
 } // namespace

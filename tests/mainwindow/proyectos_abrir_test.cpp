@@ -1,6 +1,7 @@
 // Opening a project: the catalogue copied in, its folder and marks on
 // screen, the caption, the version message; files that are no catalogue.
 #include "tests/mainwindow/proyectos_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 using namespace proyectos_testing;
 
@@ -38,21 +39,21 @@ TEST_F(OpenProject, RestoresLabelsStarsAndOrderExactly)
     TForm1& w = *window;
     ASSERT_EQ(w.Directory(), other);
 
-    EXPECT_TRUE(w.Abrir_Proyecto(false, project));
+    EXPECT_TRUE(TForm1TestAccess::Abrir_Proyecto(w, false, project));
 
     EXPECT_EQ(w.Directory(), photos);
-    EXPECT_EQ(readCatalog(w.catalogPath()), savedRows);
-    EXPECT_EQ(w.gridFiles(), (QStringList{photo(2), photo(4), photo(1), photo(3), photo(0)}));
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)), savedRows);
+    EXPECT_EQ(TForm1TestAccess::gridFiles(w), (QStringList{photo(2), photo(4), photo(1), photo(3), photo(0)}));
     // The in-memory marks that painting reads came with the catalogue.
-    EXPECT_EQ(w.Marcas.get(photo(0)).color, QStringLiteral("COLOR1"));
-    EXPECT_EQ(w.Marcas.get(photo(0)).puntos, 5);
-    EXPECT_EQ(w.Marcas.get(photo(2)).color, QStringLiteral("COLOR7"));
-    EXPECT_EQ(w.Marcas.get(photo(2)).puntos, 3);
-    EXPECT_FALSE(w.Marcas.contains(other + QStringLiteral("/p0000.jpg")));
-    EXPECT_EQ(w.Path_Proyecto, project);
+    EXPECT_EQ(TForm1TestAccess::Marcas(w).get(photo(0)).color, QStringLiteral("COLOR1"));
+    EXPECT_EQ(TForm1TestAccess::Marcas(w).get(photo(0)).puntos, 5);
+    EXPECT_EQ(TForm1TestAccess::Marcas(w).get(photo(2)).color, QStringLiteral("COLOR7"));
+    EXPECT_EQ(TForm1TestAccess::Marcas(w).get(photo(2)).puntos, 3);
+    EXPECT_FALSE(TForm1TestAccess::Marcas(w).contains(other + QStringLiteral("/p0000.jpg")));
+    EXPECT_EQ(TForm1TestAccess::Path_Proyecto(w), project);
     EXPECT_EQ(w.windowTitle(), titulo() + QStringLiteral(" - ") + project);
     EXPECT_FALSE(Load_QXP);
-    EXPECT_FALSE(w.isIndexing());
+    EXPECT_FALSE(TForm1TestAccess::isIndexing(w));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
     EXPECT_EQ(recentCaptions().first(), project);
     // Opening never writes to the project.
@@ -66,10 +67,10 @@ TEST_F(OpenProject, FromTheMenuOffersToSaveBeforeTheDialog)
     setUnsaved();
     dialogs().pushButton(QMessageBox::No); // drop the changes
     dialogs().pushText(project);           // then the open dialog
-    w.ui->Abrirproyecto1->trigger();
+    TForm1TestAccess::ui(w)->Abrirproyecto1->trigger();
     const auto& shown = dialogs().shown();
     ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown[0].text, w.Texto(0, QStringLiteral("QuestionBox1")));
+    EXPECT_EQ(shown[0].text, TForm1TestAccess::Texto(w, 0, QStringLiteral("QuestionBox1")));
     EXPECT_EQ(shown[1].kind, testing_support::Shown::OpenFile);
     EXPECT_EQ(w.Directory(), photos);
 }
@@ -78,11 +79,11 @@ TEST_F(OpenProject, CancelledOpenDialogDoesNothingMore)
 {
     savedShoot();
     TForm1& w = *window;
-    const QByteArray catalogue = bytesOf(w.catalogPath());
+    const QByteArray catalogue = bytesOf(TForm1TestAccess::catalogPath(w));
     dialogs().pushCancel();
-    EXPECT_FALSE(w.Abrir_Proyecto(true, QString()));
+    EXPECT_FALSE(TForm1TestAccess::Abrir_Proyecto(w, true, QString()));
     EXPECT_EQ(w.Directory(), other);
-    EXPECT_EQ(bytesOf(w.catalogPath()), catalogue);
+    EXPECT_EQ(bytesOf(TForm1TestAccess::catalogPath(w)), catalogue);
     EXPECT_EQ(dialogs().shown().size(), 1u);
 }
 
@@ -95,8 +96,8 @@ TEST_F(OpenProject, OlderProjectIsOpenedWithAnInformation)
     sqlite3_exec(db, "UPDATE InfoPrograma SET Version='110'", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 
-    EXPECT_TRUE(w.Abrir_Proyecto(false, project));
-    EXPECT_EQ(shownWithText(w.Texto(0, QStringLiteral("MsgBox29"))), 1);
+    EXPECT_TRUE(TForm1TestAccess::Abrir_Proyecto(w, false, project));
+    EXPECT_EQ(shownWithText(TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox29"))), 1);
     EXPECT_EQ(w.gridImageCount(), 5);
 }
 
@@ -104,12 +105,12 @@ TEST_F(OpenProject, SameOrNewerVersionShowsNothing)
 {
     const QString project = savedShoot();
     TForm1& w = *window;
-    EXPECT_TRUE(w.Abrir_Proyecto(false, project));
+    EXPECT_TRUE(TForm1TestAccess::Abrir_Proyecto(w, false, project));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(project.toUtf8().constData(), &db), SQLITE_OK);
     sqlite3_exec(db, "UPDATE InfoPrograma SET Version='1000'", nullptr, nullptr, nullptr); // not "1000" < "120"
     sqlite3_close(db);
-    EXPECT_TRUE(w.Abrir_Proyecto(false, project));
+    EXPECT_TRUE(TForm1TestAccess::Abrir_Proyecto(w, false, project));
     EXPECT_TRUE(dialogs().shown().empty());
 }
 
@@ -117,13 +118,13 @@ TEST_F(OpenProject, ReopeningTheFolderOnScreenStillLoadsTheProject)
 {
     const QString project = savedShoot();
     TForm1& w = *window;
-    ASSERT_TRUE(w.Abrir_Proyecto(false, project));
+    ASSERT_TRUE(TForm1TestAccess::Abrir_Proyecto(w, false, project));
     // Marks changed and dropped, then the same project again over the same folder.
     mark(0, QStringLiteral("COLOR6"), 0, 0);
     dialogs().pushButton(QMessageBox::No);
-    EXPECT_TRUE(w.Abrir_Proyecto(false, project));
-    EXPECT_EQ(readCatalog(w.catalogPath()), savedRows);
-    EXPECT_EQ(w.Marcas.get(photo(0)).color, QStringLiteral("COLOR1"));
+    EXPECT_TRUE(TForm1TestAccess::Abrir_Proyecto(w, false, project));
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)), savedRows);
+    EXPECT_EQ(TForm1TestAccess::Marcas(w).get(photo(0)).color, QStringLiteral("COLOR1"));
 }
 
 TEST_F(OpenProject, AReadOnlyProjectStillTakesNewMarks)
@@ -131,8 +132,8 @@ TEST_F(OpenProject, AReadOnlyProjectStillTakesNewMarks)
     const QString project = savedShoot();
     TForm1& w = *window;
     ASSERT_TRUE(QFile::setPermissions(project, QFile::ReadOwner | QFile::ReadGroup));
-    ASSERT_TRUE(w.Abrir_Proyecto(false, project));
-    EXPECT_TRUE(QFileInfo(w.catalogPath()).permissions() & QFile::WriteOwner);
+    ASSERT_TRUE(TForm1TestAccess::Abrir_Proyecto(w, false, project));
+    EXPECT_TRUE(QFileInfo(TForm1TestAccess::catalogPath(w)).permissions() & QFile::WriteOwner);
     EXPECT_TRUE(w.catalogExec(QStringLiteral("UPDATE IndiceFicheros SET Color='COLOR3'")));
 }
 
@@ -150,7 +151,7 @@ TEST_P(RefusedProject, LeavesCatalogueMarksAndWindowAsTheyWere)
 {
     const QString project = savedShoot();
     TForm1& w = *window;
-    ASSERT_TRUE(w.Abrir_Proyecto(false, project));
+    ASSERT_TRUE(TForm1TestAccess::Abrir_Proyecto(w, false, project));
     mark(0, QStringLiteral("COLOR3"), 2, 0); // unsaved marks in the project on screen
     ASSERT_TRUE(w.catalogue().reloadMarks());
     const QString bad = root.path() + QStringLiteral("/bad.qxp");
@@ -159,21 +160,22 @@ TEST_P(RefusedProject, LeavesCatalogueMarksAndWindowAsTheyWere)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(GetParam().content(bytesOf(project)));
     }
-    const QByteArray catalogue = bytesOf(w.catalogPath());
+    const QByteArray catalogue = bytesOf(TForm1TestAccess::catalogPath(w));
     const QString caption = w.windowTitle();
     const QString recent = recentCaptions().first();
 
     dialogs().pushButton(QMessageBox::No); // the offer to save comes first, as always
-    EXPECT_FALSE(w.Abrir_Proyecto(false, bad));
+    EXPECT_FALSE(TForm1TestAccess::Abrir_Proyecto(w, false, bad));
 
-    EXPECT_EQ(shownWithText(w.Texto(0, QStringLiteral("MsgBoxProyectoNoValido")) + QLatin1Char('\n') + bad), 1);
-    EXPECT_EQ(bytesOf(w.catalogPath()).size(), catalogue.size());
-    EXPECT_EQ(readCatalog(w.catalogPath()).at(0).color, QStringLiteral("COLOR3"));
-    EXPECT_EQ(w.Marcas.get(photo(0)).color, QStringLiteral("COLOR3"));
+    const QString noValido = TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBoxProyectoNoValido"));
+    EXPECT_EQ(shownWithText(noValido + QLatin1Char('\n') + bad), 1);
+    EXPECT_EQ(bytesOf(TForm1TestAccess::catalogPath(w)).size(), catalogue.size());
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)).at(0).color, QStringLiteral("COLOR3"));
+    EXPECT_EQ(TForm1TestAccess::Marcas(w).get(photo(0)).color, QStringLiteral("COLOR3"));
     EXPECT_EQ(w.Directory(), photos);
     EXPECT_EQ(w.gridImageCount(), 5);
     EXPECT_FALSE(Load_QXP);
-    EXPECT_EQ(w.Path_Proyecto, project);
+    EXPECT_EQ(TForm1TestAccess::Path_Proyecto(w), project);
     EXPECT_EQ(recentCaptions().first(), recent);
     EXPECT_EQ(w.windowTitle(), caption);
 }
@@ -191,8 +193,9 @@ TEST_F(OpenProject, MissingProjectFileIsRefusedToo)
     savedShoot();
     TForm1& w = *window;
     const QString missing = root.path() + QStringLiteral("/nowhere.qxp");
-    EXPECT_FALSE(w.Abrir_Proyecto(false, missing));
-    EXPECT_EQ(shownWithText(w.Texto(0, QStringLiteral("MsgBoxProyectoNoValido")) + QLatin1Char('\n') + missing), 1);
+    EXPECT_FALSE(TForm1TestAccess::Abrir_Proyecto(w, false, missing));
+    const QString noValido = TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBoxProyectoNoValido"));
+    EXPECT_EQ(shownWithText(noValido + QLatin1Char('\n') + missing), 1);
     EXPECT_EQ(w.Directory(), other);
 }
 
@@ -203,13 +206,13 @@ TEST_F(OpenProject, OpeningWhileIndexingStopsTheRunBeforeTheCopy)
     const QString big = folder(QStringLiteral("big"));
     unit1_testing::makePhotos(big, 800);
     ASSERT_TRUE(w.SetDirectory(big));
-    ASSERT_TRUE(w.isIndexing());
-    EXPECT_TRUE(w.Abrir_Proyecto(false, project));
-    EXPECT_FALSE(w.isIndexing());
+    ASSERT_TRUE(TForm1TestAccess::isIndexing(w));
+    EXPECT_TRUE(TForm1TestAccess::Abrir_Proyecto(w, false, project));
+    EXPECT_FALSE(TForm1TestAccess::isIndexing(w));
     // Let any stray tick run: nothing of the big folder reaches the project's copy.
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    EXPECT_EQ(readCatalog(w.catalogPath()), savedRows);
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)), savedRows);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // mended in the open copy, said once, and saved mended; a relocation moves
 // only what has to move, into the folder named.
 #include "tests/mainwindow/proyectos_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/catalogue_builder.h"
 #include "ui_Form14_Aplicando.h"
 
@@ -65,7 +66,7 @@ protected:
     {
         QStringList out;
         for (int i = 0; i < window->gridImageCount(); ++i) {
-            const PhotoMarks m = window->Marcas.get(window->gridFileName(i));
+            const PhotoMarks m = TForm1TestAccess::Marcas(*window).get(window->gridFileName(i));
             out << QStringLiteral("%1 %2 %3").arg(QFileInfo(window->gridFileName(i)).fileName(), m.color).arg(m.puntos);
         }
         return out;
@@ -80,11 +81,13 @@ TEST_P(ProjectRows, AreMendedAndToldOnce)
     const QByteArray before = bytesOf(project);
     makeWindow();
 
-    ASSERT_TRUE(window->Abrir_Proyecto(false, project));
+    ASSERT_TRUE(TForm1TestAccess::Abrir_Proyecto(*window, false, project));
     EXPECT_EQ(window->Directory(), photos); // the folder came from a row that gives one
     EXPECT_EQ(gridMarks(), c.marks);
-    EXPECT_EQ(window->ui->Label9->text(), QString::number(c.marks.size()) + QStringLiteral(" total "));
-    EXPECT_EQ(shownWithText(window->Texto(1, QStringLiteral("MsgBox29"))), 0); // never asked for a folder
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Label9->text(),
+              QString::number(c.marks.size()) + QStringLiteral(" total "));
+    // Never asked for a folder.
+    EXPECT_EQ(shownWithText(TForm1TestAccess::Texto(*window, 1, QStringLiteral("MsgBox29"))), 0);
     for (const QString& file : std::as_const(made))
         EXPECT_TRUE(QFileInfo::exists(file)) << "left out, never touched: " << file.toStdString();
 
@@ -96,10 +99,10 @@ TEST_P(ProjectRows, AreMendedAndToldOnce)
     }
     ASSERT_EQ(shown.size(), 1u) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
     const QString text = shown[0].text;
-    EXPECT_TRUE(text.startsWith(window->Texto(1, QStringLiteral("MsgBoxProyectoCorregido"))));
+    EXPECT_TRUE(text.startsWith(TForm1TestAccess::Texto(*window, 1, QStringLiteral("MsgBoxProyectoCorregido"))));
     for (const char* key : {"ProyectoFilasSinRuta", "ProyectoFilasFueraDeCarpeta", "ProyectoFilasNoFotos",
                             "ProyectoFilasRepetidas", "ProyectoEstrellasFuera", "ProyectoEtiquetasDesconocidas"}) {
-        const QString said = window->Texto(1, QLatin1String(key));
+        const QString said = TForm1TestAccess::Texto(*window, 1, QLatin1String(key));
         const bool expected = c.mended.contains(QLatin1String(key));
         EXPECT_EQ(text.contains(said), expected) << key;
     }
@@ -109,10 +112,10 @@ TEST_P(ProjectRows, AreMendedAndToldOnce)
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" *")));
 
     // Saved, the project holds the mended rows: opened again, nothing to say.
-    ASSERT_TRUE(window->Guardar_Proyecto(2));
+    ASSERT_TRUE(TForm1TestAccess::Guardar_Proyecto(*window, 2));
     EXPECT_EQ(readCatalog(project).size(), size_t(c.marks.size()));
     dialogs().clear();
-    ASSERT_TRUE(window->Abrir_Proyecto(false, project));
+    ASSERT_TRUE(TForm1TestAccess::Abrir_Proyecto(*window, false, project));
     EXPECT_TRUE(dialogs().shown().empty()) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(gridMarks(), c.marks);
 }
@@ -222,7 +225,7 @@ TEST_F(RelocationOfOddRows, MovesOnlyRowsWhosePhotoIsGoneIntoTheFolderNamed)
 
     dialogs().pushText(moved);
     runModalForReal(); // every photo accounted for: no question
-    ASSERT_TRUE(window->Abrir_Proyecto(false, project));
+    ASSERT_TRUE(TForm1TestAccess::Abrir_Proyecto(*window, false, project));
 
     EXPECT_EQ(projectPaths(project), (QStringList{moved + QStringLiteral("/a.jpg"), kept, moved + QStringLiteral("/c.jpg"),
                                                   QString()}));
@@ -239,7 +242,7 @@ TEST_F(RelocationOfOddRows, AFolderThatIsNoAbsolutePathRewritesNothing)
     ASSERT_TRUE(buildCatalogue(project, {{root.path() + QStringLiteral("/gone/a.jpg"), 0, QStringLiteral("COLOR1"), 0, 1}}));
     const QByteArray before = bytesOf(project);
     dialogs().pushText(QStringLiteral(".")); // as a folder dialog that answered with the working folder
-    EXPECT_FALSE(window->Abrir_Proyecto(false, project));
+    EXPECT_FALSE(TForm1TestAccess::Abrir_Proyecto(*window, false, project));
     EXPECT_EQ(bytesOf(project), before);
     EXPECT_FALSE(Form14->isVisible());
     EXPECT_TRUE(dialogs().scriptEmpty());
@@ -264,15 +267,16 @@ TEST_P(ProjectWithoutFolder, IsRefusedWithOneMessage)
     const QByteArray before = bytesOf(project);
     const QString folderBefore = window->Directory();
 
-    EXPECT_FALSE(window->Abrir_Proyecto(false, project));
+    EXPECT_FALSE(TForm1TestAccess::Abrir_Proyecto(*window, false, project));
 
     ASSERT_EQ(dialogs().shown().size(), 1u) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(dialogs().shown()[0].title, QStringLiteral("Error"));
-    EXPECT_TRUE(dialogs().shown()[0].text.startsWith(window->Texto(1, QStringLiteral("MsgBoxProyectoSinCarpeta"))));
+    EXPECT_TRUE(dialogs().shown()[0].text.startsWith(
+        TForm1TestAccess::Texto(*window, 1, QStringLiteral("MsgBoxProyectoSinCarpeta"))));
     EXPECT_TRUE(dialogs().shown()[0].text.contains(project));
     EXPECT_EQ(bytesOf(project), before);
     EXPECT_EQ(window->Directory(), folderBefore);
-    EXPECT_TRUE(window->Path_Proyecto.isEmpty());
+    EXPECT_TRUE(TForm1TestAccess::Path_Proyecto(*window).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

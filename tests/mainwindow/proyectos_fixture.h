@@ -3,6 +3,7 @@
 // plus readers for project files and the recent list.
 #include "mainwindow/Form14_Aplicando.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QFileInfo>
 
@@ -81,23 +82,27 @@ protected:
     void setUnsaved()
     {
         ASSERT_TRUE(window->catalogExec(QStringLiteral("UPDATE InfoIndexado SET Modificacion='1'")));
-        window->setWindowTitle(titulo() + QStringLiteral(" - ") + window->Path_Proyecto + QStringLiteral(" *"));
+        window->setWindowTitle(titulo() + QStringLiteral(" - ") + TForm1TestAccess::Path_Proyecto(*window)
+                               + QStringLiteral(" *"));
     }
 
-    QString unsavedFlag() { return window->catalogQuery(QStringLiteral("SELECT Modificacion FROM InfoIndexado")); }
+    QString unsavedFlag()
+    {
+        return TForm1TestAccess::catalogQuery(*window, QStringLiteral("SELECT Modificacion FROM InfoIndexado"));
+    }
 
     // Saves the window's catalogue as `name` through Save as.
     QString saveAs(const QString& name)
     {
         dialogs().pushText(name);
-        EXPECT_TRUE(window->Guardar_Proyecto(1));
-        return window->Path_Proyecto;
+        EXPECT_TRUE(TForm1TestAccess::Guardar_Proyecto(*window, 1));
+        return TForm1TestAccess::Path_Proyecto(*window);
     }
 
     QStringList recentCaptions() const
     {
-        return {window->ui->Proyecto11->text(), window->ui->NA1->text(), window->ui->NA2->text(),
-                window->ui->NA3->text(), window->ui->NA4->text()};
+        const Ui::TForm1* ui = TForm1TestAccess::ui(*window);
+        return {ui->Proyecto11->text(), ui->NA1->text(), ui->NA2->text(), ui->NA3->text(), ui->NA4->text()};
     }
 
     // Messages of the program's message box shown with this text.

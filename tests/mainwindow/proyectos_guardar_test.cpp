@@ -1,6 +1,7 @@
 // Save, Save as and the offer to save: the file written, its unsaved flag and
 // version, the caption and the recent list; and saves that fail.
 #include "tests/mainwindow/proyectos_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QDirIterator>
 
@@ -20,13 +21,13 @@ TEST_F(SaveProject, SaveWithoutProjectAsksForANameAndAddsTheExtension)
     const QString chosen = root.path() + QStringLiteral("/shoot");
     dialogs().pushText(chosen);
 
-    EXPECT_TRUE(w.Guardar_Proyecto(2)); // Ctrl+S
+    EXPECT_TRUE(TForm1TestAccess::Guardar_Proyecto(w, 2)); // Ctrl+S
 
     const QString saved = chosen + QStringLiteral(".qxp");
     ASSERT_TRUE(QFileInfo(saved).isFile());
-    EXPECT_EQ(w.Path_Proyecto, saved);
+    EXPECT_EQ(TForm1TestAccess::Path_Proyecto(w), saved);
     EXPECT_EQ(w.windowTitle(), titulo() + QStringLiteral(" - ") + saved);
-    EXPECT_EQ(readCatalog(saved), readCatalog(w.catalogPath()));
+    EXPECT_EQ(readCatalog(saved), readCatalog(TForm1TestAccess::catalogPath(w)));
     EXPECT_EQ(valueIn(saved, "SELECT Modificacion FROM InfoIndexado"), QStringLiteral("0"));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
     EXPECT_EQ(recentCaptions().first(), saved);
@@ -43,7 +44,7 @@ TEST_F(SaveProject, VersionIsWrittenOnlyWhenAFileIsOverwritten)
 
     // Save onto the open project: no question, the running version.
     mark(0, QStringLiteral("COLOR5"), 1, 1);
-    EXPECT_TRUE(w.Guardar_Proyecto(2));
+    EXPECT_TRUE(TForm1TestAccess::Guardar_Proyecto(w, 2));
     EXPECT_EQ(valueIn(fresh, "SELECT Version FROM InfoPrograma"), QStringLiteral("120"));
     EXPECT_EQ(valueIn(fresh, "SELECT Color FROM IndiceFicheros WHERE Orden=1"), QStringLiteral("COLOR5"));
     EXPECT_EQ(w.windowTitle(), titulo() + QStringLiteral(" - ") + fresh);
@@ -54,10 +55,10 @@ TEST_F(SaveProject, VersionIsWrittenOnlyWhenAFileIsOverwritten)
     unit1_testing::writeFile(other, 10);
     dialogs().pushText(other);
     dialogs().pushButton(QMessageBox::Yes);
-    EXPECT_TRUE(w.Guardar_Proyecto(1));
-    EXPECT_EQ(shownWithText(w.Texto(0, QStringLiteral("QuestionBox2"))), 1);
+    EXPECT_TRUE(TForm1TestAccess::Guardar_Proyecto(w, 1));
+    EXPECT_EQ(shownWithText(TForm1TestAccess::Texto(w, 0, QStringLiteral("QuestionBox2"))), 1);
     EXPECT_EQ(valueIn(other, "SELECT Version FROM InfoPrograma"), QStringLiteral("120"));
-    EXPECT_EQ(w.Path_Proyecto, other);
+    EXPECT_EQ(TForm1TestAccess::Path_Proyecto(w), other);
 }
 
 TEST_F(SaveProject, DecliningToOverwriteWritesNothing)
@@ -71,10 +72,10 @@ TEST_F(SaveProject, DecliningToOverwriteWritesNothing)
 
     dialogs().pushText(existing);
     dialogs().pushButton(QMessageBox::No);
-    EXPECT_FALSE(w.Guardar_Proyecto(1));
+    EXPECT_FALSE(TForm1TestAccess::Guardar_Proyecto(w, 1));
 
     EXPECT_EQ(QFileInfo(existing).size(), 10);
-    EXPECT_EQ(w.Path_Proyecto, first);
+    EXPECT_EQ(TForm1TestAccess::Path_Proyecto(w), first);
     EXPECT_EQ(w.windowTitle(), captionBefore);
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
 }
@@ -84,9 +85,9 @@ TEST_F(SaveProject, CancelledSaveAsDialogChangesNothing)
     TForm1& w = windowOnPhotos(QStringLiteral("shoot"), 1);
     setUnsaved();
     dialogs().pushCancel();
-    EXPECT_FALSE(w.Guardar_Proyecto(1));
+    EXPECT_FALSE(TForm1TestAccess::Guardar_Proyecto(w, 1));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
-    EXPECT_TRUE(w.Path_Proyecto.isEmpty());
+    EXPECT_TRUE(TForm1TestAccess::Path_Proyecto(w).isEmpty());
     EXPECT_EQ(recentCaptions().first(), QStringLiteral("N/A"));
 }
 
@@ -99,11 +100,11 @@ TEST_F(SaveProject, OfferToSaveYesSavesUnderANewNameAndForgetsTheProject)
     const QString chosen = root.path() + QStringLiteral("/offered");
     dialogs().pushButton(QMessageBox::Yes); // save the changes?
     dialogs().pushText(chosen);             // always asks, even with a project open
-    EXPECT_TRUE(w.Guardar_Proyecto(0));
+    EXPECT_TRUE(TForm1TestAccess::Guardar_Proyecto(w, 0));
 
     const QString saved = chosen + QStringLiteral(".qxp");
-    EXPECT_EQ(readCatalog(saved), readCatalog(w.catalogPath()));
-    EXPECT_TRUE(w.Path_Proyecto.isEmpty());
+    EXPECT_EQ(readCatalog(saved), readCatalog(TForm1TestAccess::catalogPath(w)));
+    EXPECT_TRUE(TForm1TestAccess::Path_Proyecto(w).isEmpty());
     EXPECT_EQ(w.windowTitle(), titulo());
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
     EXPECT_EQ(recentCaptions().mid(0, 2), (QStringList{saved, root.path() + QStringLiteral("/open.qxp")}));
@@ -114,17 +115,17 @@ TEST_F(SaveProject, OfferToSaveNoOrCancelDropsTheChanges)
     TForm1& w = windowOnPhotos(QStringLiteral("shoot"), 1);
     setUnsaved();
     dialogs().pushButton(QMessageBox::No);
-    EXPECT_FALSE(w.Guardar_Proyecto(0));
+    EXPECT_FALSE(TForm1TestAccess::Guardar_Proyecto(w, 0));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
 
     setUnsaved();
     dialogs().pushButton(QMessageBox::Yes);
     dialogs().pushCancel();
-    EXPECT_FALSE(w.Guardar_Proyecto(0));
+    EXPECT_FALSE(TForm1TestAccess::Guardar_Proyecto(w, 0));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
 
     // Nothing unsaved: no question at all (an unscripted one would fail the test).
-    EXPECT_FALSE(w.Guardar_Proyecto(0));
+    EXPECT_FALSE(TForm1TestAccess::Guardar_Proyecto(w, 0));
     EXPECT_TRUE(dialogs().scriptEmpty());
     EXPECT_EQ(recentCaptions().first(), QStringLiteral("N/A"));
 }
@@ -138,7 +139,7 @@ TEST_F(SaveProject, OfferToSaveDecliningToOverwriteKeepsTheFlag)
     dialogs().pushButton(QMessageBox::Yes);
     dialogs().pushText(existing);
     dialogs().pushButton(QMessageBox::No);
-    EXPECT_FALSE(w.Guardar_Proyecto(0));
+    EXPECT_FALSE(TForm1TestAccess::Guardar_Proyecto(w, 0));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
     EXPECT_EQ(QFileInfo(existing).size(), 3);
 }
@@ -180,14 +181,15 @@ TEST_P(FailedSave, IsReportedAndChangesNothing)
     dialogs().pushText(target);
     if (exists)
         dialogs().pushButton(QMessageBox::Yes);
-    EXPECT_FALSE(w.Guardar_Proyecto(1));
+    EXPECT_FALSE(TForm1TestAccess::Guardar_Proyecto(w, 1));
 
-    EXPECT_EQ(shownWithText(w.Texto(0, QStringLiteral("MsgBox26"))), 1);
+    EXPECT_EQ(shownWithText(TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox26"))), 1);
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
     EXPECT_EQ(w.windowTitle(), captionBefore);
-    EXPECT_TRUE(w.Path_Proyecto.isEmpty());
+    EXPECT_TRUE(TForm1TestAccess::Path_Proyecto(w).isEmpty());
     EXPECT_EQ(recentCaptions().first(), QStringLiteral("N/A"));
-    EXPECT_EQ(w.catalogQuery(QStringLiteral("SELECT Version FROM InfoPrograma")), QStringLiteral("120"));
+    EXPECT_EQ(TForm1TestAccess::catalogQuery(w, QStringLiteral("SELECT Version FROM InfoPrograma")),
+              QStringLiteral("120"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,18 +241,18 @@ TEST_F(SaveProject, DiskFullDuringSaveLeavesTheOldProjectWhole)
             + QStringLiteral(", '0', 'NEGRO', '9', '0');");
     ASSERT_TRUE(w.catalogExec(rows));
     setUnsaved();
-    const qint64 catalogSize = QFileInfo(w.catalogPath()).size();
+    const qint64 catalogSize = QFileInfo(TForm1TestAccess::catalogPath(w)).size();
     ASSERT_GT(catalogSize, before.size() * 2);
     const QString captionBefore = w.windowTitle();
 
     bool saved = true;
     {
         FileSizeLimit limit(rlim_t(before.size() + 4096));
-        saved = w.Guardar_Proyecto(2);
+        saved = TForm1TestAccess::Guardar_Proyecto(w, 2);
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(bytesOf(project), before);
-    EXPECT_EQ(shownWithText(w.Texto(0, QStringLiteral("MsgBox26"))), 1);
+    EXPECT_EQ(shownWithText(TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox26"))), 1);
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
     EXPECT_EQ(w.windowTitle(), captionBefore);
     // No half-written file is left beside the project.
@@ -258,7 +260,7 @@ TEST_F(SaveProject, DiskFullDuringSaveLeavesTheOldProjectWhole)
     EXPECT_EQ(left, QStringList{QStringLiteral("shoot.qxp")});
 
     // Once there is room again, the same save goes through.
-    EXPECT_TRUE(w.Guardar_Proyecto(2));
+    EXPECT_TRUE(TForm1TestAccess::Guardar_Proyecto(w, 2));
     EXPECT_EQ(QFileInfo(project).size(), catalogSize);
     EXPECT_EQ(w.windowTitle(), titulo() + QStringLiteral(" - ") + project);
 }
@@ -272,9 +274,9 @@ TEST_F(SaveProject, FailedOfferToSaveIsOfferedAgainUntilTheUserLetsGo)
     dialogs().pushText(root.path() + QStringLiteral("/gone/first-try.qxp"));
     dialogs().pushButton(QMessageBox::Yes); // asked again after the failure
     dialogs().pushText(good);
-    EXPECT_TRUE(w.Guardar_Proyecto(0));
+    EXPECT_TRUE(TForm1TestAccess::Guardar_Proyecto(w, 0));
     EXPECT_TRUE(QFileInfo(good).isFile());
-    EXPECT_EQ(shownWithText(w.Texto(0, QStringLiteral("QuestionBox1"))), 2);
+    EXPECT_EQ(shownWithText(TForm1TestAccess::Texto(w, 0, QStringLiteral("QuestionBox1"))), 2);
     EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
 }
 
@@ -282,8 +284,8 @@ TEST_F(SaveProject, OtherModesDoNothing)
 {
     TForm1& w = windowOnPhotos(QStringLiteral("shoot"), 1);
     setUnsaved();
-    EXPECT_FALSE(w.Guardar_Proyecto(3));
-    EXPECT_FALSE(w.Guardar_Proyecto(-1));
+    EXPECT_FALSE(TForm1TestAccess::Guardar_Proyecto(w, 3));
+    EXPECT_FALSE(TForm1TestAccess::Guardar_Proyecto(w, -1));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
     EXPECT_TRUE(dialogs().shown().empty());
 }

@@ -3,6 +3,7 @@
 // after the folder watching has seen the rename.
 #include "mainwindow/RenombrarFoto.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/photo_factory.h"
 #include "ui_RenombrarArchivo.h"
 
@@ -67,12 +68,12 @@ protected:
         for (const char* name : {"a.jpg", "b.jpg"})
             ASSERT_TRUE(testing_support::makePhoto(photos + QLatin1Char('/') + QLatin1String(name)));
         TForm1& w = makeWindow({photos});
-        w.FormShow();
+        TForm1TestAccess::FormShow(w);
         finishIndexing();
         ASSERT_EQ(w.gridImageCount(), 2);
         ASSERT_TRUE(w.catalogue().setLabel({at("a.jpg")}, QStringLiteral("COLOR3")));
         ASSERT_TRUE(w.catalogue().setStars({at("a.jpg")}, 4));
-        w.Update_BDD_Orden();
+        TForm1TestAccess::Update_BDD_Orden(w);
         w.gridSetSelectedIndex(w.gridIndexOf(at("a.jpg")));
     }
 
@@ -116,13 +117,13 @@ protected:
 
 TEST_F(RenamePhoto, ThePhotoKeepsItsLabelStarsAndPlaceUnderItsNewName)
 {
-    const auto before = readCatalog(window->catalogPath());
+    const auto before = readCatalog(TForm1TestAccess::catalogPath(*window));
     rename(QStringLiteral("boda 01.jpg"));
     EXPECT_EQ(messages(), QStringList());
     EXPECT_EQ(files(), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("boda 01.jpg")}));
 
     const auto check = [&] {
-        const auto rows = readCatalog(window->catalogPath());
+        const auto rows = readCatalog(TForm1TestAccess::catalogPath(*window));
         ASSERT_EQ(rows.size(), 2u);
         const auto renamed = std::find_if(rows.begin(), rows.end(), [&](const CatalogRow& r) { return r.path == at("boda 01.jpg"); });
         ASSERT_NE(renamed, rows.end());
@@ -131,8 +132,8 @@ TEST_F(RenamePhoto, ThePhotoKeepsItsLabelStarsAndPlaceUnderItsNewName)
         EXPECT_EQ(renamed->color, QStringLiteral("COLOR3"));
         EXPECT_EQ(renamed->stars, 4);
         EXPECT_EQ(renamed->order, old->order);
-        EXPECT_EQ(window->Marcas.get(at("boda 01.jpg")), (PhotoMarks{QStringLiteral("COLOR3"), 4}));
-        EXPECT_FALSE(window->Marcas.contains(at("a.jpg")));
+        EXPECT_EQ(TForm1TestAccess::Marcas(*window).get(at("boda 01.jpg")), (PhotoMarks{QStringLiteral("COLOR3"), 4}));
+        EXPECT_FALSE(TForm1TestAccess::Marcas(*window).contains(at("a.jpg")));
     };
     check();
     // The grid shows the new name at once, in the same place.
@@ -163,12 +164,12 @@ class RenameRefusals : public RenamePhoto, public ::testing::WithParamInterface<
 
 TEST_P(RenameRefusals, ChangeNothingAndSaySo)
 {
-    const auto before = readCatalog(window->catalogPath());
+    const auto before = readCatalog(TForm1TestAccess::catalogPath(*window));
     const QStringList filesBefore = files();
     rename(QString::fromUtf8(GetParam().typed));
-    EXPECT_EQ(messages(), QStringList{window->Texto(1, QLatin1String(GetParam().key))});
+    EXPECT_EQ(messages(), QStringList{TForm1TestAccess::Texto(*window, 1, QLatin1String(GetParam().key))});
     EXPECT_EQ(files(), filesBefore);
-    EXPECT_EQ(readCatalog(window->catalogPath()), before);
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(*window)), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RenameRefusals,
@@ -184,12 +185,12 @@ INSTANTIATE_TEST_SUITE_P(Names, RenameRefusals,
 
 TEST_F(RenamePhoto, CancelOrTheSameNameDoNothing)
 {
-    const auto before = readCatalog(window->catalogPath());
+    const auto before = readCatalog(TForm1TestAccess::catalogPath(*window));
     rename(std::nullopt);
     rename(QStringLiteral("a.jpg"));
     EXPECT_EQ(messages(), QStringList());
     EXPECT_EQ(files(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
-    EXPECT_EQ(readCatalog(window->catalogPath()), before);
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(*window)), before);
 }
 
 TEST_F(RenamePhoto, WithNothingSelectedNothingIsAsked)

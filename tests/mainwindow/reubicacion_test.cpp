@@ -1,6 +1,7 @@
 // A project whose photos moved: the relocation window checks the new folder,
 // asks when photos are missing, rewrites every path and the project opens again.
 #include "tests/mainwindow/proyectos_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/wait_until.h"
 #include "ui_Form14_Aplicando.h"
 
@@ -69,9 +70,9 @@ TEST_F(Relocation, AllPhotosFoundRewritesEveryPathAndOpensTheProject)
 
     dialogs().pushText(moved); // the folder dialog
     runModalForReal();         // no question: every photo is there
-    EXPECT_TRUE(window->Abrir_Proyecto(false, project));
+    EXPECT_TRUE(TForm1TestAccess::Abrir_Proyecto(*window, false, project));
 
-    EXPECT_EQ(shownWithText(window->Texto(1, QStringLiteral("MsgBox29"))), 1);
+    EXPECT_EQ(shownWithText(TForm1TestAccess::Texto(*window, 1, QStringLiteral("MsgBox29"))), 1);
     const std::vector<CatalogRow> after = readCatalog(project);
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) {
@@ -87,8 +88,9 @@ TEST_F(Relocation, AllPhotosFoundRewritesEveryPathAndOpensTheProject)
 
     EXPECT_EQ(window->Directory(), moved);
     EXPECT_EQ(window->gridImageCount(), 4);
-    EXPECT_EQ(window->Path_Proyecto, project);
-    EXPECT_EQ(window->Marcas.get(moved + QStringLiteral("/p0002.jpg")).color, QStringLiteral("COLOR3"));
+    EXPECT_EQ(TForm1TestAccess::Path_Proyecto(*window), project);
+    EXPECT_EQ(TForm1TestAccess::Marcas(*window).get(moved + QStringLiteral("/p0002.jpg")).color,
+              QStringLiteral("COLOR3"));
     EXPECT_EQ(recentCaptions().first(), project);
     EXPECT_EQ(recentCaptions().at(1), QStringLiteral("N/A")); // the nested opening added it once
 }
@@ -102,9 +104,9 @@ TEST_F(Relocation, MissingPhotosAskFirstAndYesRewritesThemAll)
     dialogs().pushText(moved);
     runModalForReal();
     dialogs().pushButton(QMessageBox::Yes); // apply although two are missing
-    EXPECT_TRUE(window->Abrir_Proyecto(false, project));
+    EXPECT_TRUE(TForm1TestAccess::Abrir_Proyecto(*window, false, project));
 
-    EXPECT_EQ(shownWithText(window->Texto(14, QStringLiteral("QuestionBox1"))), 1);
+    EXPECT_EQ(shownWithText(TForm1TestAccess::Texto(*window, 14, QStringLiteral("QuestionBox1"))), 1);
     EXPECT_EQ(lineStates(), (QList<Qt::CheckState>{Qt::PartiallyChecked, Qt::Checked, Qt::PartiallyChecked,
                                                    Qt::Checked, Qt::PartiallyChecked}));
     for (const QString& path : projectPaths(project))
@@ -116,7 +118,7 @@ TEST_F(Relocation, MissingPhotosAndNoLeavesTheProjectAsItWas)
 {
     const QString project = savedShoot(3);
     const QByteArray projectBefore = bytesOf(project);
-    const QByteArray catalogueBefore = bytesOf(window->catalogPath());
+    const QByteArray catalogueBefore = bytesOf(TForm1TestAccess::catalogPath(*window));
     const QString moved = root.path() + QStringLiteral("/moved");
     movePhotos(moved, {1});
 
@@ -124,26 +126,26 @@ TEST_F(Relocation, MissingPhotosAndNoLeavesTheProjectAsItWas)
     runModalForReal();
     dialogs().pushButton(QMessageBox::No); // do not apply
     dialogs().pushCancel();                // asked for a folder again: give up
-    EXPECT_FALSE(window->Abrir_Proyecto(false, project));
+    EXPECT_FALSE(TForm1TestAccess::Abrir_Proyecto(*window, false, project));
 
     EXPECT_EQ(bytesOf(project), projectBefore);
     // The window stays on its folder with its own catalogue.
     EXPECT_EQ(window->Directory(), other);
-    EXPECT_EQ(bytesOf(window->catalogPath()), catalogueBefore);
+    EXPECT_EQ(bytesOf(TForm1TestAccess::catalogPath(*window)), catalogueBefore);
     EXPECT_FALSE(Load_QXP);
-    EXPECT_EQ(shownWithText(window->Texto(1, QStringLiteral("MsgBox29"))), 2);
+    EXPECT_EQ(shownWithText(TForm1TestAccess::Texto(*window, 1, QStringLiteral("MsgBox29"))), 2);
 }
 
 TEST_F(Relocation, CancelledFolderDialogChangesNothing)
 {
     const QString project = savedShoot(2);
-    const QByteArray catalogueBefore = bytesOf(window->catalogPath());
+    const QByteArray catalogueBefore = bytesOf(TForm1TestAccess::catalogPath(*window));
     movePhotos(root.path() + QStringLiteral("/moved"), {0, 1});
     dialogs().pushCancel();
-    EXPECT_FALSE(window->Abrir_Proyecto(false, project));
+    EXPECT_FALSE(TForm1TestAccess::Abrir_Proyecto(*window, false, project));
     EXPECT_EQ(window->Directory(), other);
-    EXPECT_EQ(bytesOf(window->catalogPath()), catalogueBefore);
-    EXPECT_TRUE(window->Path_Proyecto.isEmpty());
+    EXPECT_EQ(bytesOf(TForm1TestAccess::catalogPath(*window)), catalogueBefore);
+    EXPECT_TRUE(TForm1TestAccess::Path_Proyecto(*window).isEmpty());
 }
 
 TEST_F(Relocation, RowsWithGapsInTheirIdsAreAllRewritten)
@@ -161,7 +163,7 @@ TEST_F(Relocation, RowsWithGapsInTheirIdsAreAllRewritten)
 
     dialogs().pushText(moved);
     runModalForReal();
-    EXPECT_TRUE(window->Abrir_Proyecto(false, project));
+    EXPECT_TRUE(TForm1TestAccess::Abrir_Proyecto(*window, false, project));
 
     EXPECT_EQ(projectPaths(project), (QStringList{moved + QStringLiteral("/p0000.jpg"), moved + QStringLiteral("/p0002.jpg"),
                                                   moved + QStringLiteral("/p0004.jpg")}));
@@ -229,7 +231,7 @@ TEST_F(Relocation, ProjectThatCannotBeRewrittenIsLeftWhole)
     ASSERT_TRUE(closed);
 
     EXPECT_EQ(bytesOf(project), before);
-    EXPECT_EQ(shownWithText(window->Texto(14, QStringLiteral("MsgBox1"))), 1);
+    EXPECT_EQ(shownWithText(TForm1TestAccess::Texto(*window, 14, QStringLiteral("MsgBox1"))), 1);
     EXPECT_EQ(QDir(root.path()).entryList({QStringLiteral("shoot.qxp*")}, QDir::Files), QStringList{QStringLiteral("shoot.qxp")});
     EXPECT_FALSE(f.Ocupado());
 }

@@ -7,6 +7,7 @@
 #include "mainwindow/Form14_Opciones.h"
 #include "platform/color_swatch.h"
 #include "platform/histogram_box.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/photo_factory.h"
 #include "tools/Form11_FiltrosSeleccion.h"
 #include "tools/Form19_Histograma.h"
@@ -63,7 +64,8 @@ protected:
 TEST_F(ReviewTools, TheirCommandsEnableTheirEntriesWithoutWiringFaults)
 {
     TForm1& w = openShootWithTools({QStringLiteral("a.jpg")});
-    EXPECT_TRUE(w.wiringFaults().isEmpty()) << w.wiringFaults().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(TForm1TestAccess::wiringFaults(w).isEmpty())
+        << TForm1TestAccess::wiringFaults(w).join(QLatin1Char(' ')).toStdString();
     for (const char* name : {"ToolButton3", "Abrirenmodovisin1", "VerHistogramas1"}) {
         const auto actions = w.findChildren<QAction*>(QLatin1String(name));
         ASSERT_FALSE(actions.isEmpty()) << name;
@@ -71,8 +73,8 @@ TEST_F(ReviewTools, TheirCommandsEnableTheirEntriesWithoutWiringFaults)
             EXPECT_TRUE(a->isEnabled()) << name;
     }
     // The main window's own buttons: the review and colour filter windows have a Button1 of their own.
-    EXPECT_TRUE(w.ui->Button1->isEnabled());
-    EXPECT_TRUE(w.ui->Button12->isEnabled());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->Button1->isEnabled());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->Button12->isEnabled());
 }
 
 // The review window's print button is that window's own: it shows the print
@@ -94,7 +96,7 @@ TEST_F(ReviewTools, TheReviewWindowsPrintButtonOnlyPrints)
     EXPECT_EQ(preview, QStringLiteral("PrintPreview"));
     EXPECT_EQ(ScriptedDialogs::instance().shown().size(), 1u);
     EXPECT_FALSE(filter->isVisible());
-    EXPECT_TRUE(w.ui->ColorBox1->isEnabled());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->ColorBox1->isEnabled());
 }
 
 TEST_F(ReviewTools, EnterInTheGridOpensTheReviewWindowOnTheSelectedPhoto)
@@ -131,10 +133,10 @@ TEST_F(ReviewTools, ALabelGivenWhileReviewingLeavesTheCaptionAlone)
     EXPECT_EQ(colorOf(QStringLiteral("c.jpg")), QStringLiteral("NEGRO"));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
     EXPECT_EQ(w.windowTitle(), caption);
-    EXPECT_EQ(w.Marcas.get(path(QStringLiteral("b.jpg"))).color, QStringLiteral("COLOR4"));
-    EXPECT_EQ(w.Cuenta_Color[0], 1);
-    EXPECT_EQ(w.Cuenta_Color[3], 1);
-    EXPECT_EQ(w.Cuenta_Negro, 1);
+    EXPECT_EQ(TForm1TestAccess::Marcas(w).get(path(QStringLiteral("b.jpg"))).color, QStringLiteral("COLOR4"));
+    EXPECT_EQ(TForm1TestAccess::Cuenta_Color(w)[0], 1);
+    EXPECT_EQ(TForm1TestAccess::Cuenta_Color(w)[3], 1);
+    EXPECT_EQ(TForm1TestAccess::Cuenta_Negro(w), 1);
     // Stepping did not move the grid's selection.
     EXPECT_EQ(w.gridSelectedIndex(), 0);
 }
@@ -143,7 +145,7 @@ TEST_F(ReviewTools, TheMainAndOptionsWindowsPaintTheReviewWindowsSwatches)
 {
     TForm1& w = openShootWithTools({QStringLiteral("a.jpg")});
     plat::paintSwatch(vision->ui->Image4, Qt::yellow);
-    w.Pinta_Negro_Form3();
+    TForm1TestAccess::Pinta_Negro_Form3(w);
     EXPECT_EQ(plat::swatchColor(vision->ui->Image4), QColor(0x4E, 0x4E, 0x4E));
 
     TForm2 options;
@@ -164,7 +166,7 @@ TEST_F(ReviewTools, TheColourFilterShowsOnlyTheTickedLabelsAndGivesTheBoxBack)
     ASSERT_TRUE(w.catalogue().setLabel({path(QStringLiteral("d.jpg"))}, QStringLiteral("COLOR2")));
 
     EXPECT_TRUE(w.Comandos.run(QStringLiteral("Button1")));
-    EXPECT_FALSE(w.ui->ColorBox1->isEnabled());
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->ColorBox1->isEnabled());
     EXPECT_EQ(filter->cuenta(2)->text(), QStringLiteral("2"));
     EXPECT_EQ(filter->cuenta(8)->text(), QStringLiteral("1"));
     filter->casilla(2)->setChecked(true);
@@ -173,7 +175,7 @@ TEST_F(ReviewTools, TheColourFilterShowsOnlyTheTickedLabelsAndGivesTheBoxBack)
     EXPECT_EQ(gridNames(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("d.jpg")}));
 
     filter->Button2Click();
-    EXPECT_TRUE(w.ui->ColorBox1->isEnabled());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->ColorBox1->isEnabled());
     EXPECT_TRUE(w.ListaFiltroColores.isEmpty());
     EXPECT_EQ(gridNames(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("d.jpg")}));
 }

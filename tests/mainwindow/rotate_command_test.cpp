@@ -8,6 +8,7 @@
 #include "platform/metadata/orientation.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/photo_factory.h"
 
 #include <QElapsedTimer>
@@ -101,7 +102,7 @@ protected:
 
     void select(const QStringList& paths)
     {
-        auto* grid = window->ui->ImageEnFolderMView1;
+        auto* grid = TForm1TestAccess::ui(*window)->ImageEnFolderMView1;
         grid->deselectAll();
         for (const QString& p : paths)
             grid->selectImage(window->gridIndexOf(p));
@@ -109,13 +110,15 @@ protected:
 
     QString catalogSize(const QString& path)
     {
-        return window->catalogQuery(QStringLiteral("SELECT Size FROM IndiceFicheros WHERE Path_Imagen=") + SqlText(path));
+        return TForm1TestAccess::catalogQuery(
+            *window, QStringLiteral("SELECT Size FROM IndiceFicheros WHERE Path_Imagen=") + SqlText(path));
     }
 
     QString marks(const QString& path)
     {
-        return window->catalogQuery(QStringLiteral("SELECT Color || ':' || Puntos FROM IndiceFicheros WHERE Path_Imagen=")
-                                    + SqlText(path));
+        return TForm1TestAccess::catalogQuery(
+            *window,
+            QStringLiteral("SELECT Color || ':' || Puntos FROM IndiceFicheros WHERE Path_Imagen=") + SqlText(path));
     }
 
     // Lets the watcher deliver whatever it saw (a rename is paired within 200 ms).
@@ -136,11 +139,11 @@ TEST_F(Rotate, JpegTurnsWithoutReencodingAndTheCatalogueSizeFollows)
     const QImage before = decoded(jpg);
     open();
     int outside = 0;
-    QObject::connect(&window->carpeta(), &FolderService::batchApplied,
+    QObject::connect(&TForm1TestAccess::carpeta(*window), &FolderService::batchApplied,
                      [&](const FolderBatch& batch) { outside += int(batch.events.size()); });
     select({jpg});
 
-    window->RotaralaDerecha1Click();
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
     settle();
 
     const QImage after = decoded(jpg);
@@ -153,7 +156,7 @@ TEST_F(Rotate, JpegTurnsWithoutReencodingAndTheCatalogueSizeFollows)
     EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
 
     // Lossless: turning back gives the very same picture, not a re-encoded copy.
-    window->RotaralaIzquierda1Click();
+    TForm1TestAccess::RotaralaIzquierda1Click(*window);
     EXPECT_EQ(decoded(jpg), before);
 }
 
@@ -164,7 +167,7 @@ TEST_F(Rotate, TiffIsTurnedThroughAFreshSave)
     open();
     select({tif});
 
-    window->RotaralaIzquierda1Click();
+    TForm1TestAccess::RotaralaIzquierda1Click(*window);
 
     EXPECT_EQ(decoded(tif), before.transformed(QTransform().rotate(-90)));
     EXPECT_EQ(catalogSize(tif), QString::number(QFileInfo(tif).size()));
@@ -187,7 +190,7 @@ TEST_F(Rotate, TiffKeepsItsMetadataMarkedUpright)
     open();
     select({tif});
 
-    window->RotaralaDerecha1Click();
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
 
     EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
     EXPECT_EQ(decoded(tif), before.transformed(QTransform().rotate(90)));
@@ -213,7 +216,7 @@ TEST_F(Rotate, RawAndPsdAreRefusedWithAMessageAndLeftAlone)
     open();
     select({nef, psd, jpg});
 
-    window->RotaralaDerecha1Click();
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
 
     EXPECT_EQ(bytesOf(nef), nefBytes);
     EXPECT_EQ(bytesOf(psd), psdBytes);
@@ -221,7 +224,7 @@ TEST_F(Rotate, RawAndPsdAreRefusedWithAMessageAndLeftAlone)
     const auto& shown = ScriptedDialogs::instance().shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, QStringLiteral("Orvinta"));
-    EXPECT_TRUE(shown[0].text.startsWith(window->Texto(0, QStringLiteral("MsgBoxRotar1"))));
+    EXPECT_TRUE(shown[0].text.startsWith(TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotar1"))));
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("c.nef")));
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("d.psd")));
     EXPECT_FALSE(shown[0].text.contains(QStringLiteral("e.jpg")));
@@ -255,7 +258,7 @@ TEST_F(Rotate, TiffsAFreshSaveWouldLosePartOfAreRefusedAndLeftAlone)
     open();
     select(made + QStringList{jpg});
 
-    window->RotaralaDerecha1Click();
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
 
     for (int i = 0; i < made.size(); ++i) {
         SCOPED_TRACE(made[i].toStdString());
@@ -265,7 +268,7 @@ TEST_F(Rotate, TiffsAFreshSaveWouldLosePartOfAreRefusedAndLeftAlone)
     const auto& shown = ScriptedDialogs::instance().shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, QStringLiteral("Orvinta"));
-    EXPECT_TRUE(shown[0].text.startsWith(window->Texto(0, QStringLiteral("MsgBoxRotar1"))));
+    EXPECT_TRUE(shown[0].text.startsWith(TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotar1"))));
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("pages.tif")));
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("cmyk.tif")));
     EXPECT_FALSE(shown[0].text.contains(QStringLiteral("turns.jpg")));
@@ -283,7 +286,7 @@ TEST_F(Rotate, SixteenBitTiffKeepsItsDepth)
     open();
     select({tif});
 
-    window->RotaralaDerecha1Click();
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
 
     EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
     const QImage after = QImageReader(tif).read();
@@ -300,7 +303,7 @@ TEST_F(Rotate, AFileThatCannotBeTurnedIsReportedAndKept)
     // The information panel says it cannot read the photo; the rotation's own message follows.
     ScriptedDialogs::instance().clear();
 
-    window->RotaralaDerecha1Click();
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
 
     EXPECT_EQ(bytesOf(fake), QByteArray("not a picture at all"));
     EXPECT_EQ(catalogSize(fake), sizeBefore);
@@ -319,14 +322,14 @@ TEST_F(Rotate, AReadOnlyPhotoIsLeftAloneEvenForRoot)
     open();
     select({locked, tif, free});
 
-    window->RotaralaDerecha1Click();
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
 
     EXPECT_EQ(bytesOf(locked), lockedBytes);
     EXPECT_EQ(bytesOf(tif), tifBytes);
     EXPECT_EQ(decoded(free).size(), QSize(32, 64)); // the others still turn
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
     const QString text = ScriptedDialogs::instance().texts().last();
-    EXPECT_TRUE(text.startsWith(window->Texto(0, QStringLiteral("MsgBoxRotar2"))));
+    EXPECT_TRUE(text.startsWith(TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotar2"))));
     EXPECT_TRUE(text.contains(QStringLiteral("locked.jpg")));
     EXPECT_TRUE(text.contains(QStringLiteral("locked.tif")));
     EXPECT_FALSE(text.contains(QStringLiteral("free.jpg")));
@@ -337,10 +340,10 @@ TEST_F(Rotate, TheMenuEntriesTurnTheSelection)
     const QString jpg = add(QStringLiteral("g.jpg"), quadrants({64, 32}), "JPG");
     open();
     select({jpg});
-    ASSERT_TRUE(window->ui->FlipVertical1->isEnabled());
-    window->ui->FlipVertical1->trigger();
+    ASSERT_TRUE(TForm1TestAccess::ui(*window)->FlipVertical1->isEnabled());
+    TForm1TestAccess::ui(*window)->FlipVertical1->trigger();
     EXPECT_EQ(decoded(jpg).size(), QSize(32, 64));
-    auto* popupLeft = window->PopupMenu1->findChild<QAction*>(QStringLiteral("RotaralaIzquierda1"));
+    auto* popupLeft = TForm1TestAccess::PopupMenu1(*window)->findChild<QAction*>(QStringLiteral("RotaralaIzquierda1"));
     ASSERT_NE(popupLeft, nullptr);
     ASSERT_TRUE(popupLeft->isEnabled());
     popupLeft->trigger();

@@ -4,6 +4,7 @@
 // local regular files are copied.
 #include "mainwindow/CopiaSoltados.h"
 #include "tests/mainwindow/marcas_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -46,8 +47,8 @@ protected:
     // Drops the files and waits until their copies are done.
     void drop(const QStringList& paths)
     {
-        window->WMDropFiles(urls(paths));
-        ASSERT_TRUE(waitUntil([this] { return !window->Soltados->ocupada(); }, 20000));
+        TForm1TestAccess::WMDropFiles(*window, urls(paths));
+        ASSERT_TRUE(waitUntil([this] { return !TForm1TestAccess::Soltados(*window)->ocupada(); }, 20000));
     }
 
     QStringList messages(const QString& title) const
@@ -78,7 +79,8 @@ TEST_F(DroppedFiles, OneProjectOpensWhereverItLies)
     finishIndexing();
 
     drop({project});
-    ASSERT_TRUE(waitUntil([&] { return w.Path_Proyecto == project && !w.isIndexing(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return TForm1TestAccess::Path_Proyecto(w) == project && !TForm1TestAccess::isIndexing(w); }));
     EXPECT_EQ(w.Directory(), dir);
     EXPECT_EQ(w.gridImageCount(), 2);
     EXPECT_FALSE(QFile::exists(other + QStringLiteral("/boda.QxP")));
@@ -92,7 +94,7 @@ TEST_F(DroppedFiles, AProjectDroppedWithAnotherFileIsCopiedNotOpened)
     const QString photo = outsidePhoto(QStringLiteral("c.jpg"));
 
     drop({project, photo});
-    EXPECT_TRUE(w.Path_Proyecto.isEmpty());
+    EXPECT_TRUE(TForm1TestAccess::Path_Proyecto(w).isEmpty());
     EXPECT_EQ(bytes(path(QStringLiteral("boda.qxp"))), bytes(project));
     EXPECT_EQ(bytes(path(QStringLiteral("c.jpg"))), bytes(photo));
     EXPECT_TRUE(memoLines().contains(QStringLiteral("MuLTIPLES:") + path(QStringLiteral("boda.qxp"))));
@@ -140,7 +142,7 @@ TEST_F(DroppedFiles, SeveralPhotosAreCopiedAndOneAlreadyThereIsSkippedWithAMessa
     EXPECT_EQ(bytes(path(QStringLiteral("a.jpg"))), bytes(dropped[0]));
     EXPECT_EQ(bytes(path(QStringLiteral("b.jpg"))), before); // never replaced
     EXPECT_EQ(bytes(path(QStringLiteral("c.jpg"))), bytes(dropped[2]));
-    EXPECT_EQ(messages(QStringLiteral("Info")), QStringList{w.Texto(0, QStringLiteral("MsgBox40"))});
+    EXPECT_EQ(messages(QStringLiteral("Info")), QStringList{TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox40"))});
     EXPECT_TRUE(messages(QStringLiteral("Error")).isEmpty());
 
     // The folder watching adds the copies as new photos without marks.
@@ -163,7 +165,8 @@ TEST_F(DroppedFiles, AFolderAmongSeveralItemsEndsTheDropWithTheErrorMessage)
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("a.jpg")))); // copied before the failure: kept
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("DCIM"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("c.jpg"))));
-    EXPECT_EQ(messages(QStringLiteral("Error")), QStringList{w.Texto(0, QStringLiteral("MsgBox41"))});
+    EXPECT_EQ(messages(QStringLiteral("Error")),
+              QStringList{TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox41"))});
     EXPECT_EQ(w.Directory(), dir);
 }
 
@@ -177,11 +180,13 @@ TEST_F(DroppedFiles, AFifoIsNeverOpenedForCopyingAndEndsTheDrop)
     drop({fifo, c}); // a copy that opened the FIFO would wait here for a writer forever
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("pipe.jpg"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("c.jpg"))));
-    EXPECT_EQ(messages(QStringLiteral("Error")), QStringList{w.Texto(0, QStringLiteral("MsgBox41"))});
+    EXPECT_EQ(messages(QStringLiteral("Error")),
+              QStringList{TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox41"))});
 
     ScriptedDialogs::instance().clear();
     drop({fifo}); // alone, it is neither a file to open nor a folder
-    EXPECT_EQ(messages(QStringLiteral("Error")), QStringList{w.Texto(0, QStringLiteral("MsgBox41"))});
+    EXPECT_EQ(messages(QStringLiteral("Error")),
+              QStringList{TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox41"))});
     EXPECT_EQ(w.Directory(), dir);
 }
 
@@ -193,7 +198,8 @@ TEST_F(DroppedFiles, ADanglingLinkIsNotCopied)
 
     drop({link});
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("gone.jpg"))));
-    EXPECT_EQ(messages(QStringLiteral("Error")), QStringList{w.Texto(0, QStringLiteral("MsgBox41"))});
+    EXPECT_EQ(messages(QStringLiteral("Error")),
+              QStringList{TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox41"))});
 }
 
 TEST_F(DroppedFiles, RemoteAddressesAreNeitherTakenNorCopied)
@@ -211,8 +217,8 @@ TEST_F(DroppedFiles, RemoteAddressesAreNeitherTakenNorCopied)
     QCoreApplication::sendEvent(&w, &mixed);
     EXPECT_FALSE(mixed.isAccepted());
 
-    w.WMDropFiles({QUrl(QStringLiteral("https://example.org/photo.jpg"))});
-    EXPECT_FALSE(w.Soltados->ocupada());
+    TForm1TestAccess::WMDropFiles(w, {QUrl(QStringLiteral("https://example.org/photo.jpg"))});
+    EXPECT_FALSE(TForm1TestAccess::Soltados(w)->ocupada());
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
     EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
 }
@@ -231,13 +237,14 @@ TEST_F(DroppedFiles, LocalFilesFromAFileManagerAreTaken)
     EXPECT_TRUE(overGrid.isAccepted());
     // Over the favourites, which take only their own entries, too.
     QDragEnterEvent overFavourites(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.ui->ListBox2->viewport(), &overFavourites);
+    QCoreApplication::sendEvent(TForm1TestAccess::ui(w)->ListBox2->viewport(), &overFavourites);
     EXPECT_TRUE(overFavourites.isAccepted());
 
     QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &dropped);
     EXPECT_TRUE(dropped.isAccepted());
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path(QStringLiteral("a.jpg"))) && !w.Soltados->ocupada(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return QFile::exists(path(QStringLiteral("a.jpg"))) && !TForm1TestAccess::Soltados(w)->ocupada(); }));
 }
 
 TEST_F(DroppedFiles, WithNoFolderOnScreenNothingIsCopied)
@@ -248,7 +255,8 @@ TEST_F(DroppedFiles, WithNoFolderOnScreenNothingIsCopied)
     const QStringList before = QDir::current().entryList(QDir::Files);
 
     drop({a});
-    EXPECT_EQ(messages(QStringLiteral("Info")), QStringList{w.Texto(1, QStringLiteral("MsgBoxSoltarSinCarpeta"))});
+    EXPECT_EQ(messages(QStringLiteral("Info")),
+              QStringList{TForm1TestAccess::Texto(w, 1, QStringLiteral("MsgBoxSoltarSinCarpeta"))});
     EXPECT_EQ(QDir::current().entryList(QDir::Files), before);
 }
 
@@ -273,9 +281,9 @@ TEST_F(DroppedFiles, ASecondDropWaitsForTheFirstAndTheOrderIsKept)
     TForm1& w = openShoot({"x.jpg"});
     const QString a = outsidePhoto(QStringLiteral("a.jpg"), 3 << 20);
     const QString b = outsidePhoto(QStringLiteral("b.jpg"));
-    w.WMDropFiles(urls({a}));
-    w.WMDropFiles(urls({b}));
-    ASSERT_TRUE(waitUntil([&] { return !w.Soltados->ocupada(); }, 20000));
+    TForm1TestAccess::WMDropFiles(w, urls({a}));
+    TForm1TestAccess::WMDropFiles(w, urls({b}));
+    ASSERT_TRUE(waitUntil([&] { return !TForm1TestAccess::Soltados(w)->ocupada(); }, 20000));
     EXPECT_EQ(bytes(path(QStringLiteral("a.jpg"))), bytes(a));
     EXPECT_EQ(bytes(path(QStringLiteral("b.jpg"))), bytes(b));
 }

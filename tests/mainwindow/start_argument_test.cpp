@@ -2,6 +2,7 @@
 // not exist, or its name is not valid UTF-8) is said, and the usual folder
 // is shown instead.
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <sys/stat.h>
 
@@ -24,11 +25,11 @@ TEST_F(StartArgument, AFolderNameThatIsNoTextIsSaid)
     ASSERT_EQ(::mkdir(raw.constData(), 0755), 0);
 
     TForm1& w = makeWindow({QFile::decodeName(raw)});
-    w.FormShow();
+    TForm1TestAccess::FormShow(w);
     finishIndexing();
     EXPECT_EQ(w.Directory(), last);
     ASSERT_EQ(texts().size(), 1) << texts().join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(texts().first().startsWith(w.Texto(1, QStringLiteral("MsgBoxArgumentoIlegible"))));
+    EXPECT_TRUE(texts().first().startsWith(TForm1TestAccess::Texto(w, 1, QStringLiteral("MsgBoxArgumentoIlegible"))));
     EXPECT_TRUE(texts().first().contains(QStringLiteral("Sesi"))) << texts().first().toStdString();
 }
 
@@ -39,11 +40,12 @@ TEST_F(StartArgument, AFolderThatIsNotThereIsSaid)
     setSetting(QStringLiteral("ultimo_directorio"), last);
     const QString nope = root.path() + QStringLiteral("/nope");
     TForm1& w = makeWindow({nope});
-    w.FormShow();
+    TForm1TestAccess::FormShow(w);
     finishIndexing();
     EXPECT_EQ(w.Directory(), last);
     ASSERT_EQ(texts().size(), 1) << texts().join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(texts().first(), w.Texto(1, QStringLiteral("MsgBoxArgumentoNoExiste")) + QLatin1Char('\n') + nope);
+    EXPECT_EQ(texts().first(),
+              TForm1TestAccess::Texto(w, 1, QStringLiteral("MsgBoxArgumentoNoExiste")) + QLatin1Char('\n') + nope);
 }
 
 } // namespace

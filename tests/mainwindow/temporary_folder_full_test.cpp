@@ -2,6 +2,7 @@
 // the temporary folder, instead of a cascade of database errors; the window
 // stays usable and works again once there is room.
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/small_disk.h"
 
 using namespace unit1_testing;
@@ -33,7 +34,7 @@ TEST_P(TemporaryFolderFull, IsToldOnceWithTheFolder)
     TForm1& w = makeWindow({a});
     ASSERT_TRUE(disk.fill(GetParam().leftBytes));
 
-    w.FormShow();
+    TForm1TestAccess::FormShow(w);
     finishIndexing();
 
     const auto& shown = ScriptedDialogs::instance().shown();
@@ -42,15 +43,16 @@ TEST_P(TemporaryFolderFull, IsToldOnceWithTheFolder)
     EXPECT_TRUE(shown[0].text.contains(temp)) << shown[0].text.toStdString();
     EXPECT_FALSE(shown[0].text.contains(QStringLiteral("Error BDD")));
     // Said with what was lost when the rows did not fit.
-    EXPECT_EQ(shown[0].text.startsWith(w.Texto(0, QStringLiteral("MsgBox4"))), GetParam().tablesMade);
-    EXPECT_TRUE(w.ui->DirectoryListBox1->isEnabled());
+    EXPECT_EQ(shown[0].text.startsWith(TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox4"))),
+              GetParam().tablesMade);
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->DirectoryListBox1->isEnabled());
 
     // Room again: the next folder is catalogued whole, without a word.
     ASSERT_TRUE(QFile::remove(temp + QStringLiteral("/filler")));
     ScriptedDialogs::instance().clear();
     ASSERT_TRUE(w.SetDirectory(b));
     finishIndexing();
-    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 3u);
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)).size(), 3u);
     EXPECT_EQ(w.gridImageCount(), 3);
     EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
 }

@@ -2,6 +2,7 @@
 // starts from the folder on screen and moves the main window to a folder
 // picked in it.
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tools/Form36_CapturaRemota.h"
 #include "ui_Form36_CapturaRemota.h"
 
@@ -28,7 +29,8 @@ TEST_F(TetheredEntry, EntryIsWiredAndOpensTheDialogOnTheCurrentFolder)
     ASSERT_TRUE(w.SetDirectory(shots));
     finishIndexing();
     Form36 = new TForm36(w.host());
-    EXPECT_TRUE(w.wiringFaults().isEmpty()) << w.wiringFaults().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(TForm1TestAccess::wiringFaults(w).isEmpty())
+        << TForm1TestAccess::wiringFaults(w).join(QLatin1Char(' ')).toStdString();
     QAction* entry = w.findChild<QAction*>(QStringLiteral("Sesinfotogrfica1"));
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->isEnabled());

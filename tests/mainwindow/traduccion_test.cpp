@@ -12,6 +12,7 @@
 #include "services/TraduccionVentanas.h"
 #include "services/ToolHost.h"
 #include "tests/mainwindow/startup_windows.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui_Form14_Opciones.h"
@@ -276,9 +277,9 @@ TEST_F(Translation, AKeyWithoutATextEmptiesItsTargetsOnly)
     auto texts = textosSinteticos();
     texts.erase(QStringLiteral("1:MainMenu4"));
     ASSERT_TRUE(SQLiteTraductor::Traduce_Desde(idioma(texts), VentanaDeArranque));
-    EXPECT_EQ(Form1->ui->Acercade1->title(), QString());
-    EXPECT_EQ(Form1->ui->Acercade2->text(), QStringLiteral("T:1:MainMenu4Sub2"));
-    EXPECT_EQ(Form1->ui->Archivo1->title(), QStringLiteral("T:1:MainMenu1"));
+    EXPECT_EQ(TForm1TestAccess::ui(*Form1)->Acercade1->title(), QString());
+    EXPECT_EQ(TForm1TestAccess::ui(*Form1)->Acercade2->text(), QStringLiteral("T:1:MainMenu4Sub2"));
+    EXPECT_EQ(TForm1TestAccess::ui(*Form1)->Archivo1->title(), QStringLiteral("T:1:MainMenu1"));
 }
 
 TEST_F(Translation, ALanguageWithoutItsTableIsToldOnceAndEveryWindowKeepsItsTexts)
@@ -293,8 +294,8 @@ TEST_F(Translation, EnglishSharesTheTextsTheRowsShare)
 {
     SettingsStore settings;
     ASSERT_TRUE(settings.setActiveLanguage(1)); // English
-    ASSERT_TRUE(Form1->Traduce_Todo());
-    auto& ui = *Form1->ui;
+    ASSERT_TRUE(TForm1TestAccess::Traduce_Todo(*Form1));
+    auto& ui = *TForm1TestAccess::ui(*Form1);
     EXPECT_EQ(ui.Archivo1->title(), QStringLiteral("File"));
     EXPECT_EQ(ui.Opciones1->title(), ui.Mostraropciones1->text());
     const QAction* sortEntries[] = {ui.Ordenar1, ui.Ordenarportipodeimagen1, ui.Ordenarportamaodeimagen1,
@@ -311,7 +312,7 @@ TEST_F(Translation, EnglishSharesTheTextsTheRowsShare)
 
 TEST_F(Translation, AChoiceMadeInAnOpenGpxWindowSurvivesAChangeOfLanguage)
 {
-    ASSERT_TRUE(Form1->Traduce_Todo());
+    ASSERT_TRUE(TForm1TestAccess::Traduce_Todo(*Form1));
     EXPECT_EQ(Form27->ui->ComboBox1->count(), 3);
     EXPECT_EQ(Form27->ui->ComboBox2->count(), 4);
     Form27->ui->ComboBox1->setCurrentIndex(0); // "-1 hora"
@@ -319,7 +320,7 @@ TEST_F(Translation, AChoiceMadeInAnOpenGpxWindowSurvivesAChangeOfLanguage)
 
     SettingsStore settings;
     ASSERT_TRUE(settings.setActiveLanguage(1));
-    ASSERT_TRUE(Form1->Traduce_Todo());
+    ASSERT_TRUE(TForm1TestAccess::Traduce_Todo(*Form1));
     EXPECT_EQ(Form27->ui->ComboBox1->currentIndex(), 0);
     EXPECT_EQ(Form27->ui->ComboBox1->currentText(), QStringLiteral("-1 hour"));
     EXPECT_EQ(Form27->ui->ComboBox2->currentIndex(), 3);
@@ -330,12 +331,12 @@ TEST_F(Translation, TheOptionsWindowsLanguageChangeTranslatesEveryWindowAtOnce)
     Form2->FormShow();
     Form2->ui->ComboBox1->setCurrentIndex(1); // English, chosen by the user
     Form2->ComboBox1Change();
-    EXPECT_EQ(Form1->ui->Archivo1->title(), QStringLiteral("File"));
+    EXPECT_EQ(TForm1TestAccess::ui(*Form1)->Archivo1->title(), QStringLiteral("File"));
     EXPECT_EQ(Form2->ui->PageControl1->tabText(1), QStringLiteral("Languages"));
 
     Form2->ui->ComboBox1->setCurrentIndex(0);
     Form2->ComboBox1Change();
-    EXPECT_EQ(Form1->ui->Archivo1->title(), QStringLiteral("Archivo"));
+    EXPECT_EQ(TForm1TestAccess::ui(*Form1)->Archivo1->title(), QStringLiteral("Archivo"));
 }
 
 TEST_F(Translation, TheFirstStartAsksForTheLanguageBeforeTranslating)
@@ -344,20 +345,21 @@ TEST_F(Translation, TheFirstStartAsksForTheLanguageBeforeTranslating)
     QString menuWhenAsked;
     ScriptedDialogs::instance().pushModal([&](QDialog* dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("Form16"));
-        menuWhenAsked = Form1->ui->Archivo1->title();
+        menuWhenAsked = TForm1TestAccess::ui(*Form1)->Archivo1->title();
         dialog->show(); // lists the languages
         auto* list = dialog->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
         EXPECT_EQ(list->currentText(), QStringLiteral("English"));
         dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
         return dialog->result();
     });
-    Form1->FormShow();
+    TForm1TestAccess::FormShow(*Form1);
     EXPECT_TRUE(ScriptedDialogs::instance().scriptEmpty());
     EXPECT_EQ(menuWhenAsked, QStringLiteral("Archivo"));
-    EXPECT_EQ(Form1->ui->Archivo1->title(), QStringLiteral("File"));
+    EXPECT_EQ(TForm1TestAccess::ui(*Form1)->Archivo1->title(), QStringLiteral("File"));
     EXPECT_EQ(SettingsStore().text(QStringLiteral("primera_ejecucion"), QString()), QStringLiteral("1"));
     // The tip on show, looked up before the choice, follows it.
-    EXPECT_TRUE(Form1->ui->Label2->text().startsWith(QStringLiteral("Tip: "))) << Form1->ui->Label2->text().toStdString();
+    EXPECT_TRUE(TForm1TestAccess::ui(*Form1)->Label2->text().startsWith(QStringLiteral("Tip: ")))
+        << TForm1TestAccess::ui(*Form1)->Label2->text().toStdString();
 
     // The next start asks nothing and is in English from the start.
     ScriptedDialogs::instance().clear();
@@ -365,10 +367,10 @@ TEST_F(Translation, TheFirstStartAsksForTheLanguageBeforeTranslating)
     TForm1* const first = Form1;
     Form1 = &next;
     const ScopeGuard firstBack([first] { Form1 = first; });
-    next.FormShow();
+    TForm1TestAccess::FormShow(next);
     for (const auto& shown : ScriptedDialogs::instance().shown())
         EXPECT_NE(shown.name, QStringLiteral("Form16"));
-    EXPECT_EQ(next.ui->Archivo1->title(), QStringLiteral("File"));
+    EXPECT_EQ(TForm1TestAccess::ui(next)->Archivo1->title(), QStringLiteral("File"));
 }
 
 TEST_F(Translation, ClosingTheLanguageWindowWithoutOkAsksAgainNextTime)
@@ -378,8 +380,8 @@ TEST_F(Translation, ClosingTheLanguageWindowWithoutOkAsksAgainNextTime)
         dialog->reject();
         return dialog->result();
     });
-    Form1->FormShow();
-    EXPECT_EQ(Form1->ui->Archivo1->title(), QStringLiteral("Archivo"));
+    TForm1TestAccess::FormShow(*Form1);
+    EXPECT_EQ(TForm1TestAccess::ui(*Form1)->Archivo1->title(), QStringLiteral("Archivo"));
     EXPECT_EQ(SettingsStore().text(QStringLiteral("primera_ejecucion"), QString()), QStringLiteral("0"));
 }
 

@@ -3,6 +3,7 @@
 #include "geotag/gpx/TrackIndex.h"
 #include "services/Form6_MsgBox.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/held_database_lock.h"
 #include "tools/Form32_ImportarFotos2.h"
 #include "ui_Form32_ImportarFotos2.h"
@@ -20,17 +21,17 @@ TEST_F(CloseWindow, WritesTheLayoutAndLastFolderAndRemovesTemporaryFiles)
     makePhotos(last, 2);
     TForm1& w = makeWindow({last});
     TForm32 import(w.host());
-    w.FormShow();
+    TForm1TestAccess::FormShow(w);
     finishIndexing();
-    const QString catalog = w.catalogPath();
+    const QString catalog = TForm1TestAccess::catalogPath(w);
     const QString map = ProcesosImagen::GetWinTemp() + w.Nombre_Mapa;
     writeFile(map, 5);
     ASSERT_TRUE(QFileInfo::exists(catalog));
 
-    w.ui->TrackBar1->setValue(4);
-    w.Ventanadeinformacin1Click(); // info panel off
-    w.SpeedButton3Click();         // folder panel off
-    w.ui->PageControl2->setCurrentIndex(2);
+    TForm1TestAccess::ui(w)->TrackBar1->setValue(4);
+    TForm1TestAccess::Ventanadeinformacin1Click(w); // info panel off
+    TForm1TestAccess::SpeedButton3Click(w);         // folder panel off
+    TForm1TestAccess::ui(w)->PageControl2->setCurrentIndex(2);
     import.PonRutaPrograma(QStringLiteral("/opt/it's/import"));
     w.close();
 
@@ -51,10 +52,10 @@ TEST_F(CloseWindow, WritesTheLayoutAndLastFolderAndRemovesTemporaryFiles)
 TEST_F(CloseWindow, DeletesTheRunsCatalogueAndMapPageAndKeepsTheGpxFiles)
 {
     TForm1& w = makeWindow();
-    w.FormShow();
+    TForm1TestAccess::FormShow(w);
     finishIndexing();
     const QString temp = ProcesosImagen::GetWinTemp();
-    const QString catalog = w.catalogPath();
+    const QString catalog = TForm1TestAccess::catalogPath(w);
     const QString map = temp + w.Nombre_Mapa;
     writeFile(map, 5);
     const QStringList kept = {temp + QStringLiteral("map.html"), temp + QStringLiteral("photo.png"),
@@ -74,12 +75,12 @@ TEST_F(CloseWindow, EmptyImportProgramKeepsTheStoredOne)
     setSetting(QStringLiteral("path_form32_exe"), QStringLiteral("/usr/bin/keep"));
     TForm1& w = makeWindow();
     TForm32 import(w.host());
-    w.FormShow();
+    TForm1TestAccess::FormShow(w);
     // The import window got the stored program when the main window was shown.
     EXPECT_EQ(import.RutaPrograma(), QStringLiteral("/usr/bin/keep"));
     EXPECT_EQ(import.ui->Edit1->text(), QStringLiteral("keep"));
     import.PonRutaPrograma(QString());
-    w.FormClose();
+    TForm1TestAccess::FormClose(w);
     EXPECT_EQ(setting(QStringLiteral("path_form32_exe")), QStringLiteral("/usr/bin/keep"));
 }
 
@@ -88,12 +89,12 @@ TEST_F(CloseWindow, ClosingWhileIndexingStopsTheRunAndStillWritesSettings)
     const QString big = folder(QStringLiteral("big"));
     makePhotos(big, 800);
     TForm1& w = makeWindow({big});
-    w.FormShow();
-    ASSERT_TRUE(w.isIndexing());
-    const QString catalog = w.catalogPath();
+    TForm1TestAccess::FormShow(w);
+    ASSERT_TRUE(TForm1TestAccess::isIndexing(w));
+    const QString catalog = TForm1TestAccess::catalogPath(w);
     w.close();
-    EXPECT_FALSE(w.isIndexing());
-    EXPECT_FALSE(w.Timer1.isActive());
+    EXPECT_FALSE(TForm1TestAccess::isIndexing(w));
+    EXPECT_FALSE(TForm1TestAccess::Timer1(w).isActive());
     EXPECT_FALSE(QFileInfo::exists(catalog));
     EXPECT_EQ(setting(QStringLiteral("ultimo_directorio")), big);
 }
@@ -111,9 +112,9 @@ TEST_F(CloseWindow, AnEndAskedForDuringTheOfferToSaveDoesTheCleanUp)
     const QString shoot = folder(QStringLiteral("shoot"));
     makePhotos(shoot, 2);
     TForm1& w = makeWindow({shoot});
-    w.FormShow();
+    TForm1TestAccess::FormShow(w);
     finishIndexing();
-    const QString catalog = w.catalogPath();
+    const QString catalog = TForm1TestAccess::catalogPath(w);
     ASSERT_TRUE(w.catalogExec(QStringLiteral("UPDATE InfoIndexado SET Modificacion='1'")));
 
     bool goneDuringTheQuestion = false;
@@ -146,11 +147,11 @@ TEST_P(CloseWithUnwritableSettings, IsToldOnceWithTheFile)
 {
     TForm1& w = makeWindow();
     TForm32 import(w.host());
-    w.FormShow();
+    TForm1TestAccess::FormShow(w);
     import.PonRutaPrograma(QStringLiteral("/usr/bin/darktable"));
     GetParam().spoil(config());
     ScriptedDialogs::instance().clear();
-    w.FormClose();
+    TForm1TestAccess::FormClose(w);
     const auto& shown = ScriptedDialogs::instance().shown();
     ASSERT_EQ(shown.size(), 1u) << ScriptedDialogs::instance().texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(shown[0].title, QStringLiteral("Atención"));
@@ -164,7 +165,7 @@ TEST_P(CloseWithUnwritableSettings, IsToldOnceWithTheFile)
             tried << line;
     EXPECT_EQ(tried.size(), 6); // the import window's program too
     // The catalogue went all the same.
-    EXPECT_FALSE(QFileInfo::exists(w.catalogPath()));
+    EXPECT_FALSE(QFileInfo::exists(TForm1TestAccess::catalogPath(w)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,9 +196,9 @@ TEST_P(CloseWhileSettingsInUse, AsksOnceAndRetrySavesEverything)
     const QString last = folder(QStringLiteral("last shoot"));
     TForm1& w = makeWindow({last});
     TForm32 import(w.host());
-    w.FormShow();
+    TForm1TestAccess::FormShow(w);
     finishIndexing();
-    w.ui->TrackBar1->setValue(5);
+    TForm1TestAccess::ui(w)->TrackBar1->setValue(5);
     import.PonRutaPrograma(QStringLiteral("/usr/bin/darktable"));
     ScriptedDialogs::instance().clear();
 
@@ -214,7 +215,8 @@ TEST_P(CloseWhileSettingsInUse, AsksOnceAndRetrySavesEverything)
     EXPECT_EQ(shown[0].title, QStringLiteral("Atención"));
     EXPECT_TRUE(shown[0].text.contains(config()));
     EXPECT_TRUE(shown[0].text.contains(last));
-    EXPECT_TRUE(shown[0].text.contains(w.Texto(1, QStringLiteral("MsgBoxAjustesEnUso")).section(QStringLiteral("%1"), 0, 0)));
+    EXPECT_TRUE(shown[0].text.contains(
+        TForm1TestAccess::Texto(w, 1, QStringLiteral("MsgBoxAjustesEnUso")).section(QStringLiteral("%1"), 0, 0)));
     EXPECT_TRUE(ScriptedDialogs::instance().scriptEmpty());
 
     // The lock was met once; the settings after it were not tried behind it.
@@ -231,7 +233,7 @@ TEST_P(CloseWhileSettingsInUse, AsksOnceAndRetrySavesEverything)
     EXPECT_EQ(setting(QStringLiteral("ultimo_directorio")), retry ? last : QString());
     EXPECT_EQ(setting(QStringLiteral("display_size")), retry ? QStringLiteral("5") : QStringLiteral("2"));
     EXPECT_EQ(setting(QStringLiteral("path_form32_exe")), retry ? QStringLiteral("/usr/bin/darktable") : QString());
-    EXPECT_FALSE(QFileInfo::exists(w.catalogPath()));
+    EXPECT_FALSE(QFileInfo::exists(TForm1TestAccess::catalogPath(w)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CloseWhileSettingsInUse, ::testing::Bool(),

@@ -1,6 +1,7 @@
 // FormCreate: "Abrir con Photoshop" is offered exactly when a Photoshop
 // launcher is found on the PATH.
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -41,7 +42,7 @@ TEST_P(Creation, PhotoshopEntryIsEnabledOnlyWhenPhotoshopIsOnThePath)
     pathWith(installed);
     ASSERT_EQ(ProcesosImagen::IsPhotoshopInstalled(), installed);
     TForm1& w = makeWindow();
-    auto* entry = w.PopupMenu1->findChild<QAction*>(QStringLiteral("AbrirconPhotoshop1"));
+    auto* entry = TForm1TestAccess::PopupMenu1(w)->findChild<QAction*>(QStringLiteral("AbrirconPhotoshop1"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->isEnabled(), installed);
 }

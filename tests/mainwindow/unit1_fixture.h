@@ -7,6 +7,7 @@
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteControl.h"
 #include "services/SqlQuote.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/scripted_dialogs.h"
@@ -117,7 +118,7 @@ protected:
     void TearDown() override
     {
         if (window)
-            window->Timer1.stop();
+            TForm1TestAccess::Timer1(*window).stop();
         Form1 = nullptr;
         window.reset();
     }
@@ -146,14 +147,14 @@ protected:
     {
         window = std::make_unique<TForm1>();
         Form1 = window.get();
-        window->Argumentos = arguments;
+        TForm1TestAccess::Argumentos(*window) = arguments;
         return *window;
     }
 
     // Runs the event loop until the indexing of the current folder has ended.
     void finishIndexing()
     {
-        ASSERT_TRUE(testing_support::waitUntil([this] { return !window->isIndexing(); }, 60000))
+        ASSERT_TRUE(testing_support::waitUntil([this] { return !TForm1TestAccess::isIndexing(*window); }, 60000))
             << "indexing did not end";
     }
 
@@ -167,7 +168,10 @@ protected:
         return n;
     }
 
-    QStringList memoLines() const { return window->ui->Memo1->toPlainText().split(QLatin1Char('\n')); }
+    QStringList memoLines() const
+    {
+        return TForm1TestAccess::ui(*window)->Memo1->toPlainText().split(QLatin1Char('\n'));
+    }
 
     QTemporaryDir root;
     std::unique_ptr<TForm1> window;

@@ -1,6 +1,7 @@
 // FormShow: the settings it applies and the folder it opens for each form of
 // the command line.
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/catalogue_builder.h"
 
 #include <QStandardPaths>
@@ -41,7 +42,7 @@ TEST_P(StartupCommandLine, OpensTheRightFolder)
     setSetting(QStringLiteral("ultimo_directorio"), c.lastFolder.isEmpty() ? QString() : last);
 
     TForm1& w = makeWindow(c.arguments(photos, project, notAProject));
-    w.FormShow();
+    TForm1TestAccess::FormShow(w);
     finishIndexing();
 
     switch (c.opened) {
@@ -59,8 +60,10 @@ TEST_P(StartupCommandLine, OpensTheRightFolder)
     case Expect::ProjectOpened:
         // The project's folder with the project's order and marks.
         EXPECT_EQ(w.Directory(), photos);
-        EXPECT_EQ(w.gridFiles(), (QStringList{photos + QStringLiteral("/p0001.jpg"), photos + QStringLiteral("/p0000.jpg")}));
-        EXPECT_EQ(w.Marcas.get(photos + QStringLiteral("/p0000.jpg")).color, QStringLiteral("COLOR2"));
+        EXPECT_EQ(TForm1TestAccess::gridFiles(w),
+                  (QStringList{photos + QStringLiteral("/p0001.jpg"), photos + QStringLiteral("/p0000.jpg")}));
+        EXPECT_EQ(TForm1TestAccess::Marcas(w).get(photos + QStringLiteral("/p0000.jpg")).color,
+                  QStringLiteral("COLOR2"));
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvinta 64 Bits - Beta - ") + project);
         EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
         return;
@@ -106,18 +109,18 @@ TEST_F(StartupSettings, StoredLayoutIsApplied)
     setSetting(QStringLiteral("ultimo_directorio"), folder(QStringLiteral("last")));
 
     TForm1& w = makeWindow();
-    w.FormShow();
-    EXPECT_EQ(w.ui->TrackBar1->value(), 5);
-    EXPECT_EQ(w.ui->ImageEnFolderMView1->thumbnailSize(), QSize(590, 600));
-    EXPECT_EQ(w.ui->Label3->text(), QStringLiteral("600 px "));
-    EXPECT_FALSE(w.ui->Ventanadeinformacin1->isChecked());
-    EXPECT_TRUE(w.ui->Panel6->isHidden());
-    EXPECT_FALSE(w.ui->Ventanadearchivos1->isChecked());
-    EXPECT_TRUE(w.ui->Panel1->isHidden());
-    EXPECT_FALSE(w.ui->SpeedButton4->isHidden());
-    EXPECT_EQ(w.ui->PageControl2->currentIndex(), 3);
-    EXPECT_EQ(w.ui->Label1->text(), QStringLiteral("Ver 1.2.0"));
-    EXPECT_FALSE(w.ui->Label2->text().isEmpty());
+    TForm1TestAccess::FormShow(w);
+    EXPECT_EQ(TForm1TestAccess::ui(w)->TrackBar1->value(), 5);
+    EXPECT_EQ(TForm1TestAccess::ui(w)->ImageEnFolderMView1->thumbnailSize(), QSize(590, 600));
+    EXPECT_EQ(TForm1TestAccess::ui(w)->Label3->text(), QStringLiteral("600 px "));
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->Ventanadeinformacin1->isChecked());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->Panel6->isHidden());
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->Ventanadearchivos1->isChecked());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->Panel1->isHidden());
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->SpeedButton4->isHidden());
+    EXPECT_EQ(TForm1TestAccess::ui(w)->PageControl2->currentIndex(), 3);
+    EXPECT_EQ(TForm1TestAccess::ui(w)->Label1->text(), QStringLiteral("Ver 1.2.0"));
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->Label2->text().isEmpty());
 }
 
 TEST_F(StartupSettings, DamagedValuesFallBackToDefaultsAndStartUpCompletes)
@@ -131,13 +134,13 @@ TEST_F(StartupSettings, DamagedValuesFallBackToDefaultsAndStartUpCompletes)
     setSetting(QStringLiteral("ultimo_directorio"), last);
 
     TForm1& w = makeWindow();
-    w.FormShow();
+    TForm1TestAccess::FormShow(w);
     finishIndexing();
-    EXPECT_EQ(w.ui->TrackBar1->value(), 2);
-    EXPECT_TRUE(w.ui->Ventanadeinformacin1->isChecked());
-    EXPECT_FALSE(w.ui->Panel6->isHidden());
-    EXPECT_TRUE(w.ui->Ventanadearchivos1->isChecked());
-    EXPECT_EQ(w.ui->PageControl2->currentIndex(), 0);
+    EXPECT_EQ(TForm1TestAccess::ui(w)->TrackBar1->value(), 2);
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->Ventanadeinformacin1->isChecked());
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->Panel6->isHidden());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->Ventanadearchivos1->isChecked());
+    EXPECT_EQ(TForm1TestAccess::ui(w)->PageControl2->currentIndex(), 0);
     EXPECT_EQ(w.Directory(), last); // start-up went on to the folder
     EXPECT_EQ(w.gridImageCount(), 1);
 }
@@ -145,51 +148,51 @@ TEST_F(StartupSettings, DamagedValuesFallBackToDefaultsAndStartUpCompletes)
 TEST_F(StartupSettings, SliderStepsAndLargeViewRestore)
 {
     TForm1& w = makeWindow();
-    auto* grid = w.ui->ImageEnFolderMView1;
+    auto* grid = TForm1TestAccess::ui(w)->ImageEnFolderMView1;
     for (int position = 1; position <= 6; ++position) {
         SCOPED_TRACE(position);
-        w.ui->TrackBar1->setValue(position);
+        TForm1TestAccess::ui(w)->TrackBar1->setValue(position);
         const ThumbSizeStep& step = kThumbSizeSteps[position - 1];
         EXPECT_EQ(grid->thumbnailSize(), QSize(step.width, step.height));
-        EXPECT_EQ(w.ui->Label3->text(), QString::number(step.height) + QStringLiteral(" px "));
+        EXPECT_EQ(TForm1TestAccess::ui(w)->Label3->text(), QString::number(step.height) + QStringLiteral(" px "));
         // Only the smallest step filters the thumbnails it draws.
         EXPECT_EQ(grid->scalingMode(), position == 1 ? Qt::SmoothTransformation : Qt::FastTransformation);
     }
-    w.ui->TrackBar1->setValue(3);
-    w.ui->CheckBox1->setChecked(true);
-    w.CheckBox1Click();
+    TForm1TestAccess::ui(w)->TrackBar1->setValue(3);
+    TForm1TestAccess::ui(w)->CheckBox1->setChecked(true);
+    TForm1TestAccess::CheckBox1Click(w);
     EXPECT_NE(grid->thumbnailSize(), QSize(390, 400));
     EXPECT_EQ(grid->scalingMode(), Qt::SmoothTransformation); // the large view draws its best
-    w.ui->CheckBox1->setChecked(false);
-    w.CheckBox1Click();
+    TForm1TestAccess::ui(w)->CheckBox1->setChecked(false);
+    TForm1TestAccess::CheckBox1Click(w);
     EXPECT_EQ(grid->thumbnailSize(), QSize(390, 400));
     EXPECT_EQ(grid->scalingMode(), Qt::FastTransformation);
     // Moving the slider leaves the large view.
-    w.ui->CheckBox1->setChecked(true);
-    w.CheckBox1Click();
-    w.ui->TrackBar1->setValue(1);
-    EXPECT_FALSE(w.ui->CheckBox1->isChecked());
-    EXPECT_EQ(w.ui->ImageEnFolderMView1->thumbnailSize(), QSize(190, 200));
+    TForm1TestAccess::ui(w)->CheckBox1->setChecked(true);
+    TForm1TestAccess::CheckBox1Click(w);
+    TForm1TestAccess::ui(w)->TrackBar1->setValue(1);
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->CheckBox1->isChecked());
+    EXPECT_EQ(TForm1TestAccess::ui(w)->ImageEnFolderMView1->thumbnailSize(), QSize(190, 200));
 }
 
 TEST_F(StartupSettings, ViewMenuEntriesToggleTheirPanelsOnce)
 {
     TForm1& w = makeWindow();
-    ASSERT_TRUE(w.ui->Ventanadearchivos1->isChecked());
-    w.ui->Ventanadearchivos1->trigger();
-    EXPECT_FALSE(w.ui->Ventanadearchivos1->isChecked());
-    EXPECT_TRUE(w.ui->Panel1->isHidden());
-    w.ui->Ventanadearchivos1->trigger();
-    EXPECT_TRUE(w.ui->Ventanadearchivos1->isChecked());
-    EXPECT_FALSE(w.ui->Panel1->isHidden());
+    ASSERT_TRUE(TForm1TestAccess::ui(w)->Ventanadearchivos1->isChecked());
+    TForm1TestAccess::ui(w)->Ventanadearchivos1->trigger();
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->Ventanadearchivos1->isChecked());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->Panel1->isHidden());
+    TForm1TestAccess::ui(w)->Ventanadearchivos1->trigger();
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->Ventanadearchivos1->isChecked());
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->Panel1->isHidden());
 
-    ASSERT_TRUE(w.ui->Ventanadeinformacin1->isChecked());
-    w.ui->Ventanadeinformacin1->trigger();
-    EXPECT_FALSE(w.ui->Ventanadeinformacin1->isChecked());
-    EXPECT_TRUE(w.ui->Panel6->isHidden());
-    w.ui->Ventanadeinformacin1->trigger();
-    EXPECT_TRUE(w.ui->Ventanadeinformacin1->isChecked());
-    EXPECT_FALSE(w.ui->Panel6->isHidden());
+    ASSERT_TRUE(TForm1TestAccess::ui(w)->Ventanadeinformacin1->isChecked());
+    TForm1TestAccess::ui(w)->Ventanadeinformacin1->trigger();
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->Ventanadeinformacin1->isChecked());
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->Panel6->isHidden());
+    TForm1TestAccess::ui(w)->Ventanadeinformacin1->trigger();
+    EXPECT_TRUE(TForm1TestAccess::ui(w)->Ventanadeinformacin1->isChecked());
+    EXPECT_FALSE(TForm1TestAccess::ui(w)->Panel6->isHidden());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "mainwindow/Form10_DeteccionEditores.h"
 #include "mainwindow/Form20_InformacionProyecto.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "ui_Form10_DeteccionEditores.h"
 #include "ui_Form20_InformacionProyecto.h"
 
@@ -74,7 +75,7 @@ TEST_F(HiddenWindows, ProjectNotesQuoteTheTextAndReportThatTheCatalogueHasNoPlac
     const QString photos = folder(QStringLiteral("fotos"));
     makePhotos(photos, 1);
     TForm1& w = makeWindow({photos});
-    w.FormShow();
+    TForm1TestAccess::FormShow(w);
     finishIndexing();
     TForm20 notes;
     notes.ui->RichEdit1->setPlainText(QStringLiteral("Boda de O'Brien"));
@@ -83,9 +84,9 @@ TEST_F(HiddenWindows, ProjectNotesQuoteTheTextAndReportThatTheCatalogueHasNoPlac
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown.front().text, TForm20::Sentencia(QStringLiteral("Boda de O'Brien")));
     EXPECT_EQ(shown.back().title, QStringLiteral("Error"));
-    EXPECT_EQ(shown.back().text, w.Texto(5, QStringLiteral("MsgBox1")));
+    EXPECT_EQ(shown.back().text, TForm1TestAccess::Texto(w, 5, QStringLiteral("MsgBox1")));
     // The catalogue is as it was.
-    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 1u);
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)).size(), 1u);
 }
 
 TEST_F(HiddenWindows, ProjectNotesApplyAChosenFontToTheSelection)

@@ -4,6 +4,7 @@
 #include "tests/mainwindow/marcas_fixture.h"
 
 #include "platform/folder_watcher.h"
+#include "tests/mainwindow/unit1_test_access.h"
 
 #include <QDir>
 #include <QImage>
@@ -62,14 +63,15 @@ TEST_F(FolderWatching, AddedFileIsSelectedOnlyAfterItsWriterClosedIt)
 
     // The row comes at once; the selection waits for the writer.
     ASSERT_TRUE(waitUntil([&] { return rowExists("shot.jpg"); }));
-    ASSERT_TRUE(waitUntil([&] { return w.Esperas_Escritor_Pendientes() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return TForm1TestAccess::Esperas_Escritor_Pendientes(w) == 1; }));
     settle("marker.jpg"); // the window keeps working meanwhile
     EXPECT_FALSE(selected("shot.jpg"));
 
     shot.write(QByteArray(90, 'y'));
     shot.close();
 
-    ASSERT_TRUE(waitUntil([&] { return w.Esperas_Escritor_Pendientes() == 0 && selected("shot.jpg"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return TForm1TestAccess::Esperas_Escritor_Pendientes(w) == 0 && selected("shot.jpg"); }));
     // The close brings the final size.
     ASSERT_TRUE(waitUntil([&] { return column("shot.jpg", "Size") == QLatin1String("100"); }));
     EXPECT_EQ(catalogNamesByOrder().size(), 4);
@@ -78,14 +80,14 @@ TEST_F(FolderWatching, AddedFileIsSelectedOnlyAfterItsWriterClosedIt)
 TEST_F(FolderWatching, AWriterThatNeverClosesIsWaitedForOnlyUpToTheLimit)
 {
     TForm1& w = openShoot({"a.jpg", "b.jpg"});
-    w.carpeta().setWriterWaitMs(300);
+    TForm1TestAccess::carpeta(w).setWriterWaitMs(300);
     QFile shot(path("held.jpg"));
     ASSERT_TRUE(shot.open(QIODevice::WriteOnly));
     shot.write("abc");
     shot.flush();
 
     ASSERT_TRUE(waitUntil([&] { return selected("held.jpg"); }));
-    EXPECT_EQ(w.Esperas_Escritor_Pendientes(), 0);
+    EXPECT_EQ(TForm1TestAccess::Esperas_Escritor_Pendientes(w), 0);
     EXPECT_TRUE(shot.isOpen());
     EXPECT_EQ(catalogNamesByOrder(), gridNames());
 }
@@ -94,11 +96,11 @@ TEST_F(FolderWatching, RemovedFileLosesItsRow)
 {
     TForm1& w = openShoot({"a.jpg", "b.jpg", "c.jpg"});
     selectInOrder({1});
-    w.Set_BDD_Color(QStringLiteral("COLOR4"));
+    TForm1TestAccess::Set_BDD_Color(w, QStringLiteral("COLOR4"));
     ASSERT_TRUE(QFile::remove(path("b.jpg")));
 
     ASSERT_TRUE(waitUntil([&] { return !rowExists("b.jpg"); }));
-    EXPECT_FALSE(w.Marcas.contains(path("b.jpg")));
+    EXPECT_FALSE(TForm1TestAccess::Marcas(w).contains(path("b.jpg")));
     ASSERT_TRUE(waitUntil([&] { return gridNames() == QStringList{"a.jpg", "c.jpg"}; }));
     EXPECT_EQ(catalogNamesByOrder(), gridNames());
 }
@@ -107,8 +109,8 @@ TEST_F(FolderWatching, ChangedFileGetsItsNewSizeAndKeepsItsMarks)
 {
     TForm1& w = openShoot({"a.jpg", "b.jpg"});
     selectInOrder({0});
-    w.Set_BDD_Color(QStringLiteral("COLOR5"));
-    w.Set_BDD_Puntuacion(4);
+    TForm1TestAccess::Set_BDD_Color(w, QStringLiteral("COLOR5"));
+    TForm1TestAccess::Set_BDD_Puntuacion(w, 4);
     {
         QFile f(path("a.jpg"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -118,23 +120,23 @@ TEST_F(FolderWatching, ChangedFileGetsItsNewSizeAndKeepsItsMarks)
     ASSERT_TRUE(waitUntil([&] { return column("a.jpg", "Size") == QLatin1String("500"); }));
     EXPECT_EQ(colorOf("a.jpg"), QStringLiteral("COLOR5"));
     EXPECT_EQ(starsOf("a.jpg"), QStringLiteral("4"));
-    EXPECT_EQ(w.gridFileSize(w.gridIndexOf(path("a.jpg"))), 500);
+    EXPECT_EQ(TForm1TestAccess::gridFileSize(w, w.gridIndexOf(path("a.jpg"))), 500);
 }
 
 TEST_F(FolderWatching, RenamedFileComesBackAsANewUnlabelledRow)
 {
     TForm1& w = openShoot({"a.jpg", "b.jpg"});
     selectInOrder({0});
-    w.Set_BDD_Color(QStringLiteral("COLOR3"));
-    w.Set_BDD_Puntuacion(2);
+    TForm1TestAccess::Set_BDD_Color(w, QStringLiteral("COLOR3"));
+    TForm1TestAccess::Set_BDD_Puntuacion(w, 2);
     ASSERT_TRUE(QFile::rename(path("a.jpg"), path("z'a.jpg")));
 
     ASSERT_TRUE(waitUntil([&] { return rowExists("z'a.jpg") && selected("z'a.jpg"); }));
     EXPECT_FALSE(rowExists("a.jpg"));
     EXPECT_EQ(colorOf("z'a.jpg"), QStringLiteral("NEGRO"));
     EXPECT_EQ(starsOf("z'a.jpg"), QStringLiteral("0"));
-    EXPECT_EQ(w.Marcas.get(path("z'a.jpg")).color, QStringLiteral("NEGRO"));
-    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 2u);
+    EXPECT_EQ(TForm1TestAccess::Marcas(w).get(path("z'a.jpg")).color, QStringLiteral("NEGRO"));
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)).size(), 2u);
     EXPECT_EQ(catalogNamesByOrder(), gridNames());
     EXPECT_EQ(memoLinesStarting(QStringLiteral("IEFMV Monitor Renombado viejo: ")).size(), 1);
     EXPECT_EQ(memoLinesStarting(QStringLiteral("IEFMV Monitor Renombrado nuevo: ")).size(), 1);
@@ -146,7 +148,7 @@ TEST_F(FolderWatching, FilesOutsideTheFileTypesAreNotCatalogued)
     writeFile(path("notes.txt"), 3);
     writeFile(path("image.png"), 3);
     settle("c.jpg");
-    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 3u);
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)).size(), 3u);
     EXPECT_TRUE(memoLinesStarting(QStringLiteral("IEFMV Monitor: Añadido: ") + path("notes.txt")).isEmpty());
 }
 
@@ -160,10 +162,10 @@ TEST_F(FolderWatching, TheProgramsOwnRotationIsNoOutsideChange)
     ASSERT_TRUE(waitUntil([&] { return rowExists("photo.jpg"); }));
     const qint64 before = QFileInfo(path("photo.jpg")).size();
     ASSERT_TRUE(waitUntil([&] { return column("photo.jpg", "Size") == QString::number(before); }));
-    w.ui->Memo1->clear();
+    TForm1TestAccess::ui(w)->Memo1->clear();
     selectInOrder({w.gridIndexOf(path("photo.jpg"))});
 
-    w.PopupMenu1->findChild<QAction*>(QStringLiteral("ROTA1"))->trigger();
+    TForm1TestAccess::PopupMenu1(w)->findChild<QAction*>(QStringLiteral("ROTA1"))->trigger();
 
     EXPECT_EQ(QImage(path("photo.jpg")).size(), QSize(32, 64)); // turned a quarter
     settle("c.jpg");
@@ -171,7 +173,7 @@ TEST_F(FolderWatching, TheProgramsOwnRotationIsNoOutsideChange)
     EXPECT_TRUE(memoLinesStarting(QStringLiteral("IEFMV Monitor Modificado: ") + path("photo.jpg")).isEmpty());
     EXPECT_TRUE(memoLinesStarting(QStringLiteral("IEFMV Monitor: Añadido: ") + path("photo.jpg")).isEmpty());
     EXPECT_TRUE(memoLinesStarting(QStringLiteral("IEFMV Monitor Borrado: ")).isEmpty());
-    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 4u);
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)).size(), 4u);
 }
 
 TEST_F(FolderWatching, OwnWritesAreIgnoredOnlyWhileTheGuardLives)
@@ -203,7 +205,7 @@ TEST_F(FolderWatching, RotationFailureSaysErrorAndLeavesTheFile)
         QFile f(path("a.jpg"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    w.ROTA1Click();
+    TForm1TestAccess::ROTA1Click(w);
     const auto& shown = testing_support::ScriptedDialogs::instance().shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, QStringLiteral("Error"));
@@ -222,7 +224,7 @@ TEST_F(FolderWatching, ABurstReachesCatalogueAndGridInBatchesWhileTheWindowAnswe
     TForm1& w = openShoot(names);
     ASSERT_EQ(w.gridImageCount(), 300);
     selectInOrder({5});
-    w.Set_BDD_Color(QStringLiteral("COLOR2")); // IMG_0005 is renamed below: its label goes
+    TForm1TestAccess::Set_BDD_Color(w, QStringLiteral("COLOR2")); // IMG_0005 is renamed below: its label goes
 
     // The test's own heartbeat on the window's event loop.
     int beats = 0;
@@ -231,7 +233,7 @@ TEST_F(FolderWatching, ABurstReachesCatalogueAndGridInBatchesWhileTheWindowAnswe
     QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++beats; });
     std::vector<int> beatsAtBatch;
     int events = 0;
-    QObject::connect(&w.carpeta(), &FolderService::batchApplied, [&](const FolderBatch& b) {
+    QObject::connect(&TForm1TestAccess::carpeta(w), &FolderService::batchApplied, [&](const FolderBatch& b) {
         beatsAtBatch.push_back(beats);
         events += int(b.events.size());
     });
@@ -250,8 +252,8 @@ TEST_F(FolderWatching, ABurstReachesCatalogueAndGridInBatchesWhileTheWindowAnswe
             QFile::remove(path(names[i]));
     });
     other.join();
-    ASSERT_TRUE(waitUntil([&] { return w.gridImageCount() == 700 && w.Cambios_Carpeta_Pendientes() == 0
-                                       && readCatalog(w.catalogPath()).size() == 700; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return w.gridImageCount() == 700 && TForm1TestAccess::Cambios_Carpeta_Pendientes(w) == 0
+                                       && readCatalog(TForm1TestAccess::catalogPath(w)).size() == 700; }, 30000));
     heartbeat.stop();
 
     // The catalogue is the folder: one row per file, no path twice, every
@@ -260,13 +262,13 @@ TEST_F(FolderWatching, ABurstReachesCatalogueAndGridInBatchesWhileTheWindowAnswe
     for (const QString& name : QDir(dir).entryList(QDir::Files))
         onDisk.insert(path(name));
     QSet<QString> catalogued;
-    for (const CatalogRow& row : readCatalog(w.catalogPath()))
+    for (const CatalogRow& row : readCatalog(TForm1TestAccess::catalogPath(w)))
         catalogued.insert(row.path);
     EXPECT_EQ(catalogued, onDisk);
     EXPECT_EQ(catalogNamesByOrder(), gridNames());
     EXPECT_EQ(colorOf(QStringLiteral("REN_0005.jpg")), QStringLiteral("NEGRO"));
-    EXPECT_FALSE(w.Marcas.contains(path(names[5])));
-    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("700 total "));
+    EXPECT_FALSE(TForm1TestAccess::Marcas(w).contains(path(names[5])));
+    EXPECT_EQ(TForm1TestAccess::ui(w)->Label9->text(), QStringLiteral("700 total "));
     EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
     EXPECT_EQ(w.windowTitle(), markedCaption());
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0)
@@ -294,32 +296,40 @@ TEST_F(FolderWatching, AFolderGrowingPastTheLimitEmptiesTheGridWithTheMessage)
         names << QStringLiteral("p%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
     TForm1& w = openShoot(names);
     ASSERT_EQ(w.gridImageCount(), 1995);
-    const QString limitText = w.Texto(0, QStringLiteral("MsgBox24"));
+    const QString limitText = TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox24"));
 
     for (int i = 0; i < 5; ++i) // exactly at the limit: still shown
         writeFile(path(QStringLiteral("q%1.jpg").arg(i)), 1);
-    ASSERT_TRUE(waitUntil([&] { return w.gridImageCount() == 2000 && w.Cambios_Carpeta_Pendientes() == 0; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return w.gridImageCount() == 2000 && TForm1TestAccess::Cambios_Carpeta_Pendientes(w) == 0; }));
     EXPECT_FALSE(ScriptedDialogs::instance().texts().contains(limitText));
 
     for (int i = 0; i < 300; ++i)
         writeFile(path(QStringLiteral("r%1.jpg").arg(i, 3, 10, QLatin1Char('0'))), 1);
-    ASSERT_TRUE(waitUntil([&] { return readCatalog(w.catalogPath()).size() == 2300 && w.Cambios_Carpeta_Pendientes() == 0; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return readCatalog(TForm1TestAccess::catalogPath(w)).size() == 2300
+            && TForm1TestAccess::Cambios_Carpeta_Pendientes(w) == 0;
+    }));
     EXPECT_EQ(w.gridImageCount(), 0);
     EXPECT_EQ(ScriptedDialogs::instance().texts().count(limitText), 1); // once, not per batch
     EXPECT_EQ(shownWithTitle(QStringLiteral("Orvinta")), 1);
-    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("0 total "));
+    EXPECT_EQ(TForm1TestAccess::ui(w)->Label9->text(), QStringLiteral("0 total "));
 
     // More changes while over: the catalogue follows, the grid stays empty, nothing more is said.
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("r000.jpg"))));
-    ASSERT_TRUE(waitUntil([&] { return readCatalog(w.catalogPath()).size() == 2299 && w.Cambios_Carpeta_Pendientes() == 0; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return readCatalog(TForm1TestAccess::catalogPath(w)).size() == 2299
+            && TForm1TestAccess::Cambios_Carpeta_Pendientes(w) == 0;
+    }));
     EXPECT_EQ(w.gridImageCount(), 0);
     EXPECT_EQ(ScriptedDialogs::instance().texts().count(limitText), 1);
 
     // Back to the limit: shown again, as an opening would show it.
     for (int i = 1; i < 300; ++i)
         ASSERT_TRUE(QFile::remove(path(QStringLiteral("r%1.jpg").arg(i, 3, 10, QLatin1Char('0')))));
-    ASSERT_TRUE(waitUntil([&] { return w.gridImageCount() == 2000 && w.Cambios_Carpeta_Pendientes() == 0; }));
-    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 2000u);
+    ASSERT_TRUE(
+        waitUntil([&] { return w.gridImageCount() == 2000 && TForm1TestAccess::Cambios_Carpeta_Pendientes(w) == 0; }));
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)).size(), 2000u);
     EXPECT_EQ(ScriptedDialogs::instance().texts().count(limitText), 1);
 }
 
@@ -334,7 +344,7 @@ TEST_F(FolderWatching, OverTheLimitABurstKeepsTheCatalogueEqualToTheDiskAndItsOr
     ASSERT_TRUE(w.SetDirectory(dir));
     finishIndexing();
     ASSERT_EQ(w.gridImageCount(), 0);
-    const QString limitText = w.Texto(0, QStringLiteral("MsgBox24"));
+    const QString limitText = TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox24"));
     ASSERT_EQ(ScriptedDialogs::instance().texts().count(limitText), 1);
     const auto name = [](const char* prefix, int i) { return QStringLiteral("%1%2.jpg").arg(QLatin1String(prefix)).arg(i, 4, 10, QLatin1Char('0')); };
 
@@ -350,7 +360,12 @@ TEST_F(FolderWatching, OverTheLimitABurstKeepsTheCatalogueEqualToTheDiskAndItsOr
             QFile::remove(path(name("p", i)));
     });
     other.join();
-    ASSERT_TRUE(waitUntil([&] { return readCatalog(w.catalogPath()).size() == 2080 && w.Cambios_Carpeta_Pendientes() == 0; }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return readCatalog(TForm1TestAccess::catalogPath(w)).size() == 2080
+                && TForm1TestAccess::Cambios_Carpeta_Pendientes(w) == 0;
+        },
+        30000));
     // The gaps the removed rows left are closed once the burst has settled.
     QStringList expected;
     for (int i = 40; i < 2050; ++i)
@@ -359,12 +374,15 @@ TEST_F(FolderWatching, OverTheLimitABurstKeepsTheCatalogueEqualToTheDiskAndItsOr
         expected << name("new", i);
     for (int i = 0; i < 10; ++i)
         expected << name("ren", i);
-    ASSERT_TRUE(waitUntil([&] { return w.catalogQuery(QStringLiteral("SELECT MAX(Orden) FROM IndiceFicheros")) == QLatin1String("2079"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return TForm1TestAccess::catalogQuery(w, QStringLiteral("SELECT MAX(Orden) FROM IndiceFicheros"))
+            == QLatin1String("2079");
+    }));
     EXPECT_EQ(catalogNamesByOrder(), expected); // also: Orden 0..2079, each once
 
     QStringList onDisk = QDir(dir).entryList(QDir::Files);
     QStringList catalogued;
-    for (const CatalogRow& row : readCatalog(w.catalogPath())) {
+    for (const CatalogRow& row : readCatalog(TForm1TestAccess::catalogPath(w))) {
         catalogued << QFileInfo(row.path).fileName();
         EXPECT_EQ(row.orderType, QStringLiteral("integer")) << row.path.toStdString();
     }
@@ -375,7 +393,7 @@ TEST_F(FolderWatching, OverTheLimitABurstKeepsTheCatalogueEqualToTheDiskAndItsOr
 
     // The grid stays empty, and the limit was said once, not per batch.
     EXPECT_EQ(w.gridImageCount(), 0);
-    EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("0 total "));
+    EXPECT_EQ(TForm1TestAccess::ui(w)->Label9->text(), QStringLiteral("0 total "));
     EXPECT_EQ(ScriptedDialogs::instance().texts().count(limitText), 1);
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
     // The catalogue changed: the project has something to save.
@@ -388,7 +406,8 @@ TEST_F(FolderWatching, OverTheLimitABurstKeepsTheCatalogueEqualToTheDiskAndItsOr
             QFile::remove(path(name("p", i)));
     });
     eraser.join();
-    ASSERT_TRUE(waitUntil([&] { return w.gridImageCount() == 1120 && w.Cambios_Carpeta_Pendientes() == 0; }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return w.gridImageCount() == 1120 && TForm1TestAccess::Cambios_Carpeta_Pendientes(w) == 0; }, 30000));
     expected.erase(expected.begin(), expected.begin() + 960);
     EXPECT_EQ(gridNames(), expected);
     EXPECT_EQ(catalogNamesByOrder(), expected);
@@ -413,7 +432,7 @@ TEST_F(FolderWatching, PhotosWithUnreadableNamesAreToldNotSilentlyLeftOut)
     TForm1& w = makeWindow();
     ASSERT_TRUE(w.SetDirectory(dir));
     finishIndexing();
-    const QString said = w.Texto(1, QStringLiteral("MsgBoxNombresIlegibles"));
+    const QString said = TForm1TestAccess::Texto(w, 1, QStringLiteral("MsgBoxNombresIlegibles"));
     const auto told = [&] {
         QStringList texts;
         for (const QString& t : ScriptedDialogs::instance().texts())
@@ -424,7 +443,7 @@ TEST_F(FolderWatching, PhotosWithUnreadableNamesAreToldNotSilentlyLeftOut)
     ASSERT_EQ(told().size(), 1);
     EXPECT_TRUE(told().first().contains(QStringLiteral("a\\xFF\\xFE.jpg"))) << told().first().toStdString();
     EXPECT_EQ(gridNames(), QStringList{"good.jpg"});
-    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 1u);
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)).size(), 1u);
 
     // Arriving while the folder is watched: told too, and no row without a file.
     FILE* f = std::fopen((at + "b\xe9.jpg").constData(), "w");
@@ -433,7 +452,7 @@ TEST_F(FolderWatching, PhotosWithUnreadableNamesAreToldNotSilentlyLeftOut)
     settle("marker.jpg");
     ASSERT_TRUE(waitUntil([&] { return told().size() == 2; }));
     EXPECT_TRUE(told().last().contains(QStringLiteral("b\\xE9.jpg"))) << told().last().toStdString();
-    EXPECT_EQ(readCatalog(w.catalogPath()).size(), 2u); // good.jpg and the marker
+    EXPECT_EQ(readCatalog(TForm1TestAccess::catalogPath(w)).size(), 2u); // good.jpg and the marker
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
 }
 

@@ -2,6 +2,7 @@
 // entries are enabled once the windows exist, and none of their commands
 // names an entry the main window lacks.
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
 #include "tools/Form17_MarcaDeAgua.h"
 #include "tools/Form18_MarcaDeAguaOpciones.h"
 #include "tools/Form25_ImportandoImagenes.h"
@@ -27,7 +28,8 @@ TEST_F(WatermarkImportEditorWiring, EntriesAreEnabledAndNameRealEntries)
     TForm18 options(w.host());
     TForm25 progress(w.host());
     TForm32 import(w.host());
-    EXPECT_TRUE(w.wiringFaults().isEmpty()) << w.wiringFaults().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(TForm1TestAccess::wiringFaults(w).isEmpty())
+        << TForm1TestAccess::wiringFaults(w).join(QLatin1Char(' ')).toStdString();
     for (const char* name : {"ToolButton11", "Marcadeagua1", "ToolButton1"}) {
         const QList<QAction*> entries = w.findChildren<QAction*>(QLatin1String(name));
         ASSERT_FALSE(entries.isEmpty()) << name;
