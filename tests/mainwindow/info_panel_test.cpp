@@ -3,7 +3,7 @@
 #include "platform/histogram_box.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/support/photo_factory.h"
-#include "tools/Form3_Orvinta.h"
+#include "tools/review/Form3_Orvinta.h"
 #include "ui_Form3_Orvinta.h"
 
 #include <QTabWidget>

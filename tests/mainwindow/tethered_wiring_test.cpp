@@ -2,7 +2,7 @@
 // starts from the folder on screen and moves the main window to a folder
 // picked in it.
 #include "tests/mainwindow/unit1_fixture.h"
-#include "tools/Form36_CapturaRemota.h"
+#include "tools/capture/Form36_CapturaRemota.h"
 #include "ui_Form36_CapturaRemota.h"
 
 #include <QAction>
