@@ -8,13 +8,13 @@
 #include "bench/bench_host.h"
 #include "bench/bench_median.h"
 #include "bench/bench_sandbox.h"
-#include "geotag/Form26_GPS.h"
+#include "geotag/gpspanel/Form26_GPS.h"
 #include "geotag/maps/BrowserProcess.h"
 #include "geotag/maps/MapEngine.h"
 #include "geotag/maps/MapView.h"
 #include "platform/metadata/gps.h"
 #include "services/CatalogueService.h"
-#include "tools/Form3_Orvinta.h"
+#include "tools/review/Form3_Orvinta.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,7 +13,7 @@
 #include "bench/bench_sandbox.h"
 #include "platform/thread_pools.h"
 #include "services/CatalogueService.h"
-#include "tools/Form3_Orvinta.h"
+#include "tools/review/Form3_Orvinta.h"
 #include "tools/review/ReviewImageView.h"
 #include "ui_Form3_Orvinta.h"
 

@@ -1,8 +1,8 @@
 #include "mainwindow/Unit1.h"
 
-#include "mainwindow/Form15b_Actualizador.h"
-#include "mainwindow/IndyPHP_Control.h"
-#include "mainwindow/Internet.h"
+#include "mainwindow/update/Form15b_Actualizador.h"
+#include "mainwindow/update/IndyPHP_Control.h"
+#include "mainwindow/update/Internet.h"
 #include "mainwindow/MainWindowHost.h"
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"

@@ -2,8 +2,8 @@
 // query; a newer version opens the update window.
 #include "mainwindow/Unit1.h"
 
-#include "mainwindow/Form15b_Actualizador.h"
-#include "mainwindow/IndyPHP_Control.h"
+#include "mainwindow/update/Form15b_Actualizador.h"
+#include "mainwindow/update/IndyPHP_Control.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -4,7 +4,7 @@
 
 #include "mainwindow/Startup.h"
 #include "platform/dialogs.h"
-#include "services/Form16_SeleccionLenguaje.h"
+#include "services/language/Form16_SeleccionLenguaje.h"
 #include "services/SQLiteTraductor.h"
 #include "ui_Unit1.h"
 

@@ -2,8 +2,8 @@
 // copies it in and shows its folder; saving copies the catalogue out.
 #include "mainwindow/Unit1.h"
 
-#include "mainwindow/Form14_Aplicando.h"
-#include "mainwindow/ProjectFile.h"
+#include "mainwindow/projects/Form14_Aplicando.h"
+#include "mainwindow/projects/ProjectFile.h"
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
 #include "ui_Form14_Aplicando.h"

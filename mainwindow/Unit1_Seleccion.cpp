@@ -3,7 +3,7 @@
 // thumbnails; the options command.
 #include "mainwindow/Unit1.h"
 
-#include "mainwindow/Form14_Opciones.h"
+#include "mainwindow/options/Form14_Opciones.h"
 #include "mainwindow/Overlays.h"
 #include "mainwindow/PhotoBadges.h"
 #include "platform/dialogs.h"

@@ -2,7 +2,7 @@
 #include "mainwindow/Unit1.h"
 
 #include "platform/dialogs.h"
-#include "services/ProgramMessage.h"
+#include "services/msgbox/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
 
 QString TForm1::Texto(int form, const QString& key) const { return SQLiteTraductor::SQLiteTraductor_GetText(form, key); }

@@ -1,7 +1,7 @@
 // What the main window does for the review window.
 #include "mainwindow/Unit1.h"
 
-#include "tools/Form3_Orvinta.h"
+#include "tools/review/Form3_Orvinta.h"
 
 void TForm1::Pinta_Negro_Form3()
 {

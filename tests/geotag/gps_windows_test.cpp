@@ -3,7 +3,7 @@
 // result view; the delete command's question, one photo directly, several
 // through the delete window (JPEG only, the selection as it was shown), and
 // a failure that stops the deletion and leaves the window open.
-#include "geotag/Form35_BorrarGPS.h"
+#include "geotag/deletegps/Form35_BorrarGPS.h"
 #include "platform/metadata/gps.h"
 #include "services/CommandRegistry.h"
 #include "tests/geotag/gpx_window_fixture.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A GPX window on a fake main window, with a folder of photos and a track.
-#include "geotag/Form27_GPX.h"
-#include "geotag/Form34_AplicarGPX.h"
+#include "geotag/gpx/Form27_GPX.h"
+#include "geotag/gpx/Form34_AplicarGPX.h"
 #include "services/SQLiteTraductor.h"
 #include "tests/geotag/geotag_support.h"
 #include "tests/support/fake_tool_host.h"

@@ -1,12 +1,12 @@
 // The review window's keys once a click on its GPS map gave the map the
 // focus: keypad 5 labels the photo, keypad + steps to the next one, Esc
 // closes the window, as they do with the focus anywhere else.
-#include "geotag/Form26_GPS.h"
+#include "geotag/gpspanel/Form26_GPS.h"
 #include "services/ProcesosImagen.h"
 #include "tests/geotag/map_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/tools/tools_fixture.h"
-#include "tools/Form3_Orvinta.h"
+#include "tools/review/Form3_Orvinta.h"
 #include "ui_Form26_GPS.h"
 #include "ui_Form3_Orvinta.h"
 

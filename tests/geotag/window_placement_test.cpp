@@ -3,14 +3,14 @@
 // that fills the screen, the GPS panel over a review window past the screen's
 // corner (also widened for its search), the floating preview beside a map
 // window partly off the screen.
-#include "geotag/Form26_GPS.h"
-#include "geotag/Form29_GPSMultiInfoFotoFlotante.h"
+#include "geotag/gpspanel/Form26_GPS.h"
+#include "geotag/multi/Form29_GPSMultiInfoFotoFlotante.h"
 #include "tests/support/fake_tool_host.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/scripted_dialogs.h"
-#include "tools/Form11_FiltrosSeleccion.h"
+#include "tools/colourfilter/Form11_FiltrosSeleccion.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 // The marks kept in memory for painting, the overlays painted from them, and
 // what picking a photo shows: status texts and star buttons.
-#include "mainwindow/Form14_Opciones.h"
+#include "mainwindow/options/Form14_Opciones.h"
 #include "mainwindow/Overlays.h"
 #include "mainwindow/PhotoBadges.h"
 #include "platform/metadata/gps.h"

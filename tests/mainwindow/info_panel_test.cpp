@@ -4,7 +4,7 @@
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/photo_factory.h"
-#include "tools/Form3_Orvinta.h"
+#include "tools/review/Form3_Orvinta.h"
 #include "ui_Form3_Orvinta.h"
 
 #include <QTabWidget>

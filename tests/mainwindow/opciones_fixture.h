@@ -1,10 +1,10 @@
 #pragma once
 // The options window on fresh settings, with the main window and the message box
 // it works with, and ways to read and change the settings database behind it.
-#include "mainwindow/Form14_Opciones.h"
+#include "mainwindow/options/Form14_Opciones.h"
 #include "mainwindow/Unit1.h"
 #include "platform/color_swatch.h"
-#include "services/Form6_MsgBox.h"
+#include "services/msgbox/Form6_MsgBox.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteControl.h"
 #include "services/SettingsStore.h"

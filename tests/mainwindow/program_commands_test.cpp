@@ -9,8 +9,8 @@
 #include "tests/mainwindow/marcas_fixture.h"
 #include "tests/mainwindow/startup_windows.h"
 #include "tests/mainwindow/unit1_test_access.h"
-#include "tools/Form11_FiltrosSeleccion.h"
-#include "tools/Form3_Orvinta.h"
+#include "tools/colourfilter/Form11_FiltrosSeleccion.h"
+#include "tools/review/Form3_Orvinta.h"
 #include "ui_Form11_FiltrosSeleccion.h"
 #include "ui_Form3_Orvinta.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A main window with a folder of photos on screen and marks given to them,
 // plus readers for project files and the recent list.
-#include "mainwindow/Form14_Aplicando.h"
+#include "mainwindow/projects/Form14_Aplicando.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
 

@@ -4,15 +4,15 @@
 // paint, and the colour filter on the real grid.
 #include "tests/mainwindow/marcas_fixture.h"
 
-#include "mainwindow/Form14_Opciones.h"
+#include "mainwindow/options/Form14_Opciones.h"
 #include "platform/color_swatch.h"
 #include "platform/histogram_box.h"
 #include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/photo_factory.h"
-#include "tools/Form11_FiltrosSeleccion.h"
-#include "tools/Form19_Histograma.h"
-#include "tools/Form3_Orvinta.h"
-#include "tools/Form9_VisorEXIF.h"
+#include "tools/colourfilter/Form11_FiltrosSeleccion.h"
+#include "tools/histogram/Form19_Histograma.h"
+#include "tools/review/Form3_Orvinta.h"
+#include "tools/exif/Form9_VisorEXIF.h"
 #include "ui_Form3_Orvinta.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 // picked in it.
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
-#include "tools/Form36_CapturaRemota.h"
+#include "tools/capture/Form36_CapturaRemota.h"
 #include "ui_Form36_CapturaRemota.h"
 
 #include <QAction>

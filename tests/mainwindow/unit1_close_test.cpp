@@ -1,11 +1,11 @@
 // FormClose: the settings written, this run's temporary files removed and
 // the GPX window's left.
 #include "geotag/gpx/TrackIndex.h"
-#include "services/Form6_MsgBox.h"
+#include "services/msgbox/Form6_MsgBox.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/held_database_lock.h"
-#include "tools/Form32_ImportarFotos2.h"
+#include "tools/import/Form32_ImportarFotos2.h"
 #include "ui_Form32_ImportarFotos2.h"
 
 using namespace unit1_testing;

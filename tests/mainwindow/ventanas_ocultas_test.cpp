@@ -1,8 +1,8 @@
 // The two windows created at start-up and never shown: the editors window
 // (desktop entries) and the project notes window.
-#include "mainwindow/DeteccionEditores.h"
-#include "mainwindow/Form10_DeteccionEditores.h"
-#include "mainwindow/Form20_InformacionProyecto.h"
+#include "mainwindow/external/DeteccionEditores.h"
+#include "mainwindow/external/Form10_DeteccionEditores.h"
+#include "mainwindow/projects/Form20_InformacionProyecto.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
 #include "ui_Form10_DeteccionEditores.h"

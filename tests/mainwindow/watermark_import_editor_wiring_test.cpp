@@ -3,11 +3,11 @@
 // names an entry the main window lacks.
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
-#include "tools/Form17_MarcaDeAgua.h"
-#include "tools/Form18_MarcaDeAguaOpciones.h"
-#include "tools/Form25_ImportandoImagenes.h"
-#include "tools/Form32_ImportarFotos2.h"
-#include "tools/Form8_Editor.h"
+#include "tools/editor/Form8_Editor.h"
+#include "tools/import/Form25_ImportandoImagenes.h"
+#include "tools/import/Form32_ImportarFotos2.h"
+#include "tools/watermark/Form17_MarcaDeAgua.h"
+#include "tools/watermark/Form18_MarcaDeAguaOpciones.h"
 
 #include <QAction>
 

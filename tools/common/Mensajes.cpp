@@ -1,7 +1,7 @@
 #include "tools/common/Mensajes.h"
 
 #include "platform/dialogs.h"
-#include "services/Form6_MsgBox.h"
+#include "services/msgbox/Form6_MsgBox.h"
 #include "services/SQLiteTraductor.h"
 
 namespace herr {

@@ -1,0 +1,15 @@
+#include "geotag/common/VentanaLigada.h"
+
+#include <QWidget>
+#include <QWindow>
+
+void LigaVentana(QWidget* window, QWidget* owner)
+{
+    if (!window || !owner)
+        return;
+    window->winId(); // makes the native windows, so they can be tied
+    QWidget* top = owner->window();
+    top->winId();
+    if (window->windowHandle() && top->windowHandle())
+        window->windowHandle()->setTransientParent(top->windowHandle());
+}

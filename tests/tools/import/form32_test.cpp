@@ -1,0 +1,458 @@
+// The import window and its progress window: the view of a folder with tick
+// boxes, counts and totals, the checks before copying, a whole import with
+// its end (program, question, the main window's folder), failures, cancel,
+// and the program path kept with the main window's settings.
+#include "platform/thumbgrid/checkable_thumbnail_grid.h"
+#include "services/ProcesosImagen.h"
+#include "tests/support/fake_tool_host.h"
+#include "tests/support/held_files.h"
+#include "tests/support/installed_config.h"
+#include "tests/support/photo_factory.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/wait_until.h"
+#include "tools/import/Form25_ImportandoImagenes.h"
+#include "tools/import/Form32_ImportarFotos2.h"
+#include "tools/common/Mensajes.h"
+#include "ui_Form25_ImportandoImagenes.h"
+#include "ui_Form32_ImportarFotos2.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using testing_support::FakeToolHost;
+using testing_support::RecordingLauncher;
+using testing_support::ScriptedDialogs;
+using testing_support::waitUntil;
+
+namespace {
+
+class Form32Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(testing_support::installFreshConfig().isEmpty());
+        ASSERT_TRUE(dir.isValid());
+        dialogs().clear();
+        RecordingLauncher::instance().started.clear();
+        RecordingLauncher::instance().opened.clear();
+        card = dir.filePath(QStringLiteral("DCIM 100"));
+        dest = dir.filePath(QStringLiteral("Fotos de O'Brien"));
+        QDir().mkpath(card);
+        QDir().mkpath(dest);
+        host = std::make_unique<FakeToolHost>();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        EXPECT_TRUE(dialogs().scriptEmpty());
+    }
+
+    static ScriptedDialogs& dialogs() { return ScriptedDialogs::instance(); }
+
+    QString photo(const QString& name, testing_support::PhotoRecipe recipe = {})
+    {
+        const QString path = card + QLatin1Char('/') + name;
+        EXPECT_TRUE(testing_support::makePhoto(path, recipe));
+        return path;
+    }
+
+    TForm32& open()
+    {
+        window = std::make_unique<TForm32>(*host);
+        window->show();
+        EXPECT_TRUE(window->SetDirectory(card));
+        return *window;
+    }
+
+    plat::CheckableThumbnailGrid& view() { return *window->ui->ImageEnFolderMView1; }
+
+    int row(const QString& name) { return view().indexOf(card + QLatin1Char('/') + name); }
+
+    void tick(const QStringList& names)
+    {
+        QList<int> rows;
+        for (const QString& n : names)
+            rows << row(n);
+        view().setChecked(rows, true);
+    }
+
+    // The progress window: shown, run to its end (it closes itself).
+    void pushProgress()
+    {
+        dialogs().pushModal([](QDialog* d) {
+            d->show();
+            EXPECT_TRUE(waitUntil([d] { return !d->isVisible(); }, 60000));
+            return d->result();
+        });
+    }
+
+    QTemporaryDir dir;
+    QString card, dest;
+    std::unique_ptr<FakeToolHost> host;
+    std::unique_ptr<TForm32> window;
+};
+
+TEST_F(Form32Test, ViewListsImportablePhotosOnlyWithCountsAndTotals)
+{
+    photo(QStringLiteral("a.JPG"));
+    photo(QStringLiteral("b.jpeg"));
+    photo(QStringLiteral("c.jpg"));
+    testing_support::PhotoRecipe tiff;
+    tiff.format = testing_support::PhotoRecipe::Format::Tiff;
+    photo(QStringLiteral("d.tif"), tiff);
+    testing_support::PhotoRecipe png;
+    png.format = testing_support::PhotoRecipe::Format::Png;
+    photo(QStringLiteral("e.png"), png);
+    TForm32& w = open();
+    EXPECT_EQ(view().imageCount(), 3);
+    EXPECT_EQ(w.ui->Label3->text(), QStringLiteral("3"));
+    EXPECT_EQ(w.ui->Label4->text(), QStringLiteral("0"));
+    EXPECT_FALSE(w.ui->Button1->isEnabled());
+    EXPECT_EQ(w.ui->Button1->text(), herr::Texto(32, QStringLiteral("Button1_NA")));
+
+    tick({QStringLiteral("a.JPG"), QStringLiteral("b.jpeg"), QStringLiteral("c.jpg")});
+    EXPECT_EQ(w.ui->Label4->text(), QStringLiteral("3"));
+    const qint64 total = QFileInfo(card + QStringLiteral("/a.JPG")).size()
+                         + QFileInfo(card + QStringLiteral("/b.jpeg")).size()
+                         + QFileInfo(card + QStringLiteral("/c.jpg")).size();
+    EXPECT_EQ(w.bytes_totales_checked, total);
+    EXPECT_EQ(w.ui->Label7->text(), ProcesosImagen::Transforma_bytes(total).trimmed());
+    EXPECT_TRUE(w.ui->Button1->isEnabled());
+    EXPECT_EQ(w.ui->Button1->text(), herr::Texto(32, QStringLiteral("Button1_Parte1")) + QStringLiteral(" 3  ")
+                                         + herr::Texto(32, QStringLiteral("Button1_Parte2")));
+
+    w.Desmarcartodaslasimgenes1Click();
+    EXPECT_FALSE(w.ui->Button1->isEnabled());
+    EXPECT_EQ(w.ui->Label7->text(), QStringLiteral("0.00 Bytes"));
+}
+
+TEST_F(Form32Test, MenuTicksTheSelectionAndEverything)
+{
+    photo(QStringLiteral("a.jpg"));
+    photo(QStringLiteral("b.jpg"));
+    photo(QStringLiteral("c.jpg"));
+    TForm32& w = open();
+    view().setSelectedIndex(row(QStringLiteral("b.jpg")));
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("Checkseleccin1"))->trigger();
+    EXPECT_EQ(view().checkedFiles(), QStringList{card + QStringLiteral("/b.jpg")});
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("N1"))->trigger();
+    EXPECT_EQ(w.ui->Label4->text(), QStringLiteral("3"));
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("DesmarcarSeleccin1"))->trigger();
+    EXPECT_EQ(w.ui->Label4->text(), QStringLiteral("2"));
+    // Another folder starts with nothing ticked.
+    const QString other = dir.filePath(QStringLiteral("otra"));
+    QDir().mkpath(other);
+    ASSERT_TRUE(w.SetDirectory(other));
+    EXPECT_EQ(w.ui->Label3->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.ui->Label4->text(), QStringLiteral("0"));
+    // Showing again returns to the root with nothing ticked.
+    ASSERT_TRUE(w.SetDirectory(card));
+    w.N1Click();
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.Directory(), QStringLiteral("/"));
+    EXPECT_EQ(view().checkedCount(), 0);
+}
+
+TEST_F(Form32Test, DetailsAndThumbnailStylesKeepTheTicks)
+{
+    using Column = plat::CheckableThumbnailGrid::DetailColumn;
+    const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
+    TForm32& w = open();
+    tick({QStringLiteral("b.jpg")});
+    const QSize thumbnail = view().cellRect(0).size();
+
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("VerDetalles1"))->trigger();
+    QHeaderView* header = view().detailHeader();
+    ASSERT_TRUE(header);
+    ASSERT_TRUE(waitUntil([&] { return header->isVisible(); }));
+    // The columns, titled in the program's language, and each photo's values in its row.
+    QStringList titles;
+    for (int c = 0; c < header->count(); ++c)
+        titles << header->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{herr::Texto(32, QStringLiteral("Columna_Nombre")),
+                                   herr::Texto(32, QStringLiteral("Columna_Tamano")),
+                                   herr::Texto(32, QStringLiteral("Columna_Modificado")),
+                                   herr::Texto(32, QStringLiteral("Columna_Creado"))}));
+    const QLocale locale;
+    for (const QString& path : {a, b}) {
+        const int r = view().indexOf(path);
+        const QFileInfo info(path);
+        EXPECT_EQ(view().detailText(r, Column::Name), info.fileName());
+        EXPECT_EQ(view().detailText(r, Column::Size), ProcesosImagen::Transforma_bytes(info.size()).trimmed());
+        EXPECT_EQ(view().detailText(r, Column::Modified), locale.toString(info.lastModified(), QLocale::ShortFormat));
+        EXPECT_FALSE(view().detailText(r, Column::Created).isEmpty());
+    }
+    // One row per photo, one under the other, as wide as the view.
+    const QRect first = view().cellRect(0), second = view().cellRect(1);
+    EXPECT_EQ(first.height(), plat::CheckableThumbnailGrid::kDetailRowHeight);
+    EXPECT_EQ(second.top(), first.bottom() + 1);
+    EXPECT_GE(first.width(), view().viewport()->width());
+    // The tick survived, and the row's box ticks.
+    EXPECT_EQ(view().checkedFiles(), QStringList{b});
+    const QPoint box = view().tickBoxRect(view().indexOf(a)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, box, view().viewport()->mapToGlobal(box), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view().viewport(), &press);
+    EXPECT_EQ(view().checkedFiles(), (QStringList{a, b}));
+    EXPECT_EQ(w.ui->Label4->text(), QStringLiteral("2"));
+
+    // A column can be hidden from the menu.
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("ColumnaTamano1"))->trigger();
+    EXPECT_TRUE(header->isSectionHidden(int(Column::Size)));
+
+    w.PopupMenu1->findChild<QAction*>(QStringLiteral("VerMiniaturas1"))->trigger();
+    EXPECT_FALSE(header->isVisible());
+    EXPECT_EQ(view().cellRect(0).size(), thumbnail);
+    // The pictures come back at the thumbnails' size.
+    EXPECT_TRUE(waitUntil([&] { return view().isThumbnailReady(0) && view().isThumbnailReady(1); }));
+    EXPECT_GT(view().thumbnail(0).width(), plat::CheckableThumbnailGrid::kDetailRowHeight);
+    EXPECT_EQ(view().checkedFiles(), (QStringList{a, b}));
+    EXPECT_TRUE(w.PopupMenu1->findChild<QAction*>(QStringLiteral("VerMiniaturas1"))->isChecked());
+    EXPECT_FALSE(w.PopupMenu1->findChild<QAction*>(QStringLiteral("VerDetalles1"))->isChecked());
+}
+
+TEST_F(Form32Test, OneByteTooLittleFreeSpaceRefusesEqualIsEnough)
+{
+    const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
+    TForm32& w = open();
+    tick({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    const qint64 needed = QFileInfo(a).size() + QFileInfo(b).size();
+    QString asked;
+    w.LeeEspacioLibre = [&](const QString& path) -> std::optional<qint64> {
+        asked = path;
+        return needed - 1;
+    };
+    dialogs().pushText(dest);
+    w.Button1Click();
+    EXPECT_EQ(asked, dest + QLatin1Char('/'));
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(32, QStringLiteral("MsgBox1")));
+    EXPECT_TRUE(QDir(dest).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    w.LeeEspacioLibre = [&](const QString&) -> std::optional<qint64> { return needed; };
+    dialogs().pushText(dest);
+    pushProgress();
+    dialogs().pushButton(QMessageBox::No); // do not open the folder
+    w.Button1Click();
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/b.jpg")));
+}
+
+TEST_F(Form32Test, UnreadableFreeSpaceAndTheSameFolderAreRefused)
+{
+    const QString a = photo(QStringLiteral("a.jpg"));
+    TForm32& w = open();
+    w.ui->CheckBox1->setChecked(true); // a move
+    tick({QStringLiteral("a.jpg")});
+    w.LeeEspacioLibre = [](const QString&) -> std::optional<qint64> { return std::nullopt; };
+    dialogs().pushText(dest);
+    w.Button1Click();
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(32, QStringLiteral("MsgBox2")));
+
+    w.LeeEspacioLibre = {};
+    dialogs().pushText(card); // the folder the photos are in
+    w.Button1Click();
+    EXPECT_TRUE(dialogs().texts().last().startsWith(herr::Texto(32, QStringLiteral("MsgBox3"))));
+    EXPECT_TRUE(dialogs().texts().last().contains(QStringLiteral("a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(a));
+}
+
+TEST_F(Form32Test, MoveWithEverythingAtTheEnd)
+{
+    const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
+    photo(QStringLiteral("c.jpg"));
+    const QByteArray aBytes = testing_support::readBytes(a);
+    TForm32& w = open();
+    w.ui->CheckBox1->setChecked(true);
+    w.ui->CheckBox2->setChecked(true);
+    w.ui->CheckBox3->setChecked(true);
+    w.CheckBox3Click();
+    EXPECT_TRUE(w.ui->Button2->isEnabled());
+    const QString program = dir.filePath(QStringLiteral("sync it.sh"));
+    ASSERT_TRUE(testing_support::writeBytes(program, "#!/bin/sh\nexit 0\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
+    dialogs().pushText(program);
+    w.Button2Click();
+    EXPECT_EQ(w.ui->Edit1->text(), QStringLiteral("sync it.sh"));
+    EXPECT_EQ(w.RutaPrograma(), program);
+
+    tick({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    dialogs().pushText(dest);
+    pushProgress();
+    dialogs().pushButton(QMessageBox::Yes); // open the destination
+    w.Button1Click();
+
+    EXPECT_EQ(testing_support::readBytes(dest + QStringLiteral("/a.jpg")), aBytes);
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/b.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_FALSE(QFileInfo::exists(b));
+    TForm25& progress = w.Progreso();
+    EXPECT_EQ(progress.ui->Label2->text(), dest + QLatin1Char('/'));
+    EXPECT_EQ(progress.ui->Label1->text(), card);
+    EXPECT_EQ(progress.ui->ProgressBar1->value(), 2);
+    // The program is started with no arguments and no shell; then the folder opens.
+    auto& launcher = RecordingLauncher::instance();
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0].program, program);
+    EXPECT_TRUE(launcher.started[0].arguments.isEmpty());
+    EXPECT_FALSE(launcher.started[0].waited);
+    ASSERT_EQ(launcher.opened.size(), 1u);
+    EXPECT_EQ(launcher.opened[0], QUrl::fromLocalFile(dest + QLatin1Char('/')));
+    EXPECT_EQ(host->openedFolders, QStringList{dest});
+    // The moved photos left the view and the counts.
+    ASSERT_TRUE(waitUntil([&] { return view().imageCount() == 1; }));
+    EXPECT_EQ(w.ui->Label3->text(), QStringLiteral("1"));
+}
+
+TEST_F(Form32Test, TheEndMessageSaysHowManyPhotosTookANewNameOrWereThereAlready)
+{
+    const QString a = photo(QStringLiteral("IMG_0001.JPG")), b = photo(QStringLiteral("IMG_0002.JPG"));
+    ASSERT_TRUE(testing_support::writeBytes(dest + QStringLiteral("/IMG_0001.JPG"), "another card's photo"));
+    ASSERT_TRUE(testing_support::writeBytes(dest + QStringLiteral("/IMG_0002.JPG"), testing_support::readBytes(b)));
+    TForm32& w = open();
+    w.ui->CheckBox1->setChecked(true); // a move
+    tick({QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.JPG")});
+    dialogs().pushText(dest);
+    pushProgress();
+    dialogs().pushButton(QMessageBox::No);
+    w.Button1Click();
+    EXPECT_EQ(dialogs().texts().last(),
+              herr::Texto(25, QStringLiteral("Resumen_Renombradas")).arg(1) + QLatin1Char('\n')
+                  + herr::Texto(25, QStringLiteral("Resumen_YaEstaban")).arg(1) + QStringLiteral("\n\n")
+                  + herr::Texto(25, QStringLiteral("QuestionBox1")));
+    EXPECT_EQ(testing_support::readBytes(dest + QStringLiteral("/IMG_0001.JPG")), QByteArray("another card's photo"));
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/IMG_0001 (2).JPG")));
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/IMG_0002 (2).JPG")));
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_FALSE(QFileInfo::exists(b));
+
+    // Nothing renamed, nothing there already: the question alone.
+    const QString c = photo(QStringLiteral("IMG_0003.JPG"));
+    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("IMG_0003.JPG")) >= 0; }));
+    tick({QStringLiteral("IMG_0003.JPG")});
+    dialogs().pushText(dest);
+    pushProgress();
+    dialogs().pushButton(QMessageBox::No);
+    w.Button1Click();
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(25, QStringLiteral("QuestionBox1")));
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/IMG_0003.JPG")));
+}
+
+TEST_F(Form32Test, ReadOnlySourceInAMoveIsReportedAndTheNextImportStartsAgain)
+{
+    const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
+    ASSERT_EQ(::chmod(QFile::encodeName(a).constData(), 0444), 0);
+    TForm32& w = open();
+    w.ui->CheckBox1->setChecked(true);
+    tick({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    dialogs().pushText(dest);
+    pushProgress();
+    w.Button1Click();
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(25, QStringLiteral("MsgBox3")));
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(b));
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/b.jpg")));
+    EXPECT_FALSE(host->logLines.isEmpty());
+
+    // The next import starts with the first file again.
+    ASSERT_EQ(::chmod(QFile::encodeName(a).constData(), 0644), 0);
+    dialogs().pushText(dest);
+    pushProgress();
+    dialogs().pushButton(QMessageBox::No);
+    w.Button1Click();
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_FALSE(QFileInfo::exists(b));
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/b.jpg")));
+}
+
+TEST_F(Form32Test, CancelAndClosingTheProgressWindowStopTheCopy)
+{
+    // Large enough that the copy has many chunks to stop between.
+    const QString big = card + QStringLiteral("/BIG.CR2");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray chunk(1 << 20, 'r');
+        for (int i = 0; i < 64; ++i)
+            f.write(chunk);
+    }
+    const QString small = photo(QStringLiteral("z.jpg"));
+    TForm32& w = open();
+    w.ui->CheckBox1->setChecked(true); // a move: the sources go once their copies are checked
+    w.N1Click();
+    for (bool byClosing : {false, true}) {
+        SCOPED_TRACE(byClosing ? "closing the window" : "its stop button");
+        dialogs().pushText(dest);
+        dialogs().pushModal([&, byClosing](QDialog* d) {
+            auto* progress = static_cast<TForm25*>(d);
+            // The copy cannot open a photo until it has been told to stop.
+            testing_support::HeldFiles held;
+            EXPECT_TRUE(waitUntil([&] { return held.hold({big, small}); }));
+            d->show();
+            EXPECT_TRUE(progress->CopiaEnMarcha());
+            if (byClosing)
+                d->close();
+            else
+                progress->Button1Click();
+            EXPECT_TRUE(d->isVisible()); // the window stays until the copy has stopped
+            held.release();
+            EXPECT_TRUE(waitUntil([d] { return !d->isVisible(); }, 60000));
+            EXPECT_FALSE(progress->CopiaEnMarcha());
+            return d->result();
+        });
+        w.Button1Click();
+        const auto& r = w.Progreso().Resultado();
+        EXPECT_EQ(r.end, import::ImportEnd::Cancelled);
+        EXPECT_EQ(r.done, 0);
+        EXPECT_EQ(dialogs().texts().last(), herr::Texto(25, QStringLiteral("MsgBox2")));
+        // Both photos still on the card, whole; nothing, not even half a copy, in the destination.
+        EXPECT_EQ(QFileInfo(big).size(), 64 << 20);
+        EXPECT_TRUE(QFileInfo::exists(small));
+        EXPECT_EQ(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+}
+
+TEST_F(Form32Test, ProgramPathTravelsWithTheMainWindowsSettings)
+{
+    window = std::make_unique<TForm32>(*host);
+    ASSERT_EQ(host->settingsLoaders.size(), 1u);
+    ASSERT_EQ(host->settingsSavers.size(), 1u);
+    ASSERT_TRUE(host->settings().setText(QStringLiteral("path_form32_exe"), QStringLiteral("/opt/sync/it's.sh")));
+    host->settingsLoaders[0]();
+    EXPECT_EQ(window->ui->Edit1->text(), QStringLiteral("it's.sh"));
+    EXPECT_EQ(window->RutaPrograma(), QStringLiteral("/opt/sync/it's.sh"));
+    window->PonRutaPrograma(QStringLiteral("/usr/bin/rapid-photo"));
+    EXPECT_TRUE(host->settingsSavers[0]().ok());
+    EXPECT_EQ(host->settings().text(QStringLiteral("path_form32_exe"), QString()), QStringLiteral("/usr/bin/rapid-photo"));
+    // An empty field keeps what is stored.
+    window->PonRutaPrograma(QString());
+    EXPECT_TRUE(host->settingsSavers[0]().ok());
+    EXPECT_EQ(host->settings().text(QStringLiteral("path_form32_exe"), QString()), QStringLiteral("/usr/bin/rapid-photo"));
+}
+
+TEST_F(Form32Test, CommandShowsTheWindowMaximised)
+{
+    window = std::make_unique<TForm32>(*host);
+    ASSERT_TRUE(host->commands().contains(QStringLiteral("ToolButton1")));
+    dialogs().pushModal([](QDialog* d) {
+        EXPECT_TRUE(d->windowState() & Qt::WindowMaximized);
+        return 0;
+    });
+    host->commands().run(QStringLiteral("ToolButton1"));
+    ASSERT_EQ(dialogs().shown().size(), 1u);
+    EXPECT_EQ(dialogs().shown()[0].name, QStringLiteral("Form32"));
+}
+
+} // namespace

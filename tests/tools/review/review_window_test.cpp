@@ -1,0 +1,517 @@
+// The review window on a fake main window: what it shows of each photo, the
+// keypad's labels, stepping, an unreadable photo, its commands and buttons.
+#include "services/ProcesosImagen.h"
+#include "tests/tools/tools_fixture.h"
+#include "tools/review/Form3_Orvinta.h"
+#include "tools/exif/Form9_VisorEXIF.h"
+#include "tools/review/ReviewImageView.h"
+#include "ui_Form3_Orvinta.h"
+#include "ui_Form9_VisorEXIF.h"
+
+#include "platform/color_swatch.h"
+#include "services/SQLiteTraductor.h"
+
+#include <QKeyEvent>
+#include <QPrintPreviewDialog>
+#include <QWindow>
+
+namespace {
+
+using namespace tools_testing;
+using testing_support::Answer;
+using testing_support::Shown;
+
+const Qt::KeyboardModifiers kPad = Qt::KeypadModifier;
+
+PhotoRecipe shot(QColor colour, bool gps = false)
+{
+    PhotoRecipe r;
+    r.size = QSize(64, 48);
+    r.colour = colour;
+    r.capture = testing_support::CaptureRecipe{};
+    if (gps)
+        r.gps = meta::GpsPosition{40.4168, -3.7038};
+    return r;
+}
+
+class ReviewWindow : public ToolWindowTest {
+protected:
+    void SetUp() override
+    {
+        ToolWindowTest::SetUp();
+        makeFolder({{QStringLiteral("a.jpg"), shot(Qt::red, true)},
+                    {QStringLiteral("b.jpg"), shot(Qt::green)},
+                    {QStringLiteral("c.jpg"), shot(Qt::blue), QStringLiteral("COLOR3")}});
+        form = std::make_unique<TForm3>(*host);
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        ToolWindowTest::TearDown();
+    }
+
+    // Shows the window as the grid's Enter does, without waiting on a modal loop.
+    void openOn(int selected)
+    {
+        host->selected = selected;
+        form->FormShow(host->selectedIndex());
+        waitShown();
+    }
+
+    void waitShown() { ASSERT_TRUE(testing_support::waitUntil([&] { return !form->cargando(); })); }
+
+    bool key(int k, Qt::KeyboardModifiers m = kPad)
+    {
+        const bool used = form->FormKeyDown(k, m);
+        waitShown();
+        return used;
+    }
+
+    Ui::TForm3& ui() { return *form->ui; }
+    QColor barOf(int n) { return host->settings().labelColor(n); }
+
+    std::unique_ptr<TForm3> form;
+};
+
+TEST_F(ReviewWindow, ShowsTheSelectedPhotoWithItsCaptureData)
+{
+    openOn(0);
+    EXPECT_EQ(form->INDICE(), 0);
+    EXPECT_EQ(ui().Label1->text(), QStringLiteral("1 / 3"));
+    EXPECT_EQ(ui().Label3->text(), QStringLiteral("f/2.8"));
+    EXPECT_EQ(ui().Label7->text(), QStringLiteral("1/250 s"));
+    EXPECT_EQ(ui().Label5->text(), QStringLiteral("400"));
+    EXPECT_EQ(ui().Label12->text(), QStringLiteral("50 mm"));
+    EXPECT_EQ(ui().Label8->text(), QStringLiteral("Orvinta"));
+    EXPECT_EQ(ui().Label9->text(), QStringLiteral("OV-1 Mark II"));
+    EXPECT_EQ(ui().Label10->text(), QStringLiteral("2024-05-17 14:03:22"));
+    EXPECT_EQ(ui().Label13->text(), QStringLiteral("64x48 8 bpp"));
+    EXPECT_FALSE(ui().Label14->isHidden());
+    EXPECT_EQ(ui().Label14->text(), QStringLiteral("40° 25' 0.48\" N"));
+    EXPECT_EQ(ui().Label15->text(), QStringLiteral("3° 42' 13.68\" W"));
+    EXPECT_TRUE(ui().Label16->text().endsWith(QStringLiteral(" KB\n")));
+    EXPECT_EQ(ui().StatusBar1->currentMessage(), photo(QStringLiteral("a.jpg")) + QStringLiteral(" - Type JPG"));
+    EXPECT_TRUE(ui().ImageEnView1->hasPicture());
+    EXPECT_EQ(form->colorBarra(), QColor(0x33, 0x33, 0x35));
+}
+
+TEST_F(ReviewWindow, APhotoWithoutGpsHidesTheCoordinates)
+{
+    openOn(1);
+    EXPECT_TRUE(ui().Label14->isHidden());
+    EXPECT_TRUE(ui().Label15->isHidden());
+    key(Qt::Key_Minus);
+    EXPECT_FALSE(ui().Label14->isHidden());
+}
+
+TEST_F(ReviewWindow, KeypadFiveLabelsTheShownPhotoAndKeypadTwoAfterAStepTheNext)
+{
+    openOn(0);
+    EXPECT_TRUE(key(Qt::Key_5));
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("a.jpg"))), QStringLiteral("COLOR1"));
+    EXPECT_EQ(form->colorBarra(), barOf(1));
+    EXPECT_TRUE(storedUnsaved());
+
+    EXPECT_TRUE(key(Qt::Key_Plus));
+    EXPECT_EQ(ui().Label1->text(), QStringLiteral("2 / 3"));
+    EXPECT_EQ(form->colorBarra(), QColor(0x33, 0x33, 0x35));
+    EXPECT_TRUE(key(Qt::Key_2));
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("b.jpg"))), QStringLiteral("COLOR4"));
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("a.jpg"))), QStringLiteral("COLOR1"));
+    EXPECT_EQ(form->colorBarra(), barOf(4));
+
+    EXPECT_TRUE(key(Qt::Key_1));
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("b.jpg"))), QStringLiteral("NEGRO"));
+    EXPECT_EQ(form->colorBarra(), QColor(0x33, 0x33, 0x35));
+    // The grid's selection stays where the window was opened.
+    EXPECT_EQ(host->selected, 0);
+}
+
+TEST_F(ReviewWindow, KeysThatMeanNothingHereChangeNothing)
+{
+    openOn(0);
+    for (const auto& [k, m] : std::vector<std::pair<int, Qt::KeyboardModifiers>>{
+             {Qt::Key_9, kPad}, {Qt::Key_Asterisk, kPad}, {Qt::Key_5, Qt::NoModifier}, {Qt::Key_2, Qt::NoModifier},
+             {Qt::Key_Plus, Qt::NoModifier}})
+        EXPECT_FALSE(key(k, m));
+    EXPECT_EQ(ui().Label1->text(), QStringLiteral("1 / 3"));
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("a.jpg"))), QStringLiteral("NEGRO"));
+    EXPECT_FALSE(storedUnsaved());
+}
+
+TEST_F(ReviewWindow, AKeyDeliveredToAnyControlReachesTheWindowFirst)
+{
+    openOn(0);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_5, kPad, QStringLiteral("5"));
+    QCoreApplication::sendEvent(ui().Button2, &press);
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("a.jpg"))), QStringLiteral("COLOR1"));
+}
+
+// A view made inside the window after it was built, one that keeps every key
+// it gets (as an embedded browser does): with the focus there the keypad and
+// Esc still work the window, and other keys still reach the view.
+class KeyKeeper final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QList<int> kept;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        kept << event->key();
+        event->accept();
+    }
+};
+
+TEST_F(ReviewWindow, KeysWorkTheWindowWhenAViewMadeLaterHasTheFocus)
+{
+    host->selected = 0;
+    form->MuestraNoModal(0);
+    waitShown();
+    auto* later = new KeyKeeper(form->areaMapa());
+    later->setFocusPolicy(Qt::StrongFocus);
+    form->muestraMapa(true);
+    later->show();
+    later->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(form->focusWidget(), later);
+
+    // As the window system delivers a key: to the window, which hands it to its focus.
+    const auto press = [&](int k, Qt::KeyboardModifiers m, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, k, m, text);
+        QCoreApplication::sendEvent(form->windowHandle(), &down);
+        QKeyEvent up(QEvent::KeyRelease, k, m, text);
+        QCoreApplication::sendEvent(form->windowHandle(), &up);
+    };
+    ASSERT_NE(form->windowHandle(), nullptr);
+    press(Qt::Key_5, kPad, QStringLiteral("5"));
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("a.jpg"))), QStringLiteral("COLOR1"));
+    press(Qt::Key_Plus, kPad, QStringLiteral("+"));
+    waitShown();
+    EXPECT_EQ(ui().Label1->text(), QStringLiteral("2 / 3"));
+    press(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_EQ(later->kept, QList<int>{Qt::Key_A});
+    press(Qt::Key_Escape, Qt::NoModifier, {});
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ReviewWindow, SwatchesLabelInTheUserOrderAndArePaintedFromTheStore)
+{
+    openOn(2);
+    EXPECT_EQ(form->colorBarra(), barOf(3)); // c.jpg is COLOR3 in the catalogue
+    form->Image1Click();
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("c.jpg"))), QStringLiteral("COLOR1"));
+    form->Image9Click();
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("c.jpg"))), QStringLiteral("COLOR7"));
+    form->Image4Click();
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("c.jpg"))), QStringLiteral("NEGRO"));
+    EXPECT_EQ(plat::swatchColor(ui().Image1), barOf(1));
+    EXPECT_EQ(plat::swatchColor(ui().Image3), barOf(2));
+    EXPECT_EQ(plat::swatchColor(ui().Image2), barOf(3));
+    EXPECT_EQ(plat::swatchColor(ui().Image5), barOf(4));
+    EXPECT_EQ(plat::swatchColor(ui().Image9), barOf(7));
+    EXPECT_EQ(plat::swatchColor(ui().Image4), QColor(0x4E, 0x4E, 0x4E));
+}
+
+// An unreadable photo in the middle: "N/A", no picture, its own (NEGRO) bar,
+// and a label given there goes to it, not to the photo shown before.
+TEST_F(ReviewWindow, AnUnreadablePhotoShowsNothingOfThePhotoBeforeAndTakesItsOwnLabel)
+{
+    ASSERT_TRUE(testing_support::writeBytes(photo(QStringLiteral("b.jpg")), QByteArray(4000, 'x')));
+    openOn(0);
+    key(Qt::Key_5); // a.jpg: COLOR1
+    key(Qt::Key_Plus);
+    EXPECT_EQ(ui().Label1->text(), QStringLiteral("2 / 3"));
+    EXPECT_FALSE(ui().ImageEnView1->hasPicture());
+    for (QLabel* label : {ui().Label3, ui().Label5, ui().Label7, ui().Label8, ui().Label9, ui().Label10,
+                          ui().Label12, ui().Label13})
+        EXPECT_EQ(label->text(), QStringLiteral("N/A")) << label->objectName().toStdString();
+    EXPECT_TRUE(ui().Label14->isHidden());
+    EXPECT_EQ(form->colorBarra(), QColor(0x33, 0x33, 0x35));
+
+    key(Qt::Key_3);
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("b.jpg"))), QStringLiteral("COLOR3"));
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("a.jpg"))), QStringLiteral("COLOR1"));
+
+    key(Qt::Key_Plus);
+    EXPECT_TRUE(ui().ImageEnView1->hasPicture());
+    EXPECT_EQ(ui().Label3->text(), QStringLiteral("f/2.8"));
+}
+
+// A label the catalogue refused: said, and the bar keeps showing the label the
+// photo really has, not the one that could not be written.
+TEST_F(ReviewWindow, ALabelThatCouldNotBeWrittenIsSaidAndNotShown)
+{
+    openOn(2); // c.jpg, COLOR3
+    ASSERT_TRUE(testing_support::execOn(catalogueFile, QStringLiteral(
+        "CREATE TRIGGER no_labels BEFORE UPDATE ON IndiceFicheros BEGIN SELECT RAISE(ABORT, 'read-only'); END;")));
+    key(Qt::Key_5);
+    EXPECT_TRUE(ScriptedDialogs::instance().texts().contains(
+        SQLiteTraductor::SQLiteTraductor_GetText(0, QStringLiteral("MsgBox22"))));
+    EXPECT_EQ(form->colorBarra(), barOf(3));
+    EXPECT_EQ(storedLabel(photo(QStringLiteral("c.jpg"))), QStringLiteral("COLOR3"));
+    EXPECT_FALSE(storedUnsaved());
+
+    ASSERT_TRUE(testing_support::execOn(catalogueFile, QStringLiteral(
+        "DROP TRIGGER no_labels; CREATE TRIGGER no_flag BEFORE UPDATE ON InfoIndexado BEGIN SELECT RAISE(ABORT, 'x'); END;")));
+    key(Qt::Key_5);
+    EXPECT_TRUE(ScriptedDialogs::instance().texts().contains(
+        SQLiteTraductor::SQLiteTraductor_GetText(5, QStringLiteral("MsgBox1"))));
+    EXPECT_EQ(form->colorBarra(), barOf(1)); // the label itself was written
+}
+
+TEST_F(ReviewWindow, AMissingFileIsShownAsUnreadable)
+{
+    QFile::remove(photo(QStringLiteral("b.jpg")));
+    openOn(1);
+    EXPECT_FALSE(ui().ImageEnView1->hasPicture());
+    EXPECT_EQ(ui().Label16->text(), QStringLiteral("N/A"));
+}
+
+TEST_F(ReviewWindow, APhotoWithoutExifShowsNotAvailableButItsOwnSize)
+{
+    PhotoRecipe plain;
+    plain.size = QSize(40, 30);
+    ASSERT_TRUE(testing_support::makePhoto(photo(QStringLiteral("b.jpg")), plain));
+    openOn(0);
+    key(Qt::Key_Plus);
+    EXPECT_EQ(ui().Label3->text(), QStringLiteral("N/A"));
+    EXPECT_EQ(ui().Label8->text(), QStringLiteral("N/A"));
+    EXPECT_EQ(ui().Label13->text(), QStringLiteral("40x30 8 bpp"));
+}
+
+TEST_F(ReviewWindow, AnEmptyGridShowsZeroOfZeroAndKeysDoNothing)
+{
+    host->photos.clear();
+    openOn(-1);
+    EXPECT_EQ(form->INDICE(), -1);
+    EXPECT_EQ(ui().Label1->text(), QStringLiteral("0 / 0"));
+    EXPECT_FALSE(ui().ImageEnView1->hasPicture());
+    key(Qt::Key_Plus);
+    key(Qt::Key_Minus);
+    key(Qt::Key_5);
+    EXPECT_EQ(ui().Label1->text(), QStringLiteral("0 / 0"));
+    EXPECT_FALSE(storedUnsaved());
+    EXPECT_FALSE(ui().Button3->isEnabled());
+    EXPECT_FALSE(ui().Button9->isEnabled());
+}
+
+TEST_F(ReviewWindow, StepsWrapAroundAndTheGpsPanelIsToldToCloseFirst)
+{
+    openOn(2);
+    int closes = 0;
+    QObject::connect(form.get(), &TForm3::cierraPanelGps, [&] { ++closes; });
+    key(Qt::Key_Plus);
+    EXPECT_EQ(ui().Label1->text(), QStringLiteral("1 / 3"));
+    form->SpeedButton2Click();
+    waitShown();
+    EXPECT_EQ(ui().Label1->text(), QStringLiteral("3 / 3"));
+    EXPECT_EQ(closes, 2);
+}
+
+TEST_F(ReviewWindow, EscapeClosesTheWindowAndLetsItsPicturesGo)
+{
+    openOn(0);
+    int closes = 0;
+    QObject::connect(form.get(), &TForm3::cierraPanelGps, [&] { ++closes; });
+    EXPECT_TRUE(key(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(form->result(), int(QDialog::Rejected));
+    EXPECT_FALSE(ui().ImageEnView1->hasPicture());
+}
+
+TEST_F(ReviewWindow, ViewCommandsTurnFitAndGreyOnlyThePictureOnScreen)
+{
+    openOn(0);
+    const QByteArray before = testing_support::readBytes(photo(QStringLiteral("a.jpg")));
+    review::ImageView* view = ui().ImageEnView1;
+    const QSize upright = view->shownPicture().size();
+    form->Button4Click();
+    EXPECT_EQ(view->shownPicture().size(), upright.transposed());
+    form->Button5Click();
+    EXPECT_EQ(view->shownPicture().size(), upright);
+
+    ui().CheckBox1->click();
+    const QRgb middle = view->shownPicture().pixel(upright.width() / 2, upright.height() / 2);
+    EXPECT_EQ(qRed(middle), qGreen(middle));
+    EXPECT_EQ(qGreen(middle), qBlue(middle));
+    ui().CheckBox1->click();
+    EXPECT_GT(qRed(view->shownPicture().pixel(upright.width() / 2, upright.height() / 2)), 200);
+
+    // Grey is a preview of one photo: the next one comes in colour.
+    ui().CheckBox1->click();
+    key(Qt::Key_Plus);
+    EXPECT_FALSE(ui().CheckBox1->isChecked());
+    EXPECT_FALSE(view->grey());
+    EXPECT_EQ(testing_support::readBytes(photo(QStringLiteral("a.jpg"))), before);
+}
+
+TEST_F(ReviewWindow, ThePictureIsReadForTheViewAndWithAllItsPixelsWhenZoomedIn)
+{
+    PhotoRecipe big;
+    big.size = QSize(2400, 1600);
+    ASSERT_TRUE(testing_support::makePhoto(photo(QStringLiteral("big.jpg")), big));
+    host->photos = {photo(QStringLiteral("big.jpg"))};
+    form->resize(900, 600);
+    form->show();
+    openOn(0);
+    review::ImageView* view = ui().ImageEnView1;
+    EXPECT_LT(view->shownPicture().width(), 900);
+    view->zoomBy(4.0, QPointF(view->width() / 2.0, view->height() / 2.0));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return view->shownPicture().width() == 2400; }));
+    form->hide();
+}
+
+TEST_F(ReviewWindow, HidingThePanelsAndADoubleClickBringsThemBack)
+{
+    openOn(0);
+    form->Button6Click();
+    EXPECT_TRUE(ui().Panel1->isHidden());
+    EXPECT_TRUE(ui().Panel3->isHidden());
+    EXPECT_TRUE(ui().Panel4->isHidden());
+    form->ImageEnView1DblClick();
+    EXPECT_FALSE(ui().Panel1->isHidden());
+    EXPECT_FALSE(ui().Panel3->isHidden());
+    EXPECT_FALSE(ui().Panel4->isHidden());
+}
+
+TEST_F(ReviewWindow, PrintPreviewGoesThroughTheDialogDoor)
+{
+    openOn(0);
+    bool wasPreview = false;
+    ScriptedDialogs::instance().pushModal([&](QDialog* dialog) {
+        wasPreview = qobject_cast<QPrintPreviewDialog*>(dialog) != nullptr;
+        return int(QDialog::Rejected);
+    });
+    form->Button1Click();
+    EXPECT_TRUE(wasPreview);
+    ASSERT_FALSE(ScriptedDialogs::instance().shown().empty());
+    EXPECT_EQ(ScriptedDialogs::instance().shown().back().name, QStringLiteral("PrintPreview"));
+}
+
+TEST_F(ReviewWindow, TheExifButtonListsThePhotoShownNow)
+{
+    TForm9 viewer(*host);
+    openOn(0);
+    key(Qt::Key_Plus);
+    QString listed;
+    ScriptedDialogs::instance().pushModal([&](QDialog*) {
+        listed = viewer.Fichero();
+        return int(QDialog::Accepted);
+    });
+    form->Button2Click();
+    EXPECT_EQ(listed, photo(QStringLiteral("b.jpg")));
+}
+
+TEST_F(ReviewWindow, IptcAndGpsButtonsWorkOnJpegPhotosThroughTheirCommands)
+{
+    // The GPS action asks for a connection first; this machine counts as online here.
+    ProcesosImagen::SetConexionSource([] { return true; });
+    const ScopeGuard offline([] { ProcesosImagen::SetConexionSource([] { return false; }); });
+    QStringList iptc, gps;
+    host->commands().addWithFile(QStringLiteral("iptc.editFile"), [&](const QString& p) { iptc << p; });
+    host->commands().addWithFile(QStringLiteral("gps.panel.show"), [&](const QString& p) { gps << p; });
+    PhotoRecipe tiff = shot(Qt::yellow);
+    tiff.format = PhotoRecipe::Format::Tiff;
+    ASSERT_TRUE(testing_support::makePhoto(photo(QStringLiteral("d.tif")), tiff));
+    host->photos << photo(QStringLiteral("d.tif"));
+
+    openOn(1);
+    EXPECT_TRUE(ui().Button9->isEnabled());
+    EXPECT_TRUE(ui().Button3->isEnabled());
+    form->Button9Click();
+    form->Button3Click();
+    EXPECT_EQ(iptc, QStringList{photo(QStringLiteral("b.jpg"))});
+    EXPECT_EQ(gps, QStringList{photo(QStringLiteral("b.jpg"))});
+
+    key(Qt::Key_Minus);
+    key(Qt::Key_Minus); // d.tif
+    EXPECT_EQ(ui().Label1->text(), QStringLiteral("4 / 4"));
+    EXPECT_TRUE(ui().ImageEnView1->hasPicture());
+    EXPECT_FALSE(ui().Button9->isEnabled());
+    EXPECT_FALSE(ui().Button3->isEnabled());
+    key(Qt::Key_Plus);
+    EXPECT_TRUE(ui().Button9->isEnabled());
+    EXPECT_TRUE(ui().Button3->isEnabled());
+}
+
+TEST_F(ReviewWindow, TheGpsCommandRefusesAPhotoThatIsNoJpeg)
+{
+    host->commands().addWithFile(QStringLiteral("gps.panel.show"), [](const QString&) { ADD_FAILURE(); });
+    PhotoRecipe png = shot(Qt::yellow);
+    png.format = PhotoRecipe::Format::Png;
+    ASSERT_TRUE(testing_support::makePhoto(photo(QStringLiteral("d.png")), png));
+    host->photos = {photo(QStringLiteral("d.png"))};
+    openOn(0);
+    form->Button3Click();
+    // Not a JPEG (or, on a machine without a connection, no connection): said, and no panel.
+    const QStringList said = ScriptedDialogs::instance().texts();
+    EXPECT_TRUE(said.contains(SQLiteTraductor::SQLiteTraductor_GetText(3, QStringLiteral("MsgBox4")))
+                || said.contains(SQLiteTraductor::SQLiteTraductor_GetText(3, QStringLiteral("MsgBox3"))))
+        << said.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ReviewWindow, WithoutTheGpsAndIptcWindowsTheirButtonsStayOff)
+{
+    openOn(0);
+    EXPECT_FALSE(ui().Button9->isEnabled());
+    EXPECT_FALSE(ui().Button3->isEnabled());
+}
+
+// ---- Commands ----
+
+TEST_F(ReviewWindow, EnterShowsTheWindowEvenWithNothingSelectedTheToolButtonOnlyWithASelection)
+{
+    std::vector<int> shownAt;
+    const auto record = [&](QDialog*) {
+        waitShown();
+        shownAt.push_back(form->INDICE());
+        return int(QDialog::Rejected);
+    };
+    host->selected = -1;
+    EXPECT_TRUE(host->commands().run(QStringLiteral("ToolButton3")));
+    EXPECT_TRUE(host->commands().run(QStringLiteral("Abrirenmodovisin1")));
+    EXPECT_TRUE(shownAt.empty());
+
+    ScriptedDialogs::instance().pushModal(record);
+    EXPECT_TRUE(host->commands().run(QStringLiteral("review.show")));
+    host->selected = 2;
+    ScriptedDialogs::instance().pushModal(record);
+    EXPECT_TRUE(host->commands().run(QStringLiteral("ToolButton3")));
+    ScriptedDialogs::instance().pushModal(record);
+    EXPECT_TRUE(host->commands().run(QStringLiteral("Abrirenmodovisin1")));
+    EXPECT_EQ(shownAt, (std::vector<int>{0, 2, 2}));
+    EXPECT_EQ(ScriptedDialogs::instance().shown().back().title, QStringLiteral("Orvinta - Vision"));
+}
+
+TEST_F(ReviewWindow, ShowPathSelectsThePhotoInTheGridFirst)
+{
+    int shownAt = -1;
+    ScriptedDialogs::instance().pushModal([&](QDialog*) {
+        shownAt = form->INDICE();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(host->commands().run(QStringLiteral("review.showPath"), photo(QStringLiteral("c.jpg"))));
+    EXPECT_EQ(shownAt, 2);
+    EXPECT_EQ(host->selected, 2);
+    // A photo the grid does not show opens nothing.
+    EXPECT_TRUE(host->commands().run(QStringLiteral("review.showPath"), photo(QStringLiteral("zz.jpg"))));
+}
+
+TEST_F(ReviewWindow, ShowGpsOpensTheWindowNotModalAndRunsItsGpsAction)
+{
+    // The GPS action asks for a connection first; this machine counts as online here.
+    ProcesosImagen::SetConexionSource([] { return true; });
+    const ScopeGuard offline([] { ProcesosImagen::SetConexionSource([] { return false; }); });
+    QStringList gps;
+    host->commands().addWithFile(QStringLiteral("gps.panel.show"), [&](const QString& p) { gps << p; });
+    host->selected = 1;
+    EXPECT_TRUE(host->commands().run(QStringLiteral("review.showGps")));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isModal());
+    EXPECT_EQ(gps, QStringList{photo(QStringLiteral("b.jpg"))});
+    form->Button8Click();
+    EXPECT_FALSE(form->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,420 @@
+// The watermark window and its output options: which photos it lists, the
+// preview, the checks before a batch, the batch's progress and end messages,
+// and a batch that the preview cannot change once it runs.
+#include "platform/metadata/orientation.h"
+#include "platform/thread_pools.h"
+#include "tests/support/fake_tool_host.h"
+#include "tests/support/held_files.h"
+#include "tests/support/installed_config.h"
+#include "tests/support/photo_factory.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/wait_until.h"
+#include "tools/watermark/Form17_MarcaDeAgua.h"
+#include "tools/watermark/Form18_MarcaDeAguaOpciones.h"
+#include "tools/common/Mensajes.h"
+#include "tools/common/PhotoView.h"
+#include "ui_Form17_MarcaDeAgua.h"
+#include "ui_Form18_MarcaDeAguaOpciones.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using testing_support::FakeToolHost;
+using testing_support::ScriptedDialogs;
+using testing_support::waitUntil;
+
+namespace {
+
+class Form17Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(testing_support::installFreshConfig().isEmpty());
+        ASSERT_TRUE(dir.isValid());
+        dialogs().clear();
+        folder = dir.filePath(QStringLiteral("boda"));
+        QDir().mkpath(folder);
+        host = std::make_unique<FakeToolHost>();
+        host->folder = folder;
+        QImage png(40, 20, QImage::Format_ARGB32);
+        png.fill(QColor(255, 0, 0));
+        pngPath = dir.filePath(QStringLiteral("firma.png"));
+        ASSERT_TRUE(png.save(pngPath, "PNG"));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        EXPECT_TRUE(dialogs().scriptEmpty());
+    }
+
+    static ScriptedDialogs& dialogs() { return ScriptedDialogs::instance(); }
+
+    QString photo(const QString& name, QSize size = QSize(200, 150))
+    {
+        const QString path = folder + QLatin1Char('/') + name;
+        testing_support::PhotoRecipe recipe;
+        recipe.size = size;
+        recipe.colour = QColor(128, 128, 128);
+        EXPECT_TRUE(testing_support::makePhoto(path, recipe));
+        return path;
+    }
+
+    // The grid shows these photos and all of them are selected.
+    void select(const QStringList& paths)
+    {
+        host->photos = paths;
+        host->selection.clear();
+        for (int i = 0; i < paths.size(); ++i)
+            host->selection << i;
+        host->selected = paths.isEmpty() ? -1 : 0;
+    }
+
+    TForm17& open()
+    {
+        window = std::make_unique<TForm17>(*host);
+        window->show();
+        return *window;
+    }
+
+    void usePicture(TForm17& w)
+    {
+        w.ui->PageControl1->setCurrentIndex(1);
+        dialogs().pushText(pngPath);
+        w.Button13Click();
+    }
+
+    // The options window: pick a choice, press Accept, and return how it closed.
+    void pushOptions(std::function<void(TForm18&)> choose)
+    {
+        dialogs().pushModal([choose](QDialog* d) {
+            auto* f = static_cast<TForm18*>(d);
+            f->show();
+            choose(*f);
+            f->Button1Click();
+            const int result = f->isVisible() ? -1 : f->result();
+            f->hide();
+            return result;
+        });
+    }
+
+    bool batchDone() const { return !window->LoteEnMarcha(); }
+
+    static bool redAt(const QString& file, QPoint p)
+    {
+        const QRgb c = QImage(file).pixel(p);
+        return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    QString pngPath;
+    std::unique_ptr<FakeToolHost> host;
+    std::unique_ptr<TForm17> window;
+};
+
+TEST_F(Form17Test, ListsOnlyTheSelectedJpegsInGridOrderAndPreviewsTheFirst)
+{
+    QStringList grid;
+    grid << photo(QStringLiteral("a.nef")) << photo(QStringLiteral("b.JPG")) << photo(QStringLiteral("c.cr2"))
+         << photo(QStringLiteral("d.jpeg")) << photo(QStringLiteral("e.raf"));
+    select(grid);
+    TForm17& w = open();
+    ASSERT_EQ(w.ui->FileListBox1->count(), 2);
+    EXPECT_EQ(w.ui->FileListBox1->item(0)->text(), QStringLiteral("b.JPG"));
+    EXPECT_EQ(w.ui->FileListBox1->item(1)->text(), QStringLiteral("d.jpeg"));
+    EXPECT_EQ(w.ui->ProgressBar2->maximum(), 2);
+    EXPECT_EQ(w.imagen, grid[1]);
+    ASSERT_TRUE(waitUntil([&] { return w.PreviewReady(); }));
+    EXPECT_EQ(w.ui->ImageEnView1->image().size(), QSize(200, 150));
+    // The default text watermark in the centre changes the preview there.
+    const QRgb centre = w.ui->ImageEnView1->image().pixel(100, 75);
+    EXPECT_NE(centre, qRgb(128, 128, 128));
+    // Picking the second entry previews it.
+    w.ui->FileListBox1->setCurrentRow(1);
+    w.FileListBox1Click();
+    EXPECT_EQ(w.imagen, grid[3]);
+    EXPECT_TRUE(dialogs().shown().empty());
+}
+
+TEST_F(Form17Test, NoJpegAmongTheSelectionSaysSoAndDrawsNothing)
+{
+    select({photo(QStringLiteral("a.nef"))});
+    TForm17& w = open();
+    EXPECT_EQ(w.ui->FileListBox1->count(), 0);
+    ASSERT_EQ(dialogs().shown().size(), 1u);
+    EXPECT_EQ(dialogs().shown()[0].title, QStringLiteral("Info"));
+    EXPECT_EQ(dialogs().shown()[0].text, herr::Texto(17, QStringLiteral("MsgBox1")));
+    EXPECT_TRUE(w.ui->ImageEnView1->isEmpty());
+}
+
+TEST_F(Form17Test, PicturePageWithoutAPngAsksForOneOnPreviewAndApply)
+{
+    select({photo(QStringLiteral("a.jpg"))});
+    TForm17& w = open();
+    w.ui->PageControl1->setCurrentIndex(1);
+    EXPECT_TRUE(w.ui->TrackBar2->isEnabled());
+    w.Button1Click();
+    w.Button14Click();
+    ASSERT_EQ(dialogs().shown().size(), 2u);
+    for (const auto& s : dialogs().shown())
+        EXPECT_EQ(s.text, herr::Texto(0, QStringLiteral("MsgBox32")));
+    w.ui->PageControl1->setCurrentIndex(0);
+    EXPECT_FALSE(w.ui->TrackBar2->isEnabled());
+}
+
+TEST_F(Form17Test, PrefixBatchWritesBesideEachPhotoAndSaysItIsDone)
+{
+    const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
+    select({a, b});
+    TForm17& w = open();
+    usePicture(w);
+    w.PosicionClick(QStringLiteral("UL"));
+    pushOptions([](TForm18& f) { f.ui->RadioButton2->setChecked(true); });
+    w.Button14Click();
+    EXPECT_TRUE(w.ui->Button14->isHidden());
+    EXPECT_FALSE(w.ui->Button15->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+    EXPECT_FALSE(w.ui->Button14->isHidden());
+    EXPECT_TRUE(w.ui->Button15->isHidden());
+    EXPECT_TRUE(redAt(folder + QStringLiteral("/WM_a.jpg"), QPoint(25, 20)));
+    EXPECT_TRUE(redAt(folder + QStringLiteral("/WM_b.jpg"), QPoint(25, 20)));
+    EXPECT_EQ(w.ui->Memo1->toPlainText().split(QLatin1Char('\n')).size(), 2);
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(0, QStringLiteral("MsgBox31")));
+    EXPECT_TRUE(host->changed.isEmpty()); // new files: the folder watching brings them in
+}
+
+// The batch moves the list along the photos it finishes; afterwards the
+// preview and "Previsualizar" show the photo the list shows, and picking
+// another entry (by mouse or keys) previews that one.
+TEST_F(Form17Test, AfterABatchTheListAndThePreviewShowTheSamePhoto)
+{
+    // Sizes tell the photos apart on the preview; the small first one is
+    // likely finished first, so the list ends elsewhere.
+    const QList<QSize> sizes = {QSize(40, 30), QSize(600, 400), QSize(640, 480)};
+    const QStringList photos = {photo(QStringLiteral("a.jpg"), sizes[0]), photo(QStringLiteral("b.jpg"), sizes[1]),
+                                photo(QStringLiteral("c.jpg"), sizes[2])};
+    select(photos);
+    TForm17& w = open();
+    ASSERT_TRUE(waitUntil([&] { return w.PreviewReady(); }));
+    pushOptions([](TForm18& f) { f.ui->RadioButton2->setChecked(true); });
+    w.Button14Click();
+    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+    ASSERT_EQ(w.UltimoLote().written, 3);
+
+    const auto previewMatchesList = [&] {
+        const int row = w.ui->FileListBox1->currentRow();
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(w.imagen, photos[row]);
+        ASSERT_TRUE(waitUntil([&] { return w.PreviewReady(); }));
+        EXPECT_EQ(w.ui->ImageEnView1->image().size(), sizes[row]);
+    };
+    previewMatchesList();
+    w.Button1Click(); // "Previsualizar"
+    previewMatchesList();
+    w.ui->FileListBox1->setCurrentRow((w.ui->FileListBox1->currentRow() + 1) % 3); // the Down key
+    previewMatchesList();
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(0, QStringLiteral("MsgBox31")));
+}
+
+TEST_F(Form17Test, OtherFolderChecksOnlyTheFirstNameThere)
+{
+    const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
+    select({a, b});
+    const QString out = dir.filePath(QStringLiteral("salida"));
+    QDir().mkpath(out);
+    TForm17& w = open();
+    usePicture(w);
+
+    // Nothing typed: the options window stays open.
+    pushOptions([](TForm18& f) { f.ui->RadioButton1->setChecked(true); });
+    w.Button14Click();
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(18, QStringLiteral("MsgBox1")));
+    EXPECT_FALSE(w.LoteEnMarcha());
+
+    // The first name is there already: refused.
+    ASSERT_TRUE(QFile::copy(a, out + QStringLiteral("/a.jpg")));
+    pushOptions([&](TForm18& f) { f.ui->Edit2->setText(out + QLatin1Char('/')); });
+    w.Button14Click();
+    EXPECT_EQ(dialogs().shown().back().title, QStringLiteral("Error"));
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(18, QStringLiteral("MsgBox2")));
+    EXPECT_FALSE(w.LoteEnMarcha());
+
+    // Only a later name is there: it is replaced.
+    QFile::remove(out + QStringLiteral("/a.jpg"));
+    ASSERT_TRUE(QFile::copy(b, out + QStringLiteral("/b.jpg")));
+    pushOptions([&](TForm18& f) { f.ui->Edit2->setText(out + QLatin1Char('/')); });
+    w.Button14Click();
+    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+    EXPECT_EQ(w.UltimoLote().written, 2);
+    EXPECT_TRUE(redAt(out + QStringLiteral("/b.jpg"), QPoint(100, 75))); // the picture in the centre
+}
+
+TEST_F(Form17Test, OverwriteAsksFirstAndTellsWhichPhotosFailed)
+{
+    const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
+    ASSERT_EQ(::chmod(QFile::encodeName(b).constData(), 0444), 0);
+    const QByteArray bBefore = testing_support::readBytes(b);
+    select({a, b});
+    TForm17& w = open();
+    usePicture(w);
+
+    // No: nothing starts and the options window stays.
+    pushOptions([](TForm18& f) { f.ui->RadioButton3->setChecked(true); });
+    dialogs().pushButton(QMessageBox::No);
+    w.Button14Click();
+    EXPECT_FALSE(w.LoteEnMarcha());
+
+    pushOptions([](TForm18& f) { f.ui->RadioButton3->setChecked(true); });
+    dialogs().pushButton(QMessageBox::Yes);
+    w.Button14Click();
+    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+    EXPECT_EQ(w.UltimoLote().written, 1);
+    EXPECT_EQ(w.UltimoLote().failed, 1);
+    EXPECT_EQ(testing_support::readBytes(b), bBefore);
+    // Written in place: the main window was told, and its folder watching was kept out of it.
+    EXPECT_EQ(host->changed, QStringList{a});
+    EXPECT_EQ(host->ignoredWrites, (QStringList{a, b}));
+    EXPECT_EQ(host->activeIgnores, 0);
+    // The end says what failed, never "done".
+    EXPECT_EQ(dialogs().shown().back().title, QStringLiteral("Error"));
+    EXPECT_TRUE(dialogs().texts().last().contains(QStringLiteral("b.jpg")));
+    EXPECT_FALSE(dialogs().texts().contains(herr::Texto(0, QStringLiteral("MsgBox31"))));
+    EXPECT_FALSE(host->logLines.isEmpty());
+}
+
+TEST_F(Form17Test, ChangingTheWatermarkDuringABatchDoesNotChangeTheBatch)
+{
+    QStringList photos;
+    for (int i = 0; i < 8; ++i)
+        photos << photo(QStringLiteral("p%1.jpg").arg(i), QSize(900, 600));
+    select(photos);
+    const QString out = dir.filePath(QStringLiteral("salida"));
+    QDir().mkpath(out);
+    TForm17& w = open();
+    usePicture(w);
+    w.PosicionClick(QStringLiteral("UL"));
+    pushOptions([&](TForm18& f) {
+        f.ui->RadioButton1->setChecked(true);
+        f.ui->Edit2->setText(out);
+    });
+    w.Button14Click();
+    ASSERT_TRUE(w.LoteEnMarcha());
+    // The preview moves on while the batch runs.
+    w.PosicionClick(QStringLiteral("DR"));
+    w.ui->TrackBar1->setValue(0);
+    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+    ASSERT_EQ(w.UltimoLote().written, 8);
+    for (int i = 0; i < 8; ++i) {
+        const QString result = out + QStringLiteral("/p%1.jpg").arg(i);
+        EXPECT_TRUE(redAt(result, QPoint(25, 25))) << i;
+        EXPECT_FALSE(redAt(result, QPoint(900 - 30, 600 - 25))) << i;
+    }
+}
+
+TEST_F(Form17Test, ClosingDuringABatchCancelsIt)
+{
+    QStringList photos;
+    for (int i = 0; i < 40; ++i)
+        photos << photo(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), QSize(1200, 800));
+    select(photos);
+    const QString out = dir.filePath(QStringLiteral("salida"));
+    QDir().mkpath(out);
+    TForm17& w = open();
+    usePicture(w);
+    ASSERT_TRUE(waitUntil([&] { return w.PreviewReady(); }));
+    // No photo can be read until the window is closing: the batch is surely
+    // under way then, and the photos it has started are the only ones it may finish.
+    testing_support::HeldFiles held;
+    ASSERT_TRUE(waitUntil([&] { return held.hold(photos); }));
+    pushOptions([&](TForm18& f) {
+        f.ui->RadioButton1->setChecked(true);
+        f.ui->Edit2->setText(out);
+    });
+    w.Button14Click();
+    ASSERT_TRUE(w.LoteEnMarcha());
+    QTimer::singleShot(0, &w, [&held] { held.release(); }); // runs while the close waits for the batch
+    w.close();
+
+    EXPECT_FALSE(w.LoteEnMarcha());
+    const auto& s = w.UltimoLote();
+    EXPECT_TRUE(s.cancelled);
+    EXPECT_EQ(s.failed, 0);
+    EXPECT_LE(s.written, plat::decodePool().maxThreadCount()); // one photo at most per worker
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(0, QStringLiteral("MsgBox30")));
+    EXPECT_FALSE(dialogs().texts().contains(herr::Texto(0, QStringLiteral("MsgBox31"))));
+    // What was written is whole, and nothing else is in the folder.
+    QStringList names;
+    for (const QString& target : s.writtenTargets) {
+        EXPECT_EQ(QImage(target).size(), QSize(1200, 800)) << target.toStdString();
+        names << QFileInfo(target).fileName();
+    }
+    names.sort();
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), names);
+}
+
+TEST_F(Form17Test, StyleBitsColourAndShownValuesFollowTheControls)
+{
+    select({photo(QStringLiteral("a.jpg"))});
+    TForm17& w = open();
+    w.ui->CheckBox1->setChecked(true);
+    w.CheckBox1Click();
+    w.ui->CheckBox3->setChecked(true);
+    w.CheckBox3Click();
+    EXPECT_EQ(w.Estilo_Fuente, 5);
+    dialogs().push(testing_support::Answer{0, {}, QColor(10, 200, 30), {}, {}});
+    w.Button3Click();
+    EXPECT_EQ(w.MyColor, QColor(10, 200, 30));
+    const auto s = w.Ajustes();
+    EXPECT_TRUE(s.bold);
+    EXPECT_FALSE(s.italic);
+    EXPECT_TRUE(s.underline);
+    EXPECT_EQ(s.colour, QColor(10, 200, 30));
+    w.ui->TrackBar1->setValue(100);
+    EXPECT_EQ(w.ui->Label7->text(), QStringLiteral("100"));
+    w.ui->Edit2->setText(QString());
+    EXPECT_EQ(w.Ajustes().margin, 20); // an empty margin counts as the default
+
+    // A new showing: the colour, angle and radius start again, the style stays,
+    // and the controls show the values that are used.
+    w.ui->PageControl1->setCurrentIndex(1);
+    w.ui->TrackBar2->setValue(45);
+    w.ui->ComboBox3->setCurrentText(QStringLiteral("25"));
+    EXPECT_EQ(w.Angulo, 45);
+    EXPECT_EQ(w.radio_sombra, 25);
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.MyColor, QColor(255, 255, 0));
+    EXPECT_EQ(w.Angulo, 0);
+    EXPECT_EQ(w.ui->TrackBar2->value(), 0);
+    EXPECT_EQ(w.radio_sombra, 10);
+    EXPECT_EQ(w.ui->ComboBox3->currentText(), QStringLiteral("10"));
+    EXPECT_EQ(w.Estilo_Fuente, 5);
+}
+
+TEST_F(Form17Test, CommandsShowTheWindowOnlyWhenTheGridHoldsPhotos)
+{
+    window = std::make_unique<TForm17>(*host);
+    ASSERT_TRUE(host->commands().contains(QStringLiteral("ToolButton11")));
+    ASSERT_TRUE(host->commands().contains(QStringLiteral("Marcadeagua1")));
+    host->commands().run(QStringLiteral("ToolButton11")); // empty grid: nothing
+    EXPECT_TRUE(dialogs().shown().empty());
+    select({photo(QStringLiteral("a.jpg"))});
+    dialogs().pushModal([](QDialog* d) {
+        EXPECT_TRUE(d->windowState() & Qt::WindowMaximized);
+        return 0;
+    });
+    host->commands().run(QStringLiteral("Marcadeagua1"));
+    ASSERT_EQ(dialogs().shown().size(), 1u);
+    EXPECT_EQ(dialogs().shown()[0].name, QStringLiteral("Form17"));
+}
+
+} // namespace
