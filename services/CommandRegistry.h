@@ -3,10 +3,17 @@
 // window registers each command it carries out under the object name of the
 // menu entry or tool button that starts it; the main window enables and
 // connects an entry only when its command is registered, so an entry never
-// pretends to work. Windows that may not include each other (tools and
-// geotag) reach one another through commands with a descriptive name; such a
-// command may take a file as its argument ("iptc.editFile" with a photo).
-// Every name used between windows is in services/CommandNames.h.
+// pretends to work. Windows reach one another through commands with a
+// descriptive name; such a command may take a file as its argument
+// ("iptc.editFile" with a photo). Every name used between windows is in
+// services/CommandNames.h.
+//
+// The rule between the two window folders:
+// tools/ never includes geotag/. geotag/ builds on tools/ only through the
+// review window's public class (tools/review/Form3_Orvinta.h, its public
+// methods, never its generated ui_ header) and the shared pieces of
+// tools/common/; otherwise the windows reach one another only by the command
+// names in services/CommandNames.h.
 #include <QHash>
 #include <QObject>
 #include <QString>
