@@ -42,13 +42,21 @@
     function connect() {
         if (typeof QWebChannel === 'undefined' || !window.qt || !window.qt.webChannelTransport)
             return;
-        new QWebChannel(window.qt.webChannelTransport, function (channel) {
+        var channel = new QWebChannel(window.qt.webChannelTransport, function (channel) {
             bridge = channel.objects.orvinta;
             var calls = waiting;
             waiting = [];
             for (var i = 0; i < calls.length; i++)
                 calls[i](bridge);
         });
+        // An answer to the page this view showed before (still on its way when
+        // this page was written over it) finds no call waiting here: drop it
+        // rather than fail on it.
+        var handleResponse = channel.handleResponse;
+        channel.handleResponse = function (message) {
+            if (message && typeof channel.execCallbacks[message.id] === 'function')
+                handleResponse(message);
+        };
     }
     connect();
 

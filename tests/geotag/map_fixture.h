@@ -4,6 +4,7 @@
 #include "geotag/maps/Geocoder.h"
 #include "geotag/maps/MapEngine.h"
 #include "geotag/maps/MapView.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/wait_until.h"
 
 #include <QPoint>
