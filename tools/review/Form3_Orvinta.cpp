@@ -518,3 +518,9 @@ QRect TForm3::areaFoto() const
 QWidget* TForm3::areaMapa() const { return ui->WebBrowser1; }
 
 void TForm3::muestraMapa(bool on) { ui->PanelCentro->setCurrentWidget(on ? ui->WebBrowser1 : ui->ImageEnView1); }
+
+void TForm3::borraPosicionGps()
+{
+    ui->Label14->clear();
+    ui->Label15->clear();
+}

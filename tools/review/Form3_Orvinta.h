@@ -91,6 +91,8 @@ public:
     // The map page's place behind the photo; the GPS panel brings it in front and back.
     QWidget* areaMapa() const;
     void muestraMapa(bool on);
+    // The GPS panel deleted the photo's GPS data: its position here goes empty.
+    void borraPosicionGps();
 
 signals:
     // The GPS panel must close: the window steps to another photo or closes.
