@@ -52,6 +52,8 @@ TForm1::TForm1(QWidget* parent)
     // A label colour held by the store shows in the bands at the next paint.
     connect(settings_.get(), &SettingsStore::labelColoursChanged, this, &TForm1::gridRepaintAll);
     settings_->loadLabelColours();
+    // The swatches follow the colours once the options window loads or saves them, not each pick.
+    connect(settings_.get(), &SettingsStore::labelColoursSettled, this, &TForm1::Pinta_Colores_Etiquetas);
 
     Timer1.setInterval(1);
     Timer1.setTimerType(Qt::PreciseTimer);
