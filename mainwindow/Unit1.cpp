@@ -353,8 +353,10 @@ void TForm1::Timer2Timer()
     static const char* const tips[] = {"Tip1", "Tip2", "Tip3", "Tip4", "Tip5"};
     const int n = int(QRandomGenerator::global()->bounded(5u));
     Consejo_Actual = QLatin1String(tips[n]);
-    ui->Label2->setText(Texto(100, Consejo_Actual));
+    muestraConsejo();
 }
+
+void TForm1::muestraConsejo() { ui->Label2->setText(Texto(100, Consejo_Actual)); }
 
 void TForm1::showEvent(QShowEvent* event)
 {

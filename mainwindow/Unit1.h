@@ -234,6 +234,8 @@ private:
     void Timer2Timer();
     // The key of the tip of the day on show ("Tip1".."Tip5").
     QString Consejo_Actual;
+    // Shows that tip in the active language.
+    void muestraConsejo();
 
     // ---- Layout controls ----
     void TrackBar1Change();
