@@ -21,16 +21,20 @@ TForm33::TForm33(QWidget* owner)
 
 TForm33::~TForm33() = default;
 
+void TForm33::EmpiezaCarga(int ultimoPaso)
+{
+    Paso_Carga = 1;
+    ui->ProgressBar1->setMinimum(1);
+    ui->ProgressBar1->setMaximum(ultimoPaso);
+}
+
 void TForm33::Contador()
 {
-    // Works on the global splash, as every caller means that one.
-    TForm33* splash = Form33;
-    if (!splash)
-        return;
-    ++splash->Paso_Carga;
-    splash->ui->ProgressBar1->setValue(splash->Paso_Carga);
-    splash->ui->ProgressBar1->repaint();
-    if (splash->Paso_Carga == 2 && Form1) {
+    // Painted now: start-up holds the event loop while it creates the windows.
+    ++Paso_Carga;
+    ui->ProgressBar1->setValue(Paso_Carga);
+    ui->ProgressBar1->repaint();
+    if (Paso_Carga == 2 && Form1) {
         const QString v = Form1->Version_Programa;
         QString text = QStringLiteral("Ver ");
         for (int i = 0; i < 3; ++i) {
@@ -39,8 +43,8 @@ void TForm33::Contador()
             if (i < v.size())
                 text += v.at(i);
         }
-        splash->ui->Label1->setText(text);
-        splash->ui->Label1->repaint();
+        ui->Label1->setText(text);
+        ui->Label1->repaint();
     }
 }
 

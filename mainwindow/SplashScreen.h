@@ -13,6 +13,8 @@ public:
     explicit TForm33(QWidget* owner = nullptr);
     ~TForm33() override;
 
+    // Start-up begins at step 1 of a bar that runs from 1 to `ultimoPaso`.
+    void EmpiezaCarga(int ultimoPaso);
     // One start-up step: advances the bar; the step after the main window writes the version.
     void Contador();
     void FormShow();

@@ -34,7 +34,6 @@
 #include "tools/iptc/Form4_EdicionMetadatos.h"
 #include "tools/editor/Form8_Editor.h"
 #include "tools/exif/Form9_VisorEXIF.h"
-#include "ui_SplashScreen.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -163,9 +162,7 @@ QWidget* PrepareStartup(const std::vector<StartupWindow>& windows)
         Form33->repaint();
         QApplication::processEvents();
 
-        Form33->Paso_Carga = 1;
-        Form33->ui->ProgressBar1->setMinimum(1);
-        Form33->ui->ProgressBar1->setMaximum(30);
+        Form33->EmpiezaCarga(30);
 
         plat::StyleManager::TrySetStyle(QStringLiteral("Carbon"));
         plat::setApplicationTitle(QStringLiteral("Orvinta 64 Bits"));

@@ -52,6 +52,8 @@ TForm1::TForm1(QWidget* parent)
     // A label colour held by the store shows in the bands at the next paint.
     connect(settings_.get(), &SettingsStore::labelColoursChanged, this, &TForm1::gridRepaintAll);
     settings_->loadLabelColours();
+    // The swatches follow the colours once the options window loads or saves them, not each pick.
+    connect(settings_.get(), &SettingsStore::labelColoursSettled, this, &TForm1::Pinta_Colores_Etiquetas);
 
     Timer1.setInterval(1);
     Timer1.setTimerType(Qt::PreciseTimer);
@@ -351,8 +353,10 @@ void TForm1::Timer2Timer()
     static const char* const tips[] = {"Tip1", "Tip2", "Tip3", "Tip4", "Tip5"};
     const int n = int(QRandomGenerator::global()->bounded(5u));
     Consejo_Actual = QLatin1String(tips[n]);
-    ui->Label2->setText(Texto(100, Consejo_Actual));
+    muestraConsejo();
 }
+
+void TForm1::muestraConsejo() { ui->Label2->setText(Texto(100, Consejo_Actual)); }
 
 void TForm1::showEvent(QShowEvent* event)
 {

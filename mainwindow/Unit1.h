@@ -165,10 +165,6 @@ public:
     void setColourBoxEnabled(bool enabled);
     QStringList colourBoxTexts() const;
     QPoint colourFilterPosition() const;
-    // Paints the label swatches and ColorBox1's entries in the label colours
-    // of the settings store (after the options window changed them); the
-    // counts come with the next recount.
-    void Pinta_Colores_Etiquetas();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -238,6 +234,8 @@ private:
     void Timer2Timer();
     // The key of the tip of the day on show ("Tip1".."Tip5").
     QString Consejo_Actual;
+    // Shows that tip in the active language.
+    void muestraConsejo();
 
     // ---- Layout controls ----
     void TrackBar1Change();
@@ -299,6 +297,10 @@ private:
     // Write a label code / a number of stars (0..5) to every selected photo in one statement.
     void Set_BDD_Color(const QString& codigo);
     void Set_BDD_Puntuacion(int estrellas);
+    // Paints the label swatches and ColorBox1's entries in the label colours
+    // of the settings store once they are loaded or saved (labelColoursSettled);
+    // the counts come with the next recount.
+    void Pinta_Colores_Etiquetas();
     // Swatches and their pop-up entries, user positions 1..8.
     void Image4Click();
     void Image5Click();

@@ -6,7 +6,6 @@
 #include "platform/dialogs.h"
 #include "services/language/Form16_SeleccionLenguaje.h"
 #include "services/SQLiteTraductor.h"
-#include "ui_Unit1.h"
 
 void TForm1::setUpLanguage()
 {
@@ -14,7 +13,7 @@ void TForm1::setUpLanguage()
     // the tip on show follows the language too.
     SQLiteTraductor::SQLiteTraductor_SetVentanas(VentanaDeArranque, [] {
         if (Form1)
-            Form1->ui->Label2->setText(Form1->Texto(100, Form1->Consejo_Actual));
+            Form1->muestraConsejo();
     });
     Comandos.add(QStringLiteral("Seleccindeidioma1"), [this] { Seleccindeidioma1Click(); });
 }

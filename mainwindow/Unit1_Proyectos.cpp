@@ -6,7 +6,6 @@
 #include "mainwindow/projects/ProjectFile.h"
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
-#include "ui_Form14_Aplicando.h"
 #include "ui_Unit1.h"
 
 #include <QDir>
@@ -120,11 +119,7 @@ bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
         }
         if (!nueva.isEmpty()) {
             if (Form14) {
-                Form14->ui->Label2->setText(QDir::cleanPath(nueva));
-                Form14->ui->Label3->setText(fichero);
-                Form14->ui->ProgressBar1->setMaximum(int(proyecto.rows));
-                Form14->Timer4.start();
-                plat::dialogs().execModal(Form14);
+                Form14->muestraReubicacion(QDir::cleanPath(nueva), fichero, int(proyecto.rows));
             } else {
                 Log(QStringLiteral("La ventana de reubicación no existe"));
             }

@@ -7,7 +7,6 @@
 #include "qxcam/ShotNames.h"
 #include "qxcam/Unit2.h"
 #include "qxcam/camera/CameraChoice.h"
-#include "ui_Unit2.h"
 
 #include <QFileInfo>
 
@@ -27,11 +26,22 @@ namespace {
 // said once; the poll keeps trying quietly.
 bool connectionFailureShown = false;
 
-QPlainTextEdit* memo() { return Form2 ? Form2->ui->Memo1 : nullptr; }
+// Into the control window's log; without the window, only where the log goes besides.
+void log(const QString& line)
+{
+    if (Form2)
+        Form2->AnotaLog(line);
+    else
+        DebugLog::Line(nullptr, line);
+}
 
-void log(const QString& line) { DebugLog::Line(memo(), line); }
-
-void separator() { DebugLog::Separator(memo()); }
+void separator()
+{
+    if (Form2)
+        Form2->AnotaSeparador();
+    else
+        DebugLog::Separator(nullptr);
+}
 
 QString argument(int n) { return Form2 ? Form2->ParamStr(n) : QString(); }
 
@@ -242,7 +252,7 @@ cam::Error HandleObjectEvent(std::uint32_t event, cam::Ref item, void*)
             saved = true;
             log(QStringLiteral("Download Complete ...\n"));
             if (Form2)
-                Form2->ui->ProgressBar1->setValue(0);
+                Form2->VaciaProgresoDescarga();
             e = sdk.downloadComplete(item);
             if (e == cam::kOk)
                 log(QStringLiteral("Liberando imágen..."));
@@ -253,7 +263,7 @@ cam::Error HandleObjectEvent(std::uint32_t event, cam::Ref item, void*)
             // camera is not told that the shot arrived.
             log(QStringLiteral("Descarga fallida: ") + cam::errorName(e));
             if (Form2) {
-                Form2->ui->ProgressBar1->setValue(0);
+                Form2->VaciaProgresoDescarga();
                 const QString name = path.isEmpty() ? QString() : QFileInfo(path).fileName();
                 Form2->Aviso(problemas::shotNotSaved(name, problemas::reasonFor(path, info.size, e),
                                                      argument(2) == QLatin1String("PC_Solo")));
@@ -271,10 +281,8 @@ cam::Error DownloadProgress(std::uint32_t percent, void*, bool* cancel)
 {
     if (cancel)
         *cancel = false;
-    if (Form2) {
-        Form2->ui->ProgressBar1->setValue(int(std::min<std::uint32_t>(percent, 100)));
-        Form2->ui->ProgressBar1->repaint(); // the download holds the event loop
-    }
+    if (Form2)
+        Form2->ProgresoDescarga(int(std::min<std::uint32_t>(percent, 100)));
     return cam::kOk;
 }
 
@@ -283,24 +291,8 @@ cam::Error HandlePropertyEvent(std::uint32_t event, std::uint32_t propertyId, st
     log(QStringLiteral("EVENT TRIGGERED: %1 ID: %2").arg(event).arg(propertyId));
     if (event != cam::kPropertyEventPropertyChanged || !Form2)
         return cam::kOk;
-    Ui::TForm2& ui = *Form2->ui;
     log(QStringLiteral("Propiedad cambiada"));
-    ui.Label3->setText(GetAvText());
-    ui.Label4->setText(GetTvText());
-    ui.Label5->setText(GetIsoText());
-    ui.Label6->setText(GetWhiteBalanceText());
-    ui.Label9->setText(GetExposureCompensationText());
-    Form2->TrackBar_Posicion_Exposicion();
-
-    const QString battery = GetBatteryText();
-    if (battery == QLatin1String("A/C Power"))
-        ui.ProgressBar3->setValue(100);
-    else if (!battery.isEmpty()) // a failed read leaves the bar as it was
-        ui.ProgressBar3->setValue(battery.toInt());
-    ui.Label15->setText(QString::number(ui.ProgressBar3->value()) + QLatin1Char('%'));
-
-    const QString kelvin = ui.Label6->text() == QLatin1String("Color temperature") ? GetColorTemperatureText() : QString();
-    ui.Label8->setText(kelvin.isEmpty() ? QStringLiteral("n.a") : kelvin + QStringLiteral(" K."));
+    Form2->PropiedadesCambiadas();
     return cam::kOk;
 }
 
@@ -313,18 +305,8 @@ cam::Error HandleStateEvent(std::uint32_t event, std::uint32_t, void*)
         separator();
         log(QStringLiteral("CAMARA DESCONECTADA"));
         separator();
-        if (!Form2)
-            return cam::kOk;
-        Ui::TForm2& ui = *Form2->ui;
-        ui.Label7->setText(QStringLiteral("Desconectada"));
-        for (QLabel* label : {ui.Label4, ui.Label3, ui.Label5, ui.Label8, ui.Label6, ui.Label9})
-            label->setText(QStringLiteral("n.a"));
-        ui.ProgressBar3->setValue(0);
-        ui.Label15->setText(QStringLiteral("0%"));
-        ui.TrackBar1->setValue(0);
-        Form2->Globo(QStringLiteral("ATENCIÓN"), QStringLiteral("Cámara desconectada"), TrayIcon::Kind::Warning);
-        Form2->CameraConnected = false;
-        Form2->Timer1.start();
+        if (Form2)
+            Form2->CamaraApagada();
     } else if (event == cam::kStateEventWillSoonShutDown) {
         separator();
         log(QStringLiteral("LA CAMARA SE APAGARA PRONTO"));

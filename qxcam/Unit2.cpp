@@ -276,6 +276,53 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TForm2::AnotaLog(const QString& line) { DebugLog::Line(ui->Memo1, line); }
+
+void TForm2::AnotaSeparador() { DebugLog::Separator(ui->Memo1); }
+
+void TForm2::ProgresoDescarga(int percent)
+{
+    ui->ProgressBar1->setValue(percent);
+    ui->ProgressBar1->repaint(); // the download holds the event loop
+}
+
+void TForm2::VaciaProgresoDescarga() { ui->ProgressBar1->setValue(0); }
+
+void TForm2::PropiedadesCambiadas()
+{
+    ui->Label3->setText(CanonSDKControl::GetAvText());
+    ui->Label4->setText(CanonSDKControl::GetTvText());
+    ui->Label5->setText(CanonSDKControl::GetIsoText());
+    ui->Label6->setText(CanonSDKControl::GetWhiteBalanceText());
+    ui->Label9->setText(CanonSDKControl::GetExposureCompensationText());
+    TrackBar_Posicion_Exposicion();
+
+    const QString battery = CanonSDKControl::GetBatteryText();
+    if (battery == QLatin1String("A/C Power"))
+        ui->ProgressBar3->setValue(100);
+    else if (!battery.isEmpty()) // a failed read leaves the bar as it was
+        ui->ProgressBar3->setValue(battery.toInt());
+    ui->Label15->setText(QString::number(ui->ProgressBar3->value()) + QLatin1Char('%'));
+
+    const QString kelvin = ui->Label6->text() == QLatin1String("Color temperature")
+                               ? CanonSDKControl::GetColorTemperatureText()
+                               : QString();
+    ui->Label8->setText(kelvin.isEmpty() ? QStringLiteral("n.a") : kelvin + QStringLiteral(" K."));
+}
+
+void TForm2::CamaraApagada()
+{
+    ui->Label7->setText(QStringLiteral("Desconectada"));
+    for (QLabel* label : {ui->Label4, ui->Label3, ui->Label5, ui->Label8, ui->Label6, ui->Label9})
+        label->setText(QStringLiteral("n.a"));
+    ui->ProgressBar3->setValue(0);
+    ui->Label15->setText(QStringLiteral("0%"));
+    ui->TrackBar1->setValue(0);
+    Globo(QStringLiteral("ATENCIÓN"), QStringLiteral("Cámara desconectada"), TrayIcon::Kind::Warning);
+    CameraConnected = false;
+    Timer1.start();
+}
+
 void TForm2::Globo(const QString& title, const QString& text, TrayIcon::Kind kind)
 {
     if (!JvTrayIcon1.BalloonHint(title, text, kind, 5000))

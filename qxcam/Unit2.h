@@ -74,6 +74,22 @@ public:
     // fails) shows "Desconectada" and polls again.
     void Conecta(const QString& description);
 
+    // ---- What the camera layer tells ----
+    // A line of the debug log (the hidden memo), and a line of 58 "-".
+    void AnotaLog(const QString& line);
+    void AnotaSeparador();
+    // The download of a shot at `percent` (0..100), painted at once: the
+    // download holds the event loop.
+    void ProgresoDescarga(int percent);
+    // The download is over (saved or not): the bar back at 0.
+    void VaciaProgresoDescarga();
+    // A camera setting changed: shows the camera's settings, battery and
+    // colour temperature as read from it now.
+    void PropiedadesCambiadas();
+    // The camera switched off: everything shows "n.a", the user is told and
+    // the reconnect poll starts.
+    void CamaraApagada();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -136,6 +136,7 @@ DbResult SettingsStore::loadLabelColours()
         hex_[size_t(n - 1)] = hex;
     }
     emit labelColoursChanged();
+    emit labelColoursSettled();
     return first;
 }
 
@@ -182,6 +183,7 @@ std::vector<DbResult> SettingsStore::saveLabelColours()
         if (held)
             break;
     }
+    emit labelColoursSettled();
     return failures;
 }
 

@@ -8,7 +8,7 @@
 // The store also holds the label colours in memory. Everything that paints a
 // label reads them here; a colour picked in the options window is held at
 // once (labelColoursChanged) and reaches the database only by
-// saveLabelColours(). Nothing here shows a message: calls return a DbResult
+// saveLabelColours() (labelColoursSettled). Nothing here shows a message: calls return a DbResult
 // (or a fallback) and the window that asked reports a failure. Main thread only.
 #include "services/DbResult.h"
 
@@ -64,6 +64,7 @@ public:
     // Writes every held colour that is a real colour ("#rrggbb"); a text that
     // could not be read is never written back. One result per failed row; a
     // file another program holds ends the run at the first (it is told once).
+    // Settles the held colours (labelColoursSettled) whatever rows failed.
     std::vector<DbResult> saveLabelColours();
     // Whether a text is a colour the store writes: "#" and six hexadecimal digits.
     static bool isColourText(const QString& text);
@@ -98,6 +99,9 @@ public:
 signals:
     // A label colour held by the store changed (picked or loaded).
     void labelColoursChanged();
+    // The held colours were loaded, or saved (whatever rows failed): the
+    // windows' label swatches show them. A pick alone is not settled.
+    void labelColoursSettled();
 
 private:
     DbResult missing(const QString& statement) const;

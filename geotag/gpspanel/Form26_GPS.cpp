@@ -18,14 +18,12 @@
 #include "services/ToolHost.h"
 #include "tools/review/Form3_Orvinta.h"
 #include "ui_Form26_GPS.h"
-#include "ui_Form3_Orvinta.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -91,9 +89,15 @@ TForm26::Revision TForm26::RevisionDeVision()
 {
     if (!Form3)
         return {};
-    return {Form3, Form3->ui->PanelCentro, Form3->areaMapa(), Form3->ui->Label14, Form3->ui->Label15, [](bool on) {
+    const QPointer<TForm3> review = Form3;
+    return {review.data(), review->areaMapa(), [review] { return review ? review->areaFoto() : QRect(); },
+            [](bool on) {
                 if (Form3)
                     Form3->muestraMapa(on);
+            },
+            [review] {
+                if (review)
+                    review->borraPosicionGps();
             }};
 }
 
@@ -177,11 +181,13 @@ void TForm26::LeePosicion(QString* lat, QString* lon) const
 
 void TForm26::Coloca()
 {
-    QWidget* view = revision_.photoView ? revision_.photoView.data() : revision_.window.data();
-    if (!view)
+    QWidget* window = revision_.window;
+    if (!window)
         return;
+    const QRect photo = revision_.areaFoto ? revision_.areaFoto()
+                                           : QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
     // Over the lower left corner of the photo, keeping the panel's size.
-    const QPoint corner = view->mapToGlobal(QPoint(0, view->height()));
+    const QPoint corner(photo.left(), photo.top() + photo.height());
     const int frame = frameGeometry().height() - geometry().height();
     plat::placeWindow(this, QPoint(corner.x() + 5, corner.y() - height() - frame - 5));
 }
@@ -200,25 +206,8 @@ bool TForm26::eventFilter(QObject* watched, QEvent* event)
 
 void TForm26::MuestraMapa(bool mapa)
 {
-    if (revision_.muestraMapa) {
+    if (revision_.muestraMapa)
         revision_.muestraMapa(mapa);
-        return;
-    }
-    QWidget* browser = revision_.browser;
-    QWidget* photo = revision_.photoView;
-    if (!browser)
-        return;
-    if (auto* stack = qobject_cast<QStackedWidget*>(browser->parentWidget())) {
-        if (mapa)
-            stack->setCurrentWidget(browser);
-        else if (photo && stack->indexOf(photo) >= 0)
-            stack->setCurrentWidget(photo);
-        return;
-    }
-    browser->setVisible(mapa);
-    if (photo)
-        photo->setVisible(!mapa);
-    (mapa ? browser : photo ? photo : browser)->raise();
 }
 
 // ---------------------------------------------------------------- the map
@@ -322,10 +311,8 @@ void TForm26::Button4Click()
     showProgramMessage(this, QStringLiteral("Info"), Texto(26, QStringLiteral("MsgBox6")), 0);
     for (QLineEdit* edit : {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4})
         edit->setText(QStringLiteral("0"));
-    if (revision_.latitud)
-        revision_.latitud->clear();
-    if (revision_.longitud)
-        revision_.longitud->clear();
+    if (revision_.borraPosicion)
+        revision_.borraPosicion();
     {
         const QSignalBlocker quiet(ui->TrackBar1);
         ui->TrackBar1->setValue(3);

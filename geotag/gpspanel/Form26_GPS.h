@@ -8,6 +8,7 @@
 // edited position offers to save it.
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -15,7 +16,6 @@
 
 namespace Ui { class TForm26; }
 namespace maps { class MapView; }
-class QLabel;
 class QPlainTextEdit;
 class ToolHost;
 
@@ -24,13 +24,14 @@ class TForm26 : public QDialog {
 public:
     // What the panel uses of the review window.
     struct Revision {
-        QPointer<QWidget> window;      // the review window: the panel lies over it
-        QPointer<QWidget> photoView;   // its photo view, in front while no map is shown
-        QPointer<QWidget> browser;     // its browser's place (WebBrowser1): the map goes there
-        QPointer<QLabel> latitud;      // its GPS labels (Label14, Label15)
-        QPointer<QLabel> longitud;
+        QPointer<QWidget> window;  // the review window: the panel lies over it
+        QPointer<QWidget> browser; // the place it gives the map
+        // Where its photo is on screen (global coordinates); none: the whole window.
+        std::function<QRect()> areaFoto;
         // Brings the map in front of the photo (true) or the photo back (false).
         std::function<void(bool)> muestraMapa;
+        // The photo's GPS data was deleted: the window stops showing its position.
+        std::function<void()> borraPosicion;
     };
     // The program's review window as the panel uses it.
     static Revision RevisionDeVision();

@@ -10,7 +10,6 @@
 #include "services/SQLiteTraductor.h"
 #include "services/SettingsStore.h"
 #include "services/StorageTrouble.h"
-#include "tools/review/Form3_Orvinta.h"
 #include "ui_Form14_Opciones.h"
 
 #include <QComboBox>
@@ -100,23 +99,6 @@ void TForm2::muestraColores()
     }
 }
 
-void TForm2::Establece_Colores()
-{
-    // The main window paints its own swatches and colour filter entries.
-    if (Form1)
-        Form1->Pinta_Colores_Etiquetas();
-
-    Pinta_Muestras_Form3();
-}
-
-// The review window's swatches (Image1 COLOR1, Image3 COLOR2, Image2 COLOR3,
-// Image5 COLOR4, Image7..Image9 COLOR5..COLOR7).
-void TForm2::Pinta_Muestras_Form3()
-{
-    if (Form3)
-        Form3->Pinta_Muestras_Color();
-}
-
 // ---- Language list ----
 
 bool TForm2::Lista_Idiomas_ComboBox()
@@ -156,11 +138,7 @@ bool TForm2::Aplica_Traduccion() { return SQLiteTraductor::SQLiteTraductor_Tradu
 
 // ---- Events ----
 
-void TForm2::FormCreate()
-{
-    Actualiza_Colores();
-    Establece_Colores();
-}
+void TForm2::FormCreate() { Actualiza_Colores(); }
 
 void TForm2::FormShow()
 {
@@ -222,8 +200,6 @@ void TForm2::Button1Click()
     // Each colour that could not be saved says so; the store keeps them all.
     for (const DbResult& failed : store_->saveLabelColours())
         informaFallo(failed, SQLiteTraductor::SQLiteTraductor_GetText(12, QStringLiteral("MsgBox1")));
-
-    Establece_Colores();
 
     if (Form1) {
         Form1->Actualiza_ColorBox();

@@ -3,7 +3,8 @@
 // interface language. The colours live in the settings store (the main
 // window's); this window shows them beside its swatches (Label1..Label7 read
 // "#rrggbb"), lets the user pick new ones, which the store holds at once, and
-// saves them with Accept.
+// saves them with Accept. The other windows paint their own swatches when the
+// store's colours are loaded or saved.
 #include <QColor>
 #include <QDialog>
 #include <QString>
@@ -18,7 +19,7 @@ struct DbResult;
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    // Loads the colours and paints the main window's swatches: create it after
+    // Loads the colours (the main window's swatches follow): create it after
     // Form1, whose settings store it works on (without Form1 it keeps a store of its own).
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
@@ -30,9 +31,6 @@ public:
 
     // Loads the colours into the store and shows them on this window's labels and swatches.
     void Actualiza_Colores();
-    // Paints the main and review windows' swatches from the store and rebuilds the
-    // main window's colour filter box.
-    void Establece_Colores();
     // Fills the language list in table order; false after a database error (already reported).
     bool Lista_Idiomas_ComboBox();
 
@@ -61,8 +59,6 @@ private:
     void ImageClick(int n);
     // Shows the store's colours on this window's labels and swatches.
     void muestraColores();
-    // Paints the review window's swatches from the store.
-    void Pinta_Muestras_Form3();
     // Shows every window in the active language.
     bool Aplica_Traduccion();
     // A failed language write shows the language error.

@@ -1,6 +1,7 @@
 #include "mainwindow/projects/Form14_Aplicando.h"
 
 #include "platform/atomic_file.h"
+#include "platform/dialogs.h"
 #include "services/CataloguePathRewrite.h"
 #include "services/CatalogueService.h"
 #include "services/ProcesosImagen.h"
@@ -58,6 +59,15 @@ TForm14::~TForm14()
     Timer2.stop();
     Timer4.stop();
     descartaCopia();
+}
+
+void TForm14::muestraReubicacion(const QString& folder, const QString& project, int rows)
+{
+    ui->Label2->setText(folder);
+    ui->Label3->setText(project);
+    ui->ProgressBar1->setMaximum(rows);
+    Timer4.start();
+    plat::dialogs().execModal(this);
 }
 
 bool TForm14::Ocupado() const { return Timer4.isActive() || Timer2.isActive() || enPaso_ || preguntando_; }

@@ -21,8 +21,11 @@ public:
     explicit TForm14(QWidget* parent = nullptr);
     ~TForm14() override;
 
-    // Set by the caller before showing: Label2 the new folder, Label3 the
-    // project file, ProgressBar1's maximum the row count, Timer4 started.
+    // Rewrites the project file `project` (`rows` rows, a hint for the bar)
+    // to point into `folder`: shows the window modal (Label2 the folder,
+    // Label3 the project) with its verification pass running, until it is done.
+    void muestraReubicacion(const QString& folder, const QString& project, int rows);
+
     std::unique_ptr<Ui::TForm14> ui;
     QTimer Timer1; // never started
     QTimer Timer2; // apply pass

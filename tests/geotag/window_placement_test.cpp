@@ -95,7 +95,9 @@ Placed gpsPanelBeside(FakeToolHost& host, const QString& photo, const QRect& geo
     auto panel = std::make_shared<TForm26>(host);
     TForm26::Revision revision;
     revision.window = review.get();
-    revision.photoView = view;
+    revision.areaFoto = [view = QPointer<QWidget>(view)] {
+        return view ? QRect(view->mapToGlobal(QPoint(0, 0)), view->size()) : QRect();
+    };
     panel->Muestra(revision, photo);
     if (widened)
         panel->Button5Click();

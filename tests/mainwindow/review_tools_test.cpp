@@ -1,7 +1,7 @@
 // The review window, the EXIF viewer, the colour filter window and the
 // histogram window on the real main window: their entries, Enter in the grid,
-// a label given while reviewing, the swatches the main and options windows
-// paint, and the colour filter on the real grid.
+// a label given while reviewing, the swatches the main window paints and
+// those that follow saved colours, and the colour filter on the real grid.
 #include "tests/mainwindow/marcas_fixture.h"
 
 #include "mainwindow/options/Form14_Opciones.h"
@@ -141,18 +141,37 @@ TEST_F(ReviewTools, ALabelGivenWhileReviewingLeavesTheCaptionAlone)
     EXPECT_EQ(w.gridSelectedIndex(), 0);
 }
 
-TEST_F(ReviewTools, TheMainAndOptionsWindowsPaintTheReviewWindowsSwatches)
+TEST_F(ReviewTools, TheMainWindowPaintsTheReviewWindowsNoLabelSwatch)
 {
     TForm1& w = openShootWithTools({QStringLiteral("a.jpg")});
     plat::paintSwatch(vision->ui->Image4, Qt::yellow);
     TForm1TestAccess::Pinta_Negro_Form3(w);
     EXPECT_EQ(plat::swatchColor(vision->ui->Image4), QColor(0x4E, 0x4E, 0x4E));
+}
 
+// The options window only saves: the review and main windows repaint their
+// own swatches from the store's notice (the review window is not even the
+// program's global one here).
+TEST_F(ReviewTools, SavedColoursRepaintTheReviewAndMainWindowsSwatchesButAPickAloneDoesNot)
+{
+    TForm1& w = openShootWithTools({QStringLiteral("a.jpg")});
+    Form3 = nullptr;
     TForm2 options;
     const QColor picked(0x10, 0x80, 0x20);
-    w.settings().setLabelColor(2, picked);
-    options.Establece_Colores();
-    EXPECT_EQ(plat::swatchColor(vision->ui->Image3), picked); // Image3 is COLOR2
+    const QColor before = plat::swatchColor(vision->ui->Image3); // Image3 is COLOR2, here and in the main window
+    ASSERT_NE(before, picked);
+    ASSERT_EQ(plat::swatchColor(TForm1TestAccess::ui(w)->Image3), before);
+
+    testing_support::Answer colour;
+    colour.color = picked;
+    ScriptedDialogs::instance().push(colour);
+    options.Image2Click(); // COLOR2
+    EXPECT_EQ(plat::swatchColor(vision->ui->Image3), before);
+    EXPECT_EQ(plat::swatchColor(TForm1TestAccess::ui(w)->Image3), before);
+
+    options.Button1Click();
+    EXPECT_EQ(plat::swatchColor(vision->ui->Image3), picked);
+    EXPECT_EQ(plat::swatchColor(TForm1TestAccess::ui(w)->Image3), picked);
     EXPECT_EQ(plat::swatchColor(vision->ui->Image1), w.settings().labelColor(1));
     EXPECT_EQ(plat::swatchColor(vision->ui->Image9), w.settings().labelColor(7));
 }

@@ -91,8 +91,9 @@ protected:
     }
 };
 
-// The windows' creation order, main window first (the options window paints
-// swatches of the main and review windows, the message box comes fourth).
+// The windows' creation order, main window first (the main and review windows
+// paint their swatches when the options window loads the colours, the
+// message box comes fourth).
 const QStringList kCreationOrder = {
     QStringLiteral("TForm1"),  QStringLiteral("TForm3"),  QStringLiteral("TForm4"),  QStringLiteral("TForm6"),
     QStringLiteral("TForm7"),  QStringLiteral("TForm8"),  QStringLiteral("TForm9"),  QStringLiteral("TForm10"),

@@ -24,6 +24,7 @@ protected:
         ASSERT_TRUE(QFile::copy(testing_support::builtConfigDatabase(), file));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         QObject::connect(&store, &SettingsStore::labelColoursChanged, [this] { ++colourNotices; });
+        QObject::connect(&store, &SettingsStore::labelColoursSettled, [this] { ++settledNotices; });
     }
 
     // Stores a raw value, as a damaged or hand-edited file may hold it.
@@ -48,6 +49,7 @@ protected:
     QString file = dir.filePath(QStringLiteral("QXConfig.db"));
     SettingsStore store{file};
     int colourNotices = 0;
+    int settledNotices = 0; // loads and saves, which the windows' swatches follow
 };
 
 TEST(SettingsPath, TheDefaultIsTheDataFolderFile)
@@ -144,6 +146,7 @@ TEST_F(Settings, LabelColoursAreLoadedHeldAndSavedOnlyWhenTheyAreColours)
                                       nullptr));
     ASSERT_TRUE(store.loadLabelColours());
     EXPECT_EQ(colourNotices, 1);
+    EXPECT_EQ(settledNotices, 1);
     EXPECT_EQ(store.labelHex(1), QStringLiteral("#102030"));
     EXPECT_EQ(store.labelColorOf(QStringLiteral("COLOR1")), QColor(0x10, 0x20, 0x30));
     EXPECT_EQ(store.labelHex(2), QStringLiteral("rojo"));
@@ -163,10 +166,13 @@ TEST_F(Settings, LabelColoursAreLoadedHeldAndSavedOnlyWhenTheyAreColours)
     store.setLabelColor(8, Qt::red);
     store.setLabelColor(4, QColor());
     EXPECT_EQ(colourNotices, 2); // nothing held, nothing told
+    EXPECT_EQ(settledNotices, 1); // a pick is not settled
 
     // Saving writes the colours, never the unreadable texts.
     ASSERT_TRUE(sqlite_rows::execFile(file, QStringLiteral("UPDATE colores SET hex_color='#222222' WHERE nombre_color='COLOR2'"), nullptr));
     EXPECT_TRUE(store.saveLabelColours().empty());
+    EXPECT_EQ(settledNotices, 2);
+    EXPECT_EQ(colourNotices, 2);
     EXPECT_EQ(raw(QStringLiteral("SELECT hex_color FROM colores WHERE nombre_color='COLOR3'")), QStringLiteral("#1a2b3c"));
     EXPECT_EQ(raw(QStringLiteral("SELECT hex_color FROM colores WHERE nombre_color='COLOR2'")), QStringLiteral("#222222"));
     EXPECT_EQ(raw(QStringLiteral("SELECT COUNT(*) FROM colores")), QStringLiteral("6"));
@@ -178,6 +184,8 @@ TEST_F(Settings, EachColourThatCannotBeSavedIsReturned)
     ASSERT_TRUE(sqlite_rows::execFile(
         file, QStringLiteral("CREATE TRIGGER no_colours BEFORE UPDATE ON colores BEGIN SELECT RAISE(ABORT, 'read only'); END"), nullptr));
     const std::vector<DbResult> failed = store.saveLabelColours();
+    // The windows show the colours the store holds, saved or not.
+    EXPECT_EQ(settledNotices, 2);
     ASSERT_EQ(failed.size(), 7u);
     for (const DbResult& r : failed) {
         EXPECT_EQ(r.error, DbError::Failed);

@@ -30,6 +30,12 @@ TForm25::TForm25(ToolHost& host, QWidget* parent)
 
 TForm25::~TForm25() = default;
 
+void TForm25::MuestraCarpetas(const QString& origen, const QString& destino)
+{
+    ui->Label1->setText(origen);
+    ui->Label2->setText(destino);
+}
+
 void TForm25::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

@@ -25,7 +25,9 @@ public:
 
     std::unique_ptr<Ui::TForm25> ui;
 
-    // ---- Set by the import window before showing (Label1 the source folder, Label2 the destination) ----
+    // ---- Set by the import window before showing ----
+    // The folders the window names: the source (Label1) and the destination (Label2).
+    void MuestraCarpetas(const QString& origen, const QString& destino);
     import::ImportPlan Plan;
     bool AbrirEnPrograma = false; // make the destination the main window's folder at the end
     QString ProgramaAlFinal;      // program (or file) started at the end; empty for none

@@ -9,7 +9,6 @@
 #include "services/SettingsStore.h"
 #include "tools/import/Form25_ImportandoImagenes.h"
 #include "tools/common/Mensajes.h"
-#include "ui_Form25_ImportandoImagenes.h"
 #include "ui_Form32_ImportarFotos2.h"
 
 #include <QActionGroup>
@@ -510,8 +509,7 @@ void TForm32::Button1Click()
     if (!aceptaPlan(plan))
         return;
 
-    progress.ui->Label2->setText(destination);
-    progress.ui->Label1->setText(directory_);
+    progress.MuestraCarpetas(directory_, destination);
     progress.Plan = plan;
     progress.AbrirEnPrograma = ui->CheckBox2->isChecked();
     progress.ProgramaAlFinal = ui->CheckBox3->isChecked() ? RutaPrograma() : QString();

@@ -51,6 +51,8 @@ TForm3::TForm3(ToolHost& host, QWidget* parent)
     ui->ImageEnView1->setBackground(QColor(0x33, 0x33, 0x33));
     ui->Image6->setAutoFillBackground(true);
     paintBar(review::noLabelBarColour());
+    // The swatches follow the label colours once they are loaded or saved, not each pick.
+    connect(&host_.settings(), &SettingsStore::labelColoursSettled, this, &TForm3::Pinta_Muestras_Color);
 
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &TForm3::SpeedButton1Click);
     connect(ui->SpeedButton2, &QToolButton::clicked, this, &TForm3::SpeedButton2Click);
@@ -518,3 +520,9 @@ QRect TForm3::areaFoto() const
 QWidget* TForm3::areaMapa() const { return ui->WebBrowser1; }
 
 void TForm3::muestraMapa(bool on) { ui->PanelCentro->setCurrentWidget(on ? ui->WebBrowser1 : ui->ImageEnView1); }
+
+void TForm3::borraPosicionGps()
+{
+    ui->Label14->clear();
+    ui->Label15->clear();
+}

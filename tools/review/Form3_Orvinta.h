@@ -50,7 +50,8 @@ public:
     bool cargando() const { return waitingFor_ == stepper_.path() && !waitingFor_.isEmpty(); }
 
     // ---- Swatches ----
-    // The seven COLORn swatches from the settings store's colours.
+    // The seven COLORn swatches from the settings store's colours (also when
+    // the store's colours are loaded or saved).
     void Pinta_Muestras_Color();
     // The no-label swatch (Image4) in the fixed no-label colour.
     void Pinta_Negro();
@@ -91,6 +92,8 @@ public:
     // The map page's place behind the photo; the GPS panel brings it in front and back.
     QWidget* areaMapa() const;
     void muestraMapa(bool on);
+    // The GPS panel deleted the photo's GPS data: its position here goes empty.
+    void borraPosicionGps();
 
 signals:
     // The GPS panel must close: the window steps to another photo or closes.

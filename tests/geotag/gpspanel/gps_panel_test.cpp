@@ -39,7 +39,18 @@ struct FakeReview {
         window.resize(900, 700);
         window.show();
     }
-    TForm26::Revision side() { return {&window, photo, browser, lat, lon, {}}; }
+    TForm26::Revision side()
+    {
+        return {&window, browser, [this] { return QRect(photo->mapToGlobal(QPoint(0, 0)), photo->size()); },
+                [this](bool on) {
+                    browser->setVisible(on);
+                    photo->setVisible(!on);
+                },
+                [this] {
+                    lat->clear();
+                    lon->clear();
+                }};
+    }
 };
 
 class GpsPanel : public ::testing::Test {

@@ -53,6 +53,15 @@ TEST(GpsReview, TheReviewWindowsGpsButtonShowsThePanelAndTheMap)
     ASSERT_TRUE(waitLoaded(*panel.Mapa()));
     EXPECT_TRUE(waitPainted(*panel.Mapa()));
 
+    // Deleting the position in the panel empties the position the review window shows.
+    EXPECT_FALSE(review.ui->Label14->text().isEmpty());
+    EXPECT_FALSE(review.ui->Label15->text().isEmpty());
+    testing_support::ScriptedDialogs::instance().pushButton(QMessageBox::Yes);
+    panel.Button4Click();
+    EXPECT_FALSE(meta::readGps(host.photos[0]).has_value());
+    EXPECT_TRUE(review.ui->Label14->text().isEmpty());
+    EXPECT_TRUE(review.ui->Label15->text().isEmpty());
+
     review.SpeedButton1Click(); // the next photo closes the panel
     EXPECT_FALSE(panel.isVisible());
     EXPECT_EQ(review.ui->PanelCentro->currentWidget(), review.ui->ImageEnView1);

@@ -83,6 +83,9 @@ TEST_F(Relocation, AllPhotosFoundRewritesEveryPathAndOpensTheProject)
     }
     EXPECT_EQ(lineStates(), QList<Qt::CheckState>(4, Qt::PartiallyChecked));
     EXPECT_EQ(Form14->Ficheros_Existentes, 4);
+    // The window showed the folder named and the project it rewrote.
+    EXPECT_EQ(Form14->ui->Label2->text(), moved);
+    EXPECT_EQ(Form14->ui->Label3->text(), project);
     EXPECT_FALSE(Form14->isVisible());
     EXPECT_FALSE(Form14->Ocupado());
 
