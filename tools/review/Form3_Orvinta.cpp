@@ -111,13 +111,9 @@ void TForm3::registerCommands()
     });
     // The main window's GPS command for one photo: not modal, then the GPS action.
     commands.add(cmd::kReviewShowGps, [this] {
-        int index = host_.selectedIndex();
-        if (index < 0) {
-            const QList<int> selected = host_.selectedIndexes();
-            if (selected.isEmpty())
-                return;
-            index = selected.first();
-        }
+        const int index = host_.currentOrFirstSelected();
+        if (index < 0)
+            return;
         MuestraNoModal(index);
         Button3Click();
     });
