@@ -13,8 +13,8 @@
 #include "bench/bench_sandbox.h"
 #include "platform/thread_pools.h"
 #include "services/CatalogueService.h"
+#include "tools/common/PhotoView.h"
 #include "tools/review/Form3_Orvinta.h"
-#include "tools/review/ReviewImageView.h"
 #include "ui_Form3_Orvinta.h"
 
 #include <QApplication>
@@ -52,7 +52,7 @@ double timeToPaint(TForm3& form, const std::function<void()>& act)
 {
     bool painted = false;
     const QMetaObject::Connection c =
-        QObject::connect(form.ui->ImageEnView1, &review::ImageView::picturePainted, [&] { painted = true; });
+        QObject::connect(form.ui->ImageEnView1, &PhotoView::picturePainted, [&] { painted = true; });
     QElapsedTimer t;
     t.start();
     act();
