@@ -1,6 +1,7 @@
 // The review window on a fake main window: what it shows of each photo, the
 // keypad's labels, stepping, an unreadable photo, its commands and buttons.
 #include "services/ProcesosImagen.h"
+#include "tests/support/key_keeper.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/common/PhotoView.h"
 #include "tools/review/Form3_Orvinta.h"
@@ -151,25 +152,12 @@ TEST_F(ReviewWindow, AKeyDeliveredToAnyControlReachesTheWindowFirst)
 // A view made inside the window after it was built, one that keeps every key
 // it gets (as an embedded browser does): with the focus there the keypad and
 // Esc still work the window, and other keys still reach the view.
-class KeyKeeper final : public QWidget {
-public:
-    using QWidget::QWidget;
-    QList<int> kept;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        kept << event->key();
-        event->accept();
-    }
-};
-
 TEST_F(ReviewWindow, KeysWorkTheWindowWhenAViewMadeLaterHasTheFocus)
 {
     host->selected = 0;
     form->MuestraNoModal(0);
     waitShown();
-    auto* later = new KeyKeeper(form->areaMapa());
+    auto* later = new testing_support::KeyKeeper(form->areaMapa());
     later->setFocusPolicy(Qt::StrongFocus);
     form->muestraMapa(true);
     later->show();
@@ -178,10 +166,7 @@ TEST_F(ReviewWindow, KeysWorkTheWindowWhenAViewMadeLaterHasTheFocus)
 
     // As the window system delivers a key: to the window, which hands it to its focus.
     const auto press = [&](int k, Qt::KeyboardModifiers m, const QString& text) {
-        QKeyEvent down(QEvent::KeyPress, k, m, text);
-        QCoreApplication::sendEvent(form->windowHandle(), &down);
-        QKeyEvent up(QEvent::KeyRelease, k, m, text);
-        QCoreApplication::sendEvent(form->windowHandle(), &up);
+        testing_support::deliverKey(form.get(), k, m, text);
     };
     ASSERT_NE(form->windowHandle(), nullptr);
     press(Qt::Key_5, kPad, QStringLiteral("5"));
