@@ -78,9 +78,8 @@ double djpegMs(const QString& djpeg, const QString& file)
 
 int main(int argc, char** argv)
 {
-    BenchSandbox sandbox(true);
-    QApplication app(argc, argv);
-    if (argc < 2 || !sandbox.valid() || !BenchSandbox::installConfig()) {
+    BenchApp sandbox(argc, argv, /*useDisplay=*/true);
+    if (argc < 2 || !sandbox.ready()) {
         std::fprintf(stderr, "usage: bench_review_step FOLDER [DJPEG]\n");
         return 2;
     }
