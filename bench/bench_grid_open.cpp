@@ -59,12 +59,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_grid_open FOLDER [SIZE]\n");
         return 2;
     }
-    BenchSandbox sandbox(/*useDisplay=*/true);
-    if (!sandbox.valid())
-        return 2;
-
-    QApplication app(argc, argv);
-    if (!BenchSandbox::installConfig())
+    BenchApp sandbox(argc, argv, /*useDisplay=*/true);
+    if (!sandbox.ready())
         return 2;
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     if (argc == 3)

@@ -3,6 +3,7 @@
 // event loop had to wait for a slice, for 2,000 and 10,000 files.
 //
 //   bench_indexing [REPEATS]
+#include "bench/bench_arguments.h"
 #include "bench/bench_heartbeat.h"
 #include "bench/bench_sandbox.h"
 #include "mainwindow/Unit1.h"
@@ -58,14 +59,10 @@ Run indexOnce(const QString& folder, int files)
 
 int main(int argc, char** argv)
 {
-    BenchSandbox sandbox;
-    if (!sandbox.valid())
+    BenchApp sandbox(argc, argv);
+    if (!sandbox.ready())
         return 2;
-
-    QApplication app(argc, argv);
-    const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    if (!BenchSandbox::installConfig())
-        return 2;
+    const int repeats = countArgument(argc, argv, 1, 3);
 
     std::printf("%8s %12s %14s %16s %8s\n", "files", "seconds", "files/second", "longest gap ms", "slices");
     for (int files : {2000, 10000}) {

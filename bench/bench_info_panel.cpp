@@ -27,11 +27,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_info_panel FOLDER\n");
         return 2;
     }
-    BenchSandbox sandbox;
-    if (!sandbox.valid())
-        return 2;
-    QApplication app(argc, argv);
-    if (!BenchSandbox::installConfig())
+    BenchApp sandbox(argc, argv);
+    if (!sandbox.ready())
         return 2;
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
 

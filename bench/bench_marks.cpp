@@ -3,6 +3,7 @@
 // Prints the median and the slowest of the runs, in milliseconds.
 //
 //   bench_marks [REPEATS]
+#include "bench/bench_arguments.h"
 #include "bench/bench_sandbox.h"
 #include "services/CatalogueStatements.h"
 #include "mainwindow/Unit1.h"
@@ -44,14 +45,10 @@ Figures measure(int repeats, const std::function<void(int)>& run)
 
 int main(int argc, char** argv)
 {
-    BenchSandbox sandbox;
-    if (!sandbox.valid())
+    BenchApp sandbox(argc, argv);
+    if (!sandbox.ready())
         return 2;
-
-    QApplication app(argc, argv);
-    const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
-    if (!BenchSandbox::installConfig())
-        return 2;
+    const int repeats = countArgument(argc, argv, 1, 11);
 
     constexpr int kPhotos = 2000;
     // Long-ish real-world names: the statement carries two copies of each.

@@ -5,6 +5,7 @@
 // time comes last.
 //
 //   bench_metadata [PHOTOS]
+#include "bench/bench_arguments.h"
 #include "platform/metadata/capture.h"
 #include "platform/metadata/gps.h"
 #include "platform/metadata/iptc.h"
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -44,7 +44,7 @@ double medianMs(int repeats, const std::function<void()>& run)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int photos = argc > 1 ? std::max(10, atoi(argv[1])) : 400;
+    const int photos = countArgument(argc, argv, 1, 400, 10);
     QTemporaryDir dir;
     if (!dir.isValid())
         return 2;

@@ -13,8 +13,8 @@
 #include "bench/bench_sandbox.h"
 #include "platform/thread_pools.h"
 #include "services/CatalogueService.h"
+#include "tools/common/PhotoView.h"
 #include "tools/review/Form3_Orvinta.h"
-#include "tools/review/ReviewImageView.h"
 #include "ui_Form3_Orvinta.h"
 
 #include <QApplication>
@@ -52,7 +52,7 @@ double timeToPaint(TForm3& form, const std::function<void()>& act)
 {
     bool painted = false;
     const QMetaObject::Connection c =
-        QObject::connect(form.ui->ImageEnView1, &review::ImageView::picturePainted, [&] { painted = true; });
+        QObject::connect(form.ui->ImageEnView1, &PhotoView::picturePainted, [&] { painted = true; });
     QElapsedTimer t;
     t.start();
     act();
@@ -78,9 +78,8 @@ double djpegMs(const QString& djpeg, const QString& file)
 
 int main(int argc, char** argv)
 {
-    BenchSandbox sandbox(true);
-    QApplication app(argc, argv);
-    if (argc < 2 || !sandbox.valid() || !BenchSandbox::installConfig()) {
+    BenchApp sandbox(argc, argv, /*useDisplay=*/true);
+    if (argc < 2 || !sandbox.ready()) {
         std::fprintf(stderr, "usage: bench_review_step FOLDER [DJPEG]\n");
         return 2;
     }

@@ -1,11 +1,12 @@
 #pragma once
 // Private settings and temporary folders for a bench run, as a fresh
 // installation has them. Make it before the QApplication, install the
-// settings after.
+// settings after (BenchApp does both in that order).
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
 #include "services/SettingsStore.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -46,4 +47,25 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// What most benches start with: the sandbox, the application on it and the
+// installed settings. ready() is false when the sandbox or the settings could
+// not be made (the bench then ends with status 2).
+class BenchApp {
+public:
+    BenchApp(int& argc, char** argv, bool useDisplay = false)
+        : sandbox_(useDisplay)
+        , app_(argc, argv)
+        , ready_(sandbox_.valid() && BenchSandbox::installConfig())
+    {
+    }
+
+    bool ready() const { return ready_; }
+    QString path() const { return sandbox_.path(); }
+
+private:
+    BenchSandbox sandbox_;
+    QApplication app_;
+    bool ready_;
 };

@@ -16,6 +16,7 @@
 // no processor time (what the rest of the machine causes), then the median
 // thumbnails/s of the grid, the longest interface stall of all rounds and,
 // last, "grid_over_bare_decode: R" (the median of the rounds' ratios).
+#include "bench/bench_arguments.h"
 #include "bench/bench_heartbeat.h"
 #include "platform/thread_pools.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
@@ -193,7 +194,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no JPEG files in %s\n", argv[1]);
         return 1;
     }
-    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    const int rounds = countArgument(argc, argv, 2, 3);
 
     std::printf("files: %lld, cores: %d, decode pool threads: %d at nice %d\n", static_cast<long long>(files.size()),
                 QThread::idealThreadCount(), plat::decodePool().maxThreadCount(), plat::kDecodeNice);

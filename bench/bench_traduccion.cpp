@@ -5,6 +5,7 @@
 // language database, as a window's own lookups do.
 //
 //   bench_traduccion [RUNS]
+#include "bench/bench_arguments.h"
 #include "bench/bench_sandbox.h"
 #include "mainwindow/Startup.h"
 #include "services/SQLiteTraductor.h"
@@ -30,12 +31,9 @@ double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
-    BenchSandbox sandbox;
-    if (!sandbox.valid())
-        return 2;
-    QApplication app(argc, argv);
-    if (!BenchSandbox::installConfig())
+    const int runs = countArgument(argc, argv, 1, 40);
+    BenchApp sandbox(argc, argv);
+    if (!sandbox.ready())
         return 2;
     if (!PrepareStartup(StartupWindows()))
         return 1;

@@ -14,6 +14,7 @@
 // run); the last line is the longest stall of all runs.
 //
 //   bench_watch_burst [REPEATS [REPEATS_OVER_LIMIT]]
+#include "bench/bench_arguments.h"
 #include "bench/bench_heartbeat.h"
 #include "bench/bench_sandbox.h"
 #include "mainwindow/Unit1.h"
@@ -155,14 +156,10 @@ Run burstOnce(const QString& root, const Burst& burst, int run)
 
 int main(int argc, char** argv)
 {
-    BenchSandbox sandbox;
-    if (!sandbox.valid())
+    BenchApp sandbox(argc, argv);
+    if (!sandbox.ready())
         return 2;
-
-    QApplication app(argc, argv);
-    const int repeats[2] = {argc > 1 ? std::max(1, atoi(argv[1])) : 3, argc > 2 ? std::max(1, atoi(argv[2])) : 1};
-    if (!BenchSandbox::installConfig())
-        return 2;
+    const int repeats[2] = {countArgument(argc, argv, 1, 3), countArgument(argc, argv, 2, 1)};
 
     std::printf("%-20s %7s %6s %6s %6s %10s %12s %12s %11s\n", "burst", "photos", "added", "renam.", "del.", "seconds",
                 "stall ms", "worst ms", "consistent");

@@ -372,16 +372,11 @@ struct Header {
 
 std::optional<Header> readHeader(const QByteArray& jpeg)
 {
-    tjhandle tj = threadDecompressor();
-    Header h;
-    int width = 0, height = 0;
-    if (!tj
-        || tjDecompressHeader3(tj, reinterpret_cast<unsigned char*>(const_cast<char*>(jpeg.constData())),
-                               static_cast<unsigned long>(jpeg.size()), &width, &height, &h.subsamp, &h.colorspace)
-               != 0)
+    const std::optional<JpegHeader> header =
+        readJpegHeader(reinterpret_cast<const unsigned char*>(jpeg.constData()), std::size_t(jpeg.size()));
+    if (!header)
         return std::nullopt;
-    h.size = QSize(width, height);
-    return h;
+    return Header{QSize(header->width, header->height), header->subsampling, header->colourSpace};
 }
 
 // Whether the transform keeps every pixel: blocks move whole, and the edges a

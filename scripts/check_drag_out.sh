@@ -12,12 +12,9 @@ set -uo pipefail
 
 # shellcheck source=lib/program_sandbox.sh
 source "$(dirname "$0")/lib/program_sandbox.sh"
-require_commands xvfb-run xdotool sqlite3 timeout convert import
-prog="$(program_path "${1:-}")"
-require_program "$prog"
+start_check "${1:-}" xvfb-run xdotool sqlite3 timeout convert import
 export RECEIVER="${2:-$(dirname "$prog")/orv_drop_receiver}"
 [ -x "$RECEIVER" ] || { echo "no drop receiver at $RECEIVER"; exit 1; }
-enter_sandbox "$(dirname "$prog")/QXConfig.db"
 
 # Flat colours that nothing else on the screen shows: each photo is found on
 # a screenshot by its colour.
@@ -28,9 +25,7 @@ for pair in a:#ff00ff b:#80ff00 c:#00ffff; do
 done
 (cd "$PHOTOS" && md5sum ./*.jpg) >"$work/sums"
 
-timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  source "$ORV_SANDBOX_LIB"
-  export QT_QPA_PLATFORM=xcb
+on_display 100 '
   "$PROG" "$PHOTOS" >"$TMPDIR/orvinta.log" 2>&1 &
   pid=$!
   received="$TMPDIR/received.txt"

@@ -15,10 +15,7 @@ set -uo pipefail
 
 # shellcheck source=lib/program_sandbox.sh
 source "$(dirname "$0")/lib/program_sandbox.sh"
-require_commands xvfb-run xdotool sqlite3 timeout
-prog="$(program_path "${1:-}")"
-require_program "$prog"
-enter_sandbox "$(dirname "$prog")/QXConfig.db"
+start_check "${1:-}" xvfb-run xdotool sqlite3 timeout
 mkdir -p "$work/bin"
 
 # The stand-ins: one line per call, the program, the number of arguments and each in brackets.
@@ -38,9 +35,7 @@ for name in "a b" c; do
   convert -size 320x240 xc:'#4080c0' "$PHOTOS/$name.jpg" 2>/dev/null || printf 'x' >"$PHOTOS/$name.jpg"
 done
 
-timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  source "$ORV_SANDBOX_LIB"
-  export QT_QPA_PLATFORM=xcb
+on_display 150 '
   "$PROG" "$PHOTOS" >"$TMPDIR/orvinta.log" 2>&1 &
   pid=$!
   trap "kill $pid 2>/dev/null; wait $pid 2>/dev/null" EXIT

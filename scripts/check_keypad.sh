@@ -11,18 +11,13 @@ set -uo pipefail
 
 # shellcheck source=lib/program_sandbox.sh
 source "$(dirname "$0")/lib/program_sandbox.sh"
-require_commands xvfb-run xdotool sqlite3 timeout convert
-prog="$(program_path "${1:-}")"
-require_program "$prog"
-enter_sandbox "$(dirname "$prog")/QXConfig.db"
+start_check "${1:-}" xvfb-run xdotool sqlite3 timeout convert
 
 export PHOTOS="$work/photos" PROG="$prog"
 mkdir -p "$PHOTOS"
 for name in a b c; do convert -size 64x48 xc:steelblue "$PHOTOS/$name.jpg"; done
 
-timeout -k 5 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  source "$ORV_SANDBOX_LIB"
-  export QT_QPA_PLATFORM=xcb
+on_display 90 '
   "$PROG" "$PHOTOS" >"$TMPDIR/orvinta.log" 2>&1 &
   pid=$!
   trap "kill $pid 2>/dev/null; wait $pid 2>/dev/null" EXIT
@@ -48,20 +43,13 @@ timeout -k 5 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   }
 
   # The grid has the keyboard focus after the folder change; keypad 5 is the
-  # fifth label. A key that comes before the window takes keys is lost, so it
-  # is pressed again every 2 s (the same label each time), for up to 20 s.
-  for i in $(seq 0 99); do
-    if [ $((i % 10)) -eq 0 ]; then
-      timeout 2 xdotool windowfocus --sync "$win" 2>/dev/null || true
-      xdotool key KP_5
-    fi
-    if [ "$(color)" = COLOR1 ]; then
-      labelled_name || exit 1
-      echo "keypad 5 labelled the selected photo COLOR1; the window is named [$name]"
-      exit 0
-    fi
-    sleep 0.2
-  done
+  # fifth label (pressed again until it lands, the same label each time).
+  labelled() { [ "$(color)" = COLOR1 ]; }
+  if press_until "$win" KP_5 labelled; then
+    labelled_name || exit 1
+    echo "keypad 5 labelled the selected photo COLOR1; the window is named [$name]"
+    exit 0
+  fi
   echo "keypad 5 did not label the selected photo (label: $(color))"
   cat "$TMPDIR/orvinta.log"
   exit 1

@@ -10,27 +10,13 @@
 #   scripts/check_language.sh [path/to/orvinta]
 set -uo pipefail
 
-prog="${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin/orvinta}"
-for tool in xvfb-run xdotool sqlite3 timeout convert import tesseract; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-if [ ! -x "$prog" ] || [ ! -f "$(dirname "$prog")/QXConfig.db" ]; then
-  echo "no program (or no QXConfig.db beside it) at $prog"
-  exit 1
-fi
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
-# The update exchange stays on this machine (a closed port).
-export ORVINTA_UPDATE_URL="http://127.0.0.1:9/"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/QX64" "$TMPDIR" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=lib/program_sandbox.sh
+source "$(dirname "$0")/lib/program_sandbox.sh"
+require_commands xvfb-run xdotool sqlite3 timeout convert import tesseract
+prog="$(program_path "${1:-}")"
+require_program "$prog"
 # The settings exactly as a fresh installation has them: a first run, in Spanish.
-cp "$(dirname "$prog")/QXConfig.db" "$XDG_CONFIG_HOME/QX64/QXConfig.db"
+enter_fresh_sandbox "$(dirname "$prog")/QXConfig.db"
 export CONFIG="$XDG_CONFIG_HOME/QX64/QXConfig.db"
 [ "$(sqlite3 "$CONFIG" "SELECT primera_ejecucion FROM configuracion")" = 0 ] || { echo "not a first-run settings file"; exit 1; }
 
@@ -40,8 +26,7 @@ for pair in a:firebrick b:seagreen c:steelblue; do
   convert -size 900x600 "gradient:${pair#*:}-white" -quality 85 "$PHOTOS/${pair%%:*}.jpg" || { echo "convert failed"; exit 1; }
 done
 
-timeout -k 5 110 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  export QT_QPA_PLATFORM=xcb
+on_display 110 '
   fail() { echo "$1"; [ -f "$TMPDIR/orvinta.log" ] && cat "$TMPDIR/orvinta.log"; exit 1; }
   visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 
@@ -122,6 +107,4 @@ timeout -k 5 110 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   echo "second start: no question, menus in English"
   exit 0
 '
-rc=$?
-[ $rc -eq 124 ] && echo "timed out"
-exit $rc
+exit_status $?

@@ -11,10 +11,7 @@ set -uo pipefail
 
 # shellcheck source=lib/program_sandbox.sh
 source "$(dirname "$0")/lib/program_sandbox.sh"
-require_commands xvfb-run xdotool sqlite3 timeout convert
-prog="$(program_path "${1:-}")"
-require_program "$prog"
-enter_sandbox "$(dirname "$prog")/QXConfig.db"
+start_check "${1:-}" xvfb-run xdotool sqlite3 timeout convert
 
 export PHOTOS="$work/O'Brien boda" PROG="$prog"
 mkdir -p "$PHOTOS"
@@ -24,9 +21,7 @@ done
 # The folder as an SQL text: the apostrophe doubled.
 export PHOTOS_SQL="${PHOTOS//\'/\'\'}"
 
-timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  source "$ORV_SANDBOX_LIB"
-  export QT_QPA_PLATFORM=xcb
+on_display 100 '
   "$PROG" "$PHOTOS" >"$TMPDIR/orvinta.log" 2>&1 &
   pid=$!
   trap "kill $pid 2>/dev/null; wait $pid 2>/dev/null" EXIT
@@ -49,19 +44,13 @@ timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   [ "$(color a)" = NEGRO ] || fail "unexpected label before the keys: $(color a)"
 
   # Enter in the grid (which has the focus and the first photo selected after
-  # the folder change). A key that comes before the window takes keys is lost,
-  # so Enter is pressed again every 2 s until the review window is there.
+  # the folder change), pressed again until the review window is there.
   review=""
-  for i in $(seq 0 99); do
+  review_open() {
     review="$(xdotool search --onlyvisible --name "^Orvinta - Vision\$" 2>/dev/null | head -n 1)"
-    [ -n "$review" ] && break
-    if [ $((i % 10)) -eq 0 ]; then
-      timeout 2 xdotool windowfocus --sync "$main" 2>/dev/null || true
-      xdotool key Return
-    fi
-    sleep 0.2
-  done
-  [ -n "$review" ] || fail "Enter did not open the review window"
+    [ -n "$review" ]
+  }
+  press_until "$main" Return review_open || fail "Enter did not open the review window"
   echo "Enter opened [$(xdotool getwindowname "$review")]"
   timeout 2 xdotool windowfocus --sync "$review" 2>/dev/null || true
   sleep 0.5

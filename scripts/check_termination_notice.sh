@@ -13,10 +13,7 @@ set -uo pipefail
 
 # shellcheck source=lib/program_sandbox.sh
 source "$(dirname "$0")/lib/program_sandbox.sh"
-require_commands xvfb-run xdotool sqlite3 timeout convert md5sum
-prog="$(program_path "${1:-}")"
-require_program "$prog"
-enter_sandbox "$(dirname "$prog")/QXConfig.db"
+start_check "${1:-}" xvfb-run xdotool sqlite3 timeout convert md5sum
 
 export PHOTOS="$work/photos" PROG="$prog"
 mkdir -p "$PHOTOS"
@@ -36,8 +33,7 @@ export REPAIRED="$work/repaired.qxp" MOVED="$work/moved.qxp"
 make_project "$REPAIRED" "$PHOTOS" 9
 make_project "$MOVED" "$work/gone" 2
 
-timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  export QT_QPA_PLATFORM=xcb
+on_display 100 '
   pid=""
   trap "[ -n \"\$pid\" ] && kill -9 \$pid 2>/dev/null" EXIT
   fail() { echo "$1"; cat "$TMPDIR/orvinta.log"; exit 1; }

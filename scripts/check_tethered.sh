@@ -11,12 +11,9 @@ set -uo pipefail
 
 # shellcheck source=lib/program_sandbox.sh
 source "$(dirname "$0")/lib/program_sandbox.sh"
-require_commands xvfb-run xdotool sqlite3 timeout convert cmp
-prog="$(program_path "${1:-}")"
-require_program "$prog"
+start_check "${1:-}" xvfb-run xdotool sqlite3 timeout convert cmp
 qxcam="$(dirname "$prog")/qxcam"
 [ -x "$qxcam" ] || { echo "no qxcam beside $prog"; exit 1; }
-enter_sandbox "$(dirname "$prog")/QXConfig.db"
 
 # D holds one photo already; the camera's folder holds the bytes of its shots.
 export D="$work/Sesión D" CAM="$work/camara" PROG="$prog" QXCAM="$qxcam"
@@ -25,9 +22,7 @@ convert -size 64x48 xc:steelblue "$D/a.jpg"
 convert -size 640x480 gradient:orange-navy "$CAM/fixture.jpg"
 echo "clock 2018 1 2 14 5 3" >"$CAM/commands"
 
-timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  source "$ORV_SANDBOX_LIB"
-  export QT_QPA_PLATFORM=xcb
+on_display 100 '
   "$PROG" "$D" >"$TMPDIR/orvinta.log" 2>&1 &
   orvinta=$!
   qx=""

@@ -73,6 +73,16 @@ public:
     // every tool works on (a tool never reorders the grid's selection).
     virtual QList<int> selectedIndexes() const = 0;
     virtual QStringList selectedPaths() const = 0;
+    // The photo a one-photo tool opens on: the focused one, else the first
+    // selected in grid order; -1 when nothing is selected.
+    int currentOrFirstSelected() const
+    {
+        const int focused = selectedIndex();
+        if (focused >= 0)
+            return focused;
+        const QList<int> selected = selectedIndexes();
+        return selected.isEmpty() ? -1 : selected.first();
+    }
     // Selects only this photo and shows it; -1 clears the selection.
     virtual void selectPhoto(int index) = 0;
 

@@ -32,11 +32,11 @@ require_program() {
 }
 
 # A fresh folder $work (removed at exit) holding a private home, settings,
-# temporary and runtime folder; the settings database CONFIG_DB installed as
-# after the first run (no language question in the way of the keys). The
-# update exchange goes to a closed loopback port: nothing leaves the machine.
-#   enter_sandbox CONFIG_DB [MKTEMP_TEMPLATE]
-enter_sandbox() {
+# temporary and runtime folder, with the settings database CONFIG_DB installed
+# as a fresh installation has it. The update exchange goes to a closed
+# loopback port: nothing leaves the machine.
+#   enter_fresh_sandbox CONFIG_DB [MKTEMP_TEMPLATE]
+enter_fresh_sandbox() {
   if [ $# -ge 2 ]; then work="$(mktemp -d "$2")"; else work="$(mktemp -d)"; fi
   trap 'rm -rf "$work"' EXIT
   export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
@@ -44,7 +44,27 @@ enter_sandbox() {
   mkdir -p "$HOME" "$XDG_CONFIG_HOME/QX64" "$TMPDIR" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
   cp "$1" "$XDG_CONFIG_HOME/QX64/QXConfig.db"
+}
+
+# The same, with the settings as after the first run (no language question
+# in the way of the keys).
+#   enter_sandbox CONFIG_DB [MKTEMP_TEMPLATE]
+enter_sandbox() {
+  enter_fresh_sandbox "$@"
   sqlite3 "$XDG_CONFIG_HOME/QX64/QXConfig.db" "UPDATE configuracion SET primera_ejecucion='1'"
+}
+
+# What a check of the real program starts with: the commands it needs (else
+# it is skipped), the program in $prog (the one given, else the build's; exit
+# 1 when it is not there) and a sandbox after the first run in $work.
+#   start_check PROGRAM_ARGUMENT COMMAND...
+start_check() {
+  local given="$1"
+  shift
+  require_commands "$@"
+  prog="$(program_path "$given")"
+  require_program "$prog"
+  enter_sandbox "$(dirname "$prog")/QXConfig.db"
 }
 
 # Ends the script with the status of a `timeout` run, saying so when the time ran out.
@@ -53,7 +73,34 @@ exit_status() {
   exit "$1"
 }
 
+# Runs SCRIPT with bash on a 1280x1024 virtual X display, with Qt on X and
+# the functions below at hand, for SECONDS at the most (status 124 when the
+# time ran out).
+#   on_display SECONDS SCRIPT
+on_display() {
+  timeout -k 5 "$1" xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash -c "source \"\$ORV_SANDBOX_LIB\"; export QT_QPA_PLATFORM=xcb; $2"
+}
+
 # ---- on the display ----
+
+# Presses KEY in the window WIN until COMMAND... succeeds, checked every
+# 0.2 s; fails after 20 s. A key that comes before the window takes keys is
+# lost, so the window is given the focus and the key pressed again every 2 s.
+#   press_until WIN KEY COMMAND...
+press_until() {
+  local win="$1" key="$2" i
+  shift 2
+  for i in $(seq 0 99); do
+    "$@" && return 0
+    if [ $((i % 10)) -eq 0 ]; then
+      timeout 2 xdotool windowfocus --sync "$win" 2>/dev/null || true
+      xdotool key "$key"
+    fi
+    sleep 0.2
+  done
+  "$@"
+}
 
 # Prints the main window's X id once it is on screen; fails after 20 s.
 wait_main_window() {

@@ -9,7 +9,6 @@
 #include "tests/mainwindow/unit1_test_access.h"
 
 #include <QElapsedTimer>
-#include <QPainter>
 
 using namespace unit1_testing;
 
@@ -81,17 +80,6 @@ protected:
             texts << TForm1TestAccess::ui(*window)->ColorBox1->itemText(i);
         return texts;
     }
-
-    // The middle of the colour band of grid item `index`, as the grid paints it.
-    QColor bandPixel(int index)
-    {
-        QImage image(290, 300, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        TForm1TestAccess::ImageEnFolderMView1ImageDraw(*window, painter, QRect(0, 0, 290, 300), index);
-        painter.end();
-        return image.pixelColor(145, 300 - 25);
-    }
 };
 
 // ---- Writes of the catalogue service: marks and counts follow the notice ----
@@ -150,12 +138,12 @@ TEST_F(Notices, ALabelWrittenThroughTheServiceIsPaintedAndRepaints)
 {
     TForm1& w = openFourShown();
     ASSERT_EQ(w.gridFileName(0), path(QStringLiteral("a.jpg")));
-    EXPECT_EQ(bandPixel(0), QColor(Qt::white)); // no label: no band
+    EXPECT_EQ(bandPixel(*window, 0), QColor(Qt::white)); // no label: no band
 
     PaintCounter painted(grid()->viewport());
     ASSERT_TRUE(w.catalogue().setLabel({path(QStringLiteral("a.jpg"))}, QStringLiteral("COLOR3")));
 
-    EXPECT_EQ(bandPixel(0), w.settings().labelColor(3));
+    EXPECT_EQ(bandPixel(*window, 0), w.settings().labelColor(3));
     EXPECT_TRUE(waitUntil([&] { return painted.paints > 0; })) << "the grid was not repainted";
 }
 
@@ -189,15 +177,15 @@ TEST_F(Notices, AColourChangedInTheStoreReachesTheBandsAtOnce)
     TForm1& w = openFourShown();
     ASSERT_TRUE(w.catalogue().setLabel({path(QStringLiteral("b.jpg"))}, QStringLiteral("COLOR6")));
     const int b = w.gridIndexOf(path(QStringLiteral("b.jpg")));
-    ASSERT_EQ(bandPixel(b), w.settings().labelColor(6));
+    ASSERT_EQ(bandPixel(*window, b), w.settings().labelColor(6));
     settle();
     PaintCounter painted(grid()->viewport());
 
     const QColor picked(0x12, 0x9A, 0x3C);
     w.settings().setLabelColor(6, picked);
 
-    EXPECT_EQ(bandPixel(b), picked);
-    EXPECT_EQ(bandPixel(0), QColor(Qt::white));
+    EXPECT_EQ(bandPixel(*window, b), picked);
+    EXPECT_EQ(bandPixel(*window, 0), QColor(Qt::white));
     EXPECT_TRUE(waitUntil([&] { return painted.paints > 0; })) << "the grid was not repainted";
     // The main window's swatches wait for the options window's Accept.
     EXPECT_NE(plat::swatchColor(TForm1TestAccess::ui(w)->Image17), picked);
@@ -209,7 +197,7 @@ TEST_F(Notices, ColoursReloadedFromTheDatabaseReachTheBandsToo)
     ASSERT_TRUE(w.catalogue().setLabel({path(QStringLiteral("a.jpg"))}, QStringLiteral("COLOR1")));
     ASSERT_TRUE(SQLiteControl::SQLite_Exec(config(), QStringLiteral("UPDATE colores SET hex_color='#abcdef' WHERE nombre_color='COLOR1'")));
     ASSERT_TRUE(w.settings().loadLabelColours());
-    EXPECT_EQ(bandPixel(0), QColor(0xAB, 0xCD, 0xEF));
+    EXPECT_EQ(bandPixel(*window, 0), QColor(0xAB, 0xCD, 0xEF));
 }
 
 } // namespace

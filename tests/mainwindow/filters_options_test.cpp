@@ -6,7 +6,6 @@
 #include "tests/mainwindow/opciones_fixture.h"
 #include "tests/mainwindow/unit1_fixture.h"
 
-#include <QPainter>
 #include <QTemporaryDir>
 
 using namespace opciones_testing;
@@ -27,16 +26,6 @@ protected:
         ASSERT_TRUE(main->Init_Conversion(false, false, QStringLiteral("NEGRO")));
     }
 
-    QColor bandPixel(int index)
-    {
-        QImage image(290, 300, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        TForm1TestAccess::ImageEnFolderMView1ImageDraw(*main, painter, QRect(0, 0, 290, 300), index);
-        painter.end();
-        return image.pixelColor(145, 300 - 25); // the middle of the band
-    }
-
     QTemporaryDir root;
     QString dir;
 };
@@ -47,14 +36,14 @@ TEST_F(OptionsAndGrid, ASavedColourReachesTheFilterBoxAndTheBandsAndSurvivesARel
     main->Actualiza_ColorBox();
     EXPECT_EQ(TForm1TestAccess::ui(*main)->ColorBox1->itemText(0), QStringLiteral("2"));
     EXPECT_EQ(plat::itemColor(TForm1TestAccess::ui(*main)->ColorBox1, 0), options.settings().labelColor(1));
-    EXPECT_EQ(bandPixel(0), options.settings().labelColor(1));
-    EXPECT_EQ(bandPixel(1), QColor(Qt::white)); // NEGRO: no band
+    EXPECT_EQ(unit1_testing::bandPixel(*main, 0), options.settings().labelColor(1));
+    EXPECT_EQ(unit1_testing::bandPixel(*main, 1), QColor(Qt::white)); // NEGRO: no band
 
     const QColor picked(0x12, 0x9A, 0x3C);
     dialogs().push(testing_support::Answer{0, {}, picked, {}, {}});
     options.Image1Click();
     // Held in the store at once: the next repaint of a band shows it.
-    EXPECT_EQ(bandPixel(2), picked);
+    EXPECT_EQ(unit1_testing::bandPixel(*main, 2), picked);
 
     options.Button1Click();
     EXPECT_EQ(query(QStringLiteral("SELECT hex_color FROM colores WHERE nombre_color='COLOR1'")), QStringLiteral("#129a3c"));
@@ -67,7 +56,7 @@ TEST_F(OptionsAndGrid, ASavedColourReachesTheFilterBoxAndTheBandsAndSurvivesARel
     makeOptions();
     main->Actualiza_ColorBox();
     EXPECT_EQ(plat::itemColor(TForm1TestAccess::ui(*main)->ColorBox1, 0), picked);
-    EXPECT_EQ(bandPixel(0), picked);
+    EXPECT_EQ(unit1_testing::bandPixel(*main, 0), picked);
 }
 
 TEST_F(OptionsAndGrid, TheOptionsCommandShowsTheWindowModally)

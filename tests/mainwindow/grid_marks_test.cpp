@@ -112,15 +112,6 @@ protected:
 
     QString photo(int i) const { return dir + QStringLiteral("/p%1.jpg").arg(i); }
 
-    QImage paintCell(int index)
-    {
-        QImage image(290, 300, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        TForm1TestAccess::ImageEnFolderMView1ImageDraw(*window, painter, QRect(0, 0, 290, 300), index);
-        return image;
-    }
-
     static QImage paintPlan(const overlays::Input& input)
     {
         QImage image(290, 300, QImage::Format_RGB32);
@@ -141,7 +132,7 @@ TEST_F(GridMarks, PaintingUsesTheMarksInMemoryAndNeverTheCatalogue)
     // Whatever happens to the catalogue now, painting does not look at it.
     ASSERT_TRUE(QFile::remove(TForm1TestAccess::catalogPath(*window)));
 
-    const QImage painted = paintCell(1);
+    const QImage painted = paintedCell(*window, 1);
     // The band's colour comes from the window's settings store, loaded with the window.
     const std::optional<QColor> colour2 = window->settings().labelColorOf(QStringLiteral("COLOR2"));
     ASSERT_TRUE(colour2.has_value());
@@ -175,25 +166,25 @@ TEST_F(GridLabels, ALabelGivenInTheWindowIsPaintedAndSurvivesARefill)
     const std::optional<QColor> colour2 = Form2->settings().labelColorOf(QStringLiteral("COLOR2"));
     ASSERT_TRUE(colour2.has_value());
     TForm1TestAccess::Insignias(*window)->waitForIdle(); // plain photos: no badges either way
-    ASSERT_EQ(paintCell(1), paintPlan({cell, photo(1), 0, std::nullopt, false, false}));
+    ASSERT_EQ(paintedCell(*window, 1), paintPlan({cell, photo(1), 0, std::nullopt, false, false}));
 
     window->gridSetSelectedIndex(1);
     TForm1TestAccess::Set_BDD_Color(*window, QStringLiteral("COLOR2"));
     TForm1TestAccess::Set_BDD_Puntuacion(*window, 4);
     const QImage labelled = paintPlan({cell, photo(1), 4, colour2, false, false});
-    EXPECT_EQ(paintCell(1), labelled);
-    EXPECT_EQ(paintCell(0), paintPlan({cell, photo(0), 0, std::nullopt, false, false}));
+    EXPECT_EQ(paintedCell(*window, 1), labelled);
+    EXPECT_EQ(paintedCell(*window, 0), paintPlan({cell, photo(0), 0, std::nullopt, false, false}));
 
     // Refilled from the catalogue: what was written is what is painted.
     ASSERT_TRUE(window->Init_Conversion(false, false, QStringLiteral("NEGRO")));
     ASSERT_EQ(window->gridFileName(1), photo(1));
-    EXPECT_EQ(paintCell(1), labelled);
-    EXPECT_EQ(paintCell(0), paintPlan({cell, photo(0), 0, std::nullopt, false, false}));
+    EXPECT_EQ(paintedCell(*window, 1), labelled);
+    EXPECT_EQ(paintedCell(*window, 0), paintPlan({cell, photo(0), 0, std::nullopt, false, false}));
 
     // Filtered by that label: the one photo, still painted with its marks.
     ASSERT_TRUE(window->Init_Conversion(true, false, QStringLiteral("COLOR2")));
     ASSERT_EQ(TForm1TestAccess::gridFiles(*window), QStringList{photo(1)});
-    EXPECT_EQ(paintCell(0), labelled);
+    EXPECT_EQ(paintedCell(*window, 0), labelled);
     EXPECT_TRUE(testing_support::ScriptedDialogs::instance().shown().empty());
 }
 
@@ -203,9 +194,9 @@ TEST_F(GridMarks, TheGpsBadgeAppearsOnceTheBackgroundProbeHasAnswered)
     addGps(photo(0));
     const QRect cell(0, 0, 290, 300);
     // The first paint does not wait for the file.
-    EXPECT_EQ(paintCell(0), paintPlan({cell, photo(0), 0, std::nullopt, false, false}));
+    EXPECT_EQ(paintedCell(*window, 0), paintPlan({cell, photo(0), 0, std::nullopt, false, false}));
     TForm1TestAccess::Insignias(*window)->waitForIdle();
-    EXPECT_EQ(paintCell(0), paintPlan({cell, photo(0), 0, std::nullopt, false, true}));
+    EXPECT_EQ(paintedCell(*window, 0), paintPlan({cell, photo(0), 0, std::nullopt, false, true}));
 }
 
 TEST_F(GridMarks, PickingAPhotoShowsItsSizeCountsAndStars)

@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,6 +107,20 @@ inline void makePhotos(const QString& folder, int count)
     for (int i = 0; i < count; ++i)
         writeFile(folder + QStringLiteral("/p%1.jpg").arg(i, 4, 10, QLatin1Char('0')), 0);
 }
+
+// Grid item `index` as the grid paints it, in a 290 x 300 cell on white.
+inline QImage paintedCell(TForm1& w, int index)
+{
+    QImage image(290, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TForm1TestAccess::ImageEnFolderMView1ImageDraw(w, painter, QRect(0, 0, 290, 300), index);
+    painter.end();
+    return image;
+}
+
+// The middle of the colour band of grid item `index` (white: no band).
+inline QColor bandPixel(TForm1& w, int index) { return paintedCell(w, index).pixelColor(145, 300 - 25); }
 
 class MainWindowTest : public ::testing::Test {
 protected:

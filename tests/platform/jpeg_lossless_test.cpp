@@ -39,7 +39,23 @@ struct Metadata {
     QSize thumbnailSize;       // empty = no EXIF thumbnail
     long pixelX = 0;
     long pixelY = 0;
+    bool operator==(const Metadata&) const = default;
 };
+
+void PrintTo(const Metadata& m, std::ostream* os)
+{
+    *os << "{" << m.make << ", orientation " << m.orientation << ", XMP " << m.xmpOrientation << ", " << m.caption
+        << ", thumbnail " << m.thumbnailSize.width() << "x" << m.thumbnailSize.height() << ", " << m.pixelX << "x"
+        << m.pixelY << "}";
+}
+
+// What withMetadata writes, with a 64 x 48 thumbnail, once a quarter turn has
+// made the photo `turned` in size: the orientation reset, the thumbnail and
+// the pixel dimensions turned with it.
+Metadata afterAQuarterTurn(QSize turned)
+{
+    return {"OrvintaCam", 1, 1, "Sunset at the harbour", QSize(48, 64), turned.width(), turned.height()};
+}
 
 QByteArray withMetadata(const QByteArray& jpeg, int orientation, const QByteArray& thumbnail = {})
 {
@@ -164,14 +180,7 @@ TEST(JpegLossless, TurnsAFileRightKeepingMetadataAndResettingOrientation)
     EXPECT_TRUE(sameColour(stored.pixel(64 - 8, 8), qRgb(255, 0, 0)));
     EXPECT_TRUE(sameColour(stored.pixel(8, 8), qRgb(0, 0, 255)));
 
-    const Metadata m = readMetadata(turned);
-    EXPECT_EQ(m.make, "OrvintaCam");
-    EXPECT_EQ(m.orientation, 1);
-    EXPECT_EQ(m.xmpOrientation, 1);
-    EXPECT_EQ(m.caption, "Sunset at the harbour");
-    EXPECT_EQ(m.pixelX, 64);
-    EXPECT_EQ(m.pixelY, 96);
-    EXPECT_EQ(m.thumbnailSize, QSize(48, 64));
+    EXPECT_EQ(readMetadata(turned), afterAQuarterTurn(QSize(64, 96)));
 }
 
 struct TurnCase {
@@ -231,14 +240,7 @@ TEST(JpegLossless, OddSizesKeepEveryPixelAndTheMetadata)
     ASSERT_TRUE(plat::rotateJpegDataLossless(original, 1, &turned, &error)) << error.toStdString();
     const QImage stored = decode(turned, false);
     EXPECT_TRUE(sameCorners(stored, decode(original, true).transformed(QTransform().rotate(90))));
-    const Metadata m = readMetadata(turned);
-    EXPECT_EQ(m.make, "OrvintaCam");
-    EXPECT_EQ(m.orientation, 1);
-    EXPECT_EQ(m.xmpOrientation, 1);
-    EXPECT_EQ(m.caption, "Sunset at the harbour");
-    EXPECT_EQ(m.pixelX, 75);
-    EXPECT_EQ(m.pixelY, 101);
-    EXPECT_EQ(m.thumbnailSize, QSize(48, 64));
+    EXPECT_EQ(readMetadata(turned), afterAQuarterTurn(QSize(75, 101)));
 }
 
 TEST(JpegLossless, FailuresLeaveTheFileByteIdentical)

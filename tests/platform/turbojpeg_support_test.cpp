@@ -1,6 +1,7 @@
 // The decompressor each thread keeps for libjpeg-turbo: a JPEG whose header
 // it refuses half-way must not spoil the next photo read on that thread.
 #include "platform/jpeg_codec.h"
+#include "platform/jpeg_lossless.h"
 #include "platform/jpeg_planes.h"
 #include "platform/thumbgrid/jpeg_thumbnail.h"
 #include "platform/turbojpeg_support.h"
@@ -56,5 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
                    return !plat::thumbs::decodeJpegThumbnail(bytes(d), std::size_t(d.size()), QSize(32, 32)).isNull();
                }}),
     [](const ::testing::TestParamInfo<Reader>& info) { return std::string(info.param.name); });
+
+// A quarter turn of a photo cut off inside its header: libjpeg-turbo refuses
+// it half-way, and the next photo read on the thread is read all the same.
+TEST(ThreadDecompressor, AQuarterTurnRefusedHalfWayDoesNotSpoilTheNextRead)
+{
+    const QByteArray photo = testing_support::photoBytes({});
+    QByteArray turned;
+    EXPECT_FALSE(plat::rotateJpegDataLossless(photo.left(photo.size() / 2), 1, &turned));
+    EXPECT_EQ(plat::decodeJpegUpright(photo).image.size(), QSize(64, 48));
+}
 
 } // namespace

@@ -1,36 +1,22 @@
 // A window's keys wherever its focus is: in a widget made after the keys were
 // set up and one that keeps every key, but not in the dialogs it opens.
 #include "platform/window_keys.h"
+#include "tests/support/key_keeper.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Keeps every key it gets, as an embedded browser does.
-class KeyKeeper final : public QWidget {
-public:
-    using QWidget::QWidget;
-    QList<int> kept;
+using testing_support::KeyKeeper;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        kept << event->key();
-        event->accept();
-    }
-};
-
-// A key as the window system delivers it: to the window, which hands it to its focus.
 void press(QWidget* window, int key)
 {
     ASSERT_NE(window->windowHandle(), nullptr);
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(window->windowHandle(), &down);
+    testing_support::deliverKey(window, key);
 }
 
 struct Keys {

@@ -99,7 +99,9 @@ void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
         requestCrop();
         return;
     }
-    PhotoView::mouseDoubleClickEvent(event);
+    // Elsewhere the second click is a press as any: it starts a new frame or
+    // moves the photo.
+    mousePressEvent(event);
 }
 
 void EditorView::keyPressEvent(QKeyEvent* event)

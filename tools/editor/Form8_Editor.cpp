@@ -212,7 +212,7 @@ void TForm8::Button4Click() { StartCrop(true); }
 
 void TForm8::ImageEnView1ViewChange()
 {
-    const int zoom = std::abs(int(ui->ImageEnView1->zoom()));
+    const int zoom = std::abs(int(ui->ImageEnView1->zoom() * 100.0));
     ui->StatusBar1->showMessage(QStringLiteral("Zoom: %1%").arg(zoom));
 }
 

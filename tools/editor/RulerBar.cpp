@@ -94,7 +94,7 @@ void RulerBar::paintEvent(QPaintEvent*)
     const bool horizontal = orientation_ == Qt::Horizontal;
     const double length = horizontal ? width() : height();
     const double unit = pixelsPerUnit();
-    const double scale = view_->zoom() / 100.0; // screen pixels per photo pixel
+    const double scale = view_->zoom(); // screen pixels per photo pixel
     // A step of 1, 2 or 5 times a power of ten, in units, whose ticks are far enough apart.
     double step = 1;
     const double perUnitOnScreen = unit * scale;

@@ -40,13 +40,9 @@ void TForm9::Button12Click()
 {
     if (host_.photoCount() <= 0)
         return;
-    int index = host_.selectedIndex();
-    if (index < 0) {
-        const QList<int> selected = host_.selectedIndexes();
-        if (selected.isEmpty())
-            return;
-        index = selected.first();
-    }
+    const int index = host_.currentOrFirstSelected();
+    if (index < 0)
+        return;
     MuestraFichero(host_.photoPath(index));
 }
 

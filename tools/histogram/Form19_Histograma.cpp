@@ -82,12 +82,7 @@ void TForm19::FormShow()
     for (int n = 1; n <= 7; ++n)
         caja(n)->clear();
     // The thumbnail is made now when the grid no longer holds it.
-    int index = host_.selectedIndex();
-    if (index < 0) {
-        const QList<int> selected = host_.selectedIndexes();
-        index = selected.isEmpty() ? -1 : selected.first();
-    }
-    const QString path = host_.photoPath(index);
+    const QString path = host_.photoPath(host_.currentOrFirstSelected());
     image_ = path.isEmpty() ? QImage() : host_.thumbnail(path);
     computeAll();
 }

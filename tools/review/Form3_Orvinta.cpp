@@ -13,6 +13,7 @@
 #include "services/SQLiteTraductor.h"
 #include "services/SettingsStore.h"
 #include "services/ToolHost.h"
+#include "tools/common/PhotoView.h"
 #include "tools/review/CapturePanel.h"
 #include "ui_Form3_Orvinta.h"
 
@@ -48,6 +49,7 @@ TForm3::TForm3(ToolHost& host, QWidget* parent)
     ui->Label14->hide();
     ui->Label15->hide();
     ui->PanelCentro->setCurrentWidget(ui->ImageEnView1);
+    ui->ImageEnView1->setPresentation(PhotoView::Presentation::Viewing);
     ui->ImageEnView1->setBackground(QColor(0x33, 0x33, 0x33));
     ui->Image6->setAutoFillBackground(true);
     paintBar(review::noLabelBarColour());
@@ -66,9 +68,9 @@ TForm3::TForm3(ToolHost& host, QWidget* parent)
     connect(ui->Button8, &QPushButton::clicked, this, &TForm3::Button8Click);
     connect(ui->Button9, &QPushButton::clicked, this, &TForm3::Button9Click);
     connect(ui->CheckBox1, &QCheckBox::clicked, this, &TForm3::CheckBox1Click);
-    connect(ui->ImageEnView1, &review::ImageView::clicked, this, &TForm3::ImageEnView1Click);
-    connect(ui->ImageEnView1, &review::ImageView::doubleClicked, this, &TForm3::ImageEnView1DblClick);
-    connect(ui->ImageEnView1, &review::ImageView::detailWanted, this, &TForm3::leeDetalle);
+    connect(ui->ImageEnView1, &PhotoView::clicked, this, &TForm3::ImageEnView1Click);
+    connect(ui->ImageEnView1, &PhotoView::doubleClicked, this, &TForm3::ImageEnView1DblClick);
+    connect(ui->ImageEnView1, &PhotoView::detailWanted, this, &TForm3::leeDetalle);
     connect(&preloader_, &review::ReviewPreloader::frameReady, this, &TForm3::onFrameReady);
 
     // The window sees every key before its controls, wherever the focus is:
@@ -111,13 +113,9 @@ void TForm3::registerCommands()
     });
     // The main window's GPS command for one photo: not modal, then the GPS action.
     commands.add(cmd::kReviewShowGps, [this] {
-        int index = host_.selectedIndex();
-        if (index < 0) {
-            const QList<int> selected = host_.selectedIndexes();
-            if (selected.isEmpty())
-                return;
-            index = selected.first();
-        }
+        const int index = host_.currentOrFirstSelected();
+        if (index < 0)
+            return;
         MuestraNoModal(index);
         Button3Click();
     });
@@ -196,7 +194,7 @@ QSize TForm3::decodeBox() const
 bool TForm3::Carga_Imagen(int index)
 {
     stepper_.start(index);
-    review::ImageView* view = ui->ImageEnView1;
+    PhotoView* view = ui->ImageEnView1;
     view->setAutoFit(true);
     {
         const QSignalBlocker quiet(ui->CheckBox1);
@@ -210,7 +208,7 @@ bool TForm3::Carga_Imagen(int index)
         // An empty grid: nothing to show, and no photo for any key to act on.
         waitingFor_.clear();
         ui->StatusBar1->clearMessage();
-        view->clearPicture();
+        view->clear();
         Muestra_Metadatos(review::ReviewFrame{});
         ui->Button3->setEnabled(false);
         ui->Button9->setEnabled(false);
@@ -243,7 +241,7 @@ void TForm3::showLoading()
 {
     // Nothing of the photo before stays on screen while this one is read.
     waitingFor_ = stepper_.path();
-    ui->ImageEnView1->clearPicture();
+    ui->ImageEnView1->clear();
     for (QLabel* label : {ui->Label3, ui->Label5, ui->Label7, ui->Label8, ui->Label9, ui->Label10, ui->Label12,
                           ui->Label13, ui->Label16})
         label->clear();
@@ -258,9 +256,9 @@ void TForm3::showFrame(const review::ReviewFrame& frame)
     ui->ProgressBar1->setRange(0, 100);
     ui->ProgressBar1->setValue(0);
     if (frame.photo.ok())
-        ui->ImageEnView1->setPicture(frame.photo.image, frame.photo.originalSize);
+        ui->ImageEnView1->setImage(frame.photo.image, frame.photo.originalSize);
     else
-        ui->ImageEnView1->clearPicture();
+        ui->ImageEnView1->clear();
     Muestra_Metadatos(frame);
     readAhead();
 }
@@ -401,8 +399,7 @@ void TForm3::Button6Click()
     ui->Panel3->hide();
     ui->Panel4->hide();
     layout()->activate();
-    ui->ImageEnView1->setAutoFit(true);
-    ui->ImageEnView1->fit();
+    ui->ImageEnView1->fitToWindow();
 }
 
 void TForm3::ImageEnView1DblClick()
@@ -411,14 +408,12 @@ void TForm3::ImageEnView1DblClick()
     ui->Panel3->show();
     ui->Panel4->show();
     layout()->activate();
-    ui->ImageEnView1->setAutoFit(true);
-    ui->ImageEnView1->fit();
+    ui->ImageEnView1->fitToWindow();
 }
 
 void TForm3::Button7Click()
 {
-    ui->ImageEnView1->setAutoFit(true);
-    ui->ImageEnView1->fit();
+    ui->ImageEnView1->fitToWindow();
 }
 
 void TForm3::ImageEnView1Click() { ui->ImageEnView1->setAutoFit(false); }
@@ -428,7 +423,7 @@ void TForm3::CheckBox1Click() { ui->ImageEnView1->setGrey(ui->CheckBox1->isCheck
 void TForm3::Button1Click()
 {
     const QString path = stepper_.path();
-    if (path.isEmpty() || !ui->ImageEnView1->hasPicture())
+    if (path.isEmpty() || ui->ImageEnView1->isEmpty())
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QFileInfo(path).fileName());
@@ -448,7 +443,7 @@ void TForm3::Button1Click()
         if (turns % 4)
             picture = picture.transformed(QTransform().rotate(90.0 * turns), Qt::SmoothTransformation);
         if (grey)
-            picture = review::greyCopy(picture);
+            picture = greyCopy(picture);
         const QSize fitted = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
         const QRect at(page.x() + (page.width() - fitted.width()) / 2, page.y() + (page.height() - fitted.height()) / 2,
                        fitted.width(), fitted.height());
@@ -500,7 +495,7 @@ void TForm3::FormClose()
     // The window lives until the program ends: its pictures need not.
     preloader_.clear();
     waitingFor_.clear();
-    ui->ImageEnView1->clearPicture();
+    ui->ImageEnView1->clear();
 }
 
 void TForm3::done(int result)

@@ -91,7 +91,7 @@ TEST_F(Form8Test, StatusShowsTheFileThenTheZoomTruncated)
     window->Timer1Timer();
     EXPECT_EQ(window->ui->StatusBar1->currentMessage(), QStringLiteral("a.jpg - JPEG Bitmap"));
     ASSERT_TRUE(waitUntil([&] { return !view().isEmpty(); }));
-    view().setZoom(33.9);
+    view().setZoom(0.339);
     EXPECT_EQ(window->ui->StatusBar1->currentMessage(), QStringLiteral("Zoom: 33%"));
 }
 

@@ -1,10 +1,11 @@
 // The review window on a fake main window: what it shows of each photo, the
 // keypad's labels, stepping, an unreadable photo, its commands and buttons.
 #include "services/ProcesosImagen.h"
+#include "tests/support/key_keeper.h"
 #include "tests/tools/tools_fixture.h"
+#include "tools/common/PhotoView.h"
 #include "tools/review/Form3_Orvinta.h"
 #include "tools/exif/Form9_VisorEXIF.h"
-#include "tools/review/ReviewImageView.h"
 #include "ui_Form3_Orvinta.h"
 #include "ui_Form9_VisorEXIF.h"
 
@@ -92,7 +93,7 @@ TEST_F(ReviewWindow, ShowsTheSelectedPhotoWithItsCaptureData)
     EXPECT_EQ(ui().Label15->text(), QStringLiteral("3° 42' 13.68\" W"));
     EXPECT_TRUE(ui().Label16->text().endsWith(QStringLiteral(" KB\n")));
     EXPECT_EQ(ui().StatusBar1->currentMessage(), photo(QStringLiteral("a.jpg")) + QStringLiteral(" - Type JPG"));
-    EXPECT_TRUE(ui().ImageEnView1->hasPicture());
+    EXPECT_FALSE(ui().ImageEnView1->isEmpty());
     EXPECT_EQ(form->colorBarra(), QColor(0x33, 0x33, 0x35));
 }
 
@@ -151,25 +152,12 @@ TEST_F(ReviewWindow, AKeyDeliveredToAnyControlReachesTheWindowFirst)
 // A view made inside the window after it was built, one that keeps every key
 // it gets (as an embedded browser does): with the focus there the keypad and
 // Esc still work the window, and other keys still reach the view.
-class KeyKeeper final : public QWidget {
-public:
-    using QWidget::QWidget;
-    QList<int> kept;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        kept << event->key();
-        event->accept();
-    }
-};
-
 TEST_F(ReviewWindow, KeysWorkTheWindowWhenAViewMadeLaterHasTheFocus)
 {
     host->selected = 0;
     form->MuestraNoModal(0);
     waitShown();
-    auto* later = new KeyKeeper(form->areaMapa());
+    auto* later = new testing_support::KeyKeeper(form->areaMapa());
     later->setFocusPolicy(Qt::StrongFocus);
     form->muestraMapa(true);
     later->show();
@@ -178,10 +166,7 @@ TEST_F(ReviewWindow, KeysWorkTheWindowWhenAViewMadeLaterHasTheFocus)
 
     // As the window system delivers a key: to the window, which hands it to its focus.
     const auto press = [&](int k, Qt::KeyboardModifiers m, const QString& text) {
-        QKeyEvent down(QEvent::KeyPress, k, m, text);
-        QCoreApplication::sendEvent(form->windowHandle(), &down);
-        QKeyEvent up(QEvent::KeyRelease, k, m, text);
-        QCoreApplication::sendEvent(form->windowHandle(), &up);
+        testing_support::deliverKey(form.get(), k, m, text);
     };
     ASSERT_NE(form->windowHandle(), nullptr);
     press(Qt::Key_5, kPad, QStringLiteral("5"));
@@ -222,7 +207,7 @@ TEST_F(ReviewWindow, AnUnreadablePhotoShowsNothingOfThePhotoBeforeAndTakesItsOwn
     key(Qt::Key_5); // a.jpg: COLOR1
     key(Qt::Key_Plus);
     EXPECT_EQ(ui().Label1->text(), QStringLiteral("2 / 3"));
-    EXPECT_FALSE(ui().ImageEnView1->hasPicture());
+    EXPECT_TRUE(ui().ImageEnView1->isEmpty());
     for (QLabel* label : {ui().Label3, ui().Label5, ui().Label7, ui().Label8, ui().Label9, ui().Label10,
                           ui().Label12, ui().Label13})
         EXPECT_EQ(label->text(), QStringLiteral("N/A")) << label->objectName().toStdString();
@@ -234,7 +219,7 @@ TEST_F(ReviewWindow, AnUnreadablePhotoShowsNothingOfThePhotoBeforeAndTakesItsOwn
     EXPECT_EQ(storedLabel(photo(QStringLiteral("a.jpg"))), QStringLiteral("COLOR1"));
 
     key(Qt::Key_Plus);
-    EXPECT_TRUE(ui().ImageEnView1->hasPicture());
+    EXPECT_FALSE(ui().ImageEnView1->isEmpty());
     EXPECT_EQ(ui().Label3->text(), QStringLiteral("f/2.8"));
 }
 
@@ -264,7 +249,7 @@ TEST_F(ReviewWindow, AMissingFileIsShownAsUnreadable)
 {
     QFile::remove(photo(QStringLiteral("b.jpg")));
     openOn(1);
-    EXPECT_FALSE(ui().ImageEnView1->hasPicture());
+    EXPECT_TRUE(ui().ImageEnView1->isEmpty());
     EXPECT_EQ(ui().Label16->text(), QStringLiteral("N/A"));
 }
 
@@ -286,7 +271,7 @@ TEST_F(ReviewWindow, AnEmptyGridShowsZeroOfZeroAndKeysDoNothing)
     openOn(-1);
     EXPECT_EQ(form->INDICE(), -1);
     EXPECT_EQ(ui().Label1->text(), QStringLiteral("0 / 0"));
-    EXPECT_FALSE(ui().ImageEnView1->hasPicture());
+    EXPECT_TRUE(ui().ImageEnView1->isEmpty());
     key(Qt::Key_Plus);
     key(Qt::Key_Minus);
     key(Qt::Key_5);
@@ -317,26 +302,26 @@ TEST_F(ReviewWindow, EscapeClosesTheWindowAndLetsItsPicturesGo)
     EXPECT_TRUE(key(Qt::Key_Escape, Qt::NoModifier));
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(form->result(), int(QDialog::Rejected));
-    EXPECT_FALSE(ui().ImageEnView1->hasPicture());
+    EXPECT_TRUE(ui().ImageEnView1->isEmpty());
 }
 
 TEST_F(ReviewWindow, ViewCommandsTurnFitAndGreyOnlyThePictureOnScreen)
 {
     openOn(0);
     const QByteArray before = testing_support::readBytes(photo(QStringLiteral("a.jpg")));
-    review::ImageView* view = ui().ImageEnView1;
-    const QSize upright = view->shownPicture().size();
+    PhotoView* view = ui().ImageEnView1;
+    const QSize upright = view->shownImage().size();
     form->Button4Click();
-    EXPECT_EQ(view->shownPicture().size(), upright.transposed());
+    EXPECT_EQ(view->shownImage().size(), upright.transposed());
     form->Button5Click();
-    EXPECT_EQ(view->shownPicture().size(), upright);
+    EXPECT_EQ(view->shownImage().size(), upright);
 
     ui().CheckBox1->click();
-    const QRgb middle = view->shownPicture().pixel(upright.width() / 2, upright.height() / 2);
+    const QRgb middle = view->shownImage().pixel(upright.width() / 2, upright.height() / 2);
     EXPECT_EQ(qRed(middle), qGreen(middle));
     EXPECT_EQ(qGreen(middle), qBlue(middle));
     ui().CheckBox1->click();
-    EXPECT_GT(qRed(view->shownPicture().pixel(upright.width() / 2, upright.height() / 2)), 200);
+    EXPECT_GT(qRed(view->shownImage().pixel(upright.width() / 2, upright.height() / 2)), 200);
 
     // Grey is a preview of one photo: the next one comes in colour.
     ui().CheckBox1->click();
@@ -355,10 +340,10 @@ TEST_F(ReviewWindow, ThePictureIsReadForTheViewAndWithAllItsPixelsWhenZoomedIn)
     form->resize(900, 600);
     form->show();
     openOn(0);
-    review::ImageView* view = ui().ImageEnView1;
-    EXPECT_LT(view->shownPicture().width(), 900);
+    PhotoView* view = ui().ImageEnView1;
+    EXPECT_LT(view->shownImage().width(), 900);
     view->zoomBy(4.0, QPointF(view->width() / 2.0, view->height() / 2.0));
-    EXPECT_TRUE(testing_support::waitUntil([&] { return view->shownPicture().width() == 2400; }));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return view->shownImage().width() == 2400; }));
     form->hide();
 }
 
@@ -427,7 +412,7 @@ TEST_F(ReviewWindow, IptcAndGpsButtonsWorkOnJpegPhotosThroughTheirCommands)
     key(Qt::Key_Minus);
     key(Qt::Key_Minus); // d.tif
     EXPECT_EQ(ui().Label1->text(), QStringLiteral("4 / 4"));
-    EXPECT_TRUE(ui().ImageEnView1->hasPicture());
+    EXPECT_FALSE(ui().ImageEnView1->isEmpty());
     EXPECT_FALSE(ui().Button9->isEnabled());
     EXPECT_FALSE(ui().Button3->isEnabled());
     key(Qt::Key_Plus);
