@@ -370,17 +370,19 @@ struct Header {
     int colorspace = -1;
 };
 
+// Through the thread's decompressor and readJpegHeader, which gives the thread
+// a new decompressor when libjpeg-turbo stops inside a header: a damaged photo
+// refused here must not spoil the next photo read on this thread.
 std::optional<Header> readHeader(const QByteArray& jpeg)
 {
-    tjhandle tj = threadDecompressor();
-    Header h;
-    int width = 0, height = 0;
-    if (!tj
-        || tjDecompressHeader3(tj, reinterpret_cast<unsigned char*>(const_cast<char*>(jpeg.constData())),
-                               static_cast<unsigned long>(jpeg.size()), &width, &height, &h.subsamp, &h.colorspace)
-               != 0)
+    const std::optional<JpegHeader> read =
+        readJpegHeader(reinterpret_cast<const unsigned char*>(jpeg.constData()), std::size_t(jpeg.size()));
+    if (!read)
         return std::nullopt;
-    h.size = QSize(width, height);
+    Header h;
+    h.size = QSize(read->width, read->height);
+    h.subsamp = read->subsampling;
+    h.colorspace = read->colourSpace;
     return h;
 }
 

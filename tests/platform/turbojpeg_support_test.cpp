@@ -1,6 +1,7 @@
 // The decompressor each thread keeps for libjpeg-turbo: a JPEG whose header
 // it refuses half-way must not spoil the next photo read on that thread.
 #include "platform/jpeg_codec.h"
+#include "platform/jpeg_lossless.h"
 #include "platform/jpeg_planes.h"
 #include "platform/thumbgrid/jpeg_thumbnail.h"
 #include "platform/turbojpeg_support.h"
@@ -41,6 +42,17 @@ TEST_P(AfterARefusedHeader, TheNextPhotoOnTheThreadIsRead)
     EXPECT_FALSE(GetParam().reads(beyondTheLimit(photo)));
     EXPECT_TRUE(GetParam().reads(photo));
     EXPECT_TRUE(GetParam().reads(photo));
+}
+
+// A turn reads the header with the same decompressor: a photo it refuses
+// leaves the thread reading the next one.
+TEST(AfterARefusedTurn, TheNextPhotoOnTheThreadIsRead)
+{
+    const QByteArray photo = testing_support::photoBytes({});
+    QByteArray turned;
+    EXPECT_FALSE(plat::rotateJpegDataLossless(beyondTheLimit(photo), 1, &turned));
+    EXPECT_TRUE(plat::readJpegHeader(bytes(photo), std::size_t(photo.size())).has_value());
+    EXPECT_EQ(plat::decodeJpegUpright(photo).image.size(), QSize(64, 48));
 }
 
 INSTANTIATE_TEST_SUITE_P(
