@@ -127,6 +127,37 @@ TEST(TempFile, TheFirstWriteIntoAFolderSweepsIt)
     EXPECT_EQ(readBytes(folder + QStringLiteral("/a.jpg")), "new");
 }
 
+// A folder made after a swept one was removed may get its inode (the file
+// system hands freed ones out again): it is another folder, and its leftovers go.
+TEST(TempFile, AFolderOnAFreedInodeIsSweptAgain)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("shoot"));
+    ASSERT_TRUE(QDir().mkpath(first));
+    ASSERT_TRUE(plat::replaceFileAtomically(first + QStringLiteral("/a.jpg"), "swept once"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(first).constData(), &st), 0);
+    const ino_t freed = st.st_ino;
+    ASSERT_TRUE(QDir(first).removeRecursively());
+
+    // The same name first, then others, until one lands on the freed inode.
+    QString folder;
+    for (int i = 0; i < 64 && folder.isEmpty(); ++i) {
+        const QString candidate = i == 0 ? first : dir.filePath(QStringLiteral("shoot-%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(candidate));
+        ASSERT_EQ(::stat(QFile::encodeName(candidate).constData(), &st), 0);
+        if (st.st_ino == freed)
+            folder = candidate;
+    }
+    if (folder.isEmpty())
+        GTEST_SKIP() << "this file system gave no new folder the freed inode";
+    ASSERT_TRUE(writeBytes(folder + QStringLiteral("/.b.jpg.orvpart-Ab12Cd"), "left by a kill"));
+
+    ASSERT_TRUE(plat::replaceFileAtomically(folder + QStringLiteral("/b.jpg"), "new"));
+
+    EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("b.jpg")});
+}
+
 // A name as long as a file system allows still gets a temporary file beside it.
 TEST(TempFile, TheLongestNameStillGetsATemporaryFile)
 {
