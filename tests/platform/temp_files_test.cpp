@@ -132,22 +132,25 @@ TEST(TempFile, TheFirstWriteIntoAFolderSweepsIt)
 TEST(TempFile, AFolderOnAFreedInodeIsSweptAgain)
 {
     QTemporaryDir dir;
-    const QString first = dir.filePath(QStringLiteral("shoot"));
-    ASSERT_TRUE(QDir().mkpath(first));
-    ASSERT_TRUE(plat::replaceFileAtomically(first + QStringLiteral("/a.jpg"), "swept once"));
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(first).constData(), &st), 0);
-    const ino_t freed = st.st_ino;
-    ASSERT_TRUE(QDir(first).removeRecursively());
-
-    // The same name first, then others, until one lands on the freed inode.
+    // A folder swept by a first write, then removed; new folders (the same
+    // name first) until one lands on the freed inode. Other processes may take
+    // it first: then once more with another swept folder.
     QString folder;
-    for (int i = 0; i < 64 && folder.isEmpty(); ++i) {
-        const QString candidate = i == 0 ? first : dir.filePath(QStringLiteral("shoot-%1").arg(i));
-        ASSERT_TRUE(QDir().mkpath(candidate));
-        ASSERT_EQ(::stat(QFile::encodeName(candidate).constData(), &st), 0);
-        if (st.st_ino == freed)
-            folder = candidate;
+    for (int attempt = 0; attempt < 8 && folder.isEmpty(); ++attempt) {
+        const QString first = dir.filePath(QStringLiteral("shoot%1").arg(attempt));
+        ASSERT_TRUE(QDir().mkpath(first));
+        ASSERT_TRUE(plat::replaceFileAtomically(first + QStringLiteral("/a.jpg"), "swept once"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(first).constData(), &st), 0);
+        const ino_t freed = st.st_ino;
+        ASSERT_TRUE(QDir(first).removeRecursively());
+        for (int i = 0; i < 64 && folder.isEmpty(); ++i) {
+            const QString candidate = i == 0 ? first : first + QStringLiteral("-%1").arg(i);
+            ASSERT_TRUE(QDir().mkpath(candidate));
+            ASSERT_EQ(::stat(QFile::encodeName(candidate).constData(), &st), 0);
+            if (st.st_ino == freed)
+                folder = candidate;
+        }
     }
     if (folder.isEmpty())
         GTEST_SKIP() << "this file system gave no new folder the freed inode";
