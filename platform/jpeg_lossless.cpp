@@ -370,6 +370,9 @@ struct Header {
     int colorspace = -1;
 };
 
+// Through the thread's decompressor and readJpegHeader, which gives the thread
+// a new decompressor when libjpeg-turbo stops inside a header: a damaged photo
+// refused here must not spoil the next photo read on this thread.
 std::optional<Header> readHeader(const QByteArray& jpeg)
 {
     const std::optional<JpegHeader> header =

@@ -9,13 +9,16 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace plat {
@@ -57,16 +60,35 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// Folders swept in this run, by device and inode.
+// A folder as the sweeps of this run remember it. Device and inode alone do
+// not name one: a folder removed and another made (a shoot folder deleted and
+// made again, another card in the same reader) may get the freed inode, and
+// the new folder's leftovers would never go. Its birth time, where the file
+// system keeps one, and the name it was reached by tell the two apart; a
+// folder reached by two names is swept once for each, which costs only a scan.
+using FolderKey = std::tuple<dev_t, ino_t, qint64, quint32, QByteArray>;
+
+std::optional<FolderKey> folderKey(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(QFileInfo(folder).absoluteFilePath());
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.constData(), AT_STATX_SYNC_AS_STAT, STATX_INO | STATX_BTIME, &st) != 0)
+        return std::nullopt;
+    const bool born = (st.stx_mask & STATX_BTIME) != 0;
+    return FolderKey{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, born ? st.stx_btime.tv_sec : 0,
+                     born ? st.stx_btime.tv_nsec : 0, path};
+}
+
+// Folders swept in this run.
 bool markSwept(const QString& folder)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+    const std::optional<FolderKey> key = folderKey(folder);
+    if (!key)
         return true; // nothing to remember; the sweep finds nothing either
     static std::mutex lock;
-    static std::set<std::pair<dev_t, ino_t>> swept;
+    static std::set<FolderKey> swept;
     const std::lock_guard<std::mutex> guard(lock);
-    return swept.insert({st.st_dev, st.st_ino}).second;
+    return swept.insert(*key).second;
 }
 
 int sweepNow(const QString& folder)

@@ -55,7 +55,9 @@ bool isTempFileName(const QString& name);
 // that nobody holds: plain files whose name is exactly ours. Anything else,
 // a link or a folder of such a name included, stays. Returns how many went.
 int sweepTempFiles(const QString& folder);
-// The same at most once per folder in this run (batches do not rescan).
+// The same at most once per folder in this run (batches do not rescan). A
+// folder made after another was removed is new to it, on the freed inode
+// too, where its birth time or its name differs.
 void sweepTempFilesOnce(const QString& folder);
 // The same on a worker thread, for a folder being opened (it may be large).
 void sweepTempFilesInBackground(const QString& folder);

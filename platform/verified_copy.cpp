@@ -77,6 +77,29 @@ ssize_t readSome(int fd, char* data, std::size_t n)
     }
 }
 
+// Opens a file to read without waiting on a FIFO or a device (the callers
+// refuse them once open). A plain file that another program holds a lease
+// on (a file server lending it to a client) answers such an open with
+// EWOULDBLOCK while the kernel asks the holder to let go: it is opened again,
+// waiting for that as any program's open does, rather than taken for unreadable.
+int openToRead(const QByteArray& name, int flags)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
+    if (fd >= 0 || errno != EWOULDBLOCK)
+        return fd;
+    struct stat st {};
+    const int statFlags = (flags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0;
+    if (::fstatat(AT_FDCWD, name.constData(), &st, statFlags) != 0 || !S_ISREG(st.st_mode)) {
+        errno = EWOULDBLOCK;
+        return -1;
+    }
+    int again = -1;
+    do {
+        again = ::open(name.constData(), O_RDONLY | O_CLOEXEC | flags);
+    } while (again < 0 && errno == EINTR);
+    return again;
+}
+
 VerifiedCopy failed(CopyStatus status, const QString& message)
 {
     VerifiedCopy out;
@@ -90,8 +113,8 @@ VerifiedCopy failed(CopyStatus status, const QString& message)
 // may be given up for it as for a copy of our own.
 bool sameBytesOnDisk(const QByteArray& taken, const QByteArray& copy, qint64 size)
 {
-    // Without waiting: a FIFO or a device under the name is simply no photo.
-    Fd a(::open(taken.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    // A FIFO or a device under the name is simply no photo.
+    Fd a(openToRead(taken, O_NOFOLLOW));
     if (a.fd < 0)
         return false;
     struct stat st {};
@@ -148,8 +171,8 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
 {
     *pending = PendingCopy();
     const QByteArray srcName = QFile::encodeName(src);
-    // Without waiting: a FIFO or a device would block the open itself (it is refused just below).
-    Fd in(::open(srcName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // A FIFO or a device is refused just below.
+    Fd in(openToRead(srcName, 0));
     if (in.fd < 0)
         return failed(CopyStatus::SourceFailed, errnoText("cannot open", src));
     struct stat srcStat {};

@@ -35,7 +35,9 @@ on_display 110 '
   menu_titles() {
     import -window "$1" "$TMPDIR/main.png" 2>/dev/null || return 1
     convert "$TMPDIR/main.png" -crop 420x20+0+0 +repage -negate -colorspace Gray -resize 400% "$TMPDIR/bar.png"
-    tesseract "$TMPDIR/bar.png" - 2>/dev/null | tr -s "[:space:]" " "
+    # One thread: on a busy machine its OpenMP threads wait for each other
+    # (seconds for a strip of text) and gain nothing on so small a picture.
+    OMP_THREAD_LIMIT=1 tesseract "$TMPDIR/bar.png" - 2>/dev/null | tr -s "[:space:]" " "
   }
   # Up to 10 s for the menu bar to read as expected.
   wait_menus() { # window words...

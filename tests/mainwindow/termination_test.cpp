@@ -26,11 +26,17 @@ namespace {
 
 using testing_support::waitUntil;
 
+// The running program reads and writes its catalogue too: a statement waits
+// for its locks as the program's own do, rather than fail at once when it
+// meets one (more often on a loaded machine, where the program holds them longer).
+constexpr int kBusyWaitMs = 10000;
+
 QString queryOne(const QString& file, const char* sql)
 {
     QString value;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyWaitMs);
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
             value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
@@ -44,7 +50,10 @@ bool exec(const QString& file, const char* sql)
 {
     sqlite3* db = nullptr;
     const bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK
+        && sqlite3_busy_timeout(db, kBusyWaitMs) == SQLITE_OK
         && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok)
+        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
     sqlite3_close(db);
     return ok;
 }

@@ -127,6 +127,40 @@ TEST(TempFile, TheFirstWriteIntoAFolderSweepsIt)
     EXPECT_EQ(readBytes(folder + QStringLiteral("/a.jpg")), "new");
 }
 
+// A folder made after a swept one was removed may get its inode (the file
+// system hands freed ones out again): it is another folder, and its leftovers go.
+TEST(TempFile, AFolderOnAFreedInodeIsSweptAgain)
+{
+    QTemporaryDir dir;
+    // A folder swept by a first write, then removed; new folders (the same
+    // name first) until one lands on the freed inode. Other processes may take
+    // it first: then once more with another swept folder.
+    QString folder;
+    for (int attempt = 0; attempt < 8 && folder.isEmpty(); ++attempt) {
+        const QString first = dir.filePath(QStringLiteral("shoot%1").arg(attempt));
+        ASSERT_TRUE(QDir().mkpath(first));
+        ASSERT_TRUE(plat::replaceFileAtomically(first + QStringLiteral("/a.jpg"), "swept once"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(first).constData(), &st), 0);
+        const ino_t freed = st.st_ino;
+        ASSERT_TRUE(QDir(first).removeRecursively());
+        for (int i = 0; i < 64 && folder.isEmpty(); ++i) {
+            const QString candidate = i == 0 ? first : first + QStringLiteral("-%1").arg(i);
+            ASSERT_TRUE(QDir().mkpath(candidate));
+            ASSERT_EQ(::stat(QFile::encodeName(candidate).constData(), &st), 0);
+            if (st.st_ino == freed)
+                folder = candidate;
+        }
+    }
+    if (folder.isEmpty())
+        GTEST_SKIP() << "this file system gave no new folder the freed inode";
+    ASSERT_TRUE(writeBytes(folder + QStringLiteral("/.b.jpg.orvpart-Ab12Cd"), "left by a kill"));
+
+    ASSERT_TRUE(plat::replaceFileAtomically(folder + QStringLiteral("/b.jpg"), "new"));
+
+    EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("b.jpg")});
+}
+
 // A name as long as a file system allows still gets a temporary file beside it.
 TEST(TempFile, TheLongestNameStillGetsATemporaryFile)
 {

@@ -44,6 +44,20 @@ TEST_P(AfterARefusedHeader, TheNextPhotoOnTheThreadIsRead)
     EXPECT_TRUE(GetParam().reads(photo));
 }
 
+// A turn reads the header with the same decompressor: a photo it refuses
+// (beyond the size limit, or cut off inside its header) leaves the thread
+// reading the next one.
+TEST(AfterARefusedTurn, TheNextPhotoOnTheThreadIsRead)
+{
+    const QByteArray photo = testing_support::photoBytes({});
+    for (const QByteArray& damaged : {beyondTheLimit(photo), photo.left(photo.size() / 2)}) {
+        QByteArray turned;
+        EXPECT_FALSE(plat::rotateJpegDataLossless(damaged, 1, &turned));
+        EXPECT_TRUE(plat::readJpegHeader(bytes(photo), std::size_t(photo.size())).has_value());
+        EXPECT_EQ(plat::decodeJpegUpright(photo).image.size(), QSize(64, 48));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Readers, AfterARefusedHeader,
     ::testing::Values(
@@ -57,15 +71,5 @@ INSTANTIATE_TEST_SUITE_P(
                    return !plat::thumbs::decodeJpegThumbnail(bytes(d), std::size_t(d.size()), QSize(32, 32)).isNull();
                }}),
     [](const ::testing::TestParamInfo<Reader>& info) { return std::string(info.param.name); });
-
-// A quarter turn of a photo cut off inside its header: libjpeg-turbo refuses
-// it half-way, and the next photo read on the thread is read all the same.
-TEST(ThreadDecompressor, AQuarterTurnRefusedHalfWayDoesNotSpoilTheNextRead)
-{
-    const QByteArray photo = testing_support::photoBytes({});
-    QByteArray turned;
-    EXPECT_FALSE(plat::rotateJpegDataLossless(photo.left(photo.size() / 2), 1, &turned));
-    EXPECT_EQ(plat::decodeJpegUpright(photo).image.size(), QSize(64, 48));
-}
 
 } // namespace

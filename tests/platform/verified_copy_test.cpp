@@ -1,15 +1,22 @@
 // Copies that are checked before anything relies on them: a copy damaged
 // between writing and checking is never named, a source that changed after
-// its copy is not deleted, and a read-only source stays (also for root).
+// its copy is not deleted, and a read-only source stays (also for root). A
+// source another program holds a lease on is copied once it lets go.
 #include "platform/verified_copy.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +110,28 @@ TEST_F(VerifiedCopyTest, CancelBetweenChunksLeavesNothing)
     EXPECT_EQ(plat::copyFileVerified(src, dst, control).status, plat::CopyStatus::Cancelled);
     EXPECT_TRUE(outFiles().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(src));
+}
+
+// A file server lends a photo to a client with a lease: the copy waits until
+// the lease is given up, then copies the photo, instead of failing its open.
+TEST_F(VerifiedCopyTest, ASourceUnderALeaseIsCopiedOnceTheHolderLetsGo)
+{
+    const int held = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    // The kernel tells the holder with a signal: SIGURG is ignored.
+    ASSERT_EQ(::fcntl(held, F_SETSIG, SIGURG), 0);
+    ASSERT_EQ(::fcntl(held, F_SETLEASE, F_WRLCK), 0);
+    plat::VerifiedCopy copied;
+    std::thread copier([&] { copied = plat::copyFileVerified(src, dst, {}); });
+    // Until the copy's open has asked the holder to let go (bounded, should it never open).
+    const QDeadlineTimer deadline(30000);
+    while (::fcntl(held, F_GETLEASE) == F_WRLCK && !deadline.hasExpired())
+        QThread::msleep(1);
+    ::fcntl(held, F_SETLEASE, F_UNLCK);
+    ::close(held);
+    copier.join();
+    EXPECT_TRUE(copied.ok()) << copied.message.toStdString();
+    EXPECT_EQ(QFileInfo(dst).size(), QFileInfo(src).size());
 }
 
 } // namespace

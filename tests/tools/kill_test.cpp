@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using testing_support::fileDigest;
@@ -49,6 +51,34 @@ qint64 runChild(const QStringList& arguments, int killAfterMs)
     }
     return elapsed;
 }
+
+// When the kills land: at a random moment within a window that starts as
+// long as one whole run took. A loaded machine makes later runs slower or
+// faster than that one, so the window follows what the kills found: a kill
+// that came before the first photo was done doubles it, one that came after
+// the last halves it.
+class KillMoments {
+public:
+    KillMoments(qint64 wholeMs, quint32 seed)
+        : windowMs_(std::clamp<qint64>(wholeMs, kShortestMs, kLongestMs))
+        , rng_(seed)
+    {
+    }
+    int next() { return int(rng_.bounded(quint32(windowMs_))); }
+    void landed(bool somethingDone, bool somethingLeft)
+    {
+        if (!somethingDone)
+            windowMs_ = std::min(windowMs_ * 2, kLongestMs);
+        else if (!somethingLeft)
+            windowMs_ = std::max(windowMs_ / 2, kShortestMs);
+    }
+
+private:
+    static constexpr qint64 kShortestMs = 20;
+    static constexpr qint64 kLongestMs = 60000;
+    qint64 windowMs_;
+    QRandomGenerator rng_;
+};
 
 // Besides `kept`, the folder holds nothing but temporary files of ours, and a
 // sweep (the folder opened or written again) leaves exactly `kept`.
@@ -114,16 +144,16 @@ TEST(KillDuringWatermark, EveryOriginalStaysWholeAndDecodable)
     // One whole run tells how long a batch takes here.
     const qint64 whole = runChild({QStringLiteral("watermark-overwrite"), freshCopy(0), pngPath}, -1);
     const quint32 seed = QRandomGenerator::global()->generate();
-    QRandomGenerator rng(seed);
+    KillMoments moments(whole, seed);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", whole run " + std::to_string(whole) + " ms");
     int stampedSeen = 0, untouchedSeen = 0;
-    // More rounds, with earlier kills, while the kills have not yet landed both
-    // before and after some photo (a loaded machine makes the first run slow).
+    // More rounds while the kills have not yet landed both before and after some photo.
     for (int round = 1; round <= kRounds || (round <= 3 * kRounds && (stampedSeen == 0 || untouchedSeen == 0));
          ++round) {
         const QString folder = freshCopy(round);
-        const int killAt = int(rng.bounded(quint32(std::max<qint64>(round <= kRounds ? whole : whole / 2, 20))));
+        const int killAt = moments.next();
         runChild({QStringLiteral("watermark-overwrite"), folder, pngPath}, killAt);
+        const int stampedBefore = stampedSeen, untouchedBefore = untouchedSeen;
         for (auto it = original.cbegin(); it != original.cend(); ++it) {
             const QString path = folder + QLatin1Char('/') + it.key();
             SCOPED_TRACE(("round " + std::to_string(round) + " kill at " + std::to_string(killAt) + " ms: ")
@@ -144,6 +174,7 @@ TEST(KillDuringWatermark, EveryOriginalStaysWholeAndDecodable)
             EXPECT_LT(qGreen(mark), 60);
             ++stampedSeen;
         }
+        moments.landed(stampedSeen > stampedBefore, untouchedSeen > untouchedBefore);
         expectOnlyOursLeftAndSwept(folder, original.keys());
     }
     // The kills did land in the middle of batches.
@@ -181,16 +212,16 @@ TEST(KillDuringMovingImport, EveryPhotoIsWholeAtItsSourceItsDestinationOrBoth)
     const qint64 whole = runChild({QStringLiteral("import-move"), src0, dst0}, -1);
     EXPECT_TRUE(QDir(src0).entryList(QDir::Files).isEmpty());
     const quint32 seed = QRandomGenerator::global()->generate();
-    QRandomGenerator rng(seed);
+    KillMoments moments(whole, seed);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", whole run " + std::to_string(whole) + " ms");
     int movedSeen = 0, waitingSeen = 0;
-    // More rounds, with earlier kills, while the kills have not yet landed both
-    // before and after some photo (a loaded machine makes the first run slow).
+    // More rounds while the kills have not yet landed both before and after some photo.
     for (int round = 1; round <= kRounds || (round <= 3 * kRounds && (movedSeen == 0 || waitingSeen == 0));
          ++round) {
         const auto [src, dst] = freshRound(round);
-        const int killAt = int(rng.bounded(quint32(std::max<qint64>(round <= kRounds ? whole : whole / 2, 20))));
+        const int killAt = moments.next();
         runChild({QStringLiteral("import-move"), src, dst}, killAt);
+        bool arrivedAny = false, leftAny = false;
         for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
             SCOPED_TRACE(("round " + std::to_string(round) + " kill at " + std::to_string(killAt) + " ms: ")
                          + it.key().toStdString());
@@ -208,7 +239,10 @@ TEST(KillDuringMovingImport, EveryPhotoIsWholeAtItsSourceItsDestinationOrBoth)
                 ++movedSeen;
             if (inSource && !inTarget)
                 ++waitingSeen;
+            arrivedAny = arrivedAny || inTarget;
+            leftAny = leftAny || !inTarget;
         }
+        moments.landed(arrivedAny, leftAny);
         // Only hidden leftovers of the copies that were cut short may remain, until the next sweep.
         QStringList arrived;
         for (const QString& name : sums.keys())
@@ -244,12 +278,12 @@ TEST(KillDuringExport, EveryOutputIsWholeAndWhatIsLeftIsOursAndSwept)
 
     const qint64 whole = runChild({QStringLiteral("export-resized"), src, freshDestination(0)}, -1);
     const quint32 seed = QRandomGenerator::global()->generate();
-    QRandomGenerator rng(seed);
+    KillMoments moments(whole, seed);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", whole run " + std::to_string(whole) + " ms");
     int partSeen = 0;
     for (int round = 1; round <= kRounds || (round <= 3 * kRounds && partSeen == 0); ++round) {
         const QString dst = freshDestination(round);
-        const int killAt = int(rng.bounded(quint32(std::max<qint64>(round <= kRounds ? whole : whole / 2, 20))));
+        const int killAt = moments.next();
         runChild({QStringLiteral("export-resized"), src, dst}, killAt);
         SCOPED_TRACE("round " + std::to_string(round) + " kill at " + std::to_string(killAt) + " ms");
         QStringList outputs;
@@ -263,6 +297,7 @@ TEST(KillDuringExport, EveryOutputIsWholeAndWhatIsLeftIsOursAndSwept)
         }
         if (!outputs.isEmpty() && outputs.size() < kPhotos)
             ++partSeen;
+        moments.landed(!outputs.isEmpty(), outputs.size() < kPhotos);
         expectOnlyOursLeftAndSwept(dst, outputs);
         for (auto it = sources.cbegin(); it != sources.cend(); ++it)
             EXPECT_EQ(fileDigest(src + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
