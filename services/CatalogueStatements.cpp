@@ -94,15 +94,21 @@ QString rowsOfPath(const QString& path)
     return QStringLiteral("SELECT COUNT(*) FROM IndiceFicheros WHERE Path_Imagen = ") + SqlText(path);
 }
 
+namespace {
+// The characters of every path, to reserve a statement's room at once.
+qsizetype pathCharacters(const QList<QPair<QString, qint64>>& pathsAndSizes)
+{
+    qsizetype n = 0;
+    for (const auto& row : pathsAndSizes)
+        n += row.first.size();
+    return n;
+}
+} // namespace
+
 QString insertNewPhotos(const QList<QPair<QString, qint64>>& pathsAndSizes)
 {
     QString sql;
-    sql.reserve(160 + 48 * pathsAndSizes.size() + [&] {
-        qsizetype n = 0;
-        for (const auto& row : pathsAndSizes)
-            n += row.first.size();
-        return n;
-    }());
+    sql.reserve(160 + 48 * pathsAndSizes.size() + pathCharacters(pathsAndSizes));
     sql += insertHead();
     for (qsizetype i = 0; i < pathsAndSizes.size(); ++i) {
         if (i > 0)
@@ -116,12 +122,7 @@ QString insertNewPhotos(const QList<QPair<QString, qint64>>& pathsAndSizes)
 QString insertNewPhotosLast(const QList<QPair<QString, qint64>>& pathsAndSizes)
 {
     QString sql;
-    sql.reserve(200 + 56 * pathsAndSizes.size() + [&] {
-        qsizetype n = 0;
-        for (const auto& row : pathsAndSizes)
-            n += row.first.size();
-        return n;
-    }());
+    sql.reserve(200 + 56 * pathsAndSizes.size() + pathCharacters(pathsAndSizes));
     // The highest Orden is read once, before any new row is in.
     sql += QStringLiteral("INSERT INTO IndiceFicheros (Path_Imagen, Size, Color, Orden, Puntos) SELECT v.column1, "
                           "v.column2, ")
