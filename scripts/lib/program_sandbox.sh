@@ -77,8 +77,11 @@ exit_status() {
 # the functions below at hand, for SECONDS at the most (status 124 when the
 # time ran out).
 #   on_display SECONDS SCRIPT
+# xvfb-run -a takes the first display number without a lock file, and two
+# checks started together both took :99; each starts its search at a number
+# of its own.
 on_display() {
-  timeout -k 5 "$1" xvfb-run -a -s "-screen 0 1280x1024x24" \
+  timeout -k 5 "$1" xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" \
     bash -c "source \"\$ORV_SANDBOX_LIB\"; export QT_QPA_PLATFORM=xcb; $2"
 }
 

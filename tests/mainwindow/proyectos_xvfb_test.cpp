@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -120,7 +121,10 @@ TEST(ProjectOnTheCommandLine, RealProgramShowsTheProjectFolderWithItsLabels)
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
     const QDeadlineTimer deadline(kWaitMs);
-    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
+    // -a takes the first display number without a lock file; two runs started
+    // together took the same one, so this one starts its search elsewhere.
+    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-n"),
+                        QString::number(100 + QRandomGenerator::global()->bounded(800)), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
                         QStringLiteral("sh"), QStringLiteral("-c"), QLatin1String(kScript), QStringLiteral("orvinta-shot"),
                         program, project, ready, stop});
     ASSERT_TRUE(run.waitForStarted(10000));
