@@ -40,11 +40,13 @@ on_display 100 '
   order() { sqlite3 "$db" "SELECT Path_Imagen FROM IndiceFicheros ORDER BY Orden" 2>/dev/null | sed "s|.*/||" | tr "\n" " "; }
   before="$(order)"
 
-  # The centre of a photo on screen, found by its colour ("X Y").
+  # The centre of a photo on screen, found by its colour ("X Y"). A screen
+  # without the colour gives an empty box (at the far corner), not a photo.
   centre() {
     local box
     box="$(convert "$TMPDIR/screen.png" -fuzz 12% -fill black +opaque "$1" -format "%@" info: 2>/dev/null)"
     [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+    [ "${BASH_REMATCH[1]}" -ge 16 ] && [ "${BASH_REMATCH[2]}" -ge 16 ] || return 1
     [ "${BASH_REMATCH[1]}" -lt 200 ] && [ "${BASH_REMATCH[2]}" -lt 200 ] || return 1
     echo "$((BASH_REMATCH[3] + BASH_REMATCH[1] / 2)) $((BASH_REMATCH[4] + BASH_REMATCH[2] / 2))"
   }

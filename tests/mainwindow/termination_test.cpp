@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +58,19 @@ bool exec(const QString& file, const char* sql)
         ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
     sqlite3_close(db);
     return ok;
+}
+
+// Sends a signal to the program a test started, never to pid 0: QProcess
+// gives 0 once the program has ended, and kill(0, ...) would signal the
+// test's whole process group (ctest and the tests beside it).
+::testing::AssertionResult signalProgram(const QProcess& run, int signalNumber)
+{
+    const qint64 pid = run.processId();
+    if (pid <= 0)
+        return ::testing::AssertionFailure() << "the program is not running";
+    if (::kill(pid_t(pid), signalNumber) != 0)
+        return ::testing::AssertionFailure() << "kill: " << std::strerror(errno);
+    return ::testing::AssertionSuccess();
 }
 
 class Termination : public ::testing::TestWithParam<int> {
@@ -142,7 +157,7 @@ TEST_P(Termination, EndsAsACloseWithoutQuestions)
     // Unsaved marks: a close by the user would ask about them first.
     ASSERT_TRUE(exec(catalogue(), "UPDATE InfoIndexado SET Modificacion='1'"));
 
-    ASSERT_EQ(::kill(pid_t(run.processId()), GetParam()), 0);
+    ASSERT_TRUE(signalProgram(run, GetParam()));
     ASSERT_TRUE(run.waitForFinished(15000)) << "no end without an answer";
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 128 + GetParam());
@@ -179,7 +194,7 @@ TEST_F(DuringAStartUpNotice, TheProgramEndsWithoutItsCatalogue)
             && queryOne(catalogue(), "SELECT Puntos FROM IndiceFicheros WHERE Orden = 0") == QLatin1String("0");
     }, 30000)) << run.readAll().toStdString();
 
-    ASSERT_EQ(::kill(pid_t(run.processId()), SIGTERM), 0);
+    ASSERT_TRUE(signalProgram(run, SIGTERM));
     ASSERT_TRUE(run.waitForFinished(15000)) << "still running after SIGTERM";
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 128 + SIGTERM);
@@ -203,7 +218,7 @@ TEST_F(AfterAKill, TheNextStartRemovesTheCatalogueLeftBehind)
     ASSERT_TRUE(start(second)) << second.readAll().toStdString();
     EXPECT_FALSE(QFileInfo::exists(killed));
     EXPECT_NE(catalogue(), killed);
-    ::kill(pid_t(second.processId()), SIGTERM);
+    EXPECT_TRUE(signalProgram(second, SIGTERM));
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_TRUE(scratch().isEmpty()) << scratch().join(QLatin1Char(' ')).toStdString();
 }
