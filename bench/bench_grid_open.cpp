@@ -11,9 +11,9 @@
 // Run it on a real screen size, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" bench_grid_open FOLDER
 #include "bench/bench_sandbox.h"
-#include "mainwindow/options/Form14_Opciones.h"
 #include "mainwindow/PhotoBadges.h"
 #include "mainwindow/Unit1.h"
+#include "mainwindow/options/Form14_Opciones.h"
 #include "platform/dialogs.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "services/ProcesosImagen.h"

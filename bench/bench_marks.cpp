@@ -5,8 +5,8 @@
 //   bench_marks [REPEATS]
 #include "bench/bench_arguments.h"
 #include "bench/bench_sandbox.h"
-#include "services/CatalogueStatements.h"
 #include "mainwindow/Unit1.h"
+#include "services/CatalogueStatements.h"
 #include "services/ProcesosImagen.h"
 #include "tests/mainwindow/unit1_test_access.h"
 

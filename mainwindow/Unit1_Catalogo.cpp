@@ -4,8 +4,8 @@
 
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
-#include "services/ScratchFiles.h"
 #include "services/SQLiteControl.h"
+#include "services/ScratchFiles.h"
 #include "services/StorageTrouble.h"
 #include "ui_Unit1.h"
 

@@ -5,10 +5,10 @@
 // by the same registration.
 #include "mainwindow/Unit1.h"
 
-#include "mainwindow/update/Form15b_Actualizador.h"
-#include "mainwindow/about/Form7_Acercade.h"
 #include "mainwindow/ImpresionFotos.h"
+#include "mainwindow/about/Form7_Acercade.h"
 #include "mainwindow/external/ProgramasExternos.h"
+#include "mainwindow/update/Form15b_Actualizador.h"
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
 

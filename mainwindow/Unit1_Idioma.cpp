@@ -4,8 +4,8 @@
 
 #include "mainwindow/Startup.h"
 #include "platform/dialogs.h"
-#include "services/language/Form16_SeleccionLenguaje.h"
 #include "services/SQLiteTraductor.h"
+#include "services/language/Form16_SeleccionLenguaje.h"
 
 void TForm1::setUpLanguage()
 {

@@ -3,9 +3,9 @@
 // thumbnails; the options command.
 #include "mainwindow/Unit1.h"
 
-#include "mainwindow/options/Form14_Opciones.h"
 #include "mainwindow/Overlays.h"
 #include "mainwindow/PhotoBadges.h"
+#include "mainwindow/options/Form14_Opciones.h"
 #include "platform/dialogs.h"
 #include "services/CommandNames.h"
 #include "services/ProcesosImagen.h"

@@ -2,8 +2,8 @@
 #include "mainwindow/Unit1.h"
 
 #include "platform/dialogs.h"
-#include "services/msgbox/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
+#include "services/msgbox/ProgramMessage.h"
 
 QString TForm1::Texto(int form, const QString& key) const { return SQLiteTraductor::SQLiteTraductor_GetText(form, key); }
 

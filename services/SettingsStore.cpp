@@ -2,8 +2,8 @@
 // recent projects are in SettingsStoreLists.cpp.
 #include "services/SettingsStore.h"
 
-#include "services/DbFile.h"
 #include "platform/atomic_file.h"
+#include "services/DbFile.h"
 #include "services/LabelCodes.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteRows.h"

@@ -1,9 +1,9 @@
 #include "geotag/common/CGPX.h"
 
 #include "platform/metadata/gps.h"
-#include "services/msgbox/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
 #include "services/ToolHost.h"
+#include "services/msgbox/ProgramMessage.h"
 
 namespace CGPX {
 namespace {

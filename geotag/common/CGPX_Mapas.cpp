@@ -3,9 +3,9 @@
 
 #include "geotag/gpspanel/Form26_GPS.h"
 #include "geotag/gpx/Form27_GPX.h"
-#include "geotag/multi/Form28_GPSMultiInfo.h"
 #include "geotag/maps/MapPages.h"
 #include "geotag/maps/MapView.h"
+#include "geotag/multi/Form28_GPSMultiInfo.h"
 #include "services/ProcesosImagen.h"
 
 #include <QCoreApplication>

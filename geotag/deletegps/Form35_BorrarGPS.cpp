@@ -4,9 +4,9 @@
 #include "platform/dialogs.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
-#include "services/msgbox/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
 #include "services/ToolHost.h"
+#include "services/msgbox/ProgramMessage.h"
 #include "ui_Form35_BorrarGPS.h"
 
 #include <QDeadlineTimer>

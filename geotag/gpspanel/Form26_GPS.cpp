@@ -13,9 +13,9 @@
 #include "platform/window_placement.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
-#include "services/msgbox/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
 #include "services/ToolHost.h"
+#include "services/msgbox/ProgramMessage.h"
 #include "tools/review/Form3_Orvinta.h"
 #include "ui_Form26_GPS.h"
 

@@ -3,8 +3,8 @@
 #include "geotag/common/CGPX.h"
 #include "geotag/gpx/ElevationProfile.h"
 #include "geotag/gpx/Form34_AplicarGPX.h"
-#include "geotag/gpx/GpxTableModels.h"
 #include "geotag/gpx/GpsBatch.h"
+#include "geotag/gpx/GpxTableModels.h"
 #include "geotag/gpx/GpxTime.h"
 #include "geotag/maps/MapPages.h"
 #include "geotag/maps/MapSetup.h"
@@ -16,9 +16,9 @@
 #include "platform/window_placement.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
-#include "services/msgbox/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
 #include "services/ToolHost.h"
+#include "services/msgbox/ProgramMessage.h"
 #include "ui_Form27_GPX.h"
 
 #include <QCloseEvent>

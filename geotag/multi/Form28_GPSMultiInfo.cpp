@@ -1,19 +1,19 @@
 #include "geotag/multi/Form28_GPSMultiInfo.h"
 
 #include "geotag/common/CGPX.h"
-#include "geotag/multi/Form29_GPSMultiInfoFotoFlotante.h"
 #include "geotag/maps/MapPages.h"
-#include "geotag/maps/MapSetup.h"
 #include "geotag/maps/MapSettings.h"
+#include "geotag/maps/MapSetup.h"
 #include "geotag/maps/MapView.h"
+#include "geotag/multi/Form29_GPSMultiInfoFotoFlotante.h"
 #include "platform/dialogs.h"
 #include "platform/metadata/gps.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ProcesosImagen.h"
-#include "services/msgbox/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
 #include "services/ToolHost.h"
+#include "services/msgbox/ProgramMessage.h"
 #include "ui_Form28_GPSMultiInfo.h"
 
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "mainwindow/about/Form7_Acercade.h"
 
-#include "mainwindow/external/ProgramasExternos.h"
 #include "mainwindow/Unit1.h"
+#include "mainwindow/external/ProgramasExternos.h"
 #include "platform/dialogs.h"
 #include "platform/library_versions.h"
 #include "platform/metadata/library_version.h"

@@ -4,12 +4,12 @@
 #include "platform/color_swatch.h"
 #include "platform/dialogs.h"
 #include "platform/window_placement.h"
-#include "services/msgbox/Form6_MsgBox.h"
 #include "services/LabelCodes.h"
-#include "services/language/LanguageList.h"
 #include "services/SQLiteTraductor.h"
 #include "services/SettingsStore.h"
 #include "services/StorageTrouble.h"
+#include "services/language/LanguageList.h"
+#include "services/msgbox/Form6_MsgBox.h"
 #include "ui_Form14_Opciones.h"
 
 #include <QComboBox>

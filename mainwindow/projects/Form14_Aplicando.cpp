@@ -5,8 +5,8 @@
 #include "services/CataloguePathRewrite.h"
 #include "services/CatalogueService.h"
 #include "services/ProcesosImagen.h"
-#include "services/msgbox/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
+#include "services/msgbox/ProgramMessage.h"
 #include "ui_Form14_Aplicando.h"
 
 #include <QCloseEvent>

@@ -2,9 +2,9 @@
 
 #include "mainwindow/Unit1.h"
 #include "platform/dialogs.h"
-#include "services/msgbox/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
 #include "services/SqlQuote.h"
+#include "services/msgbox/ProgramMessage.h"
 #include "ui_Form20_InformacionProyecto.h"
 
 #include <QMenuBar>

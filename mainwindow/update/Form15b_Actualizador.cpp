@@ -1,13 +1,13 @@
 #include "mainwindow/update/Form15b_Actualizador.h"
 
+#include "mainwindow/Unit1.h"
 #include "mainwindow/update/IndyPHP_Control.h"
 #include "mainwindow/update/Internet.h"
 #include "mainwindow/update/ServidorActualizaciones.h"
-#include "mainwindow/Unit1.h"
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
-#include "services/msgbox/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
+#include "services/msgbox/ProgramMessage.h"
 #include "ui_Form15b_Actualizador.h"
 
 #include <QDir>

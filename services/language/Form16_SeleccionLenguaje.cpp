@@ -1,9 +1,9 @@
 #include "services/language/Form16_SeleccionLenguaje.h"
 
 #include "platform/dialogs.h"
-#include "services/language/LanguageList.h"
 #include "services/SQLiteTraductor.h"
 #include "services/SettingsStore.h"
+#include "services/language/LanguageList.h"
 #include "ui_Form16_SeleccionLenguaje.h"
 
 #include <QShowEvent>

@@ -1,12 +1,12 @@
 #pragma once
 // The geotagging windows' globals, for the fresh start of every test (see
 // tests/support/fresh_state.h) of each program that links them.
+#include "geotag/deletegps/Form35_BorrarGPS.h"
 #include "geotag/gpspanel/Form26_GPS.h"
 #include "geotag/gpx/Form27_GPX.h"
+#include "geotag/gpx/Form34_AplicarGPX.h"
 #include "geotag/multi/Form28_GPSMultiInfo.h"
 #include "geotag/multi/Form29_GPSMultiInfoFotoFlotante.h"
-#include "geotag/gpx/Form34_AplicarGPX.h"
-#include "geotag/deletegps/Form35_BorrarGPS.h"
 #include "tests/support/fresh_state.h"
 
 namespace testing_support {

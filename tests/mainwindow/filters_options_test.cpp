@@ -1,10 +1,10 @@
 // The options window and the grid share the colour store: a saved colour shows
 // in the colour filter box and in the thumbnails' bands, also after reloading.
-#include "tests/mainwindow/unit1_test_access.h"
-#include "tests/support/wait_until.h"
 #include "mainwindow/Overlays.h"
 #include "tests/mainwindow/opciones_fixture.h"
 #include "tests/mainwindow/unit1_fixture.h"
+#include "tests/mainwindow/unit1_test_access.h"
+#include "tests/support/wait_until.h"
 
 #include <QTemporaryDir>
 

@@ -1,12 +1,12 @@
 // The geotagging windows' commands on the real main window: the GPX import
 // entry and the pop-up's "delete GPS data" are enabled once the windows are
 // made, the dropped-file command is there, and nothing is a wiring fault.
+#include "geotag/deletegps/Form35_BorrarGPS.h"
 #include "geotag/gpspanel/Form26_GPS.h"
 #include "geotag/gpx/Form27_GPX.h"
+#include "geotag/gpx/Form34_AplicarGPX.h"
 #include "geotag/multi/Form28_GPSMultiInfo.h"
 #include "geotag/multi/Form29_GPSMultiInfoFotoFlotante.h"
-#include "geotag/gpx/Form34_AplicarGPX.h"
-#include "geotag/deletegps/Form35_BorrarGPS.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
 

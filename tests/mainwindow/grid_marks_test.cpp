@@ -1,8 +1,8 @@
 // The marks kept in memory for painting, the overlays painted from them, and
 // what picking a photo shows: status texts and star buttons.
-#include "mainwindow/options/Form14_Opciones.h"
 #include "mainwindow/Overlays.h"
 #include "mainwindow/PhotoBadges.h"
+#include "mainwindow/options/Form14_Opciones.h"
 #include "platform/metadata/gps.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"

@@ -2,9 +2,9 @@
 // pop-up is served by this window, by a tool window, or does nothing by
 // design; the commands served here are enabled through their registration and
 // hand photos, folders and web pages to other programs as one argument each.
-#include "mainwindow/update/Form15b_Actualizador.h"
 #include "mainwindow/about/Form7_Acercade.h"
 #include "mainwindow/external/ProgramasExternos.h"
+#include "mainwindow/update/Form15b_Actualizador.h"
 #include "platform/histogram_box.h"
 #include "services/CommandNames.h"
 #include "tests/mainwindow/unit1_fixture.h"

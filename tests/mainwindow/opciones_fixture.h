@@ -1,14 +1,14 @@
 #pragma once
 // The options window on fresh settings, with the main window and the message box
 // it works with, and ways to read and change the settings database behind it.
-#include "mainwindow/options/Form14_Opciones.h"
 #include "mainwindow/Unit1.h"
+#include "mainwindow/options/Form14_Opciones.h"
 #include "platform/color_swatch.h"
-#include "services/msgbox/Form6_MsgBox.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteControl.h"
 #include "services/SettingsStore.h"
 #include "services/SqlQuote.h"
+#include "services/msgbox/Form6_MsgBox.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui_Form14_Opciones.h"

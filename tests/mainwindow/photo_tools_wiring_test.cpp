@@ -9,9 +9,9 @@
 #include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/photo_factory.h"
 #include "tools/export/Form13_ExportarImagenes.h"
-#include "tools/watermark/Form17_MarcaDeAgua.h"
 #include "tools/iptc/Form4_EdicionMetadatos.h"
 #include "tools/iptc/IptcFields.h"
+#include "tools/watermark/Form17_MarcaDeAgua.h"
 #include "ui_Form13_ExportarImagenes.h"
 #include "ui_Form4_EdicionMetadatos.h"
 

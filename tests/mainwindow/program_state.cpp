@@ -1,14 +1,14 @@
 // The program-wide state of the main window's tests: every window's global,
 // and the sort directions, the last drag and the project flag, which start
 // as a fresh program has them.
-#include "mainwindow/external/Form10_DeteccionEditores.h"
-#include "mainwindow/projects/Form14_Aplicando.h"
-#include "mainwindow/options/Form14_Opciones.h"
-#include "mainwindow/update/Form15b_Actualizador.h"
-#include "mainwindow/projects/Form20_InformacionProyecto.h"
-#include "mainwindow/about/Form7_Acercade.h"
 #include "mainwindow/SplashScreen.h"
 #include "mainwindow/Unit1.h"
+#include "mainwindow/about/Form7_Acercade.h"
+#include "mainwindow/external/Form10_DeteccionEditores.h"
+#include "mainwindow/options/Form14_Opciones.h"
+#include "mainwindow/projects/Form14_Aplicando.h"
+#include "mainwindow/projects/Form20_InformacionProyecto.h"
+#include "mainwindow/update/Form15b_Actualizador.h"
 #include "tests/geotag/geotag_windows_state.h"
 #include "tests/tools/tool_windows_state.h"
 

@@ -10,9 +10,9 @@
 #include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/photo_factory.h"
 #include "tools/colourfilter/Form11_FiltrosSeleccion.h"
+#include "tools/exif/Form9_VisorEXIF.h"
 #include "tools/histogram/Form19_Histograma.h"
 #include "tools/review/Form3_Orvinta.h"
-#include "tools/exif/Form9_VisorEXIF.h"
 #include "ui_Form3_Orvinta.h"
 
 #include <QAbstractButton>

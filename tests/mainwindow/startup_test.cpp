@@ -1,7 +1,7 @@
 #include "mainwindow/SplashScreen.h"
 #include "mainwindow/Startup.h"
-#include "platform/dialogs.h"
 #include "mainwindow/Unit1.h"
+#include "platform/dialogs.h"
 #include "platform/style_manager.h"
 #include "tests/mainwindow/startup_windows.h"
 #include "tests/support/installed_config.h"

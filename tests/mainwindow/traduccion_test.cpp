@@ -2,15 +2,15 @@
 // its table reaches its target (menu entries by position name the entry the
 // row means), each target is written once, the windows outside the table keep
 // their texts, and a language database that cannot answer is told once.
-#include "mainwindow/options/Form14_Opciones.h"
-#include "mainwindow/Startup.h"
-#include "mainwindow/Unit1.h"
 #include "geotag/gpspanel/Form26_GPS.h"
 #include "geotag/gpx/Form27_GPX.h"
+#include "mainwindow/Startup.h"
+#include "mainwindow/Unit1.h"
+#include "mainwindow/options/Form14_Opciones.h"
 #include "services/SQLiteTraductor.h"
 #include "services/SettingsStore.h"
-#include "services/TraduccionVentanas.h"
 #include "services/ToolHost.h"
+#include "services/TraduccionVentanas.h"
 #include "tests/mainwindow/startup_windows.h"
 #include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/installed_config.h"

@@ -2,10 +2,10 @@
 
 #include "platform/dialogs.h"
 #include "platform/thread_pools.h"
-#include "services/language/Form16_SeleccionLenguaje.h"
-#include "services/msgbox/Form6_MsgBox.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteTraductor.h"
+#include "services/language/Form16_SeleccionLenguaje.h"
+#include "services/msgbox/Form6_MsgBox.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>

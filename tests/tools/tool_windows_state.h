@@ -2,18 +2,18 @@
 // The tool windows' globals, for the fresh start of every test (see
 // tests/support/fresh_state.h) of each program that links the tool windows.
 #include "tests/support/fresh_state.h"
+#include "tools/capture/Form36_CapturaRemota.h"
 #include "tools/colourfilter/Form11_FiltrosSeleccion.h"
+#include "tools/editor/Form8_Editor.h"
+#include "tools/exif/Form9_VisorEXIF.h"
 #include "tools/export/Form13_ExportarImagenes.h"
-#include "tools/watermark/Form17_MarcaDeAgua.h"
-#include "tools/watermark/Form18_MarcaDeAguaOpciones.h"
 #include "tools/histogram/Form19_Histograma.h"
 #include "tools/import/Form25_ImportandoImagenes.h"
 #include "tools/import/Form32_ImportarFotos2.h"
-#include "tools/capture/Form36_CapturaRemota.h"
-#include "tools/review/Form3_Orvinta.h"
 #include "tools/iptc/Form4_EdicionMetadatos.h"
-#include "tools/editor/Form8_Editor.h"
-#include "tools/exif/Form9_VisorEXIF.h"
+#include "tools/review/Form3_Orvinta.h"
+#include "tools/watermark/Form17_MarcaDeAgua.h"
+#include "tools/watermark/Form18_MarcaDeAguaOpciones.h"
 
 namespace testing_support {
 

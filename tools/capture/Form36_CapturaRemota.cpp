@@ -4,9 +4,9 @@
 #include "platform/launcher.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
-#include "services/msgbox/Form6_MsgBox.h"
 #include "services/SQLiteTraductor.h"
 #include "services/ToolHost.h"
+#include "services/msgbox/Form6_MsgBox.h"
 #include "ui_Form36_CapturaRemota.h"
 
 #include <QCoreApplication>

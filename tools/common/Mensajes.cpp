@@ -1,8 +1,8 @@
 #include "tools/common/Mensajes.h"
 
 #include "platform/dialogs.h"
-#include "services/msgbox/Form6_MsgBox.h"
 #include "services/SQLiteTraductor.h"
+#include "services/msgbox/Form6_MsgBox.h"
 
 namespace herr {
 

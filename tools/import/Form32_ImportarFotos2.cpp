@@ -7,8 +7,8 @@
 #include "services/CommandRegistry.h"
 #include "services/ProcesosImagen.h"
 #include "services/SettingsStore.h"
-#include "tools/import/Form25_ImportandoImagenes.h"
 #include "tools/common/Mensajes.h"
+#include "tools/import/Form25_ImportandoImagenes.h"
 #include "ui_Form32_ImportarFotos2.h"
 
 #include <QActionGroup>

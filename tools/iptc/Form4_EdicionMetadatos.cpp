@@ -7,10 +7,10 @@
 #include "platform/thumbgrid/image_fit.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
-#include "services/msgbox/Form6_MsgBox.h"
-#include "services/msgbox/ProgramMessage.h"
 #include "services/SQLiteTraductor.h"
 #include "services/ToolHost.h"
+#include "services/msgbox/Form6_MsgBox.h"
+#include "services/msgbox/ProgramMessage.h"
 #include "tools/iptc/LengthLimit.h"
 #include "ui_Form4_EdicionMetadatos.h"
 

@@ -6,9 +6,9 @@
 #include "platform/thread_pools.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
-#include "tools/watermark/Form18_MarcaDeAguaOpciones.h"
 #include "tools/common/Mensajes.h"
 #include "tools/common/PhotoView.h"
+#include "tools/watermark/Form18_MarcaDeAguaOpciones.h"
 #include "tools/watermark/WatermarkRenderer.h"
 #include "ui_Form17_MarcaDeAgua.h"
 

@@ -1,8 +1,8 @@
 #include "tools/watermark/Form18_MarcaDeAguaOpciones.h"
 
 #include "platform/dialogs.h"
-#include "tools/watermark/Form17_MarcaDeAgua.h"
 #include "tools/common/Mensajes.h"
+#include "tools/watermark/Form17_MarcaDeAgua.h"
 #include "ui_Form18_MarcaDeAguaOpciones.h"
 
 #include <QDir>

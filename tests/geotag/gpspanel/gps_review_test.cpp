@@ -1,8 +1,8 @@
 // The GPS panel beside the real review window: its GPS button shows the
 // panel over the photo and the map in the photo's place; stepping to
 // another photo closes the panel and brings the photo back.
-#include "services/ProcesosImagen.h"
 #include "geotag/gpspanel/Form26_GPS.h"
+#include "services/ProcesosImagen.h"
 #include "tests/geotag/map_fixture.h"
 #include "tests/support/fake_tool_host.h"
 #include "tests/support/installed_config.h"

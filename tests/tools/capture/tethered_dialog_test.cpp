@@ -1,8 +1,8 @@
 // The tethered-capture dialog: the capture folder it starts from, the three
 // arguments qxcam gets for each choice, qxcam missing or not starting, a
 // folder picked in the dialog, and the supported-camera page.
-#include "services/msgbox/Form6_MsgBox.h"
 #include "services/SQLiteTraductor.h"
+#include "services/msgbox/Form6_MsgBox.h"
 #include "tests/support/fake_tool_host.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/scripted_dialogs.h"

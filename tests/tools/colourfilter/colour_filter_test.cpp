@@ -4,8 +4,8 @@
 #include "platform/color_swatch.h"
 #include "services/CatalogueStatements.h"
 #include "tests/tools/tools_fixture.h"
-#include "tools/colourfilter/Form11_FiltrosSeleccion.h"
 #include "tools/colourfilter/ColourFilterRows.h"
+#include "tools/colourfilter/Form11_FiltrosSeleccion.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // The EXIF viewer: one row per placeholder with the photo's decoded values,
 // never the rows of the photo listed before; its two ways in.
-#include "tests/tools/tools_fixture.h"
-#include "tools/exif/Form9_VisorEXIF.h"
-#include "tools/exif/ExifRows.h"
 #include "platform/metadata/placeholders.h"
+#include "tests/tools/tools_fixture.h"
+#include "tools/exif/ExifRows.h"
+#include "tools/exif/Form9_VisorEXIF.h"
 #include "ui_Form9_VisorEXIF.h"
 
 #include <QTreeWidgetItem>

@@ -10,9 +10,9 @@
 #include "tests/support/photo_factory.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/wait_until.h"
+#include "tools/common/Mensajes.h"
 #include "tools/import/Form25_ImportandoImagenes.h"
 #include "tools/import/Form32_ImportarFotos2.h"
-#include "tools/common/Mensajes.h"
 #include "ui_Form25_ImportandoImagenes.h"
 #include "ui_Form32_ImportarFotos2.h"
 

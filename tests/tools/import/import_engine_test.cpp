@@ -4,9 +4,9 @@
 #include "platform/letter_case.h"
 #include "platform/temp_files.h"
 #include "platform/verified_copy.h"
+#include "tests/support/file_checks.h"
 #include "tools/import/ImportCopier.h"
 #include "tools/import/ImportPlan.h"
-#include "tests/support/file_checks.h"
 
 #include <QDir>
 #include <QFile>

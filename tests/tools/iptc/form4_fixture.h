@@ -2,8 +2,8 @@
 // The IPTC editor on a fake main window: real photos in a folder of the
 // test, the grid's photos and selection as the test sets them, the program's
 // texts, and every message answered from the test's script.
-#include "services/msgbox/Form6_MsgBox.h"
 #include "services/SQLiteTraductor.h"
+#include "services/msgbox/Form6_MsgBox.h"
 #include "tests/support/fake_tool_host.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/photo_factory.h"

@@ -4,8 +4,8 @@
 #include "tests/support/key_keeper.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/common/PhotoView.h"
-#include "tools/review/Form3_Orvinta.h"
 #include "tools/exif/Form9_VisorEXIF.h"
+#include "tools/review/Form3_Orvinta.h"
 #include "ui_Form3_Orvinta.h"
 #include "ui_Form9_VisorEXIF.h"
 

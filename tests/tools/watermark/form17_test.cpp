@@ -9,10 +9,10 @@
 #include "tests/support/photo_factory.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/wait_until.h"
-#include "tools/watermark/Form17_MarcaDeAgua.h"
-#include "tools/watermark/Form18_MarcaDeAguaOpciones.h"
 #include "tools/common/Mensajes.h"
 #include "tools/common/PhotoView.h"
+#include "tools/watermark/Form17_MarcaDeAgua.h"
+#include "tools/watermark/Form18_MarcaDeAguaOpciones.h"
 #include "ui_Form17_MarcaDeAgua.h"
 #include "ui_Form18_MarcaDeAguaOpciones.h"
 
