@@ -24,15 +24,25 @@ void setError(QString* error, const QString& text)
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// Where the content goes: through symbolic links to the file they name,
-// unless the link itself is to be replaced.
-QString resolved(const QString& target, const StagingOptions& options)
+// Where the content goes: through a symbolic link to the file it names,
+// unless the link itself is to be replaced. A link whose file lies in another
+// folder is refused (empty, with the reason): the user chose this folder, and
+// a change there must never reach a photo somewhere else.
+QString resolved(const QString& target, const StagingOptions& options, QString* error)
 {
     const QFileInfo info(target);
     if (options.replaceLink || !info.isSymLink())
         return target;
-    const QString real = info.canonicalFilePath();
-    return real.isEmpty() ? info.symLinkTarget() : real;
+    QString real = info.canonicalFilePath();
+    if (real.isEmpty())
+        real = info.symLinkTarget();
+    const QString linkFolder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (QFileInfo(real).absolutePath() != linkFolder) {
+        setError(error, QStringLiteral("%1 is a link to %2, outside its folder; it is left as it is")
+                            .arg(target, info.symLinkTarget()));
+        return {};
+    }
+    return real;
 }
 
 // Flushes the written temporary file; on any failure removes it.
@@ -56,8 +66,10 @@ bool finish(TempFile& temp, bool written, const QString& target, QString* error)
 StagedFile StagedFile::fromBytes(const QString& link, const QByteArray& data, QString* error,
                                  const StagingOptions& options)
 {
-    const QString target = resolved(link, options);
+    const QString target = resolved(link, options, error);
     StagedFile staged;
+    if (target.isEmpty())
+        return staged;
     TempFile temp = TempFile::create(target, 0600, error);
     if (!temp.valid() || !finish(temp, writeAll(temp.fd(), data.constData(), data.size()), target, error))
         return staged;
@@ -71,8 +83,10 @@ StagedFile StagedFile::fromBytes(const QString& link, const QByteArray& data, QS
 StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString* error,
                                 const StagingOptions& options)
 {
-    const QString target = resolved(link, options);
+    const QString target = resolved(link, options, error);
     StagedFile staged;
+    if (target.isEmpty())
+        return staged;
     QFile in(src);
     struct stat st {};
     // The mode bits themselves: Qt's view of them adds what root may do anyway.
@@ -112,8 +126,10 @@ StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString
 StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& head, const QString& tailSource,
                                        qint64 tailOffset, QString* error)
 {
-    const QString target = resolved(link, {});
+    const QString target = resolved(link, {}, error);
     StagedFile staged;
+    if (target.isEmpty())
+        return staged;
     const int in = ::open(QFile::encodeName(tailSource).constData(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (in < 0 || ::fstat(in, &st) != 0 || tailOffset < 0 || tailOffset > st.st_size) {

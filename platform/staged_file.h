@@ -5,8 +5,10 @@
 // untouched; a staged file that is never put in place leaves nothing behind.
 // The temporary file is one of ours (platform/temp_files.h), held until it is
 // put in place or discarded. By default a target that is a symbolic link
-// stays one: the file it points to gets the new content (a photo the user
-// chose through a link is changed in place).
+// stays one: the file it points to gets the new content, when that file is in
+// the link's own folder; a link to a file in another folder is refused (the
+// staged file is invalid, with the reason), so nothing is changed outside the
+// folder the user chose.
 #include "platform/temp_files.h"
 
 #include <QByteArray>

@@ -130,4 +130,40 @@ TEST(StagedFile, ALinkStaysALink)
     EXPECT_EQ(folderEntries(dir.path()), (QStringList{"link.jpg", "real.jpg"}));
 }
 
+// A link to a photo in another folder: every way of staging refuses it, and
+// neither the photo, the link nor either folder changes.
+TEST(StagedFile, ALinkToAnotherFolderIsRefused)
+{
+    QTemporaryDir shown;
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath("real.jpg");
+    ASSERT_TRUE(writeBytes(real, "old"));
+    const QString link = shown.filePath("link.jpg");
+    ASSERT_TRUE(QFile::link(real, link));
+    const QString sibling = shown.filePath("sibling.jpg");
+    ASSERT_TRUE(writeBytes(sibling, "tail"));
+
+    QString error;
+    EXPECT_FALSE(plat::StagedFile::fromBytes(link, "new", &error).valid());
+    EXPECT_TRUE(error.contains(QStringLiteral("link.jpg"))) << error.toStdString();
+    error.clear();
+    EXPECT_FALSE(plat::StagedFile::fromCopy(sibling, link, &error).valid());
+    EXPECT_FALSE(error.isEmpty());
+    error.clear();
+    EXPECT_FALSE(plat::StagedFile::fromHeadAndTail(link, "head", sibling, 0, &error).valid());
+    EXPECT_FALSE(error.isEmpty());
+
+    EXPECT_EQ(readBytes(real), "old");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(folderEntries(shown.path()), (QStringList{"link.jpg", "sibling.jpg"}));
+    EXPECT_EQ(folderEntries(elsewhere.path()), QStringList{"real.jpg"});
+
+    // Replacing the link itself stays allowed: the photo behind it is untouched.
+    plat::StagedFile replaced = plat::StagedFile::fromBytes(link, "new", &error, {.replaceLink = true});
+    ASSERT_TRUE(replaced.commit());
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readBytes(link), "new");
+    EXPECT_EQ(readBytes(real), "old");
+}
+
 } // namespace
