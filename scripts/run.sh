@@ -3,7 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-BUILD_TYPE=Release scripts/build.sh
+# Only what runs: the program, qxcam and what lies beside them (the tests and
+# benches are built by scripts/test.sh).
+BUILD_TYPE=Release scripts/build.sh orvinta qxcam
 
 # An installer would put the settings database in the user's data folder; do the same once.
 data="${XDG_CONFIG_HOME:-$HOME/.config}/QX64"
