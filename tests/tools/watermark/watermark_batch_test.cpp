@@ -403,6 +403,7 @@ TEST_F(WatermarkBatchTest, MissingPngIsRefusedBeforeAnyPhotoIsTouched)
 #include "tools/watermark/MemoryGate.h"
 
 #include <atomic>
+#include <latch>
 #include <thread>
 
 namespace {
@@ -432,11 +433,18 @@ TEST(WatermarkMemoryGate, PhotosWaitForMemoryAndABigOneRunsAlone)
     std::atomic<int> inside{0};
     std::atomic<int> most{0};
     std::atomic<bool> bigInCompany{false};
-    auto work = [&](qint64 bytes) {
+    std::atomic<int> entered{0};
+    std::latch firstTwoInside(2);
+    // `pair`: the first two photos in wait for each other there, so they are
+    // surely in at once, however busy the machine.
+    auto work = [&](qint64 bytes, bool pair) {
         watermark::MemoryGate::Hold hold(gate, bytes);
         const int now = ++inside;
         most = std::max(most.load(), now);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (pair && entered++ < 2)
+            firstTwoInside.arrive_and_wait();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a chance to meet a third
         if (bytes > 100 && inside.load() != 1)
             bigInCompany = true;
         --inside;
@@ -444,7 +452,7 @@ TEST(WatermarkMemoryGate, PhotosWaitForMemoryAndABigOneRunsAlone)
     {
         std::vector<std::thread> threads;
         for (int i = 0; i < 6; ++i)
-            threads.emplace_back(work, 40); // two fit at once
+            threads.emplace_back(work, 40, true); // two fit at once
         for (auto& t : threads)
             t.join();
     }
@@ -452,9 +460,9 @@ TEST(WatermarkMemoryGate, PhotosWaitForMemoryAndABigOneRunsAlone)
     most = 0;
     {
         std::vector<std::thread> threads;
-        threads.emplace_back(work, 500); // larger than the whole budget: alone
-        threads.emplace_back(work, 10);
-        threads.emplace_back(work, 10);
+        threads.emplace_back(work, 500, false); // larger than the whole budget: alone
+        threads.emplace_back(work, 10, false);
+        threads.emplace_back(work, 10, false);
         for (auto& t : threads)
             t.join();
     }
