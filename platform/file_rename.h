@@ -14,6 +14,10 @@ enum class RenameResult {
     Failed,       // the source is missing, the folder is read-only, the name too long...
 };
 
+// Whether anything has that name: a file, a folder or a link (also a link
+// to nothing). Such a name is taken: nothing written there may replace it.
+bool nameTaken(const QString& path);
+
 // Renames `from` to `to` (same file system). A target that exists, or appears
 // meanwhile, is never replaced. `error`, when given, receives the system's words.
 RenameResult renameNoReplace(const QString& from, const QString& to, QString* error = nullptr);

@@ -1,5 +1,6 @@
 #include "platform/staged_file.h"
 
+#include "platform/file_rename.h"
 #include "platform/posix_io.h"
 
 #include <QFile>
@@ -31,7 +32,7 @@ QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 QString resolved(const QString& target, const StagingOptions& options, QString* error)
 {
     const QFileInfo info(target);
-    if (options.replaceLink || !info.isSymLink())
+    if (options.replaceLink || options.keepExisting || !info.isSymLink())
         return target;
     QString real = info.canonicalFilePath();
     if (real.isEmpty())
@@ -77,6 +78,7 @@ StagedFile StagedFile::fromBytes(const QString& link, const QByteArray& data, QS
     staged.temp_ = std::move(temp);
     staged.newMode_ = 0666 & ~processUmask();
     staged.replaceLink_ = options.replaceLink;
+    staged.keepExisting_ = options.keepExisting;
     return staged;
 }
 
@@ -120,6 +122,7 @@ StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString
     staged.temp_ = std::move(temp);
     staged.newMode_ = st.st_mode & 07777;
     staged.replaceLink_ = options.replaceLink;
+    staged.keepExisting_ = options.keepExisting;
     return staged;
 }
 
@@ -193,13 +196,25 @@ bool StagedFile::commit(QString* error)
     const QByteArray target = QFile::encodeName(target_);
     const int fd = temp_.fd();
     struct stat st {};
-    const int looked = replaceLink_ ? ::lstat(target.constData(), &st) : ::stat(target.constData(), &st);
+    const bool ownName = replaceLink_ || keepExisting_; // a link there is the file of that name
+    const int looked = ownName ? ::lstat(target.constData(), &st) : ::stat(target.constData(), &st);
     if (looked == 0 && S_ISREG(st.st_mode)) {
         ::fchmod(fd, st.st_mode & 07777);
         if (::fchown(fd, st.st_uid, st.st_gid) != 0)
             (void)::fchown(fd, uid_t(-1), st.st_gid);
     } else {
         ::fchmod(fd, mode_t(newMode_));
+    }
+    if (keepExisting_) {
+        if (!renameNoReplace(temp_.path(), target)) {
+            setError(error, errno == EEXIST
+                                ? QStringLiteral("%1 is there already; it is left as it is").arg(target_)
+                                : QStringLiteral("cannot put %1 in place: %2").arg(target_, systemError()));
+            discard();
+            return false;
+        }
+        temp_.release(); // it is the target now
+        return true;
     }
     if (!temp_.renameTo(target)) {
         setError(error, QStringLiteral("cannot put %1 in place: %2").arg(target_, systemError()));

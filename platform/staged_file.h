@@ -21,6 +21,11 @@ struct StagingOptions {
     // name, and nothing is written where it points: for new files in a
     // folder the user chose.
     bool replaceLink = false;
+    // Nothing already at the target is replaced: a file, folder or link of
+    // that name (also a link to nothing), there now or arriving before the
+    // rename, makes commit fail and stays as it is. For new files beside
+    // files the user keeps. A link there is never followed.
+    bool keepExisting = false;
     // A copy keeps its source's access and modification times, as a system
     // copy does.
     bool keepTimes = false;
@@ -65,6 +70,7 @@ private:
     TempFile temp_;
     unsigned newMode_ = 0;    // permission bits of a new target
     bool replaceLink_ = false;
+    bool keepExisting_ = false;
 };
 
 } // namespace plat

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include <sys/stat.h>
 
 namespace {
@@ -164,6 +167,57 @@ TEST(StagedFile, ALinkToAnotherFolderIsRefused)
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readBytes(link), "new");
     EXPECT_EQ(readBytes(real), "old");
+}
+
+// A new file beside files the user keeps: whatever has its name, there before
+// it was staged or arriving before the rename, stays as it is; a free name
+// gets the file.
+TEST(StagedFile, KeepExistingReplacesNothingOfThatName)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath("real.jpg");
+    ASSERT_TRUE(writeBytes(real, "old"));
+    const QString sibling = dir.filePath("sibling.jpg");
+    ASSERT_TRUE(writeBytes(sibling, "mine"));
+    const std::pair<const char*, std::function<bool(const QString&)>> occupants[] = {
+        {"file", [](const QString& name) { return writeBytes(name, "theirs"); }},
+        {"link here", [&](const QString& name) { return QFile::link(sibling, name); }},
+        {"link elsewhere", [&](const QString& name) { return QFile::link(real, name); }},
+        {"dangling link", [&](const QString& name) { return QFile::link(dir.filePath("none.jpg"), name); }},
+        {"folder", [](const QString& name) { return QDir().mkdir(name); }},
+    };
+    const plat::StagingOptions keep{.keepExisting = true};
+    int n = 0;
+    for (const auto& [what, occupy] : occupants) {
+        for (const bool meanwhile : {false, true}) {
+            SCOPED_TRACE(std::string(what) + (meanwhile ? ", arriving meanwhile" : ", there before"));
+            const QString name = dir.filePath(QStringLiteral("taken%1.jpg").arg(++n));
+            if (!meanwhile) {
+                ASSERT_TRUE(occupy(name));
+            }
+            QString error;
+            plat::StagedFile staged = plat::StagedFile::fromBytes(name, "new", &error, keep);
+            ASSERT_TRUE(staged.valid()) << error.toStdString();
+            if (meanwhile) {
+                ASSERT_TRUE(occupy(name));
+            }
+            const testing_support::NameContent before = testing_support::nameContent(name);
+            EXPECT_FALSE(staged.commit(&error));
+            EXPECT_TRUE(error.contains(QFileInfo(name).fileName())) << error.toStdString();
+            EXPECT_EQ(testing_support::nameContent(name), before);
+        }
+    }
+    EXPECT_EQ(readBytes(sibling), "mine");
+    EXPECT_EQ(readBytes(real), "old");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("none.jpg")));
+
+    const QString free = dir.filePath("free.jpg");
+    plat::StagedFile staged = plat::StagedFile::fromBytes(free, "new", nullptr, keep);
+    ASSERT_TRUE(staged.commit());
+    EXPECT_EQ(readBytes(free), "new");
+    // Nothing of ours is left: only the occupants, the sibling and the new file.
+    EXPECT_EQ(folderEntries(dir.path()).size(), qsizetype(2 * std::size(occupants) + 2));
 }
 
 } // namespace

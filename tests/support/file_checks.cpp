@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -41,6 +42,31 @@ QByteArray fileDigest(const QString& path)
     QCryptographicHash h(QCryptographicHash::Sha256);
     h.addData(&f);
     return h.result();
+}
+
+NameContent nameContent(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    if (S_ISLNK(st.st_mode))
+        return {NameContent::Link, QFileInfo(path).symLinkTarget(), {}};
+    return {NameContent::File, {}, readBytes(path)};
+}
+
+void PrintTo(const NameContent& content, std::ostream* os)
+{
+    switch (content.kind) {
+    case NameContent::Nothing:
+        *os << "nothing";
+        break;
+    case NameContent::Link:
+        *os << "a link to " << content.linkTarget.toStdString();
+        break;
+    case NameContent::File:
+        *os << "a file of " << content.bytes.size() << " bytes";
+        break;
+    }
 }
 
 } // namespace testing_support

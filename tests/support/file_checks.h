@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
+
 namespace testing_support {
 
 // The file's bytes; empty when it cannot be read.
@@ -20,5 +22,16 @@ unsigned modeBits(const QString& path);
 
 // SHA-256 of the file's bytes; empty when it cannot be read.
 QByteArray fileDigest(const QString& path);
+
+// What a name holds, to compare before and after: nothing, a link (where it
+// points, also to nothing) or anything else (its bytes).
+struct NameContent {
+    enum Kind { Nothing, Link, File } kind = Nothing;
+    QString linkTarget;
+    QByteArray bytes;
+    bool operator==(const NameContent&) const = default;
+};
+NameContent nameContent(const QString& path);
+void PrintTo(const NameContent& content, std::ostream* os);
 
 } // namespace testing_support

@@ -8,6 +8,11 @@ namespace herr {
 
 QString Texto(int form, const QString& key) { return SQLiteTraductor::SQLiteTraductor_GetText(form, key); }
 
+QString Lista(const QStringList& lines, int most)
+{
+    return lines.mid(0, most).join(QLatin1Char('\n')) + (lines.size() > most ? QStringLiteral("\n...") : QString());
+}
+
 void Mensaje(const QString& title, const QString& text, int kind)
 {
     if (Form6) {

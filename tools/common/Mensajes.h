@@ -2,6 +2,7 @@
 // Texts and messages of the tool windows: every text in the user's language
 // by (form, key), shown in the program's message box.
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 
@@ -9,6 +10,10 @@ namespace herr {
 
 // The text of (form, key) in the active language.
 QString Texto(int form, const QString& key);
+
+// `lines` one under another for a message, the first `most` of them and
+// "..." when there are more.
+QString Lista(const QStringList& lines, int most = 12);
 
 // The program's message box (Form6) with a title, a text and a kind (0
 // information, 1 question, 3 error); before it exists, the system's.

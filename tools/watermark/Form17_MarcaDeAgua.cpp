@@ -404,11 +404,6 @@ void TForm17::Button14Click()
     plat::dialogs().execModal(&options);
 }
 
-QString TForm17::PrimerNombre() const
-{
-    return rutas_.isEmpty() ? QString() : QFileInfo(rutas_.first()).fileName();
-}
-
 bool TForm17::IniciaLote(int modo, const QString& otraCarpeta)
 {
     if (batch_.isRunning() || rutas_.isEmpty())
@@ -473,8 +468,7 @@ void TForm17::onBatchFinished(const watermark::BatchSummary& summary)
         const QString text = Texto(17, QStringLiteral("MsgBox2"))
                                  .arg(summary.failed)
                                  .arg(summary.total)
-                             + QStringLiteral("\n\n") + summary.failures.mid(0, 12).join(QLatin1Char('\n'))
-                             + (summary.failures.size() > 12 ? QStringLiteral("\n...") : QString());
+                             + QStringLiteral("\n\n") + herr::Lista(summary.failures);
         herr::Mensaje(QStringLiteral("Error"), text, 3);
     } else if (!summary.cancelled) {
         herr::Mensaje(QStringLiteral("Info"), Texto(0, QStringLiteral("MsgBox31")), 0);

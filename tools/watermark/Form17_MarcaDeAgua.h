@@ -63,8 +63,6 @@ public:
     void Button16Click();
 
     // ---- For the options window ----
-    // File name of the list's first entry (what the other-folder check looks at).
-    QString PrimerNombre() const;
     // Starts the batch over every listed photo; false (after saying why) when it cannot start.
     bool IniciaLote(int modo, const QString& otraCarpeta);
     bool LoteEnMarcha() const { return batch_.isRunning(); }

@@ -84,18 +84,14 @@ void TForm18::Button1Click()
             herr::Mensaje(QStringLiteral("Error"), Texto(18, QStringLiteral("MsgBox3")), 3);
             return;
         }
-        // Only the first name is looked for: later names that exist there are replaced.
-        const QFileInfo first(folder + QLatin1Char('/') + Marca->PrimerNombre());
-        if (first.exists() || first.isSymLink()) { // a link to nothing is a name taken too
-            herr::Mensaje(QStringLiteral("Error"), Texto(18, QStringLiteral("MsgBox2")), 3);
-            return;
-        }
-        if (Marca->IniciaLote(1, folder))
+        if (!nombresOcupados(watermark::OutputMode::OtherFolder, folder, QStringLiteral("MsgBox2"))
+            && Marca->IniciaLote(1, folder))
             accept();
         return;
     }
     if (ui->RadioButton2->isChecked()) {
-        if (Marca->IniciaLote(2, QString()))
+        if (!nombresOcupados(watermark::OutputMode::Prefix, QString(), QStringLiteral("MsgBox4"))
+            && Marca->IniciaLote(2, QString()))
             accept();
         return;
     }
@@ -103,6 +99,18 @@ void TForm18::Button1Click()
         && herr::Pregunta(QStringLiteral("Orvinta"), Texto(18, QStringLiteral("QuestionBox1")))
         && Marca->IniciaLote(3, QString()))
         accept();
+}
+
+bool TForm18::nombresOcupados(watermark::OutputMode mode, const QString& folder, const QString& key)
+{
+    const QStringList taken = watermark::takenTargets(watermark::planBatch(Marca->Rutas(), mode, folder), mode);
+    if (taken.isEmpty())
+        return false;
+    QStringList names;
+    for (const QString& target : taken)
+        names << QFileInfo(target).fileName();
+    herr::Mensaje(QStringLiteral("Error"), Texto(18, key) + QStringLiteral("\n\n") + herr::Lista(names), 3);
+    return true;
 }
 
 void TForm18::Button3Click() { reject(); }

@@ -1,8 +1,11 @@
 #pragma once
 // Where the watermark batch writes: another folder, "WM_" before the name
 // beside each photo, or over the photos themselves (after a warning and a
-// question). Accept starts the batch of the watermark window it serves.
+// question). Accept starts the batch of the watermark window it serves; a
+// batch that would write new files under names already taken does not start,
+// and the message names those files.
 #include "services/ToolHost.h"
+#include "tools/watermark/WatermarkJob.h"
 
 #include <QDialog>
 
@@ -34,6 +37,10 @@ protected:
 
 private:
     void enableChoice();
+    // Every name the batch would write in `mode`, looked at before anything
+    // is written: when some are taken, the error (18, `key`) with their names
+    // is shown and true returned.
+    bool nombresOcupados(watermark::OutputMode mode, const QString& folder, const QString& key);
 
     ToolHost& host_;
 };

@@ -1,5 +1,6 @@
 #include "tools/watermark/WatermarkBatch.h"
 
+#include "platform/file_rename.h"
 #include "platform/signal_wait.h"
 #include "platform/thread_pools.h"
 #include "tools/watermark/MemoryGate.h"
@@ -41,6 +42,17 @@ QList<BatchItem> planBatch(const QStringList& sources, OutputMode mode, const QS
     for (const QString& source : sources)
         items.append({source, targetPath(source, mode, otherFolder)});
     return items;
+}
+
+QStringList takenTargets(const QList<BatchItem>& items, OutputMode mode)
+{
+    QStringList taken;
+    if (mode == OutputMode::Overwrite)
+        return taken;
+    for (const BatchItem& item : items)
+        if (plat::nameTaken(item.target))
+            taken << item.target;
+    return taken;
 }
 
 Batch::Batch(QObject* parent)

@@ -35,6 +35,12 @@ struct BatchSummary {
 // The list a batch works through, in list order, for one output mode.
 QList<BatchItem> planBatch(const QStringList& sources, OutputMode mode, const QString& otherFolder);
 
+// The targets, in list order, whose names are taken already (a file, a
+// folder, a link, also one to nothing): a batch writing new files would fail
+// on them rather than replace them. None in the mode that writes over the
+// sources, which is what its question asked.
+QStringList takenTargets(const QList<BatchItem>& items, OutputMode mode);
+
 class Batch : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "tools/watermark/WatermarkJob.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_rename.h"
 #include "platform/jpeg_planes.h"
 #include "platform/metadata/copy.h"
 #include "tools/watermark/MemoryGate.h"
@@ -75,14 +76,16 @@ PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool i
                             const Settings& settings, MemoryGate* gate)
 {
     PhotoOutcome out;
-    if (inPlace && !plat::writePermitted(source)) {
+    // (A link to nothing is no read-only photo: its opening below says why it fails.)
+    if (inPlace && QFileInfo::exists(source) && !plat::writePermitted(source)) {
         out.reason = QStringLiteral("%1 is read-only").arg(source);
         return out;
     }
-    // A new file in the chosen folder: a link of that name is replaced itself
-    // (below), never written through, so only a real file there may refuse.
-    if (!inPlace && !QFileInfo(target).isSymLink() && QFileInfo::exists(target) && !plat::writePermitted(target)) {
-        out.reason = QStringLiteral("%1 exists and is read-only").arg(target);
+    // A new file never takes the place of anything there (a photo of the
+    // user's, a link, also one to nothing): looked at now, before the work,
+    // and once more by the rename that puts it in place.
+    if (!inPlace && plat::nameTaken(target)) {
+        out.reason = QStringLiteral("%1 is there already; it is left as it is").arg(target);
         return out;
     }
     QFile in(source);
@@ -146,7 +149,7 @@ PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool i
         out.notice = QStringLiteral("metadata of %1 not carried (%2): %3")
                          .arg(source, meta::statusName(carried.status), carried.message);
 
-    if (!plat::replaceFileAtomically(target, encoded, &error, {.replaceLink = !inPlace})) {
+    if (!plat::replaceFileAtomically(target, encoded, &error, {.keepExisting = !inPlace})) {
         out.reason = error;
         return out;
     }

@@ -51,9 +51,11 @@ class MemoryGate;
 qint64 memoryNeeded(QSize picture);
 
 // Watermarks `source` into `target`. With `inPlace` the target is the source
-// itself, and a source without write permission bits is refused (also for
-// root). An existing target without write permission bits is not replaced
-// either. With a `gate` the photo waits for its memory there first.
+// itself: a source without write permission bits is refused (also for root),
+// and so is a link to a photo in another folder (plat::StagedFile). Otherwise
+// the target is a new file: whatever has that name already (a file, a link,
+// also one to nothing) is left as it is and the photo fails. With a `gate`
+// the photo waits for its memory there first.
 PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool inPlace, const PreparedMark& mark,
                             const Settings& settings, MemoryGate* gate = nullptr);
 

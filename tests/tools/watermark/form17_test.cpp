@@ -225,7 +225,9 @@ TEST_F(Form17Test, AfterABatchTheListAndThePreviewShowTheSamePhoto)
     EXPECT_EQ(dialogs().texts().last(), herr::Texto(0, QStringLiteral("MsgBox31")));
 }
 
-TEST_F(Form17Test, OtherFolderChecksOnlyTheFirstNameThere)
+// Every name is looked at before anything is written, and the refusal names
+// the files that are there.
+TEST_F(Form17Test, OtherFolderChecksEveryNameBeforeWriting)
 {
     const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
     select({a, b});
@@ -233,6 +235,14 @@ TEST_F(Form17Test, OtherFolderChecksOnlyTheFirstNameThere)
     QDir().mkpath(out);
     TForm17& w = open();
     usePicture(w);
+    const auto accept = [&] {
+        pushOptions([&](TForm18& f) {
+            f.ui->RadioButton1->setChecked(true);
+            f.ui->Edit2->setText(out + QLatin1Char('/'));
+        });
+        w.Button14Click();
+    };
+    const QString refused = herr::Texto(18, QStringLiteral("MsgBox2")) + QStringLiteral("\n\n");
 
     // Nothing typed: the options window stays open.
     pushOptions([](TForm18& f) { f.ui->RadioButton1->setChecked(true); });
@@ -240,23 +250,152 @@ TEST_F(Form17Test, OtherFolderChecksOnlyTheFirstNameThere)
     EXPECT_EQ(dialogs().texts().last(), herr::Texto(18, QStringLiteral("MsgBox1")));
     EXPECT_FALSE(w.LoteEnMarcha());
 
-    // The first name is there already: refused.
+    // The first name is there, then only a later one, then both.
     ASSERT_TRUE(QFile::copy(a, out + QStringLiteral("/a.jpg")));
-    pushOptions([&](TForm18& f) { f.ui->Edit2->setText(out + QLatin1Char('/')); });
-    w.Button14Click();
+    accept();
     EXPECT_EQ(dialogs().shown().back().title, QStringLiteral("Error"));
-    EXPECT_EQ(dialogs().texts().last(), herr::Texto(18, QStringLiteral("MsgBox2")));
+    EXPECT_EQ(dialogs().texts().last(), refused + QStringLiteral("a.jpg"));
+    ASSERT_TRUE(QFile::remove(out + QStringLiteral("/a.jpg")));
+    ASSERT_TRUE(testing_support::writeBytes(out + QStringLiteral("/b.jpg"), "the user's own b.jpg"));
+    accept();
+    EXPECT_EQ(dialogs().texts().last(), refused + QStringLiteral("b.jpg"));
+    ASSERT_TRUE(QFile::copy(a, out + QStringLiteral("/a.jpg")));
+    accept();
+    EXPECT_EQ(dialogs().texts().last(), refused + QStringLiteral("a.jpg\nb.jpg"));
     EXPECT_FALSE(w.LoteEnMarcha());
+    EXPECT_EQ(testing_support::readBytes(out + QStringLiteral("/b.jpg")), "the user's own b.jpg");
+    EXPECT_EQ(testing_support::readBytes(out + QStringLiteral("/a.jpg")), testing_support::readBytes(a));
 
-    // Only a later name is there: it is replaced.
-    QFile::remove(out + QStringLiteral("/a.jpg"));
-    ASSERT_TRUE(QFile::copy(b, out + QStringLiteral("/b.jpg")));
-    pushOptions([&](TForm18& f) { f.ui->Edit2->setText(out + QLatin1Char('/')); });
-    w.Button14Click();
+    // Free names: the batch runs.
+    ASSERT_TRUE(QFile::remove(out + QStringLiteral("/a.jpg")));
+    ASSERT_TRUE(QFile::remove(out + QStringLiteral("/b.jpg")));
+    accept();
     ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
     EXPECT_EQ(w.UltimoLote().written, 2);
     EXPECT_TRUE(redAt(out + QStringLiteral("/b.jpg"), QPoint(100, 75))); // the picture in the centre
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(0, QStringLiteral("MsgBox31")));
 }
+
+// What already has a name the batch writes: the user's own file, a link to
+// a photo in another folder, a link to nothing.
+enum class Occupant { File, Link, DanglingLink };
+
+struct TakenNameCase {
+    int mode; // as the options window starts the batch: 1 other folder, 2 "WM_", 3 over the originals
+    Occupant occupant;
+};
+
+std::string caseName(const ::testing::TestParamInfo<TakenNameCase>& info)
+{
+    const char* modes[] = {"", "OtherFolder", "Prefix", "Overwrite"};
+    const char* occupants[] = {"File", "Link", "DanglingLink"};
+    return std::string(modes[info.param.mode]) + "Over" + occupants[int(info.param.occupant)];
+}
+
+class Form17TakenNames : public Form17Test, public ::testing::WithParamInterface<TakenNameCase> {};
+
+// In each output mode, with something already under the name of the second
+// photo's result: nothing there changes, and the user is told which file it
+// is. Over the originals the second photo is the occupant itself: a photo of
+// the folder is replaced (the mode's purpose, after its question), a link to
+// a photo in another folder or to nothing is skipped and named at the end.
+TEST_P(Form17TakenNames, NothingThereChangesAndTheUserIsToldWhich)
+{
+    const auto [mode, occupant] = GetParam();
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(elsewhere);
+    const QString kept = elsewhere + QStringLiteral("/kept.jpg");
+    ASSERT_TRUE(testing_support::makePhoto(kept, {}));
+    const QByteArray keptBytes = testing_support::readBytes(kept);
+    const QString nowhere = elsewhere + QStringLiteral("/nowhere.jpg");
+    const auto occupy = [&](const QString& name) {
+        switch (occupant) {
+        case Occupant::File:
+            return testing_support::writeBytes(name, "the user's own file");
+        case Occupant::Link:
+            return QFile::link(kept, name);
+        case Occupant::DanglingLink:
+            return QFile::link(nowhere, name);
+        }
+        return false;
+    };
+    const QString out = dir.filePath(QStringLiteral("salida"));
+    QDir().mkpath(out);
+
+    const QString a = photo(QStringLiteral("a.jpg"));
+    const QString secondName = occupant == Occupant::File   ? QStringLiteral("b.jpg")
+                               : occupant == Occupant::Link ? QStringLiteral("link.jpg")
+                                                            : QStringLiteral("dangling.jpg");
+    const QString second = folder + QLatin1Char('/') + secondName;
+    QString taken;
+    if (mode == 3) {
+        taken = second;
+        if (occupant == Occupant::File) {
+            photo(secondName);
+        } else {
+            ASSERT_TRUE(occupy(second));
+        }
+    } else {
+        photo(secondName);
+        taken = (mode == 1 ? out : folder) + QLatin1Char('/') + (mode == 2 ? QStringLiteral("WM_") : QString())
+                + secondName;
+        ASSERT_TRUE(occupy(taken));
+    }
+    select({a, second});
+    const testing_support::NameContent before = testing_support::nameContent(taken);
+    const QStringList folderBefore = testing_support::folderEntries(folder);
+    const QStringList outBefore = testing_support::folderEntries(out);
+
+    TForm17& w = open();
+    usePicture(w);
+    w.PosicionClick(QStringLiteral("UL"));
+    pushOptions([&](TForm18& f) {
+        (mode == 1 ? f.ui->RadioButton1 : mode == 2 ? f.ui->RadioButton2 : f.ui->RadioButton3)->setChecked(true);
+        if (mode == 1)
+            f.ui->Edit2->setText(out);
+    });
+    if (mode == 3)
+        dialogs().pushButton(QMessageBox::Yes);
+    w.Button14Click();
+    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+    EXPECT_EQ(testing_support::readBytes(kept), keptBytes);
+    EXPECT_EQ(testing_support::folderEntries(elsewhere), QStringList{QStringLiteral("kept.jpg")});
+    ASSERT_FALSE(dialogs().shown().empty());
+    const QString told = dialogs().texts().last();
+
+    if (mode != 3) {
+        // Refused before anything is written, naming the file that is there.
+        const QString key = mode == 1 ? QStringLiteral("MsgBox2") : QStringLiteral("MsgBox4");
+        EXPECT_EQ(dialogs().shown().back().title, QStringLiteral("Error"));
+        EXPECT_EQ(told, herr::Texto(18, key) + QStringLiteral("\n\n") + QFileInfo(taken).fileName());
+        EXPECT_EQ(testing_support::nameContent(taken), before);
+        EXPECT_EQ(testing_support::folderEntries(folder), folderBefore);
+        EXPECT_EQ(testing_support::folderEntries(out), outBefore);
+        return;
+    }
+    EXPECT_TRUE(redAt(a, QPoint(25, 20)));
+    if (occupant == Occupant::File) {
+        EXPECT_TRUE(redAt(second, QPoint(25, 20)));
+        EXPECT_EQ(told, herr::Texto(0, QStringLiteral("MsgBox31")));
+        return;
+    }
+    EXPECT_EQ(testing_support::nameContent(taken), before);
+    EXPECT_EQ(w.UltimoLote().written, 1);
+    EXPECT_EQ(dialogs().shown().back().title, QStringLiteral("Error"));
+    EXPECT_TRUE(told.startsWith(herr::Texto(17, QStringLiteral("MsgBox2")).arg(1).arg(2))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("\n") + secondName + QStringLiteral(": "))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("a.jpg: "))) << told.toStdString();
+    EXPECT_EQ(host->changed, QStringList{a});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModeAndOccupant, Form17TakenNames,
+                         ::testing::Values(TakenNameCase{1, Occupant::File}, TakenNameCase{1, Occupant::Link},
+                                           TakenNameCase{1, Occupant::DanglingLink}, TakenNameCase{2, Occupant::File},
+                                           TakenNameCase{2, Occupant::Link},
+                                           TakenNameCase{2, Occupant::DanglingLink}, TakenNameCase{3, Occupant::File},
+                                           TakenNameCase{3, Occupant::Link},
+                                           TakenNameCase{3, Occupant::DanglingLink}),
+                         caseName);
 
 TEST_F(Form17Test, OverwriteAsksFirstAndTellsWhichPhotosFailed)
 {

@@ -104,40 +104,105 @@ TEST_F(WatermarkBatchTest, PrefixModeWritesBesideTheSourceUnderWM)
     EXPECT_EQ(testing_support::readBytes(a), before);
 }
 
-// A link where a new file goes is replaced itself: the photo it points to,
-// elsewhere, stays as it was and nothing is created outside the folder.
-TEST_F(WatermarkBatchTest, NewFilesReplaceALinkAtTheirNameAndNeverWriteThroughIt)
+// What already has a name the batch writes: the user's own file, a link to
+// a photo in another folder, a link to nothing.
+enum class Occupant { File, Link, DanglingLink };
+
+struct TakenNameCase {
+    OutputMode mode;
+    Occupant occupant;
+};
+
+std::string caseName(const ::testing::TestParamInfo<TakenNameCase>& info)
 {
+    const char* modes[] = {"", "OtherFolder", "Prefix", "Overwrite"};
+    const char* occupants[] = {"File", "Link", "DanglingLink"};
+    return std::string(modes[int(info.param.mode)]) + "Over" + occupants[int(info.param.occupant)];
+}
+
+class WatermarkTakenNames : public WatermarkBatchTest, public ::testing::WithParamInterface<TakenNameCase> {};
+
+// The batch itself, also when a name is taken after the options window
+// looked (or by a caller without one): new files never replace what has
+// their name, and over the originals a link to a photo in another folder is
+// skipped; every other photo is done and the skipped one is named.
+TEST_P(WatermarkTakenNames, NothingThereIsReplacedAndTheSkippedPhotoIsNamed)
+{
+    const auto [mode, occupant] = GetParam();
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
     QDir().mkpath(elsewhere);
     const QString kept = elsewhere + QStringLiteral("/kept.jpg");
     ASSERT_TRUE(testing_support::makePhoto(kept, {}));
     const QByteArray keptBytes = testing_support::readBytes(kept);
     const QString nowhere = elsewhere + QStringLiteral("/nowhere.jpg");
-
-    const QString a = photo(QStringLiteral("a.jpg")), b = photo(QStringLiteral("b.jpg"));
     const QString out = dir.filePath(QStringLiteral("salida"));
     QDir().mkpath(out);
-    // Other folder: a link to a photo elsewhere and a link to nothing.
-    ASSERT_TRUE(QFile::link(kept, out + QStringLiteral("/a.jpg")));
-    ASSERT_TRUE(QFile::link(nowhere, out + QStringLiteral("/b.jpg")));
-    BatchSummary s = run({a, b}, OutputMode::OtherFolder, out);
-    EXPECT_EQ(s.written, 2);
-    // "WM_" beside the source: the same two kinds of link.
-    ASSERT_TRUE(QFile::link(kept, photos + QStringLiteral("/WM_a.jpg")));
-    ASSERT_TRUE(QFile::link(nowhere, photos + QStringLiteral("/WM_b.jpg")));
-    s = run({a, b}, OutputMode::Prefix);
-    EXPECT_EQ(s.written, 2);
+    const auto occupy = [&](const QString& name) {
+        switch (occupant) {
+        case Occupant::File:
+            return testing_support::writeBytes(name, "the user's own file");
+        case Occupant::Link:
+            return QFile::link(kept, name);
+        case Occupant::DanglingLink:
+            return QFile::link(nowhere, name);
+        }
+        return false;
+    };
 
-    for (const QString& made : {out + QStringLiteral("/a.jpg"), out + QStringLiteral("/b.jpg"),
-                                photos + QStringLiteral("/WM_a.jpg"), photos + QStringLiteral("/WM_b.jpg")}) {
-        EXPECT_FALSE(QFileInfo(made).isSymLink()) << made.toStdString();
-        EXPECT_TRUE(redAt(made, QPoint(10, 10))) << made.toStdString();
+    const QString a = photo(QStringLiteral("a.jpg"));
+    const bool inPlace = mode == OutputMode::Overwrite;
+    // Over the originals the second photo is the occupant itself; otherwise
+    // the occupant has the name of the second photo's result.
+    const QString second = photos + (occupant == Occupant::File ? QStringLiteral("/b.jpg")
+                                     : occupant == Occupant::Link ? QStringLiteral("/link.jpg")
+                                                                  : QStringLiteral("/dangling.jpg"));
+    if (inPlace && occupant != Occupant::File) {
+        ASSERT_TRUE(occupy(second));
+    } else {
+        photo(QFileInfo(second).fileName());
     }
+    const QList<BatchItem> plan = planBatch({a, second}, mode, out);
+    const QString taken = plan[1].target;
+    if (!inPlace) {
+        ASSERT_TRUE(occupy(taken));
+        EXPECT_EQ(takenTargets(plan, mode), QStringList{taken});
+    } else {
+        EXPECT_TRUE(takenTargets(plan, mode).isEmpty()); // what the question asked about
+    }
+    const testing_support::NameContent before = testing_support::nameContent(taken);
+
+    const BatchSummary s = run({a, second}, mode, out);
+    EXPECT_TRUE(redAt(plan[0].target, QPoint(10, 10)));
     EXPECT_EQ(testing_support::readBytes(kept), keptBytes);
-    EXPECT_FALSE(QFileInfo::exists(nowhere));
-    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
+    EXPECT_EQ(testing_support::folderEntries(elsewhere), QStringList{QStringLiteral("kept.jpg")});
+    if (inPlace && occupant == Occupant::File) {
+        // The mode's purpose, after its question: the photo is replaced.
+        EXPECT_EQ(s.written, 2);
+        EXPECT_TRUE(redAt(second, QPoint(10, 10)));
+        return;
+    }
+    EXPECT_EQ(s.written, 1);
+    ASSERT_EQ(s.failed, 1);
+    EXPECT_EQ(testing_support::nameContent(taken), before);
+    const QString name = QFileInfo(second).fileName();
+    EXPECT_TRUE(s.failures[0].startsWith(name + QStringLiteral(": "))) << s.failures[0].toStdString();
+    EXPECT_TRUE(s.failures[0].contains(QFileInfo(taken).fileName())) << s.failures[0].toStdString();
+    // No temporary file is left behind where the result would have gone.
+    for (const QString& entry : testing_support::folderEntries(QFileInfo(taken).path()))
+        EXPECT_FALSE(entry.startsWith(QLatin1Char('.'))) << entry.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryModeAndOccupant, WatermarkTakenNames,
+                         ::testing::Values(TakenNameCase{OutputMode::OtherFolder, Occupant::File},
+                                           TakenNameCase{OutputMode::OtherFolder, Occupant::Link},
+                                           TakenNameCase{OutputMode::OtherFolder, Occupant::DanglingLink},
+                                           TakenNameCase{OutputMode::Prefix, Occupant::File},
+                                           TakenNameCase{OutputMode::Prefix, Occupant::Link},
+                                           TakenNameCase{OutputMode::Prefix, Occupant::DanglingLink},
+                                           TakenNameCase{OutputMode::Overwrite, Occupant::File},
+                                           TakenNameCase{OutputMode::Overwrite, Occupant::Link},
+                                           TakenNameCase{OutputMode::Overwrite, Occupant::DanglingLink}),
+                         caseName);
 
 TEST_F(WatermarkBatchTest, OverwriteReplacesTheSourceUprightWithItsMetadata)
 {
@@ -338,6 +403,7 @@ TEST_F(WatermarkBatchTest, MissingPngIsRefusedBeforeAnyPhotoIsTouched)
 #include "tools/watermark/MemoryGate.h"
 
 #include <atomic>
+#include <latch>
 #include <thread>
 
 namespace {
@@ -367,11 +433,18 @@ TEST(WatermarkMemoryGate, PhotosWaitForMemoryAndABigOneRunsAlone)
     std::atomic<int> inside{0};
     std::atomic<int> most{0};
     std::atomic<bool> bigInCompany{false};
-    auto work = [&](qint64 bytes) {
+    std::atomic<int> entered{0};
+    std::latch firstTwoInside(2);
+    // `pair`: the first two photos in wait for each other there, so they are
+    // surely in at once, however busy the machine.
+    auto work = [&](qint64 bytes, bool pair) {
         watermark::MemoryGate::Hold hold(gate, bytes);
         const int now = ++inside;
         most = std::max(most.load(), now);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (pair && entered++ < 2)
+            firstTwoInside.arrive_and_wait();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a chance to meet a third
         if (bytes > 100 && inside.load() != 1)
             bigInCompany = true;
         --inside;
@@ -379,7 +452,7 @@ TEST(WatermarkMemoryGate, PhotosWaitForMemoryAndABigOneRunsAlone)
     {
         std::vector<std::thread> threads;
         for (int i = 0; i < 6; ++i)
-            threads.emplace_back(work, 40); // two fit at once
+            threads.emplace_back(work, 40, true); // two fit at once
         for (auto& t : threads)
             t.join();
     }
@@ -387,9 +460,9 @@ TEST(WatermarkMemoryGate, PhotosWaitForMemoryAndABigOneRunsAlone)
     most = 0;
     {
         std::vector<std::thread> threads;
-        threads.emplace_back(work, 500); // larger than the whole budget: alone
-        threads.emplace_back(work, 10);
-        threads.emplace_back(work, 10);
+        threads.emplace_back(work, 500, false); // larger than the whole budget: alone
+        threads.emplace_back(work, 10, false);
+        threads.emplace_back(work, 10, false);
         for (auto& t : threads)
             t.join();
     }
