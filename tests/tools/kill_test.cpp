@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,9 +31,10 @@ using testing_support::fileDigest;
 
 constexpr int kRounds = 6;
 
-// Runs the child; with killAfterMs >= 0 kills it that long after it said it started.
-// Returns how long it ran after starting.
-qint64 runChild(const QStringList& arguments, int killAfterMs)
+// Runs the child; with killAfterMs >= 0 kills it that long after it said it
+// started, or, given `progressed`, as soon as that says some work is done
+// (looked at every millisecond). Returns how long it ran after starting.
+qint64 runChild(const QStringList& arguments, int killAfterMs, const std::function<bool()>& progressed = {})
 {
     QProcess child;
     child.start(QStringLiteral(ORV_TOOL_CHILD), arguments);
@@ -39,17 +42,34 @@ qint64 runChild(const QStringList& arguments, int killAfterMs)
     EXPECT_TRUE(child.waitForReadyRead(30000)) << "the child never started its work";
     QElapsedTimer ran;
     ran.start();
-    if (killAfterMs >= 0 && !child.waitForFinished(killAfterMs))
+    if (progressed) {
+        while (!progressed() && !child.waitForFinished(1)) {
+        }
         child.kill();
+    } else if (killAfterMs >= 0 && !child.waitForFinished(killAfterMs)) {
+        child.kill();
+    }
     if (child.state() != QProcess::NotRunning) {
         EXPECT_TRUE(child.waitForFinished(120000));
     }
     const qint64 elapsed = ran.elapsed();
-    if (killAfterMs < 0) {
+    if (killAfterMs < 0 && !progressed) {
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
     }
     return elapsed;
+}
+
+ino_t inode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Whether a folder shows a file that is not one of our temporary files.
+bool hasVisibleFile(const QString& folder)
+{
+    return !QDir(folder).entryList(QDir::Files).isEmpty();
 }
 
 // When the kills land: at a random moment within a window that starts as
@@ -152,7 +172,20 @@ TEST(KillDuringWatermark, EveryOriginalStaysWholeAndDecodable)
          ++round) {
         const QString folder = freshCopy(round);
         const int killAt = moments.next();
-        runChild({QStringLiteral("watermark-overwrite"), folder, pngPath}, killAt);
+        // Rounds beyond the planned ones wait for the first photo done, so a
+        // loaded machine cannot keep every kill from landing mid-batch.
+        // A stamped photo is a new file put in place of the original.
+        QMap<QString, ino_t> copies;
+        for (const QString& name : original.keys())
+            copies[name] = inode(folder + QLatin1Char('/') + name);
+        auto stamped = [&] {
+            for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+                if (inode(folder + QLatin1Char('/') + it.key()) != it.value())
+                    return true;
+            return false;
+        };
+        runChild({QStringLiteral("watermark-overwrite"), folder, pngPath}, killAt,
+                 round > kRounds ? std::function<bool()>(stamped) : std::function<bool()>());
         const int stampedBefore = stampedSeen, untouchedBefore = untouchedSeen;
         for (auto it = original.cbegin(); it != original.cend(); ++it) {
             const QString path = folder + QLatin1Char('/') + it.key();
@@ -220,7 +253,11 @@ TEST(KillDuringMovingImport, EveryPhotoIsWholeAtItsSourceItsDestinationOrBoth)
          ++round) {
         const auto [src, dst] = freshRound(round);
         const int killAt = moments.next();
-        runChild({QStringLiteral("import-move"), src, dst}, killAt);
+        // Rounds beyond the planned ones wait for the first photo moved.
+        const QString target = dst;
+        runChild({QStringLiteral("import-move"), src, dst}, killAt,
+                 round > kRounds ? std::function<bool()>([&] { return hasVisibleFile(target); })
+                                 : std::function<bool()>());
         bool arrivedAny = false, leftAny = false;
         for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
             SCOPED_TRACE(("round " + std::to_string(round) + " kill at " + std::to_string(killAt) + " ms: ")
@@ -284,7 +321,10 @@ TEST(KillDuringExport, EveryOutputIsWholeAndWhatIsLeftIsOursAndSwept)
     for (int round = 1; round <= kRounds || (round <= 3 * kRounds && partSeen == 0); ++round) {
         const QString dst = freshDestination(round);
         const int killAt = moments.next();
-        runChild({QStringLiteral("export-resized"), src, dst}, killAt);
+        // Rounds beyond the planned ones wait for the first photo written.
+        runChild({QStringLiteral("export-resized"), src, dst}, killAt,
+                 round > kRounds ? std::function<bool()>([&] { return hasVisibleFile(dst); })
+                                 : std::function<bool()>());
         SCOPED_TRACE("round " + std::to_string(round) + " kill at " + std::to_string(killAt) + " ms");
         QStringList outputs;
         for (const QString& name : sources.keys()) {
