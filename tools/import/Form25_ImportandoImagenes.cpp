@@ -136,10 +136,15 @@ void TForm25::onFinished(const import::ImportResult& result)
     const auto con = [&resumen](const QString& text) {
         return resumen.isEmpty() ? text : resumen + QStringLiteral("\n\n") + text;
     };
-    // A stop names the photo and what kept it from being imported.
+    // A stop says so first, then names the photo and what kept it from being
+    // imported, then what became of the photos before it.
     const QString causa = Causa(result, Plan);
-    const auto conCausa = [&causa](const QString& text) {
-        return causa.isEmpty() ? text : text + QStringLiteral("\n\n") + causa;
+    const auto parada = [&](const QString& text) {
+        QStringList parts{text};
+        for (const QString& part : {causa, resumen})
+            if (!part.isEmpty())
+                parts << part;
+        return parts.join(QStringLiteral("\n\n"));
     };
     switch (result.end) {
     case import::ImportEnd::Completed:
@@ -147,11 +152,11 @@ void TForm25::onFinished(const import::ImportResult& result)
         break;
     case import::ImportEnd::CopyFailed:
         host_.log(QStringLiteral("Importación: ") + result.reason);
-        herr::Mensaje(QStringLiteral("Error"), con(conCausa(Texto(25, QStringLiteral("MsgBox1")))), 3);
+        herr::Mensaje(QStringLiteral("Error"), parada(Texto(25, QStringLiteral("MsgBox1"))), 3);
         break;
     case import::ImportEnd::DeleteFailed:
         host_.log(QStringLiteral("Importación: ") + result.reason);
-        herr::Mensaje(QStringLiteral("Error"), con(conCausa(Texto(25, QStringLiteral("MsgBox3")))), 3);
+        herr::Mensaje(QStringLiteral("Error"), parada(Texto(25, QStringLiteral("MsgBox3"))), 3);
         break;
     case import::ImportEnd::Cancelled:
         herr::Mensaje(QStringLiteral("Info"), con(Texto(25, QStringLiteral("MsgBox2"))), 0);

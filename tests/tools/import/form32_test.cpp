@@ -389,23 +389,33 @@ TEST_F(Form32Test, ReadOnlySourceInAMoveIsReportedAndTheNextImportStartsAgain)
 }
 
 // A destination that fills up while the photos are copied: the message says
-// which photo did not fit and that the destination folder, named, is full,
-// in the user's language; nothing half-written is left there.
+// so first, then which photo did not fit and that the destination folder,
+// named, is full, in the user's language, and what became of the photos
+// before it; nothing half-written is left there.
 class FullDestination : public Form32Test, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FullDestination, StopNamesThePhotoAndTheFullFolder)
 {
     ASSERT_TRUE(SettingsStore().setActiveLanguage(GetParam()).ok());
     photo(QStringLiteral("a.jpg"));
-    photo(QStringLiteral("b.jpg"));
+    testing_support::PhotoRecipe large;
+    large.pixels = QImage(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < large.pixels.height(); ++y)
+        for (int x = 0; x < large.pixels.width(); ++x)
+            large.pixels.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x ^ y) % 256));
+    const QString b = photo(QStringLiteral("b.jpg"), large);
+    ASSERT_GT(QFileInfo(b).size(), 64 * 1024);
     TForm32& w = open();
     tick({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
-    testing_support::SmallDisk disk(dest, 256 * 1024);
+    testing_support::SmallDisk disk(dest, 1024 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << disk.why().toStdString();
+    // Another card's a.jpg: this one's takes a free name.
+    ASSERT_TRUE(testing_support::writeBytes(dest + QStringLiteral("/a.jpg"), "another card's photo"));
     dialogs().pushText(dest);
     dialogs().pushModal([&](QDialog* d) {
-        EXPECT_TRUE(disk.fill()); // after the free-space check: something else took the room
+        // After the free-space check something else took the room: a.jpg still fits, b.jpg does not.
+        EXPECT_TRUE(disk.fill(32 * 1024));
         d->show();
         EXPECT_TRUE(waitUntil([d] { return !d->isVisible(); }, 60000));
         return d->result();
@@ -414,13 +424,14 @@ TEST_P(FullDestination, StopNamesThePhotoAndTheFullFolder)
 
     const QString shown = dialogs().texts().last();
     EXPECT_TRUE(shown.startsWith(herr::Texto(25, QStringLiteral("MsgBox1")))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("\"a.jpg\""))) << shown.toStdString();
-    EXPECT_FALSE(shown.contains(QStringLiteral("b.jpg"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\"b.jpg\""))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("a.jpg"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(dest))) << shown.toStdString();
     const QString full = GetParam() == 0 ? QStringLiteral("está llena") : QStringLiteral("is full");
     EXPECT_TRUE(shown.contains(full)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(herr::Texto(25, QStringLiteral("Resumen_Renombradas")).arg(1))) << shown.toStdString();
     EXPECT_EQ(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("filler")});
+              (QStringList{QStringLiteral("a (2).jpg"), QStringLiteral("a.jpg"), QStringLiteral("filler")}));
     EXPECT_FALSE(host->logLines.isEmpty());
 }
 
