@@ -56,8 +56,8 @@ void TForm1::setUpDrops()
     setAcceptDrops(true);
     Soltados = new CopiaSoltados(this);
     Soltados->log = [this](const QString& line) { Log(line); };
-    Soltados->existe = [this](const QString&) {
-        Mensaje(QStringLiteral("Info"), Texto(0, QStringLiteral("MsgBox40")), 0);
+    Soltados->existe = [this](const QString& target) {
+        Mensaje(QStringLiteral("Info"), Texto(0, QStringLiteral("MsgBox40")).arg(QFileInfo(target).fileName()), 0);
     };
     Soltados->falla = [this](const QString&) {
         Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox41")), 3);

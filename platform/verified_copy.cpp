@@ -100,12 +100,20 @@ int openToRead(const QByteArray& name, int flags)
     return again;
 }
 
-VerifiedCopy failed(CopyStatus status, const QString& message)
+VerifiedCopy failed(CopyStatus status, const QString& message, int error = 0)
 {
     VerifiedCopy out;
     out.status = status;
     out.message = message;
+    out.error = error;
     return out;
+}
+
+// A failure of the system call just made: its errno is kept with the words.
+VerifiedCopy failedCall(CopyStatus status, const char* what, const QString& path)
+{
+    const int code = errno;
+    return failed(status, errnoText(what, path), code);
 }
 
 // Whether the file at `taken` holds exactly the bytes of the checked copy at
@@ -174,10 +182,10 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
     // A FIFO or a device is refused just below.
     Fd in(openToRead(srcName, 0));
     if (in.fd < 0)
-        return failed(CopyStatus::SourceFailed, errnoText("cannot open", src));
+        return failedCall(CopyStatus::SourceFailed, "cannot open", src);
     struct stat srcStat {};
     if (::fstat(in.fd, &srcStat) != 0)
-        return failed(CopyStatus::SourceFailed, errnoText("cannot read", src));
+        return failedCall(CopyStatus::SourceFailed, "cannot read", src);
     if (!S_ISREG(srcStat.st_mode))
         return failed(CopyStatus::SourceFailed, QStringLiteral("%1 is not a plain file").arg(src));
     const FileIdentity source = identityOf(srcStat);
@@ -189,8 +197,10 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
     QString error;
     out.temp = TempFile::create(dst, 0600, &error);
     // The usual permissions of a new file (not the temporary file's private ones).
-    if (!out.temp.valid() || ::fchmod(out.temp.fd(), 0666 & ~processUmask()) != 0)
-        return failed(CopyStatus::TargetFailed, error.isEmpty() ? errnoText("cannot create", dst) : error);
+    if (!out.temp.valid() || ::fchmod(out.temp.fd(), 0666 & ~processUmask()) != 0) {
+        const int code = errno;
+        return failed(CopyStatus::TargetFailed, error.isEmpty() ? errnoText("cannot create", dst) : error, code);
+    }
 
     ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     std::unique_ptr<char[]> buffer(new char[kChunk]);
@@ -201,12 +211,12 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
             return failed(CopyStatus::Cancelled, QStringLiteral("cancelled")); // `out` removes its file
         const ssize_t n = readSome(in.fd, buffer.get(), kChunk);
         if (n < 0)
-            return failed(CopyStatus::SourceFailed, errnoText("cannot read", src));
+            return failedCall(CopyStatus::SourceFailed, "cannot read", src);
         if (n == 0)
             break;
         hash.add(buffer.get(), std::size_t(n));
         if (!writeAll(out.temp.fd(), buffer.get(), n))
-            return failed(CopyStatus::TargetFailed, errnoText("cannot write", dst));
+            return failedCall(CopyStatus::TargetFailed, "cannot write", dst);
         copied += n;
         if (control.progress)
             control.progress(copied);
@@ -220,7 +230,7 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
     out.times[1] = srcStat.st_mtim;
     // The copy keeps the photo's times (set now, so that a flush of the whole disk carries them).
     if (::futimens(out.temp.fd(), out.times) != 0)
-        return failed(CopyStatus::TargetFailed, errnoText("cannot set the time of", dst));
+        return failedCall(CopyStatus::TargetFailed, "cannot set the time of", dst);
     out.copy.source = source;
     out.copy.checksum = hash.digest();
     out.copy.bytes = copied;
@@ -241,11 +251,16 @@ VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control, bool f
         pending.discard();
         return failed(status, message);
     };
+    auto dropCall = [&](CopyStatus status, const char* what, const QString& path) {
+        VerifiedCopy out = failedCall(status, what, path); // before the discard changes errno
+        pending.discard();
+        return out;
+    };
     if (!pending.temp.valid() || pending.checked)
         return drop(CopyStatus::TargetFailed, QStringLiteral("nothing to commit for %1").arg(dst));
     // Everything goes to the disk (unless a flush of the whole disk just did that).
     if (!flushed && ::fsync(pending.temp.fd()) != 0)
-        return drop(CopyStatus::TargetFailed, errnoText("cannot write", dst));
+        return dropCall(CopyStatus::TargetFailed, "cannot write", dst);
     struct stat written {};
     if (::fstat(pending.temp.fd(), &written) != 0 || qint64(written.st_size) != pending.copy.bytes)
         return drop(CopyStatus::VerifyFailed, QStringLiteral("%1 has the wrong size after copying").arg(dst));
@@ -253,7 +268,7 @@ VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control, bool f
     // Read the copy back and compare.
     Fd check(::open(pending.temp.path().constData(), O_RDONLY | O_CLOEXEC));
     if (check.fd < 0)
-        return drop(CopyStatus::VerifyFailed, errnoText("cannot read back", dst));
+        return dropCall(CopyStatus::VerifyFailed, "cannot read back", dst);
     if (control.verifyFromDisk)
         ::posix_fadvise(check.fd, 0, 0, POSIX_FADV_DONTNEED);
     ::posix_fadvise(check.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -265,7 +280,7 @@ VerifiedCopy verifyCopy(PendingCopy& pending, const CopyControl& control, bool f
             return drop(CopyStatus::Cancelled, QStringLiteral("cancelled"));
         const ssize_t n = readSome(check.fd, buffer.get(), kChunk);
         if (n < 0)
-            return drop(CopyStatus::VerifyFailed, errnoText("cannot read back", dst));
+            return dropCall(CopyStatus::VerifyFailed, "cannot read back", dst);
         if (n == 0)
             break;
         hash.add(buffer.get(), std::size_t(n));
@@ -288,10 +303,10 @@ VerifiedCopy placeCopy(PendingCopy& pending, bool syncTargetFolder, bool keepExi
     const bool placed = keepExisting ? renameNoReplace(pending.temp.path(), target)
                                      : ::rename(pending.temp.path().constData(), target.constData()) == 0;
     if (!placed) {
-        const bool exists = errno == EEXIST;
+        const int code = errno;
         const QString message = errnoText("cannot name", dst);
         pending.discard();
-        return failed(exists ? CopyStatus::TargetExists : CopyStatus::TargetFailed, message);
+        return failed(code == EEXIST ? CopyStatus::TargetExists : CopyStatus::TargetFailed, message, code);
     }
     pending.temp.release(); // it is the target now
     if (syncTargetFolder)
@@ -357,8 +372,10 @@ RemoveStatus removeCopiedSource(const QString& src, const FileIdentity& copied, 
     const QByteArray name = QFile::encodeName(src);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0) {
+        const int code = errno;
         if (error)
             *error = errnoText("cannot find", src);
+        errno = code;
         return RemoveStatus::Failed;
     }
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
@@ -373,8 +390,10 @@ RemoveStatus removeCopiedSource(const QString& src, const FileIdentity& copied, 
         return RemoveStatus::Changed;
     }
     if (::unlink(name.constData()) != 0) {
+        const int code = errno;
         if (error)
             *error = errnoText("cannot delete", src);
+        errno = code;
         return RemoveStatus::Failed;
     }
     syncFolder(QFileInfo(src).absolutePath());

@@ -49,6 +49,7 @@ enum class CopyStatus {
 struct VerifiedCopy {
     CopyStatus status = CopyStatus::Ok;
     QString message;       // why it failed, for logs
+    int error = 0;         // the system's error number (errno) when a system call failed, else 0
     FileIdentity source;   // the source as it was copied
     quint64 checksum = 0;  // XXH3-64 of the bytes
     qint64 bytes = 0;
@@ -110,6 +111,7 @@ enum class RemoveStatus { Removed, ReadOnly, Changed, Failed };
 // Deletes a source after its verified copy: refused when the file has no
 // write permission bits (also for root) or is no longer the file that was
 // copied (other inode, size or time); its folder entry is flushed after.
+// On Failed, errno tells why (EROFS: the source's disk is write-protected).
 RemoveStatus removeCopiedSource(const QString& src, const FileIdentity& copied, QString* error = nullptr);
 
 } // namespace plat

@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins
   qt6-webengine-dev qt6-webchannel-dev libjs-leaflet
+  qt6-translations-l10n
   libgl-dev
   libsqlite3-dev sqlite3
   libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev libxxhash-dev

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "services/SQLiteControl.h"
+#include "services/QtTranslation.h"
 #include "services/SQLiteRows.h"
 #include "services/SettingsCheck.h"
 #include "services/SettingsStore.h"
@@ -223,6 +224,8 @@ bool SQLiteTraductor_Traduce_Todo(const ResolverVentana& ventanas)
 {
     const QString languageDatabase =
         activeLanguageFileOrEnd(SettingsStore::defaultPath(), QCoreApplication::applicationDirPath());
+    // Qt's own dialogs and texts follow the language too.
+    qt_translation::useLanguage(SQLiteTraductor_GetText(101, QStringLiteral("Idioma")));
     return Traduce_Desde(languageDatabase, ventanas);
 }
 

@@ -142,7 +142,9 @@ TEST_F(DroppedFiles, SeveralPhotosAreCopiedAndOneAlreadyThereIsSkippedWithAMessa
     EXPECT_EQ(bytes(path(QStringLiteral("a.jpg"))), bytes(dropped[0]));
     EXPECT_EQ(bytes(path(QStringLiteral("b.jpg"))), before); // never replaced
     EXPECT_EQ(bytes(path(QStringLiteral("c.jpg"))), bytes(dropped[2]));
-    EXPECT_EQ(messages(QStringLiteral("Info")), QStringList{TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox40"))});
+    EXPECT_EQ(messages(QStringLiteral("Info")),
+              QStringList{TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBox40")).arg(QStringLiteral("b.jpg"))});
+    EXPECT_TRUE(messages(QStringLiteral("Info")).value(0).contains(QStringLiteral("\"b.jpg\"")));
     EXPECT_TRUE(messages(QStringLiteral("Error")).isEmpty());
 
     // The folder watching adds the copies as new photos without marks.
@@ -152,6 +154,19 @@ TEST_F(DroppedFiles, SeveralPhotosAreCopiedAndOneAlreadyThereIsSkippedWithAMessa
     ASSERT_TRUE(waitUntil([&] { return w.gridImageCount() == 3; }));
     // No temporary name is left behind.
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST_F(DroppedFiles, EverySkippedFileIsNamedInItsOwnMessage)
+{
+    openShoot({"b.jpg", "Día 2 (copia).JPG"});
+    drop({outsidePhoto(QStringLiteral("a.jpg")), outsidePhoto(QStringLiteral("b.jpg")),
+          outsidePhoto(QStringLiteral("Día 2 (copia).JPG"))});
+    const QStringList shown = messages(QStringLiteral("Info"));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("\"b.jpg\""))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("\"Día 2 (copia).JPG\""))) << shown[1].toStdString();
+    EXPECT_FALSE(shown.join(QLatin1Char('\n')).contains(QStringLiteral("a.jpg")));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("a.jpg"))));
 }
 
 TEST_F(DroppedFiles, AFolderAmongSeveralItemsEndsTheDropWithTheErrorMessage)

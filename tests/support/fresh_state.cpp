@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/thread_pools.h"
 #include "services/ProcesosImagen.h"
+#include "services/QtTranslation.h"
 #include "services/SQLiteTraductor.h"
 #include "services/language/Form16_SeleccionLenguaje.h"
 #include "services/msgbox/Form6_MsgBox.h"
@@ -117,6 +118,8 @@ public:
         ProcesosImagen::SetConexionSource([] { return false; });
         ProcesosImagen::SetModoPortableSource({});
         SQLiteTraductor::SQLiteTraductor_SetVentanas({}, {});
+        // Qt's own texts in English, as before a program's first translation pass.
+        qt_translation::useLanguage(QStringLiteral("EN"));
         plat::setApplicationTitle(QString());
         restoreLook();
 

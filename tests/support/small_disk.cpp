@@ -51,4 +51,10 @@ bool SmallDisk::fill(qint64 leftBytes)
     return plat::availableBytes(folder_).value_or(-1) <= leftBytes;
 }
 
+bool SmallDisk::makeReadOnly()
+{
+    return mounted_
+        && ::mount(nullptr, QFile::encodeName(folder_).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 } // namespace testing_support

@@ -20,6 +20,9 @@ public:
     QString why() const { return why_; }
     // Fills the disk up to its last `leftBytes` bytes (a file "filler" in the folder).
     bool fill(qint64 leftBytes = 0);
+    // Mounts the disk again read-only, as a write-protected card: every
+    // change of what it holds fails with EROFS.
+    bool makeReadOnly();
 
 private:
     QString folder_;

@@ -5,10 +5,13 @@
 #include "ui_Form25_ImportandoImagenes.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QShowEvent>
 #include <QStyle>
 #include <QUrl>
+
+#include <cstring>
 
 TForm25* Form25 = nullptr;
 
@@ -78,6 +81,53 @@ QString TForm25::Resumen(const import::ImportResult& result)
     return lines.join(QLatin1Char('\n'));
 }
 
+QString TForm25::Causa(const import::ImportResult& result, const import::ImportPlan& plan)
+{
+    if (result.failedIndex < 0 || result.failedIndex >= plan.items.size())
+        return {};
+    const QFileInfo photo(plan.items.at(result.failedIndex).source);
+    const auto shown = [](const QString& folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder)); };
+    const QString source = shown(photo.absolutePath());
+    const QString destination = shown(plan.destination);
+    // The system's words when it gave a reason, else the log's.
+    const QString system = result.error != 0 ? QString::fromLocal8Bit(std::strerror(result.error)) : result.reason;
+    // Texts with "%3" say the system's words too.
+    const auto text = [&](const char* key, const QString& folder, bool withSystem = false) {
+        const QString pattern = Texto(25, QLatin1String(key));
+        return withSystem ? pattern.arg(photo.fileName(), folder, system) : pattern.arg(photo.fileName(), folder);
+    };
+    using import::Trouble;
+    switch (result.trouble) {
+    case Trouble::None:
+        break;
+    case Trouble::DestinationFull:
+        return text("Causa_DestinoLleno", destination);
+    case Trouble::DestinationDenied:
+        return text("Causa_DestinoSinPermiso", destination);
+    case Trouble::DestinationReadOnly:
+        return text("Causa_DestinoSoloLectura", destination);
+    case Trouble::DestinationFault:
+        return text("Causa_DestinoFallo", destination, true);
+    case Trouble::CopyDiffers:
+        return text("Causa_CopiaDistinta", destination);
+    case Trouble::SourceMissing:
+        return text("Causa_OrigenNoEsta", source);
+    case Trouble::SourceUnreadable:
+        return text("Causa_OrigenIlegible", source, true);
+    case Trouble::SourceChanged:
+        return text("Causa_OrigenCambiado", source);
+    case Trouble::SourceReadOnly:
+        return text("Causa_OrigenSoloLectura", source);
+    case Trouble::SourceDiskReadOnly:
+        return text("Causa_OrigenProtegido", source);
+    case Trouble::SourceDenied:
+        return text("Causa_OrigenSinPermiso", source);
+    case Trouble::SourceNotDeleted:
+        return text("Causa_OrigenNoBorrada", source, true);
+    }
+    return {};
+}
+
 void TForm25::onFinished(const import::ImportResult& result)
 {
     ending_ = true;
@@ -86,17 +136,27 @@ void TForm25::onFinished(const import::ImportResult& result)
     const auto con = [&resumen](const QString& text) {
         return resumen.isEmpty() ? text : resumen + QStringLiteral("\n\n") + text;
     };
+    // A stop says so first, then names the photo and what kept it from being
+    // imported, then what became of the photos before it.
+    const QString causa = Causa(result, Plan);
+    const auto parada = [&](const QString& text) {
+        QStringList parts{text};
+        for (const QString& part : {causa, resumen})
+            if (!part.isEmpty())
+                parts << part;
+        return parts.join(QStringLiteral("\n\n"));
+    };
     switch (result.end) {
     case import::ImportEnd::Completed:
         final(con(Texto(25, QStringLiteral("QuestionBox1"))));
         break;
     case import::ImportEnd::CopyFailed:
         host_.log(QStringLiteral("Importación: ") + result.reason);
-        herr::Mensaje(QStringLiteral("Error"), con(Texto(25, QStringLiteral("MsgBox1"))), 3);
+        herr::Mensaje(QStringLiteral("Error"), parada(Texto(25, QStringLiteral("MsgBox1"))), 3);
         break;
     case import::ImportEnd::DeleteFailed:
         host_.log(QStringLiteral("Importación: ") + result.reason);
-        herr::Mensaje(QStringLiteral("Error"), con(Texto(25, QStringLiteral("MsgBox3"))), 3);
+        herr::Mensaje(QStringLiteral("Error"), parada(Texto(25, QStringLiteral("MsgBox3"))), 3);
         break;
     case import::ImportEnd::Cancelled:
         herr::Mensaje(QStringLiteral("Info"), con(Texto(25, QStringLiteral("MsgBox2"))), 0);

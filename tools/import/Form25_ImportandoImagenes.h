@@ -42,6 +42,9 @@ public:
     const import::ImportResult& Resultado() const { return copier_.result(); }
     // The lines of the end message on photos that took a free name or were there already; empty for none.
     static QString Resumen(const import::ImportResult& result);
+    // What stopped the import of `plan`: the photo it stopped at, named, and
+    // why, with the folder concerned; empty when it did not stop on a photo.
+    static QString Causa(const import::ImportResult& result, const import::ImportPlan& plan);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 
+#include <cerrno>
+
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -15,6 +17,61 @@
 #include <vector>
 
 namespace import {
+
+Trouble troubleOf(const plat::VerifiedCopy& failed)
+{
+    switch (failed.status) {
+    case plat::CopyStatus::SourceFailed:
+        return failed.error == ENOENT || failed.error == ENOTDIR || failed.error == ENODEV || failed.error == ENXIO
+            ? Trouble::SourceMissing
+            : Trouble::SourceUnreadable;
+    case plat::CopyStatus::SourceChanged:
+        return Trouble::SourceChanged;
+    case plat::CopyStatus::VerifyFailed:
+        return Trouble::CopyDiffers;
+    case plat::CopyStatus::TargetFailed:
+        switch (failed.error) {
+        case ENOSPC:
+        case EDQUOT:
+            return Trouble::DestinationFull;
+        case EACCES:
+        case EPERM:
+            return Trouble::DestinationDenied;
+        case EROFS:
+            return Trouble::DestinationReadOnly;
+        default:
+            return Trouble::DestinationFault;
+        }
+    case plat::CopyStatus::Ok:
+    case plat::CopyStatus::Cancelled:
+        return Trouble::None;
+    case plat::CopyStatus::SameFile:
+    case plat::CopyStatus::TargetExists:
+        break;
+    }
+    return Trouble::DestinationFault;
+}
+
+Trouble troubleOf(plat::RemoveStatus status, int error)
+{
+    switch (status) {
+    case plat::RemoveStatus::Removed:
+        return Trouble::None;
+    case plat::RemoveStatus::ReadOnly:
+        return Trouble::SourceReadOnly;
+    case plat::RemoveStatus::Changed:
+        return Trouble::SourceNotDeleted;
+    case plat::RemoveStatus::Failed:
+        if (error == EROFS)
+            return Trouble::SourceDiskReadOnly;
+        if (error == EACCES || error == EPERM)
+            return Trouble::SourceDenied;
+        if (error == ENOENT || error == ENOTDIR || error == ENODEV || error == ENXIO)
+            return Trouble::SourceMissing;
+        break;
+    }
+    return Trouble::SourceNotDeleted;
+}
 
 Copier::Copier(QObject* parent)
     : QObject(parent)
@@ -128,11 +185,15 @@ void Copier::run(ImportPlan plan)
             QString target = what.target;
             ImportEnd end = ImportEnd::Completed;
             QString why;
+            Trouble trouble = Trouble::None;
+            int error = 0;
             if (job.checked.status == plat::CopyStatus::Cancelled) {
                 end = ImportEnd::Cancelled;
             } else if (!job.checked.ok()) {
                 end = ImportEnd::CopyFailed;
                 why = job.checked.message;
+                trouble = troubleOf(job.checked);
+                error = job.checked.error;
             } else {
                 bool alreadyThere = false;
                 const plat::VerifiedCopy placed = plat::placeCopyUnderFreeName(job.pending, plan.move, &target,
@@ -140,6 +201,8 @@ void Copier::run(ImportPlan plan)
                 if (!placed.ok()) {
                     end = ImportEnd::CopyFailed;
                     why = placed.message;
+                    trouble = troubleOf(placed);
+                    error = placed.error;
                 } else {
                     if (alreadyThere) {
                         ++result.alreadyThere;
@@ -150,9 +213,14 @@ void Copier::run(ImportPlan plan)
                             ++result.renamed;
                     }
                     // In a move the source goes only now: its bytes are on the disk under `target`.
-                    if (plan.move
-                        && plat::removeCopiedSource(what.source, placed.source, &why) != plat::RemoveStatus::Removed)
-                        end = ImportEnd::DeleteFailed;
+                    if (plan.move) {
+                        const plat::RemoveStatus removed = plat::removeCopiedSource(what.source, placed.source, &why);
+                        if (removed != plat::RemoveStatus::Removed) {
+                            error = removed == plat::RemoveStatus::Failed ? errno : 0;
+                            end = ImportEnd::DeleteFailed;
+                            trouble = troubleOf(removed, error);
+                        }
+                    }
                 }
             }
             if (end != ImportEnd::Completed) {
@@ -160,6 +228,8 @@ void Copier::run(ImportPlan plan)
                 if (end != ImportEnd::Cancelled) {
                     result.failedIndex = next;
                     result.reason = why;
+                    result.trouble = trouble;
+                    result.error = error;
                 }
                 lock.lock();
                 stop = true;
@@ -217,6 +287,8 @@ void Copier::run(ImportPlan plan)
                 writerEnd->end = ImportEnd::CopyFailed;
                 writerEnd->failedIndex = i;
                 writerEnd->reason = written.message;
+                writerEnd->trouble = troubleOf(written);
+                writerEnd->error = written.error;
             }
             break;
         }
@@ -244,6 +316,8 @@ void Copier::run(ImportPlan plan)
         result.end = writerEnd->end;
         result.failedIndex = writerEnd->failedIndex;
         result.reason = writerEnd->reason;
+        result.trouble = writerEnd->trouble;
+        result.error = writerEnd->error;
     }
     // A copy needs no flushed folder entries before anything is deleted; flush them once at the end.
     if (!plan.move && !result.written.isEmpty())

@@ -6,6 +6,7 @@
 // file with the photo's very bytes means the photo is imported already. The window only shows what the worker reports, so a
 // large file never freezes it; cancel stops within one chunk. Results arrive
 // on the thread that owns the copier.
+#include "platform/verified_copy.h"
 #include "tools/import/ImportPlan.h"
 
 #include <QMetaType>
@@ -26,11 +27,35 @@ enum class ImportEnd {
     Cancelled,
 };
 
+// What stopped an import, in terms the photographer can act on.
+enum class Trouble {
+    None,
+    DestinationFull,     // the destination's disk has no room left
+    DestinationDenied,   // no permission to write into the destination folder
+    DestinationReadOnly, // the destination's disk is read-only
+    DestinationFault,    // any other failure to write the copy there
+    CopyDiffers,         // the copy read back differs from the photo
+    SourceMissing,       // the photo is gone from its folder (a card taken out)
+    SourceUnreadable,    // the photo cannot be read (a damaged card, no permission)
+    SourceChanged,       // the photo changed while it was copied
+    SourceReadOnly,      // a move: the photo is read-only, so it stays
+    SourceDiskReadOnly,  // a move: the source's disk is write-protected (a locked card)
+    SourceDenied,        // a move: no permission to delete in the source folder
+    SourceNotDeleted,    // a move: the delete failed otherwise (the photo changed after its copy)
+};
+
+// The trouble behind a failed copy, from its stage and the system's error number.
+Trouble troubleOf(const plat::VerifiedCopy& failed);
+// The trouble behind a source that was not deleted; `error` is the errno of a Failed delete.
+Trouble troubleOf(plat::RemoveStatus status, int error);
+
 struct ImportResult {
     ImportEnd end = ImportEnd::Completed;
     int done = 0;        // photos imported (and, in a move, deleted from the source)
     int failedIndex = -1;
     QString reason;      // for the log
+    Trouble trouble = Trouble::None; // why it stopped at failedIndex
+    int error = 0;       // the system's error number behind it, 0 when none
     QStringList written; // the names the copies went to, in order
     qint64 bytes = 0;
     // Photos whose name a different file had in the destination: kept under a free numbered name.

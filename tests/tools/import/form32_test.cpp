@@ -4,11 +4,14 @@
 // and the program path kept with the main window's settings.
 #include "platform/thumbgrid/checkable_thumbnail_grid.h"
 #include "services/ProcesosImagen.h"
+#include "services/SettingsStore.h"
 #include "tests/support/fake_tool_host.h"
 #include "tests/support/held_files.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/photo_factory.h"
+#include "tests/support/plain_permissions.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/wait_until.h"
 #include "tools/common/Mensajes.h"
 #include "tools/import/Form25_ImportandoImagenes.h"
@@ -26,6 +29,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -359,7 +367,10 @@ TEST_F(Form32Test, ReadOnlySourceInAMoveIsReportedAndTheNextImportStartsAgain)
     dialogs().pushText(dest);
     pushProgress();
     w.Button1Click();
-    EXPECT_EQ(dialogs().texts().last(), herr::Texto(25, QStringLiteral("MsgBox3")));
+    // The photo left behind is named, and why.
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(25, QStringLiteral("MsgBox3")) + QStringLiteral("\n\n")
+                                            + herr::Texto(25, QStringLiteral("Causa_OrigenSoloLectura"))
+                                                  .arg(QStringLiteral("a.jpg"), QDir::toNativeSeparators(card)));
     EXPECT_TRUE(QFileInfo::exists(a));
     EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/a.jpg")));
     EXPECT_TRUE(QFileInfo::exists(b));
@@ -376,6 +387,145 @@ TEST_F(Form32Test, ReadOnlySourceInAMoveIsReportedAndTheNextImportStartsAgain)
     EXPECT_FALSE(QFileInfo::exists(b));
     EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/b.jpg")));
 }
+
+// A destination that fills up while the photos are copied: the message says
+// so first, then which photo did not fit and that the destination folder,
+// named, is full, in the user's language, and what became of the photos
+// before it; nothing half-written is left there.
+class FullDestination : public Form32Test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FullDestination, StopNamesThePhotoAndTheFullFolder)
+{
+    ASSERT_TRUE(SettingsStore().setActiveLanguage(GetParam()).ok());
+    photo(QStringLiteral("a.jpg"));
+    testing_support::PhotoRecipe large;
+    large.pixels = QImage(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < large.pixels.height(); ++y)
+        for (int x = 0; x < large.pixels.width(); ++x)
+            large.pixels.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x ^ y) % 256));
+    const QString b = photo(QStringLiteral("b.jpg"), large);
+    ASSERT_GT(QFileInfo(b).size(), 64 * 1024);
+    TForm32& w = open();
+    tick({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    testing_support::SmallDisk disk(dest, 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    // Another card's a.jpg: this one's takes a free name.
+    ASSERT_TRUE(testing_support::writeBytes(dest + QStringLiteral("/a.jpg"), "another card's photo"));
+    dialogs().pushText(dest);
+    dialogs().pushModal([&](QDialog* d) {
+        // After the free-space check something else took the room: a.jpg still fits, b.jpg does not.
+        EXPECT_TRUE(disk.fill(32 * 1024));
+        d->show();
+        EXPECT_TRUE(waitUntil([d] { return !d->isVisible(); }, 60000));
+        return d->result();
+    });
+    w.Button1Click();
+
+    const QString shown = dialogs().texts().last();
+    EXPECT_TRUE(shown.startsWith(herr::Texto(25, QStringLiteral("MsgBox1")))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\"b.jpg\""))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("a.jpg"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(dest))) << shown.toStdString();
+    const QString full = GetParam() == 0 ? QStringLiteral("está llena") : QStringLiteral("is full");
+    EXPECT_TRUE(shown.contains(full)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(herr::Texto(25, QStringLiteral("Resumen_Renombradas")).arg(1))) << shown.toStdString();
+    EXPECT_EQ(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("a (2).jpg"), QStringLiteral("a.jpg"), QStringLiteral("filler")}));
+    EXPECT_FALSE(host->logLines.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SpanishAndEnglish, FullDestination, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "Spanish" : "English");
+                         });
+
+// Other troubles that stop an import, each made while the copy starts.
+struct Stop {
+    const char* name;
+    // Makes the trouble for `photo` (the first ticked) on its way from `card`
+    // to `dest`; what keeps it going stays in *keep until the import ends.
+    std::function<void(const QString& photo, const QString& card, const QString& dest, std::shared_ptr<void>* keep)>
+        make;
+    const char* cause;  // the key of the cause's text
+    bool inSource;      // the folder named is the source's, else the destination's
+    int error;          // the system's error number the text gives as its %3; 0 for no %3
+};
+
+void PrintTo(const Stop& s, std::ostream* os) { *os << s.name; }
+
+class ImportStops : public Form32Test, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(ImportStops, NameThePhotoAndTheCause)
+{
+    const Stop& stop = GetParam();
+    const QString a = photo(QStringLiteral("a.jpg"));
+    photo(QStringLiteral("b.jpg"));
+    TForm32& w = open();
+    tick({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    std::shared_ptr<void> keep;
+    dialogs().pushText(dest);
+    dialogs().pushModal([&](QDialog* d) {
+        stop.make(a, card, dest, &keep);
+        if (!HasFatalFailure())
+            d->show();
+        EXPECT_TRUE(waitUntil([d] { return !d->isVisible(); }, 60000));
+        return d->result();
+    });
+    w.Button1Click();
+    if (IsSkipped())
+        return;
+    keep.reset();
+
+    const QString folder = QDir::toNativeSeparators(stop.inSource ? card : dest);
+    const QString pattern = herr::Texto(25, QLatin1String(stop.cause));
+    const QString cause = stop.error ? pattern.arg(QStringLiteral("a.jpg"), folder,
+                                                   QString::fromLocal8Bit(std::strerror(stop.error)))
+                                     : pattern.arg(QStringLiteral("a.jpg"), folder);
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(25, QStringLiteral("MsgBox1")) + QStringLiteral("\n\n") + cause);
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/a.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/b.jpg")));
+}
+
+// Root reads and writes past file modes unless it gives that up.
+std::shared_ptr<void> plainPermissions()
+{
+    auto plain = std::make_shared<testing_support::PlainPermissions>();
+    EXPECT_TRUE(plain->active());
+    return plain;
+}
+
+const Stop kStops[] = {
+    {"UnreadablePhoto",
+     [](const QString& photo, const QString&, const QString&, std::shared_ptr<void>* keep) {
+         ASSERT_EQ(::chmod(QFile::encodeName(photo).constData(), 0), 0);
+         *keep = plainPermissions();
+     },
+     "Causa_OrigenIlegible", true, EACCES},
+    {"PhotoGoneFromTheCard",
+     [](const QString& photo, const QString&, const QString&, std::shared_ptr<void>*) {
+         ASSERT_TRUE(QFile::remove(photo));
+     },
+     "Causa_OrigenNoEsta", true, 0},
+    {"DestinationWithoutWritePermission",
+     [](const QString&, const QString&, const QString& dest, std::shared_ptr<void>* keep) {
+         ASSERT_EQ(::chmod(QFile::encodeName(dest).constData(), 0555), 0);
+         *keep = plainPermissions();
+     },
+     "Causa_DestinoSinPermiso", false, 0},
+    {"DestinationOnAReadOnlyDisk",
+     [](const QString&, const QString&, const QString& dest, std::shared_ptr<void>* keep) {
+         auto disk = std::make_shared<testing_support::SmallDisk>(dest, 256 * 1024);
+         if (!disk->mounted())
+             GTEST_SKIP() << disk->why().toStdString();
+         ASSERT_TRUE(disk->makeReadOnly());
+         *keep = disk;
+     },
+     "Causa_DestinoSoloLectura", false, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Causes, ImportStops, ::testing::ValuesIn(kStops),
+                         [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
 
 TEST_F(Form32Test, CancelAndClosingTheProgressWindowStopTheCopy)
 {

@@ -5,6 +5,8 @@
 #include "platform/temp_files.h"
 #include "platform/verified_copy.h"
 #include "tests/support/file_checks.h"
+#include "tests/support/plain_permissions.h"
+#include "tests/support/small_disk.h"
 #include "tools/import/ImportCopier.h"
 #include "tools/import/ImportPlan.h"
 
@@ -15,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -273,6 +277,7 @@ TEST_F(ImportEngine, ReadOnlySourceInAMoveIsCopiedAndKeptAndTheRestWaits)
     ASSERT_EQ(::chmod(QFile::encodeName(a).constData(), 0444), 0);
     const ImportResult r = run(planImport({a, b}, dst, true));
     EXPECT_EQ(r.end, ImportEnd::DeleteFailed);
+    EXPECT_EQ(r.trouble, Trouble::SourceReadOnly);
     EXPECT_EQ(r.failedIndex, 0);
     EXPECT_EQ(r.done, 0);
     EXPECT_TRUE(QFileInfo::exists(a));
@@ -283,14 +288,51 @@ TEST_F(ImportEngine, ReadOnlySourceInAMoveIsCopiedAndKeptAndTheRestWaits)
 
 TEST_F(ImportEngine, UnwritableDestinationFailsAndAMoveKeepsItsSources)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
     const QString a = file(QStringLiteral("a.jpg"), 3000);
     ASSERT_EQ(::chmod(QFile::encodeName(dst).constData(), 0555), 0);
-    const ImportResult r = run(planImport({a}, dst, true));
+    ImportResult r;
+    {
+        testing_support::PlainPermissions plain; // root writes into any folder otherwise
+        ASSERT_TRUE(plain.active());
+        r = run(planImport({a}, dst, true));
+    }
     ::chmod(QFile::encodeName(dst).constData(), 0755);
     EXPECT_EQ(r.end, ImportEnd::CopyFailed);
+    EXPECT_EQ(r.trouble, Trouble::DestinationDenied);
+    EXPECT_EQ(r.error, EACCES);
     EXPECT_TRUE(QFileInfo::exists(a));
+}
+
+TEST_F(ImportEngine, APhotoLargerThanTheRoomLeftStopsAsAFullDestination)
+{
+    testing_support::SmallDisk disk(dst, 64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString a = file(QStringLiteral("a.jpg"), 3000);
+    const QString big = file(QStringLiteral("big.jpg"), 256 * 1024);
+    const ImportResult r = run(planImport({a, big}, dst, true));
+    EXPECT_EQ(r.end, ImportEnd::CopyFailed);
+    EXPECT_EQ(r.trouble, Trouble::DestinationFull);
+    EXPECT_EQ(r.error, ENOSPC);
+    EXPECT_EQ(r.failedIndex, 1);
+    EXPECT_EQ(r.done, 1);
+    EXPECT_TRUE(QFileInfo::exists(big));
+    EXPECT_EQ(QDir(dst).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.jpg")});
+}
+
+TEST_F(ImportEngine, MoveFromAWriteProtectedCardKeepsThePhotoAndSaysWhy)
+{
+    testing_support::SmallDisk card(src, 256 * 1024);
+    if (!card.mounted())
+        GTEST_SKIP() << card.why().toStdString();
+    const QString a = file(QStringLiteral("a.jpg"), 3000);
+    ASSERT_TRUE(card.makeReadOnly());
+    const ImportResult r = run(planImport({a}, dst, true));
+    EXPECT_EQ(r.end, ImportEnd::DeleteFailed);
+    EXPECT_EQ(r.trouble, Trouble::SourceDiskReadOnly);
+    EXPECT_EQ(r.error, EROFS);
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_EQ(fileDigest(dst + QStringLiteral("/a.jpg")), fileDigest(a));
 }
 
 TEST_F(ImportEngine, MissingSourceStopsTheCopyThere)
@@ -300,6 +342,7 @@ TEST_F(ImportEngine, MissingSourceStopsTheCopyThere)
     const QString c = file(QStringLiteral("c.jpg"), 3000);
     const ImportResult r = run(planImport({a, gone, c}, dst, true));
     EXPECT_EQ(r.end, ImportEnd::CopyFailed);
+    EXPECT_EQ(r.trouble, Trouble::SourceMissing);
     EXPECT_EQ(r.failedIndex, 1);
     EXPECT_EQ(r.done, 1);
     EXPECT_FALSE(QFileInfo::exists(a));
