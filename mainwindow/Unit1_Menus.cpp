@@ -7,9 +7,13 @@
 #include "ui_Unit1.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStyle>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -51,6 +55,39 @@ QMenu* addGroup(QMenu* menu, const char* name, const QString& caption)
     group->menuAction()->setObjectName(QLatin1String(name));
     return group;
 }
+
+// Every entry under `entries` that shows a key, submenus included.
+void forEachKeyedEntry(const QList<QAction*>& entries, const std::function<void(QAction*)>& visit)
+{
+    for (QAction* entry : entries) {
+        if (!entry->shortcut().isEmpty())
+            visit(entry);
+        if (entry->menu())
+            forEachKeyedEntry(entry->menu()->actions(), visit);
+    }
+}
+
+// Lets the keys the menus show pass a read-only field: a field takes Ctrl+A
+// for its own text before any menu sees it, and the window's Ctrl+A is
+// "Seleccionar todo" wherever the focus is.
+class MenuKeysPass final : public QObject {
+public:
+    MenuKeysPass(QObject* parent, QList<QKeySequence> keys) : QObject(parent), keys_(std::move(keys)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride
+            && keys_.contains(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()))) {
+            event->ignore(); // not the field's: the shortcut goes on to the menu entry
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QList<QKeySequence> keys_;
+};
 
 } // namespace
 
@@ -104,6 +141,21 @@ void TForm1::setUpMenus()
     addEntry(rotate, "ImageEnMViewRotateRight1", QStringLiteral("Rotar a la Derecha"));
     rotate->menuAction()->setVisible(false);
     addEntry(PopupMenu1, "VerHistograma1", QStringLiteral("Ver Histograma"))->setVisible(false);
+
+    // A menu's keys work while it is open or in the menu bar; the grid's
+    // pop-up menu opens only on a right click, so the window takes the keys
+    // its entries show. A key the menu bar has (Ctrl+A, the same command)
+    // stays the menu bar's: two entries on one key would both go dead.
+    QList<QKeySequence> menuKeys;
+    forEachKeyedEntry(ui->MainMenu1->actions(), [&menuKeys](QAction* entry) { menuKeys << entry->shortcut(); });
+    forEachKeyedEntry(PopupMenu1->actions(), [this, &menuKeys](QAction* entry) {
+        if (menuKeys.contains(entry->shortcut()))
+            return;
+        menuKeys << entry->shortcut();
+        addAction(entry);
+    });
+    for (QLineEdit* field : {ui->Edit1, ui->Edit2})
+        field->installEventFilter(new MenuKeysPass(field, menuKeys));
 
     // System folders beside the favourites.
     PopupMenu_Fav = new QMenu(this);

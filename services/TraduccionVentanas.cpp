@@ -1,5 +1,7 @@
 #include "services/TraduccionVentanas.h"
 
+#include "platform/own_children.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -407,12 +409,14 @@ std::vector<FilaTraduccion> construyeTabla()
     return t;
 }
 
-// A component of the window by name: a widget first, else a tool bar or menu command.
+// A component of the window by name: a widget first, else a tool bar or menu
+// command. Only the window's own: the dialogs it parents name their controls
+// alike ("Label6"), and a row never writes into them.
 QObject* componente(QWidget* window, const QString& name)
 {
-    if (auto* widget = window->findChild<QWidget*>(name))
+    if (auto* widget = plat::ownChild<QWidget>(window, name))
         return widget;
-    return window->findChild<QAction*>(name);
+    return plat::ownChild<QAction>(window, name);
 }
 
 QObject* falta(QString* why, const QString& text)
@@ -430,7 +434,7 @@ QObject* conTitulo(QObject* found, QString* why)
         || qobject_cast<QAction*>(found) || qobject_cast<QMenu*>(found))
         return found;
     if (auto* panel = qobject_cast<QWidget*>(found))
-        if (auto* caption = panel->findChild<QLabel*>(found->objectName() + QStringLiteral("_Caption")))
+        if (auto* caption = plat::ownChild<QLabel>(panel, found->objectName() + QStringLiteral("_Caption")))
             return caption;
     return falta(why, found->objectName() + QStringLiteral(" shows no caption"));
 }

@@ -23,9 +23,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -260,6 +262,76 @@ TEST_F(Translation, ASyntheticLanguageReachesEveryTargetOnceAndNothingElse)
         EXPECT_EQ(box->currentIndex(), -1) << "no entry is chosen until the window chooses one";
     }
     EXPECT_EQ(textosDe(outside), outsideBefore);
+    EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
+}
+
+// The window a row's target belongs to: the nearest window above it that is
+// not a menu (a pop-up menu is a window of its own only while it is open).
+QWidget* ventanaDuenya(QObject* target)
+{
+    for (QObject* up = target; up; up = up->parent())
+        if (auto* widget = qobject_cast<QWidget*>(up); widget && widget->isWindow() && !qobject_cast<QMenu*>(widget))
+            return widget;
+    return nullptr;
+}
+
+TEST_F(Translation, EveryRowWritesIntoItsOwnWindowNotIntoTheDialogsItParents)
+{
+    // Tool windows are made with the main window as their parent and share
+    // names with it ("Button1", "Label6", "GroupBox1").
+    QWidget* watermark = VentanaDeArranque(QStringLiteral("TForm17"));
+    ASSERT_EQ(watermark->parentWidget(), Form1);
+    ASSERT_NE(watermark->findChild<QGroupBox*>(QStringLiteral("GroupBox1")), nullptr);
+    for (const FilaTraduccion& row : TablaTraduccion()) {
+        SCOPED_TRACE((QLatin1String(row.ventana) + QLatin1Char(' ') + QLatin1String(row.objetivo) + QLatin1Char(' ')
+                      + claveDe(row))
+                         .toStdString());
+        QWidget* window = VentanaDeArranque(QLatin1String(row.ventana));
+        QObject* target = SQLiteTraductor::ObjetivoDeFila(row, window);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(ventanaDuenya(target), window);
+    }
+}
+
+// A dialog made with a window as its parent, and made before the window's own
+// controls: a row of the window writes into the window's control of that
+// name and leaves the dialog's alone.
+TEST(TranslationBinding, ARowOfAWindowLeavesADialogsControlOfTheSameNameAlone)
+{
+    ScriptedDialogs::instance().clear();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QWidget window;
+    auto* dialog = new QDialog(&window);
+    auto* panel = new QWidget(&window);
+    const auto named = [](auto* widget, const char* name) {
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    };
+    // The dialog's controls first.
+    auto* dialogsLabel = named(new QLabel(QStringLiteral("del diálogo"), dialog), "Label6");
+    auto* dialogsBox = named(new QGroupBox(QStringLiteral("del diálogo"), dialog), "GroupBox1");
+    auto* dialogsButton = named(new QPushButton(dialog), "Button1");
+    dialogsButton->setToolTip(QStringLiteral("del diálogo"));
+    auto* ownLabel = named(new QLabel(panel), "Label6");
+    auto* ownBox = named(new QGroupBox(panel), "GroupBox1");
+    auto* ownButton = named(new QPushButton(panel), "Button1");
+    const std::map<QString, QString> texts = {
+        {"1:Label6", "T:1:Label6"}, {"1:GroupBox1", "T:1:GroupBox1"}, {"1:Hint_Button1", "T:1:Hint_Button1"}};
+    const QString language = dir.filePath(QStringLiteral("idioma.db"));
+    escribeIdioma(language, texts);
+
+    // Only these rows find their targets here; the pass skips the others.
+    SQLiteTraductor::Traduce_Desde(language, [&window](const QString& name) {
+        return name == QLatin1String("TForm1") ? &window : nullptr;
+    });
+
+    EXPECT_EQ(ownLabel->text(), QStringLiteral("T:1:Label6"));
+    EXPECT_EQ(ownBox->title(), QStringLiteral("T:1:GroupBox1"));
+    EXPECT_EQ(ownButton->toolTip(), QStringLiteral("T:1:Hint_Button1"));
+    EXPECT_EQ(dialogsLabel->text(), QStringLiteral("del diálogo"));
+    EXPECT_EQ(dialogsBox->title(), QStringLiteral("del diálogo"));
+    EXPECT_EQ(dialogsButton->toolTip(), QStringLiteral("del diálogo"));
     EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
 }
 
