@@ -4,8 +4,10 @@
 #include "platform/exif_orientation.h"
 #include "platform/jpeg_codec.h"
 #include "platform/jpeg_compress.h"
+#include "platform/jpeg_mpf.h"
 #include "platform/jpeg_quality.h"
 #include "platform/jpeg_segments.h"
+#include "platform/tiff_block.h"
 #include "platform/turbojpeg_support.h"
 
 #include <QFile>
@@ -56,6 +58,8 @@ bool payloadStartsWith(const QByteArray& d, const Segment& s, const char* prefix
 
 // --- EXIF (TIFF structure inside APP1) ------------------------------------
 
+constexpr quint16 kTagImageWidth = 0x0100;
+constexpr quint16 kTagImageLength = 0x0101;
 constexpr quint16 kTagOrientation = 0x0112;
 constexpr quint16 kTagThumbOffset = 0x0201;
 constexpr quint16 kTagThumbLength = 0x0202;
@@ -64,87 +68,22 @@ constexpr quint16 kTagPixelXDimension = 0xA002;
 constexpr quint16 kTagPixelYDimension = 0xA003;
 constexpr quint16 kTypeShort = 3;
 constexpr quint16 kTypeLong = 4;
+constexpr quint16 kTypeIfd = 13;
 
-// Bounds-checked reads and writes of a TIFF block that lives inside the JPEG data.
-class TiffBlock {
-public:
-    TiffBlock(QByteArray& data, qsizetype start, qsizetype length)
-        : data_(data), start_(start), length_(length)
-    {
-        if (length_ >= 8) {
-            const char a = char(byteAt(data_, start_)), b = char(byteAt(data_, start_ + 1));
-            bigEndian_ = (a == 'M' && b == 'M');
-            valid_ = (a == b && (a == 'M' || a == 'I')) && u16(2).value_or(0) == 42;
-        }
-    }
-    bool valid() const { return valid_; }
-    qsizetype absolute(qsizetype offset) const { return start_ + offset; }
+using Entry = TiffBlock::Entry;
 
-    std::optional<quint32> u16(qsizetype offset) const
-    {
-        if (offset < 0 || offset + 2 > length_)
-            return std::nullopt;
-        const uchar b0 = byteAt(data_, start_ + offset), b1 = byteAt(data_, start_ + offset + 1);
-        return bigEndian_ ? (b0 << 8 | b1) : (b1 << 8 | b0);
-    }
-    std::optional<quint32> u32(qsizetype offset) const
-    {
-        const auto hi = u16(bigEndian_ ? offset : offset + 2);
-        const auto lo = u16(bigEndian_ ? offset + 2 : offset);
-        if (!hi || !lo)
-            return std::nullopt;
-        return (*hi << 16) | *lo;
-    }
-    void put16(qsizetype offset, quint16 v)
-    {
-        data_[start_ + offset + (bigEndian_ ? 0 : 1)] = char(v >> 8);
-        data_[start_ + offset + (bigEndian_ ? 1 : 0)] = char(v & 0xFF);
-    }
-    void put32(qsizetype offset, quint32 v)
-    {
-        put16(offset + (bigEndian_ ? 0 : 2), quint16(v >> 16));
-        put16(offset + (bigEndian_ ? 2 : 0), quint16(v & 0xFFFF));
-    }
-
-    struct Entry {
-        quint16 type;
-        quint32 count;
-        qsizetype value; // offset of the 4-byte value field
-    };
-    // The entries of the IFD at offset, and the offset of the next IFD (0 = none).
-    bool readIfd(qsizetype offset, std::vector<std::pair<quint16, Entry>>* entries, quint32* next) const
-    {
-        const auto count = u16(offset);
-        if (!count || offset + 2 + qsizetype(*count) * 12 + 4 > length_)
-            return false;
-        for (quint32 i = 0; i < *count; ++i) {
-            const qsizetype e = offset + 2 + qsizetype(i) * 12;
-            entries->push_back({quint16(*u16(e)), {quint16(*u16(e + 2)), *u32(e + 4), e + 8}});
-        }
-        *next = *u32(offset + 2 + qsizetype(*count) * 12);
-        return true;
-    }
-
-private:
-    QByteArray& data_;
-    qsizetype start_;
-    qsizetype length_;
-    bool bigEndian_ = false;
-    bool valid_ = false;
-};
-
-// Where the orientation and the embedded thumbnail sit in the EXIF block.
+// Where the orientation, the picture's size and the embedded thumbnail sit
+// in the EXIF block.
 struct ExifSpots {
-    qsizetype orientationField = -1;      // TIFF offset of IFD0's SHORT value
-    qsizetype thumbOrientationField = -1; // the same in IFD1
-    qsizetype thumbStart = -1;            // TIFF offsets
+    std::optional<Entry> orientation;      // IFD0
+    std::optional<Entry> thumbOrientation; // IFD1
+    std::optional<Entry> imageWidth;       // IFD0's ImageWidth and ImageLength, where a camera wrote them
+    std::optional<Entry> imageLength;
+    std::optional<Entry> pixelX; // the Exif IFD's PixelXDimension and PixelYDimension
+    std::optional<Entry> pixelY;
+    qsizetype thumbStart = -1; // TIFF offsets
     qsizetype thumbLength = 0;
-    qsizetype thumbLengthField = -1;
-    quint16 thumbLengthType = 0;
-    qsizetype pixelXField = -1; // the photo's size as the EXIF sub-IFD states it
-    quint16 pixelXType = 0;
-    qsizetype pixelYField = -1;
-    quint16 pixelYType = 0;
+    std::optional<Entry> thumbLengthEntry;
 };
 
 std::optional<Segment> exifSegment(const QByteArray& d)
@@ -155,10 +94,15 @@ std::optional<Segment> exifSegment(const QByteArray& d)
     return std::nullopt;
 }
 
+bool isShortOrLong(const Entry& e)
+{
+    return e.count == 1 && (e.type == kTypeShort || e.type == kTypeLong);
+}
+
 ExifSpots findExifSpots(const TiffBlock& tiff)
 {
     ExifSpots spots;
-    std::vector<std::pair<quint16, TiffBlock::Entry>> ifd0, ifd1;
+    TiffBlock::Entries ifd0, ifd1;
     quint32 next = 0;
     const auto ifd0Offset = tiff.u32(4);
     if (!ifd0Offset || !tiff.readIfd(*ifd0Offset, &ifd0, &next))
@@ -166,46 +110,35 @@ ExifSpots findExifSpots(const TiffBlock& tiff)
     std::optional<quint32> exifIfd;
     for (const auto& [tag, e] : ifd0) {
         if (tag == kTagOrientation && e.type == kTypeShort && e.count >= 1)
-            spots.orientationField = e.value;
-        if (tag == kTagExifIfd && e.type == kTypeLong && e.count == 1)
+            spots.orientation = e;
+        if (tag == kTagImageWidth && isShortOrLong(e))
+            spots.imageWidth = e;
+        if (tag == kTagImageLength && isShortOrLong(e))
+            spots.imageLength = e;
+        if (tag == kTagExifIfd && (e.type == kTypeLong || e.type == kTypeIfd) && e.count == 1)
             exifIfd = tiff.u32(e.value);
     }
-    std::vector<std::pair<quint16, TiffBlock::Entry>> sub;
+    TiffBlock::Entries sub;
     quint32 ignoredNext = 0;
     if (exifIfd && tiff.readIfd(*exifIfd, &sub, &ignoredNext)) {
         for (const auto& [tag, e] : sub) {
-            if (e.count != 1 || (e.type != kTypeShort && e.type != kTypeLong))
-                continue;
-            if (tag == kTagPixelXDimension) {
-                spots.pixelXField = e.value;
-                spots.pixelXType = e.type;
-            } else if (tag == kTagPixelYDimension) {
-                spots.pixelYField = e.value;
-                spots.pixelYType = e.type;
-            }
+            if (tag == kTagPixelXDimension && isShortOrLong(e))
+                spots.pixelX = e;
+            else if (tag == kTagPixelYDimension && isShortOrLong(e))
+                spots.pixelY = e;
         }
     }
     if (next == 0 || !tiff.readIfd(next, &ifd1, &next))
         return spots;
     std::optional<quint32> start, length;
     for (const auto& [tag, e] : ifd1) {
-        const auto value = [&]() -> std::optional<quint32> {
-            if (e.count != 1)
-                return std::nullopt;
-            if (e.type == kTypeLong)
-                return tiff.u32(e.value);
-            if (e.type == kTypeShort)
-                return tiff.u16(e.value);
-            return std::nullopt;
-        };
         if (tag == kTagOrientation && e.type == kTypeShort && e.count >= 1)
-            spots.thumbOrientationField = e.value;
+            spots.thumbOrientation = e;
         if (tag == kTagThumbOffset)
-            start = value();
-        if (tag == kTagThumbLength) {
-            length = value();
-            spots.thumbLengthField = e.value;
-            spots.thumbLengthType = e.type;
+            start = tiff.number(e);
+        if (tag == kTagThumbLength && isShortOrLong(e)) {
+            length = tiff.number(e);
+            spots.thumbLengthEntry = e;
         }
     }
     if (start && length && *length > 0 && tiff.u16(qsizetype(*start) + qsizetype(*length) - 2)) {
@@ -281,9 +214,10 @@ int transformOp(const Placement& p)
     return p.mirrored ? mirrored[p.turns] : plain[p.turns];
 }
 
-// `options` TJXOPT_PERFECT (fail rather than lose an edge) or TJXOPT_TRIM;
-// markers are copied either way (no COPYNONE).
-bool losslessTransform(const QByteArray& in, int op, int options, QByteArray* out, QString* error)
+// Fails rather than lose an edge (TJXOPT_PERFECT); every marker is copied.
+// A progressive photo is written progressive again: libjpeg-turbo would write
+// it baseline otherwise.
+bool losslessTransform(const QByteArray& in, int op, bool progressive, QByteArray* out, QString* error)
 {
     tjhandle handle = tjInitTransform();
     if (!handle) {
@@ -292,7 +226,7 @@ bool losslessTransform(const QByteArray& in, int op, int options, QByteArray* ou
     }
     tjtransform xform{};
     xform.op = op;
-    xform.options = options;
+    xform.options = TJXOPT_PERFECT | (progressive ? TJXOPT_PROGRESSIVE : 0);
     unsigned char* dst = nullptr;
     unsigned long dstSize = 0;
     const int rc = tjTransform(handle, reinterpret_cast<const unsigned char*>(in.constData()),
@@ -309,18 +243,9 @@ bool losslessTransform(const QByteArray& in, int op, int options, QByteArray* ou
     return ok;
 }
 
-void putNumber(TiffBlock& tiff, qsizetype field, quint16 type, quint32 value)
-{
-    if (field < 0)
-        return;
-    if (type == kTypeLong)
-        tiff.put32(field, value);
-    else if (value <= 0xFFFF)
-        tiff.put16(field, quint16(value));
-}
-
-// tjTransform writes a JFIF header into every output; an EXIF thumbnail has
-// no room for one it did not have.
+// tjTransform writes a JFIF header into every output; a camera's photo (its
+// EXIF block first, as EXIF asks), its previews and its EXIF thumbnail had
+// none and get none.
 QByteArray withoutAddedJfif(const QByteArray& original, QByteArray transformed)
 {
     auto jfifSegment = [](const QByteArray& d) -> std::optional<Segment> {
@@ -334,32 +259,6 @@ QByteArray withoutAddedJfif(const QByteArray& original, QByteArray transformed)
     if (const auto s = jfifSegment(transformed))
         transformed.remove(2, s->length + 4);
     return transformed;
-}
-
-// Turns the EXIF thumbnail the same way, in place; left as it is when the
-// turned one would not fit in the room the old one had.
-void turnThumbnail(QByteArray& d, TiffBlock& tiff, const ExifSpots& spots, int op)
-{
-    if (spots.thumbStart < 0 || spots.thumbLengthField < 0)
-        return;
-    const qsizetype start = tiff.absolute(spots.thumbStart);
-    const QByteArray thumb = d.mid(start, spots.thumbLength);
-    QByteArray turned;
-    // A preview: a few edge pixels trimmed off it show nowhere.
-    if (headerSegments(thumb).empty() || !losslessTransform(thumb, op, TJXOPT_TRIM, &turned, nullptr))
-        return;
-    turned = withoutAddedJfif(thumb, turned);
-    const qsizetype turnedSize = turned.size();
-    if (turnedSize > thumb.size() || (spots.thumbLengthType == kTypeShort && turnedSize > 0xFFFF))
-        return;
-    turned.append(QByteArray(thumb.size() - turnedSize, '\0'));
-    d.replace(start, turned.size(), turned);
-    if (spots.thumbLengthType == kTypeLong)
-        tiff.put32(spots.thumbLengthField, quint32(turnedSize));
-    else
-        tiff.put16(spots.thumbLengthField, quint16(turnedSize));
-    if (spots.thumbOrientationField >= 0)
-        tiff.put16(spots.thumbOrientationField, 1);
 }
 
 // --- Turning by encoding again -------------------------------------------
@@ -424,8 +323,8 @@ bool isProgressive(const QByteArray& jpeg)
 
 // The source's metadata segments (APPn and comments) in front of the freshly
 // encoded picture, in place of what the encoder wrote there. Left out: the
-// Adobe marker (it tells how the old data was coded) and the MPF index (the
-// pictures it points to are not carried).
+// Adobe marker (it tells how the old data was coded). An MPF index stays; the
+// caller points it at the turned pictures or takes it away.
 QByteArray withSourceSegments(const QByteArray& source, const QByteArray& encoded)
 {
     QByteArray out = encoded.left(2); // SOI
@@ -433,8 +332,7 @@ QByteArray withSourceSegments(const QByteArray& source, const QByteArray& encode
         const bool app = s.marker >= 0xE0 && s.marker <= 0xEF;
         if (!app && s.marker != 0xFE)
             continue;
-        if ((s.marker == 0xEE && payloadStartsWith(source, s, "Adobe", 5))
-            || (s.marker == 0xE2 && payloadStartsWith(source, s, "MPF\0", 4)))
+        if (s.marker == 0xEE && payloadStartsWith(source, s, "Adobe", 5))
             continue;
         out += source.mid(s.payload - 4, s.length + 4);
     }
@@ -505,6 +403,135 @@ bool turnByEncodingAgain(const QByteArray& jpeg, const Header& h, const Placemen
     return true;
 }
 
+// --- Turning one picture and its metadata --------------------------------
+
+bool turnPicture(const QByteArray& jpeg, const Placement& placement, QByteArray* out, QString* error);
+
+// The thumbnail in the room it has, padded with zeros; false when it is larger.
+bool placeInRoom(QByteArray& d, TiffBlock& tiff, const ExifSpots& spots, const QByteArray& thumb)
+{
+    if (thumb.size() > spots.thumbLength)
+        return false;
+    d.replace(tiff.absolute(spots.thumbStart), thumb.size(), thumb);
+    d.replace(tiff.absolute(spots.thumbStart) + thumb.size(), spots.thumbLength - thumb.size(),
+              QByteArray(spots.thumbLength - thumb.size(), '\0'));
+    tiff.putNumber(*spots.thumbLengthEntry, quint32(thumb.size()));
+    return true;
+}
+
+// A thumbnail that ends the EXIF block (cameras put it last) may grow: the
+// APP1 segment grows with it and nothing inside the block moves.
+bool placeAtTheEnd(QByteArray& d, const Segment& app1, TiffBlock& tiff, const ExifSpots& spots, const QByteArray& thumb)
+{
+    const qsizetype start = tiff.absolute(spots.thumbStart);
+    const qsizetype blockEnd = app1.payload + app1.length;
+    for (qsizetype i = start + spots.thumbLength; i < blockEnd; ++i)
+        if (d[i] != '\0')
+            return false;
+    const qsizetype newLength = start + thumb.size() - app1.payload + 2;
+    if (newLength > 0xFFFF)
+        return false;
+    tiff.putNumber(*spots.thumbLengthEntry, quint32(thumb.size()));
+    d.replace(start, blockEnd - start, thumb);
+    d[app1.payload - 2] = char(newLength >> 8);
+    d[app1.payload - 1] = char(newLength & 0xFF);
+    return true;
+}
+
+// Turns the EXIF thumbnail with the photo (the same way: its pixels are
+// stored as the photo's are). It goes back in its room, or grows the EXIF
+// block when it ends it; failing both it is encoded again, smaller, until it
+// fits. Only a thumbnail that cannot be decoded stays as it was.
+void turnThumbnail(QByteArray& d, const Segment& app1, TiffBlock& tiff, const ExifSpots& spots,
+                   const Placement& placement)
+{
+    if (spots.thumbStart < 0 || !spots.thumbLengthEntry)
+        return;
+    const QByteArray thumb = d.mid(tiff.absolute(spots.thumbStart), spots.thumbLength);
+    QByteArray turned;
+    if (headerSegments(thumb).empty() || !turnPicture(thumb, placement, &turned, nullptr))
+        return;
+    // Set before anything moves (the block may grow below); put back when
+    // the old thumbnail has to stay.
+    const std::optional<quint32> oldOrientation =
+        spots.thumbOrientation ? tiff.u16(spots.thumbOrientation->value) : std::nullopt;
+    if (oldOrientation)
+        tiff.put16(spots.thumbOrientation->value, 1);
+    if (placeInRoom(d, tiff, spots, turned) || placeAtTheEnd(d, app1, tiff, spots, turned))
+        return;
+    const QImage pixels = QImage::fromData(turned, "JPG");
+    for (int quality = 85; quality >= 15 && !pixels.isNull(); quality -= 10) {
+        const QByteArray smaller = withoutAddedJfif(thumb, encodeJpeg(pixels, quality, false, JpegChroma::Quarter));
+        if (!smaller.isEmpty() && placeInRoom(d, tiff, spots, smaller))
+            return;
+    }
+    if (oldOrientation)
+        tiff.put16(spots.thumbOrientation->value, quint16(*oldOrientation));
+}
+
+// The EXIF block says what the turned picture is: upright, of its new size,
+// with a thumbnail turned the same way.
+void updateExif(QByteArray& d, const Placement& placement)
+{
+    const std::optional<Segment> app1 = exifSegment(d);
+    if (!app1)
+        return;
+    TiffBlock tiff(d, app1->payload + 6, app1->length - 6);
+    if (!tiff.valid())
+        return;
+    const ExifSpots spots = findExifSpots(tiff);
+    if (spots.orientation)
+        tiff.put16(spots.orientation->value, 1);
+    if (const QSize size = jpegPictureSize(d); size.isValid()) {
+        for (const auto& [entry, value] : {std::pair{spots.pixelX, size.width()}, std::pair{spots.pixelY, size.height()},
+                                           std::pair{spots.imageWidth, size.width()},
+                                           std::pair{spots.imageLength, size.height()}})
+            if (entry)
+                tiff.putNumber(*entry, quint32(value));
+    }
+    turnThumbnail(d, *app1, tiff, spots, placement);
+}
+
+// Turns one JPEG (the photo, a preview, a thumbnail) by `placement`:
+// losslessly where its size allows, else encoded again; its metadata follows.
+bool turnPicture(const QByteArray& jpeg, const Placement& placement, QByteArray* out, QString* error)
+{
+    const int op = transformOp(placement);
+    QByteArray result;
+    const std::optional<Header> header = readHeader(jpeg);
+    if (!header || isPerfect(*header, op)) {
+        if (!losslessTransform(jpeg, op, isProgressive(jpeg), &result, error))
+            return false;
+        result = withoutAddedJfif(jpeg, result);
+    } else if (!turnByEncodingAgain(jpeg, *header, placement, &result, error)) {
+        return false;
+    }
+    updateExif(result, placement);
+    resetXmpOrientation(result);
+    *out = result;
+    return true;
+}
+
+// The pictures an MPF index lists after the photo, turned with it; the index
+// points at them. When they cannot all be turned, they and the index go.
+QByteArray withFollowingPictures(const QByteArray& source, const QByteArray& turned, const Placement& placement)
+{
+    const MpfPictures mpf = mpfFollowingPictures(source);
+    if (!mpf.hasIndex)
+        return turned;
+    std::vector<QByteArray> following;
+    bool all = mpf.whole;
+    for (std::size_t i = 0; all && i < mpf.following.size(); ++i) {
+        QByteArray picture;
+        all = turnPicture(mpf.following[i], placement, &picture, nullptr);
+        following.push_back(picture);
+    }
+    if (all)
+        if (QByteArray whole = withMpfPictures(turned, following); !whole.isEmpty())
+            return whole;
+    return withoutMpfIndex(turned);
+}
+
 } // namespace
 
 bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, QByteArray* out, QString* error)
@@ -521,35 +548,12 @@ bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, Q
     Placement placement = placementOfOrientation(
         exifOrientationFromBytes(reinterpret_cast<const uchar*>(jpeg.constData()), std::size_t(jpeg.size())));
     placement.turns = (placement.turns + turns) % 4;
-    const int op = transformOp(placement);
-
-    QByteArray result;
-    const std::optional<Header> header = readHeader(jpeg);
-    if (!header || isPerfect(*header, op)) {
-        if (!losslessTransform(jpeg, op, TJXOPT_PERFECT, &result, error))
-            return false;
-    } else if (!turnByEncodingAgain(jpeg, *header, placement, &result, error)) {
+    QByteArray turned;
+    if (!turnPicture(jpeg, placement, &turned, error))
         return false;
-    }
-
-    if (const auto seg = exifSegment(result)) {
-        TiffBlock tiff(result, seg->payload + 6, seg->length - 6);
-        if (tiff.valid()) {
-            const ExifSpots spots = findExifSpots(tiff);
-            if (spots.orientationField >= 0)
-                tiff.put16(spots.orientationField, 1);
-            if (const QSize size = jpegPictureSize(result); size.isValid()) {
-                putNumber(tiff, spots.pixelXField, spots.pixelXType, quint32(size.width()));
-                putNumber(tiff, spots.pixelYField, spots.pixelYType, quint32(size.height()));
-            }
-            turnThumbnail(result, tiff, spots, op);
-        }
-    }
-    resetXmpOrientation(result);
-    *out = result;
+    *out = withFollowingPictures(jpeg, turned, placement);
     return true;
 }
-
 bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString* error)
 {
     QFile in(path);

@@ -335,6 +335,40 @@ TEST_F(Rotate, AReadOnlyPhotoIsLeftAloneEvenForRoot)
     EXPECT_FALSE(text.contains(QStringLiteral("free.jpg")));
 }
 
+// A link in the folder on screen to a photo in another folder: the photo
+// there is no part of this shoot and is never changed; the message names the link.
+TEST_F(Rotate, APhotoBehindALinkToAnotherFolderIsLeftAloneAndNamed)
+{
+    const QString elsewhere = folder(QStringLiteral("elsewhere"));
+    const QString realJpg = elsewhere + QStringLiteral("/real.jpg");
+    const QString realTif = elsewhere + QStringLiteral("/real.tif");
+    ASSERT_TRUE(quadrants({64, 32}).save(realJpg, "JPG"));
+    ASSERT_TRUE(quadrants({40, 20}).save(realTif, "TIFF"));
+    const QString linkJpg = dir + QStringLiteral("/link.jpg");
+    const QString linkTif = dir + QStringLiteral("/link.tif");
+    ASSERT_TRUE(QFile::link(realJpg, linkJpg));
+    ASSERT_TRUE(QFile::link(realTif, linkTif));
+    const QString free = add(QStringLiteral("free.jpg"), quadrants({64, 32}), "JPG");
+    const QByteArray jpgBytes = bytesOf(realJpg), tifBytes = bytesOf(realTif);
+    open();
+    select({linkJpg, linkTif, free});
+
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
+
+    EXPECT_EQ(bytesOf(realJpg), jpgBytes);
+    EXPECT_EQ(bytesOf(realTif), tifBytes);
+    EXPECT_EQ(QFileInfo(linkJpg).symLinkTarget(), realJpg);
+    EXPECT_EQ(QFileInfo(linkTif).symLinkTarget(), realTif);
+    EXPECT_EQ(decoded(free).size(), QSize(32, 64)); // the others still turn
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
+    const QString text = ScriptedDialogs::instance().texts().last();
+    EXPECT_TRUE(text.startsWith(TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotar2"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("link.jpg")));
+    EXPECT_TRUE(text.contains(QStringLiteral("link.tif")));
+    EXPECT_FALSE(text.contains(QStringLiteral("free.jpg")));
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), (QStringList{"real.jpg", "real.tif"}));
+}
+
 TEST_F(Rotate, TheMenuEntriesTurnTheSelection)
 {
     const QString jpg = add(QStringLiteral("g.jpg"), quadrants({64, 32}), "JPG");

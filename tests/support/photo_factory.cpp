@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -99,10 +100,11 @@ void writeExifBytes(Exiv2::ExifData& exif, const QString& key, const QByteArray&
     exif.add(exifKey, value.get());
 }
 
-QByteArray thumbnailJpeg()
+QByteArray thumbnailJpeg(QSize size)
 {
-    QImage thumb(16, 12, QImage::Format_RGB32);
+    QImage thumb(size, QImage::Format_RGB32);
     thumb.fill(Qt::darkGreen);
+    QPainter(&thumb).fillRect(0, 0, (size.width() + 3) / 4, (size.height() + 3) / 4, Qt::red);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     thumb.save(&buffer, "JPG");
@@ -113,6 +115,101 @@ bool anyDirectExiv2(const PhotoRecipe& recipe)
 {
     return recipe.capture || !recipe.xmp.isEmpty() || !recipe.exif.isEmpty() || !recipe.exifBytes.isEmpty()
            || recipe.exifThumbnail;
+}
+
+// ---- MPF index and previews, as Nikon and Sony cameras write them ----
+
+void appendBig(QByteArray& d, quint32 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        d.append(char((value >> (8 * i)) & 0xFF));
+}
+
+QByteArray app2(const QByteArray& payload)
+{
+    QByteArray segment("\xFF\xE2", 2);
+    appendBig(segment, quint32(payload.size() + 2), 2);
+    return segment + payload;
+}
+
+// A preview JPEG: its own APP2 "MPF" block (the attribute IFD cameras give
+// every picture after the first), then Qt's JPEG.
+QByteArray previewJpeg(QSize size, int number)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(30 + 40 * number, 120, 200));
+    QPainter(&image).fillRect(0, 0, size.width() / 4, size.height() / 4, Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    QByteArray attributes("MPF\0MM\0*", 8);
+    appendBig(attributes, 8, 4); // IFD right after the header
+    appendBig(attributes, 2, 2); // MPFVersion, MPIndividualNum
+    appendBig(attributes, 0xB000, 2);
+    appendBig(attributes, 7, 2);
+    appendBig(attributes, 4, 4);
+    attributes.append("0100", 4);
+    appendBig(attributes, 0xB101, 2);
+    appendBig(attributes, 4, 2);
+    appendBig(attributes, 1, 4);
+    appendBig(attributes, quint32(number + 1), 4);
+    appendBig(attributes, 0, 4); // no next IFD
+    return buffer.data().left(2) + app2(attributes) + buffer.data().mid(2);
+}
+
+// The photo with an MPF index after its EXIF block (or its start) and the
+// previews appended, the index pointing at each.
+QByteArray withMpfPreviews(const QByteArray& photo, const QList<QSize>& sizes)
+{
+    QList<QByteArray> previews;
+    for (const QSize& size : sizes)
+        previews.append(previewJpeg(size, int(previews.size()) + 1));
+    const quint32 pictures = quint32(previews.size() + 1);
+    QByteArray index("MPF\0MM\0*", 8);
+    appendBig(index, 8, 4);
+    appendBig(index, 3, 2); // MPFVersion, NumberOfImages, MPEntry
+    appendBig(index, 0xB000, 2);
+    appendBig(index, 7, 2);
+    appendBig(index, 4, 4);
+    index.append("0100", 4);
+    appendBig(index, 0xB001, 2);
+    appendBig(index, 4, 2);
+    appendBig(index, 1, 4);
+    appendBig(index, pictures, 4);
+    appendBig(index, 0xB002, 2);
+    appendBig(index, 7, 2);
+    appendBig(index, 16 * pictures, 4);
+    const quint32 entriesAt = 8 + 2 + 3 * 12 + 4;
+    appendBig(index, entriesAt, 4);
+    appendBig(index, 0, 4); // no next IFD
+    const qsizetype entriesStart = index.size();
+    index.append(QByteArray(16 * qsizetype(pictures), '\0'));
+
+    qsizetype insertAt = 2;
+    const auto* data = reinterpret_cast<const unsigned char*>(photo.constData());
+    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(photo.size())))
+        if (s.marker == 0xE1 && std::memcmp(data + s.payload, "Exif", 4) == 0)
+            insertAt = qsizetype(s.payload + s.length);
+    const qsizetype headerStart = insertAt + 4 + 4;
+    const qsizetype firstSize = photo.size() + 4 + index.size();
+    QByteArray entries;
+    appendBig(entries, 0x20030000, 4); // baseline primary picture
+    appendBig(entries, quint32(firstSize), 4);
+    appendBig(entries, 0, 4);
+    appendBig(entries, 0, 4);
+    qsizetype at = firstSize;
+    for (const QByteArray& preview : std::as_const(previews)) {
+        appendBig(entries, 0x00010001, 4); // large thumbnail
+        appendBig(entries, quint32(preview.size()), 4);
+        appendBig(entries, quint32(at - headerStart), 4);
+        appendBig(entries, 0, 4);
+        at += preview.size();
+    }
+    index.replace(entriesStart, entries.size(), entries);
+    QByteArray file = photo.left(insertAt) + app2(index) + photo.mid(insertAt);
+    for (const QByteArray& preview : std::as_const(previews))
+        file += preview;
+    return file;
 }
 
 // ---- damaging EXIF blocks ----
@@ -183,8 +280,10 @@ bool makePhoto(const QString& path, const PhotoRecipe& recipe)
         image.setColorSpace(QColorSpace::AdobeRgb);
     const char* format = recipe.format == PhotoRecipe::Format::Jpeg ? "jpeg" : recipe.format == PhotoRecipe::Format::Tiff ? "tiff" : "png";
     QImageWriter writer(path, format);
-    if (recipe.format == PhotoRecipe::Format::Jpeg)
+    if (recipe.format == PhotoRecipe::Format::Jpeg) {
         writer.setQuality(95);
+        writer.setProgressiveScanWrite(recipe.progressive);
+    }
     if (!writer.write(image)) {
         ADD_FAILURE() << "photo factory: cannot write " << path.toStdString() << ": " << writer.errorString().toStdString();
         return false;
@@ -192,6 +291,8 @@ bool makePhoto(const QString& path, const PhotoRecipe& recipe)
 
     if (anyDirectExiv2(recipe)) {
         const bool ok = editWithExiv2(path, [&](Exiv2::Image& photo) {
+            if (recipe.bigEndianExif)
+                photo.setByteOrder(Exiv2::bigEndian);
             if (recipe.capture)
                 writeCapture(photo, *recipe.capture, image.size());
             for (const auto& [key, value] : recipe.exif)
@@ -203,7 +304,7 @@ bool makePhoto(const QString& path, const PhotoRecipe& recipe)
                 photo.xmpData()[key.toStdString()] = value.toStdString();
             }
             if (recipe.exifThumbnail) {
-                const QByteArray thumb = thumbnailJpeg();
+                const QByteArray thumb = thumbnailJpeg(recipe.exifThumbnailSize);
                 Exiv2::ExifThumb(photo.exifData())
                     .setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumb.constData()), long(thumb.size()));
             }
@@ -228,7 +329,7 @@ bool makePhoto(const QString& path, const PhotoRecipe& recipe)
         return false;
 
     if (!recipe.legacyIptc.isEmpty()) {
-        return editWithExiv2(path, [&](Exiv2::Image& photo) {
+        const bool ok = editWithExiv2(path, [&](Exiv2::Image& photo) {
             Exiv2::IptcData& iptc = photo.iptcData();
             const auto mark = iptc.findId(Exiv2::IptcDataSets::CharacterSet, Exiv2::IptcDataSets::envelope);
             if (mark != iptc.end())
@@ -238,8 +339,47 @@ bool makePhoto(const QString& path, const PhotoRecipe& recipe)
                 iptc.add(Exiv2::IptcKey(uint16_t(dataset), Exiv2::IptcDataSets::application2), &value);
             }
         });
+        if (!ok)
+            return false;
+    }
+    // Last: a metadata write need not keep what follows the photo.
+    if (!recipe.mpfPreviews.isEmpty() && !writeBytes(path, withMpfPreviews(readBytes(path), recipe.mpfPreviews))) {
+        ADD_FAILURE() << "photo factory: cannot write the previews of " << path.toStdString();
+        return false;
     }
     return true;
+}
+
+QByteArray MpfIndex::picture(const QByteArray& file, int i) const
+{
+    const MpfEntry& e = entries.at(i);
+    const qsizetype start = i == 0 ? 0 : headerStart + qsizetype(e.offset);
+    if (start < 0 || start + qsizetype(e.size) > file.size())
+        return {};
+    return file.mid(start, qsizetype(e.size));
+}
+
+std::optional<MpfIndex> readMpfIndex(const QByteArray& jpeg)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(jpeg.size()))) {
+        if (s.marker != 0xE2 || s.length < 12 || std::memcmp(data + s.payload, "MPF\0", 4) != 0)
+            continue;
+        QByteArray copy = jpeg;
+        TiffPatch tiff{copy, qsizetype(s.payload) + 4, qsizetype(s.length) - 4};
+        tiff.big = copy[tiff.base] == 'M';
+        MpfIndex index;
+        index.headerStart = tiff.base;
+        tiff.entries(tiff.read(4, 4), [&](qsizetype e, quint16 tag, quint16, quint32 count) {
+            if (tag != 0xB002)
+                return;
+            const qsizetype at = tiff.read(e + 8, 4);
+            for (quint32 i = 0; i < count / 16; ++i)
+                index.entries.append({tiff.read(at + 16 * i + 4, 4), tiff.read(at + 16 * i + 8, 4)});
+        });
+        return index;
+    }
+    return std::nullopt;
 }
 
 QByteArray photoBytes(const PhotoRecipe& recipe)

@@ -55,8 +55,32 @@ struct PhotoRecipe {
     QList<std::pair<QString, QString>> exif; // extra tags: "Exif.Image.Artist" -> "Ana", values in Exiv2's text form
     QList<std::pair<QString, QByteArray>> exifBytes; // tags holding exactly these bytes (UserComment, XP tags, Latin-1 texts)
     std::optional<meta::Resolution> resolution; // through the engine
-    bool exifThumbnail = false;                 // a 16x12 EXIF thumbnail
+    bool exifThumbnail = false;                 // an EXIF thumbnail of exifThumbnailSize
+    // Red in its top-left corner, so that a turn shows; JPEG, 4:2:0.
+    QSize exifThumbnailSize{16, 12};
+    bool bigEndianExif = false; // the EXIF block in Motorola order, as Nikon writes it
+    bool progressive = false;   // JPEG: progressive coding (SOF2)
+    // Preview JPEGs of these sizes appended after the photo, listed with it
+    // in an MPF index (APP2 "MPF", Motorola order) as Nikon and Sony write it.
+    QList<QSize> mpfPreviews;
 };
+
+// One entry of a photo's MPF index: its picture's size and where it starts
+// (counted from the index's TIFF header; 0 for the first picture).
+struct MpfEntry {
+    quint32 size = 0;
+    quint32 offset = 0;
+};
+
+struct MpfIndex {
+    qsizetype headerStart = 0; // in the file: the TIFF header after "MPF\0"
+    QList<MpfEntry> entries;
+    // The bytes entry i points at (empty when it points outside the file).
+    QByteArray picture(const QByteArray& file, int i) const;
+};
+
+// The MPF index of a JPEG's first APP2 "MPF" segment; nothing without one.
+std::optional<MpfIndex> readMpfIndex(const QByteArray& jpeg);
 
 // The pixels a recipe asks for (pixels, or size filled with colour).
 QImage pixelsOf(const PhotoRecipe& recipe);

@@ -1,0 +1,132 @@
+#include "platform/jpeg_mpf.h"
+
+#include "platform/jpeg_segments.h"
+#include "platform/tiff_block.h"
+
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace plat {
+namespace {
+
+constexpr quint16 kTagNumberOfImages = 0xB001;
+constexpr quint16 kTagMpEntry = 0xB002;
+constexpr quint16 kTypeUndefined = 7;
+constexpr qsizetype kEntryBytes = 16; // attributes, size, offset, two dependent entries
+
+// The first APP2 segment holding an MPF block: the index of the first picture.
+std::optional<JpegSegment> mpfSegment(const QByteArray& d)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(d.constData());
+    for (const JpegSegment& s : jpegHeaderSegments(data, std::size_t(d.size())))
+        if (s.marker == 0xE2 && s.length >= 12 && std::memcmp(data + s.payload, "MPF\0", 4) == 0)
+            return s;
+    return std::nullopt;
+}
+
+TiffBlock indexBlock(QByteArray& d, const JpegSegment& s)
+{
+    return TiffBlock(d, qsizetype(s.payload) + 4, qsizetype(s.length) - 4);
+}
+
+// Where the index's MPEntry table lies in its block, and how many pictures it lists.
+struct EntryTable {
+    qsizetype at = 0;
+    qsizetype pictures = 0;
+};
+
+std::optional<EntryTable> entryTable(const TiffBlock& tiff)
+{
+    if (!tiff.valid())
+        return std::nullopt;
+    const auto ifd = tiff.u32(4);
+    TiffBlock::Entries entries;
+    quint32 next = 0;
+    if (!ifd || !tiff.readIfd(*ifd, &entries, &next))
+        return std::nullopt;
+    std::optional<EntryTable> table;
+    std::optional<quint32> stated;
+    for (const auto& [tag, e] : entries) {
+        if (tag == kTagNumberOfImages)
+            stated = tiff.number(e);
+        if (tag != kTagMpEntry || e.type != kTypeUndefined || e.count < kEntryBytes || e.count % kEntryBytes != 0)
+            continue;
+        const auto at = tiff.u32(e.value); // 16 bytes or more never sit in the entry itself
+        if (at && qsizetype(*at) + qsizetype(e.count) <= tiff.length())
+            table = EntryTable{qsizetype(*at), qsizetype(e.count / kEntryBytes)};
+    }
+    if (table && stated && qsizetype(*stated) != table->pictures)
+        return std::nullopt;
+    return table;
+}
+
+} // namespace
+
+MpfPictures mpfFollowingPictures(const QByteArray& file)
+{
+    MpfPictures result;
+    QByteArray d = file; // shared, never written
+    const std::optional<JpegSegment> segment = mpfSegment(d);
+    if (!segment)
+        return result;
+    result.hasIndex = true;
+    const TiffBlock tiff = indexBlock(d, *segment);
+    const std::optional<EntryTable> table = entryTable(tiff);
+    if (!table)
+        return result;
+    for (qsizetype i = 1; i < table->pictures; ++i) {
+        const qsizetype entry = table->at + i * kEntryBytes;
+        const auto size = tiff.u32(entry + 4);
+        const auto offset = tiff.u32(entry + 8);
+        if (!size || !offset || *size < 4 || *offset == 0)
+            return result;
+        const qsizetype start = tiff.absolute(qsizetype(*offset));
+        if (start + qsizetype(*size) > d.size() || uchar(d[start]) != 0xFF || uchar(d[start + 1]) != 0xD8)
+            return result;
+        result.following.push_back(d.mid(start, qsizetype(*size)));
+    }
+    result.whole = true;
+    return result;
+}
+
+QByteArray withMpfPictures(const QByteArray& first, const std::vector<QByteArray>& following)
+{
+    QByteArray out = first;
+    const std::optional<JpegSegment> segment = mpfSegment(out);
+    if (!segment)
+        return {};
+    TiffBlock tiff = indexBlock(out, *segment);
+    const std::optional<EntryTable> table = entryTable(tiff);
+    if (!table || table->pictures != qsizetype(following.size()) + 1)
+        return {};
+    qsizetype end = first.size();
+    for (const QByteArray& picture : following)
+        end += picture.size();
+    if (end > qsizetype(std::numeric_limits<quint32>::max()))
+        return {};
+
+    tiff.put32(table->at + 4, quint32(first.size()));
+    qsizetype at = first.size();
+    for (std::size_t i = 0; i < following.size(); ++i) {
+        const qsizetype entry = table->at + qsizetype(i + 1) * kEntryBytes;
+        tiff.put32(entry + 4, quint32(following[i].size()));
+        tiff.put32(entry + 8, quint32(at - tiff.absolute(0)));
+        at += following[i].size();
+    }
+    for (const QByteArray& picture : following)
+        out += picture;
+    return out;
+}
+
+QByteArray withoutMpfIndex(const QByteArray& jpeg)
+{
+    const std::optional<JpegSegment> segment = mpfSegment(jpeg);
+    if (!segment)
+        return jpeg;
+    QByteArray out = jpeg;
+    out.remove(qsizetype(segment->payload) - 4, qsizetype(segment->length) + 4);
+    return out;
+}
+
+} // namespace plat

@@ -1,0 +1,30 @@
+#pragma once
+// The Multi-Picture index (APP2 "MPF") cameras write into a JPEG: a list of
+// the pictures the file holds (the photo first, then previews appended after
+// its end), each with its size and its offset from the index's TIFF header.
+#include <QByteArray>
+
+#include <vector>
+
+namespace plat {
+
+struct MpfPictures {
+    bool hasIndex = false; // the first picture carries an MPF index
+    bool whole = false;    // every entry after the first points at a JPEG inside the data
+    std::vector<QByteArray> following; // those JPEGs, in index order
+};
+
+// The pictures the index of `file` lists after the first.
+MpfPictures mpfFollowingPictures(const QByteArray& file);
+
+// `first` (a JPEG whose MPF index lists following.size() + 1 pictures) with
+// `following` appended, its index rewritten in place to point at each of
+// them: the first picture's size, then every other's size and offset. Empty
+// when the index does not list that many pictures or cannot be read.
+QByteArray withMpfPictures(const QByteArray& first, const std::vector<QByteArray>& following);
+
+// The JPEG without its MPF index segment (for a file whose other pictures
+// are not carried along).
+QByteArray withoutMpfIndex(const QByteArray& jpeg);
+
+} // namespace plat

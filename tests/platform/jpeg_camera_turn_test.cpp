@@ -1,0 +1,303 @@
+// Quarter turns of JPEG photos as cameras write them: the preview pictures an
+// MPF index lists turn with the photo and the index points at them, the EXIF
+// thumbnail and the EXIF picture size turn too, maker notes stay readable,
+// and progressive coding stays progressive.
+#include "platform/jpeg_lossless.h"
+#include "platform/jpeg_segments.h"
+#include "tests/support/photo_factory.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+// Exiv2 0.27 hands out std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+namespace {
+
+using testing_support::MpfIndex;
+using testing_support::PhotoRecipe;
+using testing_support::readBytes;
+
+QSize turnedBy(QSize size, int quarterTurns)
+{
+    return quarterTurns % 2 ? size.transposed() : size;
+}
+
+int markerOfFrame(const QByteArray& jpeg)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(jpeg.size())))
+        if (s.marker >= 0xC0 && s.marker <= 0xC3)
+            return s.marker;
+    return 0;
+}
+
+// ---- MPF previews ----
+
+const QSize kPhoto(1920, 1280);
+const QList<QSize> kPreviews{{640, 424}, {1620, 1080}}; // what a D5300 stores
+
+class MpfTurns : public ::testing::TestWithParam<int> {};
+
+// Each turn leaves a whole file: the index lists the photo and both
+// previews, every entry points exactly at its picture, the pictures follow
+// one another to the end of the file and each decodes at its turned size.
+TEST_P(MpfTurns, PreviewsTurnWithThePhotoAndTheIndexPointsAtThem)
+{
+    const int step = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DSC_0001.JPG"));
+    PhotoRecipe recipe;
+    recipe.size = kPhoto;
+    recipe.capture.emplace();
+    recipe.mpfPreviews = kPreviews;
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
+
+    for (int turn = 1; turn <= 4; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        QString error;
+        ASSERT_TRUE(plat::rotateJpegLossless(path, step, &error)) << error.toStdString();
+        const QByteArray file = readBytes(path);
+        const std::optional<MpfIndex> index = testing_support::readMpfIndex(file);
+        ASSERT_TRUE(index.has_value());
+        ASSERT_EQ(index->entries.size(), 3);
+        EXPECT_EQ(index->entries[0].offset, 0u);
+        qsizetype at = 0;
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE("picture " + std::to_string(i));
+            if (i > 0) {
+                EXPECT_EQ(index->headerStart + qsizetype(index->entries[i].offset), at);
+            }
+            const QByteArray picture = index->picture(file, i);
+            ASSERT_EQ(picture.size(), qsizetype(index->entries[i].size));
+            EXPECT_TRUE(picture.startsWith("\xFF\xD8") && picture.endsWith("\xFF\xD9"));
+            const QSize stored = i == 0 ? kPhoto : kPreviews[i - 1];
+            EXPECT_EQ(QImage::fromData(picture, "JPG").size(), turnedBy(stored, turn));
+            at += picture.size();
+        }
+        EXPECT_EQ(at, file.size()) << "nothing after the last preview, nothing lost";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, MpfTurns, ::testing::Values(1, -1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param > 0 ? "Right" : "Left");
+                         });
+
+// Previews the index points at but the file no longer holds cannot be
+// turned: the index goes with them, and the photo is whole on its own.
+TEST(MpfTurn, AnIndexWhosePicturesAreGoneIsTakenAway)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.jpg"));
+    PhotoRecipe recipe;
+    recipe.size = QSize(320, 240);
+    recipe.capture.emplace();
+    recipe.mpfPreviews = {QSize(160, 120)};
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
+    const QByteArray whole = readBytes(path);
+    ASSERT_TRUE(testing_support::writeBytes(path, whole.left(whole.size() - 100)));
+
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
+    const QByteArray file = readBytes(path);
+    EXPECT_FALSE(testing_support::readMpfIndex(file).has_value());
+    EXPECT_TRUE(file.endsWith("\xFF\xD9"));
+    EXPECT_EQ(file.indexOf("\xFF\xD8", 2), -1) << "no preview left behind the photo";
+    EXPECT_EQ(QImage::fromData(file, "JPG").size(), QSize(240, 320));
+}
+
+// ---- EXIF thumbnail, EXIF size and maker note ----
+
+struct ExifCase {
+    const char* name;
+    int orientation; // 0: no tag
+    int turns;
+    bool bigEndian;
+    int shownTurns; // how far the stored pixels turn: orientation and turn together
+    bool dataAfterThumbnail = false; // the thumbnail does not end the EXIF block
+};
+
+void PrintTo(const ExifCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct ExifRead {
+    QImage thumbnail;
+    long pixelX = 0, pixelY = 0, imageWidth = 0, imageLength = 0, orientation = 0;
+    std::string quality, make;
+};
+
+ExifRead readExif(const QString& path)
+{
+    ExifRead r;
+    auto image = Exiv2::ImageFactory::open(path.toStdString());
+    image->readMetadata();
+    const Exiv2::ExifData& exif = image->exifData();
+    auto number = [&](const char* key) {
+        const auto it = exif.findKey(Exiv2::ExifKey(key));
+        return it == exif.end() ? 0L : it->toLong();
+    };
+    auto text = [&](const char* key) {
+        const auto it = exif.findKey(Exiv2::ExifKey(key));
+        return it == exif.end() ? std::string() : it->toString();
+    };
+    r.pixelX = number("Exif.Photo.PixelXDimension");
+    r.pixelY = number("Exif.Photo.PixelYDimension");
+    r.imageWidth = number("Exif.Image.ImageWidth");
+    r.imageLength = number("Exif.Image.ImageLength");
+    r.orientation = number("Exif.Image.Orientation");
+    r.quality = text("Exif.Nikon3.Quality");
+    r.make = text("Exif.Image.Make");
+    const Exiv2::DataBuf thumb = Exiv2::ExifThumbC(exif).copy();
+    if (thumb.size_ > 0)
+        r.thumbnail = QImage::fromData(thumb.pData_, int(thumb.size_), "JPG").convertToFormat(QImage::Format_RGB32);
+    return r;
+}
+
+// Unreferenced bytes at the end of the EXIF block, after the thumbnail
+// (Exiv2 puts it last): a turned thumbnail larger than the old one cannot grow there.
+QByteArray withBytesAfterTheThumbnail(const QByteArray& jpeg)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(jpeg.size()))) {
+        if (s.marker != 0xE1)
+            continue;
+        QByteArray out = jpeg;
+        out.insert(qsizetype(s.payload + s.length), QByteArray(64, '\xAB'));
+        const int length = int(s.length) + 2 + 64;
+        out[qsizetype(s.payload) - 2] = char(length >> 8);
+        out[qsizetype(s.payload) - 1] = char(length & 0xFF);
+        return out;
+    }
+    return {};
+}
+
+// Which corner of the picture is red (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left); -1 none.
+int redCorner(const QImage& image)
+{
+    const int w = image.width(), h = image.height();
+    const QPoint corners[] = {{w / 10, h / 10}, {w - 1 - w / 10, h / 10}, {w - 1 - w / 10, h - 1 - h / 10},
+                              {w / 10, h - 1 - h / 10}};
+    for (int i = 0; i < 4; ++i) {
+        const QRgb p = image.pixel(corners[i]);
+        if (qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80)
+            return i;
+    }
+    return -1;
+}
+
+class ExifTurns : public ::testing::TestWithParam<ExifCase> {};
+
+// A 160x120 thumbnail (4:2:0: a right turn of it is no whole-block turn)
+// turns with the photo, the EXIF size follows the stored picture, and the
+// maker note is still read where it was.
+TEST_P(ExifTurns, ThumbnailAndSizeTurnAndTheMakerNoteStays)
+{
+    const ExifCase c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DSC_0002.JPG"));
+    const QSize stored(96, 64);
+    PhotoRecipe recipe;
+    recipe.size = stored;
+    recipe.orientation = c.orientation;
+    recipe.capture.emplace();
+    recipe.capture->make = QStringLiteral("NIKON CORPORATION");
+    recipe.capture->model = QStringLiteral("NIKON D5300");
+    recipe.exif = {{QStringLiteral("Exif.Nikon3.Quality"), QStringLiteral("FINE")},
+                   {QStringLiteral("Exif.Image.ImageWidth"), QString::number(stored.width())},
+                   {QStringLiteral("Exif.Image.ImageLength"), QString::number(stored.height())}};
+    recipe.exifThumbnail = true;
+    recipe.exifThumbnailSize = QSize(160, 120);
+    recipe.bigEndianExif = c.bigEndian;
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
+    if (c.dataAfterThumbnail) {
+        ASSERT_TRUE(testing_support::writeBytes(path, withBytesAfterTheThumbnail(readBytes(path))));
+    }
+    const ExifRead before = readExif(path);
+    ASSERT_EQ(before.quality, "FINE");
+    ASSERT_EQ(before.thumbnail.size(), QSize(160, 120));
+    ASSERT_EQ(before.imageWidth, stored.width());
+
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegLossless(path, c.turns, &error)) << error.toStdString();
+
+    const QSize now = turnedBy(stored, c.shownTurns);
+    const ExifRead after = readExif(path);
+    EXPECT_EQ(QImage(path).size(), now);
+    EXPECT_EQ(after.pixelX, now.width());
+    EXPECT_EQ(after.pixelY, now.height());
+    EXPECT_EQ(after.imageWidth, now.width());
+    EXPECT_EQ(after.imageLength, now.height());
+    if (c.orientation != 0) {
+        EXPECT_EQ(after.orientation, 1);
+    }
+    EXPECT_EQ(after.make, "NIKON CORPORATION");
+    EXPECT_EQ(after.quality, "FINE");
+    ASSERT_EQ(after.thumbnail.size(), turnedBy(QSize(160, 120), c.shownTurns));
+    EXPECT_EQ(redCorner(after.thumbnail), redCorner(before.thumbnail.transformed(QTransform().rotate(90 * c.shownTurns))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExifTurns,
+    ::testing::Values(ExifCase{"RightIntel", 0, 1, false, 1}, ExifCase{"LeftIntel", 0, -1, false, 3},
+                      ExifCase{"RightMotorola", 0, 1, true, 1}, ExifCase{"LeftMotorola", 0, -1, true, 3},
+                      // Stored turned (orientation 6): a right turn turns the pixels half round.
+                      ExifCase{"RightOfOrientation6", 6, 1, true, 2},
+                      // A left turn of this thumbnail is lossless and comes out a little larger than it was.
+                      ExifCase{"LeftWithNoRoomToGrow", 0, -1, false, 3, true}),
+    [](const ::testing::TestParamInfo<ExifCase>& info) { return std::string(info.param.name); });
+
+#pragma GCC diagnostic pop
+
+// ---- progressive coding ----
+
+struct ProgressiveCase {
+    QSize size;
+    const char* way; // the size decides: whole blocks or not
+};
+
+void PrintTo(const ProgressiveCase& c, std::ostream* os)
+{
+    *os << c.size.width() << "x" << c.size.height() << " " << c.way;
+}
+
+class ProgressiveTurns : public ::testing::TestWithParam<ProgressiveCase> {};
+
+TEST_P(ProgressiveTurns, AProgressivePhotoStaysProgressive)
+{
+    const ProgressiveCase c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("progressive.jpg"));
+    PhotoRecipe recipe;
+    recipe.size = c.size;
+    recipe.progressive = true;
+    recipe.capture.emplace();
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
+    ASSERT_EQ(markerOfFrame(readBytes(path)), 0xC2);
+
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
+
+    const QByteArray turned = readBytes(path);
+    EXPECT_EQ(markerOfFrame(turned), 0xC2) << "SOF2";
+    EXPECT_EQ(QImage::fromData(turned, "JPG").size(), c.size.transposed());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, ProgressiveTurns,
+                         ::testing::Values(ProgressiveCase{{401, 301}, "EncodedAgain"},
+                                           ProgressiveCase{{400, 304}, "Lossless"}),
+                         [](const ::testing::TestParamInfo<ProgressiveCase>& info) {
+                             return std::string(info.param.way);
+                         });
+
+} // namespace
