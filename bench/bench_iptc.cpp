@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     texts[iptc_editor::Country] = QStringLiteral("España");
 
     int failed = 0;
-    iptc_editor::IptcBatch batch(photos, texts);
+    iptc_editor::IptcBatch batch(photos, iptc_editor::FieldEdit::allTyped(texts));
     QObject::connect(&batch, &iptc_editor::IptcBatch::photoWritten, &app,
                      [&](int, const QString& photo, const meta::WriteResult& result) {
                          if (!result.ok()) {

@@ -26,24 +26,19 @@ void setError(QString* error, const QString& text)
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // Where the content goes: through a symbolic link to the file it names,
-// unless the link itself is to be replaced. A link whose file lies in another
-// folder is refused (empty, with the reason): the user chose this folder, and
-// a change there must never reach a photo somewhere else.
+// unless the link itself is to be replaced; empty, with the reason, for a link
+// whose file lies in another folder.
 QString resolved(const QString& target, const StagingOptions& options, QString* error)
 {
     const QFileInfo info(target);
     if (options.replaceLink || options.keepExisting || !info.isSymLink())
         return target;
-    QString real = info.canonicalFilePath();
-    if (real.isEmpty())
-        real = info.symLinkTarget();
-    const QString linkFolder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (QFileInfo(real).absolutePath() != linkFolder) {
-        setError(error, QStringLiteral("%1 is a link to %2, outside its folder; it is left as it is")
-                            .arg(target, info.symLinkTarget()));
+    if (const QString refused = linkLeavingFolder(target); !refused.isEmpty()) {
+        setError(error, refused);
         return {};
     }
-    return real;
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? info.symLinkTarget() : real;
 }
 
 // Flushes the written temporary file; on any failure removes it.
@@ -63,6 +58,22 @@ bool finish(TempFile& temp, bool written, const QString& target, QString* error)
 }
 
 } // namespace
+
+// The user chose the link's folder: a change there must never reach a photo
+// somewhere else.
+QString linkLeavingFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return {};
+    QString real = info.canonicalFilePath();
+    if (real.isEmpty())
+        real = info.symLinkTarget();
+    const QString linkFolder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (QFileInfo(real).absolutePath() == linkFolder)
+        return {};
+    return QStringLiteral("%1 is a link to %2, outside its folder; it is left as it is").arg(path, info.symLinkTarget());
+}
 
 StagedFile StagedFile::fromBytes(const QString& link, const QByteArray& data, QString* error,
                                  const StagingOptions& options)

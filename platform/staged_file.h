@@ -16,6 +16,11 @@
 
 namespace plat {
 
+// Why a change written through `path` is refused: it is a symbolic link whose
+// file lies in another folder (the reason names the link and where it points).
+// Empty for a plain file, a link within its own folder or a missing path.
+QString linkLeavingFolder(const QString& path);
+
 struct StagingOptions {
     // A link at the target is replaced itself, as any other file of that
     // name, and nothing is written where it points: for new files in a

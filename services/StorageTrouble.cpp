@@ -26,6 +26,13 @@ QString holdersOf(const QString& file)
     return programs.isEmpty() ? QString() : QStringLiteral(" (") + programs + QLatin1Char(')');
 }
 
+QString linkElsewhere(const QString& link)
+{
+    const QFileInfo info(link);
+    return SQLiteTraductor::SQLiteTraductor_GetText(0, QStringLiteral("MsgBoxEnlaceFuera"))
+        .arg(info.fileName(), shown(info.symLinkTarget()));
+}
+
 QString message(DbCause cause, const QString& file)
 {
     switch (cause) {

@@ -14,6 +14,10 @@ namespace storage_trouble {
 QString message(DbCause cause, const QString& file);
 inline QString message(const DbResult& result) { return message(result.cause, result.file); }
 
+// The message for a photo left as it is because `link` is a symbolic link to
+// a file in another folder: it names the link and the file it points to.
+QString linkElsewhere(const QString& link);
+
 // The other programs holding `file`, as " (name, PID n)"; empty when none is found.
 QString holdersOf(const QString& file);
 

@@ -2,6 +2,7 @@
 
 #include "platform/metadata/gps.h"
 #include "services/SQLiteTraductor.h"
+#include "services/StorageTrouble.h"
 #include "services/ToolHost.h"
 #include "services/msgbox/ProgramMessage.h"
 
@@ -11,7 +12,7 @@ namespace {
 QString Texto(int form, const QString& key) { return SQLiteTraductor::SQLiteTraductor_GetText(form, key); }
 
 template <class Write>
-bool rewrite(ToolHost& host, const QString& path, QWidget* owner, Write write)
+meta::WriteStatus rewrite(ToolHost& host, const QString& path, QWidget* owner, Write write)
 {
     meta::WriteResult result;
     {
@@ -20,30 +21,38 @@ bool rewrite(ToolHost& host, const QString& path, QWidget* owner, Write write)
     }
     if (!result.ok()) {
         InformaFalloGps(host, path, result, owner);
-        return false;
+        return result.status;
     }
     host.photosChanged({path});
-    return true;
+    return meta::WriteStatus::Ok;
 }
 
 } // namespace
 
-// The two failures the user is told about: the photo could not be read, or
-// it could not be rewritten (locked, read-only, not a JPEG).
+// The failures the user is told about: the photo could not be read, it
+// could not be rewritten (locked, read-only, not a JPEG), or it is a link to
+// a photo in another folder, which is never changed from here.
 void InformaFalloGps(ToolHost& host, const QString& path, const meta::WriteResult& result, QWidget* owner)
 {
     host.log(QStringLiteral("GPS %1: %2 %3").arg(meta::statusName(result.status), path, result.message));
     const bool unreadable = result.status == meta::WriteStatus::Missing || result.status == meta::WriteStatus::Damaged;
-    const QString text = unreadable ? Texto(4, QStringLiteral("MsgBox1")) : Texto(26, QStringLiteral("MsgBox1"));
+    const QString text = result.status == meta::WriteStatus::RefusedLink ? storage_trouble::linkElsewhere(path)
+                         : unreadable ? Texto(4, QStringLiteral("MsgBox1"))
+                                      : Texto(26, QStringLiteral("MsgBox1"));
     showProgramMessage(owner ? owner : host.mainWindow(), QStringLiteral("Error"), text, 3);
 }
 
 bool GPX_Save_GPS_Coords(ToolHost& host, const QString& path, double latitude, double longitude, QWidget* owner)
 {
-    return rewrite(host, path, owner, [&] { return meta::writeGps(path, {latitude, longitude}); });
+    return rewrite(host, path, owner, [&] { return meta::writeGps(path, {latitude, longitude}); }) == meta::WriteStatus::Ok;
 }
 
 bool GPX_Delete_GPS_Coords(ToolHost& host, const QString& path, QWidget* owner)
+{
+    return BorraGps(host, path, owner) == meta::WriteStatus::Ok;
+}
+
+meta::WriteStatus BorraGps(ToolHost& host, const QString& path, QWidget* owner)
 {
     return rewrite(host, path, owner, [&] { return meta::deleteGps(path); });
 }

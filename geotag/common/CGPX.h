@@ -19,13 +19,16 @@ namespace CGPX {
 
 // Writes the position (decimal degrees, south and west negative) into the
 // photo. False, after an error box, when the photo cannot be read (key 4
-// "MsgBox1") or not be rewritten (key 26 "MsgBox1").
+// "MsgBox1"), not be rewritten (key 26 "MsgBox1"), or is a link to a photo in
+// another folder (the box names it; nothing is written through it).
 bool GPX_Save_GPS_Coords(ToolHost& host, const QString& path, double latitude, double longitude,
                          QWidget* owner = nullptr);
 
 // Removes the photo's GPS data; a photo without any counts as done. Failures
 // as GPX_Save_GPS_Coords.
 bool GPX_Delete_GPS_Coords(ToolHost& host, const QString& path, QWidget* owner = nullptr);
+// The same, giving the engine's status: Ok, or the failure the user was told of.
+meta::WriteStatus BorraGps(ToolHost& host, const QString& path, QWidget* owner = nullptr);
 
 // Tells the user that a GPS write or deletion of this photo failed (the
 // same messages as the two operations above) and logs why.

@@ -70,7 +70,7 @@ void TForm35::showEvent(QShowEvent* event)
 
 void TForm35::FormShow()
 {
-    run_.emplace(paths_, [this](const QString& path) { return CGPX::GPX_Delete_GPS_Coords(host_, path, this); });
+    run_.emplace(paths_, [this](const QString& path) { return CGPX::BorraGps(host_, path, this); });
     ui->ProgressBar1->setMinimum(0);
     ui->ProgressBar1->setMaximum(run_->count());
     ui->ProgressBar1->setValue(0);

@@ -2,7 +2,9 @@
 // The delete window: removes the GPS data of the photos that were selected
 // in the grid when it was shown (JPEG files only), with a progress bar. It
 // stops at the first photo that cannot be rewritten and stays open so the
-// user sees where; closing it stops the deletion. It also carries the grid's
+// user sees where; closing it stops the deletion. A link to a photo in
+// another folder is left as it is, named in a message, and the deletion goes
+// on with the next photo. It also carries the grid's
 // "delete GPS data" command: a question first, then one photo directly or
 // several through this window.
 #include "geotag/gpx/GpsBatch.h"

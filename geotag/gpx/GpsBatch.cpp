@@ -111,7 +111,12 @@ GpsDeleteRun::Outcome GpsDeleteRun::step()
         ++next_;
         return Outcome::Skipped;
     }
-    if (!deleter_(path)) {
+    const meta::WriteStatus status = deleter_(path);
+    if (status == meta::WriteStatus::RefusedLink) {
+        ++next_;
+        return Outcome::LeftOut;
+    }
+    if (status != meta::WriteStatus::Ok) {
         failed_ = true;
         return Outcome::Failed;
     }

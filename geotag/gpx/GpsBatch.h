@@ -97,9 +97,11 @@ public:
         Deleted,
         Skipped,  // not a ".jpg" or ".jpeg" file
         Failed,   // the deleter reported the failure; the run stops there
+        LeftOut,  // a link to a photo in another folder, left as it is (the deleter named it); the run goes on
         Finished, // nothing left
     };
-    using Deleter = std::function<bool(const QString& path)>;
+    // Deletes and tells the user of a failure; gives the engine's status.
+    using Deleter = std::function<meta::WriteStatus(const QString& path)>;
 
     GpsDeleteRun(QStringList paths, Deleter deleter);
 

@@ -79,9 +79,13 @@ Exiv2::URationalValue dmsValue(const Dms& dms)
     return value;
 }
 
-void setAscii(Exiv2::ExifData& exif, const char* key, const char* text)
+// A GPS reference as EXIF defines it and cameras write it: ASCII, count 2,
+// the letter and its terminating NUL. (Exiv2's AsciiValue constructor keeps
+// the text without the NUL; read() adds it.)
+void setReference(Exiv2::ExifData& exif, const char* key, char letter)
 {
-    const Exiv2::AsciiValue value(text);
+    Exiv2::AsciiValue value;
+    value.read(std::string(1, letter));
     exif[key].setValue(&value);
 }
 
@@ -138,10 +142,10 @@ WriteResult writeGps(const QString& path, const GpsPosition& position)
         Exiv2::DataValue version(Exiv2::unsignedByte);
         version.read("2 2 0 0");
         exif["Exif.GPSInfo.GPSVersionID"].setValue(&version);
-        setAscii(exif, "Exif.GPSInfo.GPSLatitudeRef", latitude.negative ? "S" : "N");
+        setReference(exif, "Exif.GPSInfo.GPSLatitudeRef", latitude.negative ? 'S' : 'N');
         const Exiv2::URationalValue lat = dmsValue(latitude);
         exif["Exif.GPSInfo.GPSLatitude"].setValue(&lat);
-        setAscii(exif, "Exif.GPSInfo.GPSLongitudeRef", longitude.negative ? "W" : "E");
+        setReference(exif, "Exif.GPSInfo.GPSLongitudeRef", longitude.negative ? 'W' : 'E');
         const Exiv2::URationalValue lon = dmsValue(longitude);
         exif["Exif.GPSInfo.GPSLongitude"].setValue(&lon);
         return {};

@@ -12,6 +12,7 @@ QString statusName(WriteStatus status)
     case WriteStatus::UnsupportedFormat: return QStringLiteral("unsupported format");
     case WriteStatus::BadValue: return QStringLiteral("bad value");
     case WriteStatus::WriteFailed: return QStringLiteral("write failed");
+    case WriteStatus::RefusedLink: return QStringLiteral("link to another folder");
     }
     return QStringLiteral("unknown");
 }

@@ -13,6 +13,7 @@ enum class WriteStatus {
     UnsupportedFormat, // not a picture the engine writes this metadata into
     BadValue,          // the value asked for cannot be stored (NaN coordinate, orientation 9, ...)
     WriteFailed,       // the new file could not be written; the old one is untouched
+    RefusedLink,       // a symbolic link to a file in another folder: nothing is written through it
 };
 
 struct [[nodiscard]] WriteResult {

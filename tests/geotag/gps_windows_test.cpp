@@ -6,6 +6,8 @@
 #include "geotag/deletegps/Form35_BorrarGPS.h"
 #include "platform/metadata/gps.h"
 #include "services/CommandRegistry.h"
+#include "services/StorageTrouble.h"
+#include "tests/platform/metadata_support.h"
 #include "tests/geotag/gpx_window_fixture.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/qt_printers.h"
@@ -13,6 +15,7 @@
 #include "ui_Form35_BorrarGPS.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace geotag_testing;
 using testing_support::ScriptedDialogs;
@@ -130,6 +133,38 @@ TEST_F(ApplyWindow, TheStopButtonKeepsWhatIsWritten)
     EXPECT_EQ(withGps, written);
 }
 
+// A link in the photos' folder to a photo with a position in another folder:
+// the apply run names it (after the Part's plain "ERROR"), leaves that photo
+// byte for byte and writes the others, their references as EXIF defines them.
+TEST_F(ApplyWindow, APhotoLinkedFromAnotherFolderIsNamedAndTheOthersWritten)
+{
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath(QStringLiteral("real.jpg"));
+    ASSERT_TRUE(makeShot(real, QStringLiteral("2018:03:14 10:00:00")));
+    const QByteArray realBefore = testing_support::readBytes(real);
+    const QString a = photos + QStringLiteral("/a.jpg");
+    const QString link = photos + QStringLiteral("/link.jpg");
+    const QString c = photos + QStringLiteral("/c.jpg");
+    ASSERT_TRUE(makeShot(a, QStringLiteral("2018:03:14 10:00:00")));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(makeShot(c, QStringLiteral("2018:03:14 10:00:00")));
+    ScriptedDialogs::instance().pushModal(watch());
+
+    const gpx::GpsApplySummary summary = apply->Aplicar(
+        {{a, QStringLiteral("-33.8688 151.2093")}, {link, QStringLiteral("1 2")}, {c, QStringLiteral("40.5 -3.5")}});
+
+    EXPECT_EQ(testing_support::readBytes(real), realBefore);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(summary.written, (QStringList{a, c}));
+    EXPECT_EQ(summary.notWritten, QStringList{link});
+    EXPECT_EQ(messages(), (QStringList{storage_trouble::linkElsewhere(link), QStringLiteral("ERROR")}));
+    using metadata_test::ExifStorage;
+    EXPECT_EQ(metadata_test::exifStorage(a, QStringLiteral("Exif.GPSInfo.GPSLatitudeRef")),
+              (ExifStorage{QStringLiteral("Ascii"), 2, QByteArray("S", 2)}));
+    EXPECT_EQ(metadata_test::exifStorage(c, QStringLiteral("Exif.GPSInfo.GPSLongitudeRef")),
+              (ExifStorage{QStringLiteral("Ascii"), 2, QByteArray("W", 2)}));
+}
+
 class DeleteGps : public ::testing::Test {
 protected:
     void SetUp() override
@@ -211,6 +246,43 @@ TEST_F(DeleteGps, AFailureStopsTheRunAndTheWindowStaysOpen)
     window->Borrar({first, second, third});
     EXPECT_FALSE(meta::hasGps(second));
     EXPECT_FALSE(meta::hasGps(third));
+}
+
+// A link to a photo in another folder is left as it is and named, and the
+// deletion goes on to the end (it is no failure that stops the run); the one
+// photo command names it too.
+TEST_F(DeleteGps, ALinkToAnotherFolderIsNamedAndTheDeletionGoesOn)
+{
+    QTemporaryDir elsewhere;
+    testing_support::PhotoRecipe recipe;
+    recipe.gps = meta::GpsPosition{40.4, -3.7};
+    const QString real = elsewhere.filePath(QStringLiteral("real.jpg"));
+    ASSERT_TRUE(testing_support::makePhoto(real, recipe));
+    const QByteArray realBefore = testing_support::readBytes(real);
+    const QString first = photoWithGps("1.jpg");
+    const QString link = dir.filePath(QStringLiteral("link.jpg"));
+    ASSERT_TRUE(QFile::link(real, link));
+    const QString third = photoWithGps("3.jpg");
+    const QString named = storage_trouble::linkElsewhere(link);
+    bool leftOpen = true;
+    ScriptedDialogs::instance().pushModal(watch({}, &leftOpen));
+
+    window->Borrar({first, link, third});
+
+    EXPECT_FALSE(leftOpen);
+    EXPECT_FALSE(meta::hasGps(first));
+    EXPECT_FALSE(meta::hasGps(third));
+    EXPECT_EQ(testing_support::readBytes(real), realBefore);
+    EXPECT_EQ(messages(), QStringList{named});
+    EXPECT_EQ(host.changed, (QStringList{first, third}));
+
+    ScriptedDialogs::instance().clear();
+    host.photos = {link};
+    host.selected = 0;
+    ScriptedDialogs::instance().pushButton(QMessageBox::Yes);
+    host.commands().run(QStringLiteral("BorrarinformacinGPS1"));
+    EXPECT_EQ(testing_support::readBytes(real), realBefore);
+    EXPECT_EQ(messages(), (QStringList{Texto(0, "QuestionBox4"), named, Texto(26, "MsgBox4")}));
 }
 
 TEST_F(DeleteGps, OnePhotoIsDoneDirectlyAfterTheQuestion)

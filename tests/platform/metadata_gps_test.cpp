@@ -58,6 +58,12 @@ TEST_P(GpsHemispheres, WrittenAndReadBack)
     EXPECT_EQ(exifValue(path, "Exif.GPSInfo.GPSLatitudeRef"), QLatin1String(p.latitudeRef));
     EXPECT_EQ(exifValue(path, "Exif.GPSInfo.GPSLongitudeRef"), QLatin1String(p.longitudeRef));
     EXPECT_EQ(exifValue(path, "Exif.GPSInfo.GPSVersionID"), QStringLiteral("2 2 0 0"));
+    // The references as EXIF defines them and cameras write them: ASCII, count 2.
+    using metadata_test::ExifStorage;
+    EXPECT_EQ(metadata_test::exifStorage(path, "Exif.GPSInfo.GPSLatitudeRef"),
+              (ExifStorage{QStringLiteral("Ascii"), 2, QByteArray(p.latitudeRef) + '\0'}));
+    EXPECT_EQ(metadata_test::exifStorage(path, "Exif.GPSInfo.GPSLongitudeRef"),
+              (ExifStorage{QStringLiteral("Ascii"), 2, QByteArray(p.longitudeRef) + '\0'}));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFour, GpsHemispheres,

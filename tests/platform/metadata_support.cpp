@@ -93,6 +93,33 @@ QList<QByteArray> iptcBytes(const QString& path, const QString& key)
     return values;
 }
 
+QList<std::pair<QString, QByteArray>> iptcDatasets(const QString& path)
+{
+    QList<std::pair<QString, QByteArray>> datasets;
+    withImage(path, [&](Exiv2::Image& image) {
+        for (const Exiv2::Iptcdatum& d : image.iptcData()) {
+            QByteArray bytes(d.size(), Qt::Uninitialized);
+            d.copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::bigEndian);
+            datasets.append({QString::fromStdString(d.key()), bytes});
+        }
+    });
+    return datasets;
+}
+
+std::optional<ExifStorage> exifStorage(const QString& path, const QString& key)
+{
+    std::optional<ExifStorage> storage;
+    withImage(path, [&](Exiv2::Image& image) {
+        const auto it = image.exifData().findKey(Exiv2::ExifKey(key.toStdString()));
+        if (it == image.exifData().end())
+            return;
+        QByteArray bytes(it->size(), Qt::Uninitialized);
+        it->copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), image.byteOrder());
+        storage = ExifStorage{QString::fromLatin1(it->typeName()), it->count(), bytes};
+    });
+    return storage;
+}
+
 QByteArray iccProfile(const QString& path)
 {
     QByteArray profile;

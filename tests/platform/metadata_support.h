@@ -8,6 +8,8 @@
 
 #include <locale>
 #include <optional>
+#include <ostream>
+#include <utility>
 
 namespace metadata_test {
 
@@ -20,6 +22,23 @@ std::optional<QString> exifValue(const QString& path, const QString& key);
 std::optional<QString> xmpValue(const QString& path, const QString& key);
 // The bytes of each value of an IPTC dataset ("Iptc.Envelope.CharacterSet", "Iptc.Application2.Caption").
 QList<QByteArray> iptcBytes(const QString& path, const QString& key);
+// Every IPTC dataset of the file in file order: (key, bytes).
+QList<std::pair<QString, QByteArray>> iptcDatasets(const QString& path);
+
+// How an EXIF tag is stored: Exiv2's name of its type ("Ascii", "Byte",
+// "Rational"), its count and its bytes as they lie in the file.
+struct ExifStorage {
+    QString type;
+    long count = 0;
+    QByteArray bytes;
+    bool operator==(const ExifStorage&) const = default;
+};
+std::optional<ExifStorage> exifStorage(const QString& path, const QString& key);
+inline void PrintTo(const ExifStorage& s, std::ostream* os)
+{
+    *os << s.type.toStdString() << ", count " << s.count << ", bytes " << s.bytes.toHex(' ').toStdString();
+}
+
 // The ICC profile the file carries (empty when none).
 QByteArray iccProfile(const QString& path);
 // Whether the file has an EXIF thumbnail.

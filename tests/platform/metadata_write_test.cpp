@@ -1,7 +1,8 @@
 // How the metadata engine changes files: through the atomic replacement
 // (temporary file outside the grid's file types, then a rename), keeping the
-// file's mode, owner, pixels and every tag it was not asked to change, and
-// refusing read-only files even when running as root.
+// file's mode, owner, pixels and every tag it was not asked to change,
+// refusing read-only files even when running as root, and never writing
+// through a link to a photo in another folder.
 #include "platform/metadata/gps.h"
 #include "platform/metadata/iptc.h"
 #include "platform/metadata/orientation.h"
@@ -137,6 +138,33 @@ TEST_P(EveryWrite, AReadOnlyFileIsRefusedEvenForRootAndLeftByteIdentical)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+// A link to the photo from another folder: the write is refused with the
+// link named, and the photo, the link and both folders stay as they were. A
+// link within the photo's own folder is written through.
+TEST_P(EveryWrite, ALinkFromAnotherFolderIsRefusedAndOneBesideThePhotoWrittenThrough)
+{
+    QTemporaryDir shown;
+    const QString link = shown.filePath(QStringLiteral("link") + QFileInfo(path).fileName());
+    ASSERT_TRUE(QFile::link(path, link));
+    const QByteArray before = testing_support::readBytes(path);
+
+    const meta::WriteResult result = GetParam().write->run(link);
+
+    EXPECT_EQ(result.status, meta::WriteStatus::RefusedLink);
+    EXPECT_TRUE(result.message.contains(link)) << result.message.toStdString();
+    EXPECT_EQ(testing_support::readBytes(path), before);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QDir(shown.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QFileInfo(link).fileName()});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+
+    const QString beside = dir.filePath(QStringLiteral("beside-") + QFileInfo(path).fileName());
+    ASSERT_TRUE(QFile::link(path, beside));
+    const meta::WriteResult through = GetParam().write->run(beside);
+    ASSERT_TRUE(through.ok()) << through.message.toStdString();
+    EXPECT_NE(testing_support::readBytes(path), before);
+    EXPECT_TRUE(QFileInfo(beside).isSymLink());
 }
 
 TEST_P(EveryWrite, KeepsTheModeAndTheOwner)

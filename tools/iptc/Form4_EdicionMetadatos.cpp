@@ -8,6 +8,7 @@
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/SQLiteTraductor.h"
+#include "services/StorageTrouble.h"
 #include "services/ToolHost.h"
 #include "services/msgbox/Form6_MsgBox.h"
 #include "services/msgbox/ProgramMessage.h"
@@ -40,6 +41,22 @@ QString Texto(int form, const char* key) { return SQLiteTraductor::SQLiteTraduct
 
 QString errorTitle() { return QStringLiteral("Error"); }
 QString programTitle() { return QStringLiteral("Orvinta"); }
+
+// What the user is told when a photo was not written.
+QString failureText(const QString& path, meta::WriteStatus status)
+{
+    switch (status) {
+    case meta::WriteStatus::Missing:
+    case meta::WriteStatus::Damaged:
+        return Texto(4, "MsgBox1");
+    case meta::WriteStatus::UnsupportedFormat: // an empty file, or no JPEG
+        return Texto(4, "MsgBoxNoJpeg").arg(QFileInfo(path).fileName());
+    case meta::WriteStatus::RefusedLink:
+        return storage_trouble::linkElsewhere(path);
+    default:
+        return Texto(4, "MsgBox2");
+    }
+}
 
 bool isJpegByName(const QString& path)
 {
@@ -307,16 +324,22 @@ void TForm4::Muestra_Metadatos()
     const QListWidgetItem* item = ui->ImageEnMView1->currentItem();
     const QString file = item ? item->data(Qt::UserRole).toString() : QString();
     shownPath_.clear();
+    loadedValues_ = {};
     clearFields();
-    const std::optional<FieldTexts> texts = file.isEmpty() ? std::nullopt : readFields(file);
-    if (!texts) {
+    const std::optional<FieldValues> values = file.isEmpty() ? std::nullopt : readFieldValues(file);
+    if (!values) {
+        loadedTexts_ = fieldTexts();
         message(errorTitle(), Texto(4, "MsgBox1"), TForm6::Error);
         updateButtons();
         return;
     }
+    const FieldTexts texts = textsOf(*values);
     for (int f = 0; f < FieldCount; ++f)
-        limits_[std::size_t(f)]->setText((*texts)[std::size_t(f)]);
+        limits_[std::size_t(f)]->setText(texts[std::size_t(f)]);
     shownPath_ = file;
+    loadedValues_ = *values;
+    // As the fields hold them (a memo may store line breaks its own way).
+    loadedTexts_ = fieldTexts();
     updateButtons();
 }
 
@@ -332,13 +355,18 @@ void TForm4::ImageEnMView1ImageSelect()
 
 // ---- writing ----------------------------------------------------------------
 
-void TForm4::Inserta_Metadatos(const QString& file) { startWriting({file}, fieldTexts()); }
+void TForm4::Inserta_Metadatos(const QString& file) { startWriting({file}, currentEdit()); }
 
-void TForm4::startWriting(const QStringList& files, const FieldTexts& texts)
+FieldEdit TForm4::currentEdit() const
+{
+    return FieldEdit::fromFields(fieldTexts(), loadedTexts_, shownPath_, loadedValues_);
+}
+
+void TForm4::startWriting(const QStringList& files, const FieldEdit& edit)
 {
     // The folder watching must not take our own rewrites for someone else's.
     writeGuard_ = std::make_unique<ScopeGuard>(host_.ignoreOwnWrites(files));
-    batch_ = new IptcBatch(files, texts, this);
+    batch_ = new IptcBatch(files, edit, this);
     connect(batch_, &IptcBatch::photoWritten, this,
             [this](int, const QString& path, const meta::WriteResult& result) { photoWritten(path, result); });
     connect(batch_, &IptcBatch::finished, this, &TForm4::writingFinished);
@@ -357,8 +385,7 @@ void TForm4::photoWritten(const QString& path, const meta::WriteResult& result)
         return;
     }
     host_.log(QStringLiteral("IPTC: %1 (%2)").arg(result.message, meta::statusName(result.status)));
-    const bool unreadable = result.status == meta::WriteStatus::Missing || result.status == meta::WriteStatus::Damaged;
-    message(errorTitle(), unreadable ? Texto(4, "MsgBox1") : Texto(4, "MsgBox2"), TForm6::Error);
+    message(errorTitle(), failureText(path, result.status), TForm6::Error);
 }
 
 void TForm4::writingFinished()
@@ -378,7 +405,7 @@ void TForm4::Button1Click()
 {
     if (isWriting() || shownPath_.isEmpty())
         return;
-    if (!checkFields(fieldTexts()).ok()) {
+    if (!checkFields(currentEdit()).ok()) {
         message(errorTitle(), Texto(4, "MsgBox4"), TForm6::Error);
         return;
     }
@@ -392,8 +419,8 @@ void TForm4::Button2Click()
     if (!message(programTitle(), Texto(4, "QuestionBox1"), TForm6::Pregunta))
         return;
     // Texts no photo can hold are refused before any photo is touched.
-    const FieldTexts texts = fieldTexts();
-    if (!checkFields(texts).ok()) {
+    const FieldEdit edit = currentEdit();
+    if (!checkFields(edit).ok()) {
         message(errorTitle(), Texto(4, "MsgBox4"), TForm6::Error);
         return;
     }
@@ -405,7 +432,7 @@ void TForm4::Button2Click()
     ui->ProgressBar2->setValue(0);
     ui->ProgressBar2->show();
     i_timer4 = 0;
-    startWriting(files, texts);
+    startWriting(files, edit);
 }
 
 void TForm4::Timer2Timer()

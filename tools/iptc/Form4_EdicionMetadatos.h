@@ -6,7 +6,9 @@
 // texts of the picked photo are applied to it, or the same texts to every
 // photo of the strip. Writes run off the interface thread, one photo at a
 // time (several side by side for the whole strip), through the metadata
-// engine (atomic, read-only photos refused).
+// engine (atomic; read-only photos refused, and links to photos in other
+// folders, which the message names). Only the fields the user typed in are
+// written as typed; the others keep their datasets as the photo stores them.
 #include "tools/iptc/IptcBatch.h"
 #include "tools/iptc/IptcFields.h"
 
@@ -120,7 +122,9 @@ private:
     void appendToStrip(const QString& path, bool withThumbnail);
     void requestThumbnail(const QString& path);
     void thumbnailArrived(quint64 generation, const QString& path, const QImage& image);
-    void startWriting(const QStringList& files, const iptc_editor::FieldTexts& texts);
+    // The fields as they are now, against what was loaded from the photo shown.
+    iptc_editor::FieldEdit currentEdit() const;
+    void startWriting(const QStringList& files, const iptc_editor::FieldEdit& edit);
     void photoWritten(const QString& path, const meta::WriteResult& result);
     void writingFinished();
     void updateButtons();
@@ -129,6 +133,10 @@ private:
     ToolHost& host_;
     std::array<iptc_editor::LengthLimit*, iptc_editor::FieldCount> limits_{};
     QString shownPath_;
+    // The shown photo's datasets and the texts the fields showed for them
+    // once loaded: a field still showing its text was not typed in.
+    iptc_editor::FieldValues loadedValues_;
+    iptc_editor::FieldTexts loadedTexts_;
     QStringList selection_; // the grid's selected photos when the window was shown
     // A strip fill or thumbnail that belongs to an earlier showing is dropped.
     quint64 generation_ = 0;

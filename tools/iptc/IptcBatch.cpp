@@ -16,10 +16,10 @@ struct IptcBatch::Shared {
     int running = 0;
 };
 
-IptcBatch::IptcBatch(QStringList photos, FieldTexts texts, QObject* parent)
+IptcBatch::IptcBatch(QStringList photos, FieldEdit edit, QObject* parent)
     : QObject(parent)
     , photos_(std::move(photos))
-    , texts_(std::move(texts))
+    , edit_(std::move(edit))
     , shared_(std::make_shared<Shared>())
 {
 }
@@ -50,15 +50,14 @@ void IptcBatch::dispatch()
         const int index = next_++;
         ++running_;
         const QString path = photos_[index];
-        const FieldTexts texts = texts_;
         const std::shared_ptr<Shared> shared = shared_;
         const QPointer<IptcBatch> self(this);
         {
             const std::lock_guard<std::mutex> guard(shared->lock);
             ++shared->running;
         }
-        plat::writePool().start([self, shared, index, path, texts] {
-            const meta::WriteResult result = writeFields(path, texts);
+        plat::writePool().start([self, shared, index, path, edit = edit_] {
+            const meta::WriteResult result = writeFields(path, edit);
             QMetaObject::invokeMethod(
                 qApp,
                 [self, index, result] {

@@ -1,5 +1,5 @@
 #pragma once
-// The nine texts written into a list of photos, off the interface thread and
+// The nine fields written into a list of photos, off the interface thread and
 // several photos at a time (each write waits on the disk for its flush; side
 // by side they overlap). Every photo's outcome arrives in the event loop as
 // it is known; a failure never stops the others. Used for one photo
@@ -20,7 +20,7 @@ public:
     // more gains nothing once the disk's flushes are the limit.
     static constexpr int kAtOnce = 4;
 
-    IptcBatch(QStringList photos, FieldTexts texts, QObject* parent = nullptr);
+    IptcBatch(QStringList photos, FieldEdit edit, QObject* parent = nullptr);
     // Waits for the writes under way (their files are complete either way).
     ~IptcBatch() override;
 
@@ -44,7 +44,7 @@ private:
     void arrived(int index, const meta::WriteResult& result);
 
     QStringList photos_;
-    FieldTexts texts_;
+    FieldEdit edit_;
     std::shared_ptr<Shared> shared_;
     int next_ = 0;     // the next photo to start
     int running_ = 0;  // started and not reported

@@ -35,28 +35,57 @@ inline constexpr std::array<FieldSpec, FieldCount> kFields = {{
 }};
 
 using FieldTexts = std::array<QString, FieldCount>;
+// Each field's datasets as the photo stores them, in file order (other
+// programs often write one keyword or one creator per dataset).
+using FieldValues = std::array<QStringList, FieldCount>;
 
 // Values of a dataset stored several times (keywords one per dataset, as
 // most programs write them) are shown joined by this.
 inline constexpr char kJoin[] = ", ";
 
-// The nine texts of a photo; empty texts for datasets it lacks. Nothing when
-// its metadata cannot be read (missing, not a picture, damaged).
+// The nine fields' datasets of a photo; empty lists for datasets it lacks.
+// Nothing when its metadata cannot be read (missing, not a picture, damaged).
+std::optional<FieldValues> readFieldValues(const QString& path);
+// The texts the editor shows for them.
+FieldTexts textsOf(const FieldValues& values);
+// readFieldValues, as texts.
 std::optional<FieldTexts> readFields(const QString& path);
 
-// The datasets the texts stand for: each field is one dataset holding the
-// whole text (keywords too, commas and line breaks included); an empty field
-// removes its dataset.
-meta::IptcValues changesOf(const FieldTexts& texts);
+// What the editor writes. A field the user typed in becomes one dataset
+// holding the whole text (keywords too, commas and line breaks included; an
+// empty field removes its dataset). A field the user left as it was loaded
+// from `source` keeps that photo's datasets exactly as they are (values and
+// order); other photos get the same values (apply-to-all).
+struct FieldEdit {
+    FieldTexts texts;
+    std::array<bool, FieldCount> typed{};
+    QString source;
+    FieldValues sourceValues;
 
-// Refuses, before any file is touched, texts no photo can hold: BadValue
-// with the field's widget name in the message.
+    // Every field typed: the texts as they are, for any photo.
+    static FieldEdit allTyped(const FieldTexts& texts);
+    // The fields now showing `now`, loaded from `source` (whose datasets were
+    // `values`, shown as `shown`): a field whose text differs was typed in.
+    static FieldEdit fromFields(const FieldTexts& now, const FieldTexts& shown, const QString& source,
+                                const FieldValues& values);
+};
+
+// The datasets the edit changes in the photo at `path`; a field left as it
+// was in `path` itself is not among them, so its datasets stay untouched.
+meta::IptcValues changesFor(const FieldEdit& edit, const QString& path);
+
+// Refuses, before any file is touched, typed texts no photo can hold:
+// BadValue with the field's widget name in the message.
 meta::WriteResult checkFields(const FieldTexts& texts);
+meta::WriteResult checkFields(const FieldEdit& edit);
 
-// Writes the nine texts into a JPEG photo in one atomic rewrite; every other
+// Writes the edit into a JPEG photo in one atomic rewrite; every other
 // dataset, tag, the colour profile and the pixels stay. UnsupportedFormat for
-// anything but a JPEG file; RefusedReadOnly for a photo without write
-// permission (even for root).
+// anything but a JPEG file (an empty file too); RefusedReadOnly for a photo
+// without write permission (even for root); RefusedLink for a link to a photo
+// in another folder.
+meta::WriteResult writeFields(const QString& path, const FieldEdit& edit);
+// Every field as typed.
 meta::WriteResult writeFields(const QString& path, const FieldTexts& texts);
 
 } // namespace iptc_editor

@@ -122,6 +122,8 @@ WriteResult checkWritable(const QString& path)
     struct stat st {};
     if (path.isEmpty() || ::stat(name.constData(), &st) != 0)
         return failure(WriteStatus::Missing, QStringLiteral("%1 does not exist").arg(path));
+    if (const QString refused = plat::linkLeavingFolder(path); !refused.isEmpty())
+        return failure(WriteStatus::RefusedLink, refused);
     if (!S_ISREG(st.st_mode))
         return failure(WriteStatus::UnsupportedFormat, QStringLiteral("%1 is not a plain file").arg(path));
     if (!plat::writePermitted(path))

@@ -67,8 +67,9 @@ auto guardedRead(const QString& path, const char* what, Read&& read) -> decltype
     return std::nullopt;
 }
 
-// Checks that a file may be written: it exists, is a plain file and has write
-// permission bits (root passes access(W_OK) on a 0444 file: the bits decide).
+// Checks that a file may be written: it exists, is no link to a file in
+// another folder, is a plain file and has write permission bits (root passes
+// access(W_OK) on a 0444 file: the bits decide).
 WriteResult checkWritable(const QString& path);
 
 // Changes the metadata of the file at path in place: the checks above, then

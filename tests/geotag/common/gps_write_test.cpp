@@ -1,13 +1,15 @@
 // Writing and deleting a photo's GPS data through the GPS helper: the exact
-// tags read back with Exiv2 in every hemisphere, the rounding of degrees,
-// minutes and seconds, a decimal-comma locale, nothing else in the file
-// touched, read-only and missing photos refused with their message, and the
-// main window told about the rewrite.
+// tags, their types and counts read back with Exiv2 in every hemisphere, the
+// rounding of degrees, minutes and seconds, a decimal-comma locale, nothing
+// else in the file touched, read-only and missing photos refused with their message, a link
+// to a photo in another folder never written through, and the main window
+// told about the rewrite.
 #include "geotag/common/CGPX.h"
 #include "geotag/gpx/GpsBatch.h"
 #include "platform/metadata/gps.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteTraductor.h"
+#include "services/StorageTrouble.h"
 #include "tests/geotag/geotag_support.h"
 #include "tests/platform/metadata_support.h"
 #include "tests/support/fake_tool_host.h"
@@ -16,6 +18,7 @@
 #include "tests/support/scripted_dialogs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "tests/support/qt_printers.h"
@@ -67,6 +70,23 @@ TEST_P(GpsPlaces, WrittenAsVersionReferencesAndRoundedDms)
     EXPECT_EQ(exifValue(path, QStringLiteral("Exif.GPSInfo.GPSLatitude")), QLatin1String(p.latitudeValue));
     EXPECT_EQ(exifValue(path, QStringLiteral("Exif.GPSInfo.GPSLongitudeRef")), QLatin1String(p.longitudeRef));
     EXPECT_EQ(exifValue(path, QStringLiteral("Exif.GPSInfo.GPSLongitude")), QLatin1String(p.longitudeValue));
+    // Stored as EXIF defines them and cameras write them: the references as
+    // ASCII of count 2 (the letter and a NUL), the version as 4 bytes, each
+    // coordinate as 3 rationals.
+    using metadata_test::ExifStorage;
+    using metadata_test::exifStorage;
+    EXPECT_EQ(exifStorage(path, QStringLiteral("Exif.GPSInfo.GPSLatitudeRef")),
+              (ExifStorage{QStringLiteral("Ascii"), 2, QByteArray(p.latitudeRef) + '\0'}));
+    EXPECT_EQ(exifStorage(path, QStringLiteral("Exif.GPSInfo.GPSLongitudeRef")),
+              (ExifStorage{QStringLiteral("Ascii"), 2, QByteArray(p.longitudeRef) + '\0'}));
+    EXPECT_EQ(exifStorage(path, QStringLiteral("Exif.GPSInfo.GPSVersionID")),
+              (ExifStorage{QStringLiteral("Byte"), 4, QByteArray("\x02\x02\x00\x00", 4)}));
+    for (const char* key : {"Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLongitude"}) {
+        const auto stored = exifStorage(path, QLatin1String(key));
+        ASSERT_TRUE(stored) << key;
+        EXPECT_EQ(stored->type, QStringLiteral("Rational")) << key;
+        EXPECT_EQ(stored->count, 3) << key;
+    }
     // Only the version, the two coordinates and their references.
     QStringList gpsTags;
     for (const QString& key : metadata_test::exifKeys(path))
@@ -134,6 +154,29 @@ TEST_F(GpsWrites, AMissingPhotoCannotBeRead)
     EXPECT_FALSE(CGPX::GPX_Save_GPS_Coords(host, dir.filePath(QStringLiteral("gone.jpg")), 1, 2));
     EXPECT_EQ(ScriptedDialogs::instance().texts(),
               QStringList{SQLiteTraductor::SQLiteTraductor_GetText(4, QStringLiteral("MsgBox1"))});
+}
+
+// A photo of the folder that is a link to a photo in another folder: neither
+// writing nor deleting reaches that photo, and the message names the link.
+TEST_F(GpsWrites, APhotoLinkedFromAnotherFolderIsLeftAsItIsAndNamed)
+{
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath(QStringLiteral("real.jpg"));
+    ASSERT_TRUE(makeShot(real, QStringLiteral("2018:03:14 10:22:33")));
+    ASSERT_TRUE(meta::writeGps(real, {40.5, -3.5}).ok());
+    const QByteArray before = testing_support::readBytes(real);
+    const QString link = dir.filePath(QStringLiteral("link.jpg"));
+    ASSERT_TRUE(QFile::link(real, link));
+    const QString named = storage_trouble::linkElsewhere(link);
+    ASSERT_TRUE(named.contains(QStringLiteral("link.jpg")));
+
+    EXPECT_FALSE(CGPX::GPX_Save_GPS_Coords(host, link, 1, 2));
+    EXPECT_FALSE(CGPX::GPX_Delete_GPS_Coords(host, link));
+
+    EXPECT_EQ(testing_support::readBytes(real), before);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(host.changed.isEmpty());
+    EXPECT_EQ(ScriptedDialogs::instance().texts(), (QStringList{named, named}));
 }
 
 TEST_F(GpsWrites, DeletingLeavesNoPositionAndSucceedsWithoutOne)

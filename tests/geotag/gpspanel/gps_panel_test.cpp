@@ -3,6 +3,8 @@
 #include "geotag/common/CGPX.h"
 #include "geotag/gpspanel/Form26_GPS.h"
 #include "services/SQLiteTraductor.h"
+#include "services/StorageTrouble.h"
+#include "tests/platform/metadata_support.h"
 #include "tests/geotag/map_fixture.h"
 #include "tests/support/fake_tool_host.h"
 #include "tests/support/installed_config.h"
@@ -10,6 +12,8 @@
 #include "tests/support/scripted_dialogs.h"
 #include "ui_Form26_GPS.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -201,6 +205,57 @@ TEST_F(GpsPanel, ClosingAfterAClickAsksAndSavesAtomicallyKeepingTheMarks)
     panel->show();
     panel->close();
     EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
+}
+
+// The panel's save writes the references as EXIF defines them.
+TEST_F(GpsPanel, SavedReferencesAreAsciiOfCountTwo)
+{
+    const QString photo = photoAt("a.jpg", std::nullopt);
+    ASSERT_TRUE(show(photo));
+    ui().Edit1->setText(QStringLiteral("-33.8688"));
+    ui().Edit2->setText(QStringLiteral("-46.6333"));
+    panel->Button1Click();
+    EXPECT_EQ(ScriptedDialogs::instance().texts(), (QStringList{Texto(26, "MsgBox3"), Texto(26, "MsgBox2")}));
+    using metadata_test::ExifStorage;
+    EXPECT_EQ(metadata_test::exifStorage(photo, QStringLiteral("Exif.GPSInfo.GPSLatitudeRef")),
+              (ExifStorage{QStringLiteral("Ascii"), 2, QByteArray("S", 2)}));
+    EXPECT_EQ(metadata_test::exifStorage(photo, QStringLiteral("Exif.GPSInfo.GPSLongitudeRef")),
+              (ExifStorage{QStringLiteral("Ascii"), 2, QByteArray("W", 2)}));
+}
+
+// Shown through a link to a photo in another folder, the panel neither saves
+// nor deletes there; each time the message names the link and the fields
+// stay as they were.
+TEST_F(GpsPanel, APhotoLinkedFromAnotherFolderIsNeitherSavedNorDeleted)
+{
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath(QStringLiteral("real.jpg"));
+    testing_support::PhotoRecipe recipe;
+    recipe.gps = meta::GpsPosition{40.4168, -3.7038};
+    ASSERT_TRUE(testing_support::makePhoto(real, recipe));
+    const QByteArray before = testing_support::readBytes(real);
+    const QString link = dir.filePath(QStringLiteral("link.jpg"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(show(link));
+    const QString named = storage_trouble::linkElsewhere(link);
+
+    ui().Edit1->setText(QStringLiteral("10.5"));
+    panel->Button1Click();
+    EXPECT_EQ(ui().Edit3->text(), QStringLiteral("40.4168"));
+    ScriptedDialogs::instance().pushButton(QMessageBox::Yes);
+    panel->Button4Click();
+
+    EXPECT_EQ(testing_support::readBytes(real), before);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ScriptedDialogs::instance().texts(),
+              (QStringList{named, Texto(26, "QuestionBox2"), named, Texto(26, "MsgBox4")}));
+    EXPECT_EQ(ui().Edit2->text(), QStringLiteral("-3.7038"));
+    EXPECT_TRUE(host.changed.isEmpty());
+    // Closing offers to save the moved position; yes meets the same refusal.
+    ScriptedDialogs::instance().clear();
+    ScriptedDialogs::instance().pushButton(QMessageBox::No);
+    panel->close();
+    EXPECT_EQ(testing_support::readBytes(real), before);
 }
 
 TEST_F(GpsPanel, ResetGoesBackToTheStoredPositionOnTheMap)

@@ -93,23 +93,31 @@ TEST(ApplyRunStop, StartsNoMoreWritesAndReportsThoseUnderWay)
     EXPECT_LT(writes.load(), 20);
 }
 
+// A link to a photo in another folder is left out and the run goes on; any
+// other failure stops it.
 TEST(DeleteRun, OnlyJpegFilesAndTheRunStopsAtAFailure)
 {
     QStringList deleted;
-    gpx::GpsDeleteRun run({"/a.jpg", "/b.png", "/c.JPEG", "/d.jpe", "/e.jpg", "/f.jpg"}, [&](const QString& path) {
-        deleted << path;
-        return path != QLatin1String("/e.jpg");
-    });
+    gpx::GpsDeleteRun run({"/a.jpg", "/b.png", "/c.JPEG", "/d.jpe", "/link.jpg", "/e.jpg", "/f.jpg"},
+                          [&](const QString& path) {
+                              deleted << path;
+                              if (path == QLatin1String("/link.jpg"))
+                                  return meta::WriteStatus::RefusedLink;
+                              return path == QLatin1String("/e.jpg") ? meta::WriteStatus::RefusedReadOnly
+                                                                     : meta::WriteStatus::Ok;
+                          });
     using O = gpx::GpsDeleteRun::Outcome;
     EXPECT_EQ(run.step(), O::Deleted);
     EXPECT_EQ(run.step(), O::Skipped);
     EXPECT_EQ(run.step(), O::Deleted);
     EXPECT_EQ(run.step(), O::Skipped);
+    EXPECT_EQ(run.step(), O::LeftOut);
+    EXPECT_FALSE(run.finished());
     EXPECT_EQ(run.step(), O::Failed);
     EXPECT_TRUE(run.finished());
-    EXPECT_EQ(run.position(), 4);
+    EXPECT_EQ(run.position(), 5);
     EXPECT_EQ(run.step(), O::Finished);
-    EXPECT_EQ(deleted, (QStringList{"/a.jpg", "/c.JPEG", "/e.jpg"}));
+    EXPECT_EQ(deleted, (QStringList{"/a.jpg", "/c.JPEG", "/link.jpg", "/e.jpg"}));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "platform/metadata/iptc.h"
 #include "services/CommandRegistry.h"
+#include "services/StorageTrouble.h"
+#include "tests/platform/metadata_support.h"
 #include "tools/iptc/IptcFields.h"
 #include "ui_Form6_MsgBox.h"
 
@@ -18,6 +20,36 @@ using namespace form4_testing;
 using iptc_editor::FieldTexts;
 
 namespace {
+
+using Dataset = std::pair<QString, QByteArray>;
+
+// Keywords and creators as another program stores them: one per dataset,
+// between other datasets.
+PhotoRecipe otherProgramsIptc()
+{
+    PhotoRecipe recipe;
+    recipe.legacyIptc = {{meta::iptc::Keywords, "Eva"},     {meta::iptc::ObjectName, "Viejo"},
+                         {meta::iptc::Keywords, "Gallery"}, {meta::iptc::ByLine, "Ana"},
+                         {meta::iptc::Keywords, "Framkalla jul06 mamma"}, {meta::iptc::ByLine, "Luis"}};
+    return recipe;
+}
+
+// The record 2 datasets of the file, in file order.
+QList<Dataset> record2(const QString& path)
+{
+    QList<Dataset> out;
+    for (const auto& dataset : metadata_test::iptcDatasets(path))
+        if (dataset.first.startsWith(QLatin1String("Iptc.Application2.")))
+            out.append(dataset);
+    return out;
+}
+
+// The messages, sorted: photos written side by side report in any order.
+QList<std::pair<QString, QString>> sorted(QList<std::pair<QString, QString>> list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
 
 TEST_F(Form4Test, TheStripHoldsTheSelectedJpegPhotosInGridOrder)
 {
@@ -364,6 +396,138 @@ TEST_F(Form4Test, TheQuestionGoesThroughTheProgramsMessageBox)
 
     EXPECT_EQ(meta::readIptcDataset(a, meta::iptc::ObjectName), QStringList{QStringLiteral("Sí")});
     EXPECT_EQ(meta::readIptcDataset(b, meta::iptc::ObjectName), QStringList{QStringLiteral("Sí")});
+}
+
+// The keywords another program wrote as three datasets stay three datasets
+// when only the title is changed; typed keywords are one dataset.
+TEST_F(Form4Test, AplicarChangesOnlyTheFieldsTheUserTypedIn)
+{
+    const QString path = photo("a.jpg", otherProgramsIptc());
+    host->selection = {0};
+    showGrid();
+    ASSERT_EQ(form->ui->Memo3->toPlainText(), QStringLiteral("Eva, Gallery, Framkalla jul06 mamma"));
+    ASSERT_EQ(form->ui->Edit5->text(), QStringLiteral("Ana, Luis"));
+
+    form->setFieldText(iptc_editor::Title, QStringLiteral("Nuevo"));
+    form->ui->Button1->click();
+    waitWritten();
+
+    EXPECT_EQ(record2(path), (QList<Dataset>{{"Iptc.Application2.Keywords", "Eva"},
+                                             {"Iptc.Application2.ObjectName", "Nuevo"},
+                                             {"Iptc.Application2.Keywords", "Gallery"},
+                                             {"Iptc.Application2.Byline", "Ana"},
+                                             {"Iptc.Application2.Keywords", "Framkalla jul06 mamma"},
+                                             {"Iptc.Application2.Byline", "Luis"}}));
+
+    // Now the keywords are typed in: one dataset with the whole text.
+    form->ui->Memo3->setPlainText(QStringLiteral("Eva, Gallery, boda"));
+    form->ui->Button1->click();
+    waitWritten();
+
+    EXPECT_EQ(record2(path), (QList<Dataset>{{"Iptc.Application2.Keywords", "Eva, Gallery, boda"},
+                                             {"Iptc.Application2.ObjectName", "Nuevo"},
+                                             {"Iptc.Application2.Byline", "Ana"},
+                                             {"Iptc.Application2.Byline", "Luis"}}));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+// Apply-to-all: the photo shown keeps the datasets of the fields left alone;
+// the other photos get those datasets as they are, and the typed title.
+TEST_F(Form4Test, ApplyToAllCarriesUntouchedFieldsDatasetByDataset)
+{
+    const QString a = photo("a.jpg", titled("A"));
+    const QString b = photo("b.jpg", otherProgramsIptc());
+    host->selection = {0, 1};
+    showGrid();
+    ASSERT_EQ(form->fileShown(), b);
+    const QList<Dataset> bBefore = record2(b);
+    form->setFieldText(iptc_editor::Title, QStringLiteral("Todas"));
+    ScriptedDialogs::instance().pushButton(QMessageBox::Yes);
+
+    form->ui->Button2->click();
+    waitWritten();
+
+    QList<Dataset> bExpected = bBefore;
+    bExpected[1].second = "Todas";
+    EXPECT_EQ(record2(b), bExpected);
+    EXPECT_EQ(meta::readIptcDataset(a, meta::iptc::Keywords),
+              (QStringList{QStringLiteral("Eva"), QStringLiteral("Gallery"), QStringLiteral("Framkalla jul06 mamma")}));
+    EXPECT_EQ(meta::readIptcDataset(a, meta::iptc::ByLine), (QStringList{QStringLiteral("Ana"), QStringLiteral("Luis")}));
+    EXPECT_EQ(meta::readIptcDataset(a, meta::iptc::ObjectName), QStringList{QStringLiteral("Todas")});
+}
+
+// A photo of the folder that is a link to a photo in another folder is never
+// written through: Aplicar and apply-to-all leave that photo byte for byte,
+// name the link, and apply-to-all goes on with the others.
+TEST_F(Form4Test, APhotoLinkedFromAnotherFolderIsLeftAsItIsAndNamed)
+{
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath(QStringLiteral("real.jpg"));
+    ASSERT_TRUE(testing_support::makePhoto(real, titled("Fuera")));
+    const QByteArray realBefore = testing_support::readBytes(real);
+    const QString a = photo("a.jpg", titled("A"));
+    const QString link = dir.filePath(QStringLiteral("link.jpg"));
+    ASSERT_TRUE(QFile::link(real, link));
+    host->photos << link;
+    const QString c = photo("c.jpg", titled("C"));
+    host->selection = {0, 1, 2};
+    showGrid();
+    const std::pair<QString, QString> named{QStringLiteral("Error"), storage_trouble::linkElsewhere(link)};
+    ASSERT_TRUE(named.second.contains(QStringLiteral("link.jpg")));
+    ASSERT_TRUE(named.second.contains(real));
+
+    // Aplicar on the link, picked in the strip.
+    form->ui->ImageEnMView1->setCurrentRow(1);
+    ASSERT_EQ(form->fileShown(), link);
+    form->setFieldText(iptc_editor::Title, QStringLiteral("Nuevo"));
+    form->ui->Button1->click();
+    waitWritten();
+    EXPECT_EQ(testing_support::readBytes(real), realBefore);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{named}));
+
+    ScriptedDialogs::instance().clear();
+    ScriptedDialogs::instance().pushButton(QMessageBox::Yes);
+    form->ui->Button2->click();
+    waitWritten();
+    EXPECT_EQ(testing_support::readBytes(real), realBefore);
+    for (const QString& path : {a, c})
+        EXPECT_EQ(meta::readIptcDataset(path, meta::iptc::ObjectName), QStringList{QStringLiteral("Nuevo")});
+    EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{{QStringLiteral("Orvinta"), text("QuestionBox1")},
+                                                               named,
+                                                               {QStringLiteral("Orvinta"), text("MsgBox3")}}));
+    QStringList changed = host->changed;
+    changed.sort();
+    EXPECT_EQ(changed, (QStringList{a, c}));
+}
+
+// An empty file is said to be empty or no readable JPEG, by name; a
+// read-only photo still gets the read-only message.
+TEST_F(Form4Test, AnEmptyFileAndAReadOnlyPhotoEachGetTheirOwnMessage)
+{
+    const QString locked = photo("a.jpg", titled("A"));
+    const QString empty = dir.filePath(QStringLiteral("empty.jpg"));
+    ASSERT_TRUE(testing_support::writeBytes(empty, QByteArray()));
+    host->photos << empty;
+    const QString c = photo("c.jpg", titled("C"));
+    host->selection = {0, 1, 2};
+    showGrid();
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    form->setFieldText(iptc_editor::Title, QStringLiteral("Todas"));
+    ScriptedDialogs::instance().pushButton(QMessageBox::Yes);
+
+    form->ui->Button2->click();
+    waitWritten();
+
+    const QString emptyText = text("MsgBoxNoJpeg").arg(QStringLiteral("empty.jpg"));
+    EXPECT_NE(emptyText, text("MsgBox2"));
+    EXPECT_TRUE(emptyText.contains(QStringLiteral("empty.jpg")));
+    EXPECT_EQ(sorted(messages()), sorted({{QStringLiteral("Orvinta"), text("QuestionBox1")},
+                                          {QStringLiteral("Error"), text("MsgBox2")},
+                                          {QStringLiteral("Error"), emptyText},
+                                          {QStringLiteral("Orvinta"), text("MsgBox3")}}));
+    EXPECT_EQ(testing_support::readBytes(empty), QByteArray());
+    EXPECT_EQ(meta::readIptcDataset(c, meta::iptc::ObjectName), QStringList{QStringLiteral("Todas")});
 }
 
 } // namespace

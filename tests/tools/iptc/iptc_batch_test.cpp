@@ -33,11 +33,11 @@ protected:
         batch.start();
         ASSERT_TRUE(testing_support::waitUntil([this] { return finished > 0; }, 30000));
     }
-    static iptc_editor::FieldTexts titled(const QString& title)
+    static iptc_editor::FieldEdit titled(const QString& title)
     {
         iptc_editor::FieldTexts texts;
         texts[iptc_editor::Title] = title;
-        return texts;
+        return iptc_editor::FieldEdit::allTyped(texts);
     }
     QTemporaryDir dir;
     QMap<int, meta::WriteStatus> results;

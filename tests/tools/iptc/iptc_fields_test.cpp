@@ -1,9 +1,11 @@
 // The IPTC editor's texts through the metadata engine: the nine fields at
-// their longest with non-ASCII letters and apostrophes, keywords as one
-// dataset, older Latin-1 texts kept, everything else of the photo untouched,
-// and the photos it must refuse left byte for byte as they were.
+// their longest with non-ASCII letters and apostrophes, typed keywords as one
+// dataset, datasets of untouched fields kept as another program stored them,
+// older Latin-1 texts kept, everything else of the photo untouched, and the
+// photos it must refuse left byte for byte as they were.
 #include "platform/metadata/exif_list.h"
 #include "platform/metadata/iptc.h"
+#include "tests/platform/metadata_support.h"
 #include "tests/support/photo_factory.h"
 #include "tools/iptc/IptcFields.h"
 
@@ -92,22 +94,102 @@ TEST_F(IptcFields, AllNineTogetherAndTheKeywordsAsOneDataset)
     EXPECT_TRUE(readBytes(path).contains(QByteArray("Caf\xC3\xA9 d'\xC3\xA9t\xC3\xA9")));
 }
 
-TEST_F(IptcFields, RepeatedKeywordsAreShownJoinedAndBecomeOneDataset)
+// Keywords and creators as another program stores them: one per dataset,
+// between other datasets.
+PhotoRecipe otherProgramsIptc()
 {
     PhotoRecipe recipe;
-    recipe.iptc = {{meta::iptc::Keywords, {QStringLiteral("boda"), QStringLiteral("iglesia"), QStringLiteral("Madrid")}},
-                   {meta::iptc::ByLine, {QStringLiteral("Ana"), QStringLiteral("Luis")}}};
-    const QString path = make(recipe);
+    recipe.legacyIptc = {{meta::iptc::Keywords, "Eva"},     {meta::iptc::ObjectName, "Viejo"},
+                         {meta::iptc::Keywords, "Gallery"}, {meta::iptc::ByLine, "Ana"},
+                         {meta::iptc::Keywords, "Framkalla jul06 mamma"}, {meta::iptc::ByLine, "Luis"}};
+    return recipe;
+}
 
+// The record 2 datasets of the file, in file order.
+QList<std::pair<QString, QByteArray>> record2(const QString& path)
+{
+    QList<std::pair<QString, QByteArray>> out;
+    for (const auto& dataset : metadata_test::iptcDatasets(path))
+        if (dataset.first.startsWith(QLatin1String("Iptc.Application2.")))
+            out.append(dataset);
+    return out;
+}
+
+// What the editor writes after the user changed `field` of the photo it loaded.
+FieldEdit editedIn(const QString& path, Field field, const QString& text)
+{
+    const FieldValues values = *readFieldValues(path);
+    const FieldTexts shown = textsOf(values);
+    FieldTexts now = shown;
+    now[std::size_t(field)] = text;
+    return FieldEdit::fromFields(now, shown, path, values);
+}
+
+TEST_F(IptcFields, RepeatedDatasetsAreShownJoined)
+{
+    const QString path = make(otherProgramsIptc());
     const std::optional<FieldTexts> read = readFields(path);
     ASSERT_TRUE(read.has_value());
-    EXPECT_EQ((*read)[Keywords], QStringLiteral("boda, iglesia, Madrid"));
+    EXPECT_EQ((*read)[Keywords], QStringLiteral("Eva, Gallery, Framkalla jul06 mamma"));
     EXPECT_EQ((*read)[Creator], QStringLiteral("Ana, Luis"));
+    EXPECT_EQ((*read)[Title], QStringLiteral("Viejo"));
+}
 
-    ASSERT_TRUE(writeFields(path, *read).ok());
-    // Every old dataset of the key is gone; the one text replaces them.
-    EXPECT_EQ(meta::readIptcDataset(path, meta::iptc::Keywords), QStringList{QStringLiteral("boda, iglesia, Madrid")});
-    EXPECT_EQ(meta::readIptcDataset(path, meta::iptc::ByLine), QStringList{QStringLiteral("Ana, Luis")});
+// Only the typed field changes: the keywords and creators the user did not
+// touch keep their datasets, values and order exactly.
+TEST_F(IptcFields, FieldsTheUserDidNotChangeKeepTheirDatasetsAsTheyWere)
+{
+    const QString path = make(otherProgramsIptc());
+
+    ASSERT_TRUE(writeFields(path, editedIn(path, Title, QStringLiteral("Nuevo"))).ok());
+
+    using D = std::pair<QString, QByteArray>;
+    EXPECT_EQ(record2(path), (QList<D>{{"Iptc.Application2.Keywords", "Eva"},
+                                       {"Iptc.Application2.ObjectName", "Nuevo"},
+                                       {"Iptc.Application2.Keywords", "Gallery"},
+                                       {"Iptc.Application2.Byline", "Ana"},
+                                       {"Iptc.Application2.Keywords", "Framkalla jul06 mamma"},
+                                       {"Iptc.Application2.Byline", "Luis"}}));
+}
+
+// Typed keywords are one dataset holding the whole text, where the first old
+// keyword was; the untouched creators stay as they were.
+TEST_F(IptcFields, TypedKeywordsBecomeOneDataset)
+{
+    const QString path = make(otherProgramsIptc());
+
+    ASSERT_TRUE(writeFields(path, editedIn(path, Keywords, QStringLiteral("Eva, Gallery, boda"))).ok());
+
+    using D = std::pair<QString, QByteArray>;
+    EXPECT_EQ(record2(path), (QList<D>{{"Iptc.Application2.Keywords", "Eva, Gallery, boda"},
+                                       {"Iptc.Application2.ObjectName", "Viejo"},
+                                       {"Iptc.Application2.Byline", "Ana"},
+                                       {"Iptc.Application2.Byline", "Luis"}}));
+}
+
+// Applied to another photo, an untouched field carries the loaded photo's
+// datasets as they are; the photo they were loaded from keeps its own.
+TEST_F(IptcFields, AnotherPhotoGetsTheUntouchedFieldsDatasetByDataset)
+{
+    const QString source = make(otherProgramsIptc());
+    PhotoRecipe otherRecipe;
+    otherRecipe.iptc = {{meta::iptc::Keywords, {QStringLiteral("x")}}, {meta::iptc::City, {QStringLiteral("Lund")}}};
+    const QString other = make(otherRecipe);
+    const FieldEdit edit = editedIn(source, Title, QStringLiteral("Todas"));
+    const auto sourceBefore = record2(source);
+
+    ASSERT_TRUE(writeFields(other, edit).ok());
+    ASSERT_TRUE(writeFields(source, edit).ok());
+
+    EXPECT_EQ(meta::readIptcDataset(other, meta::iptc::Keywords),
+              (QStringList{QStringLiteral("Eva"), QStringLiteral("Gallery"), QStringLiteral("Framkalla jul06 mamma")}));
+    EXPECT_EQ(meta::readIptcDataset(other, meta::iptc::ByLine), (QStringList{QStringLiteral("Ana"), QStringLiteral("Luis")}));
+    EXPECT_EQ(meta::readIptcDataset(other, meta::iptc::ObjectName), QStringList{QStringLiteral("Todas")});
+    // The loaded photo had no city: the same texts for every photo, so it goes.
+    EXPECT_TRUE(meta::readIptcDataset(other, meta::iptc::City).isEmpty());
+    auto expected = sourceBefore;
+    expected[1].second = "Todas";
+    EXPECT_EQ(record2(source), expected);
 }
 
 TEST_F(IptcFields, AnEmptyFieldRemovesItsDataset)
