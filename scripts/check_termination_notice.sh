@@ -118,8 +118,8 @@ on_display 100 '
       if [ $((i % 10)) -eq 0 ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$notice" ]; then
         xdotool key Return 2>/dev/null || true
       fi
-      # Qt names its own folder picker so (the program loads no Qt translations).
-      picker="$(xdotool search --all --onlyvisible --pid "$pid" --name "^Find Directory\$" 2>/dev/null | head -n 1)"
+      # Qt names its own folder picker so, in English or, with its Spanish texts, in Spanish.
+      picker="$(xdotool search --all --onlyvisible --pid "$pid" --name "^(Find Directory|Buscar directorio)\$" 2>/dev/null | head -n 1)"
       [ -n "$picker" ] && break
       sleep 0.2
     done
