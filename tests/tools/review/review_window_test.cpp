@@ -388,6 +388,35 @@ TEST_F(ReviewWindow, TheExifButtonListsThePhotoShownNow)
     EXPECT_EQ(listed, photo(QStringLiteral("b.jpg")));
 }
 
+// The viewer is tied to the window it was asked from: tied to the main window
+// while the review window is in front, the window manager would lift the main
+// window above the review window with it.
+TEST_F(ReviewWindow, TheExifViewerBelongsToTheWindowItIsOpenedFrom)
+{
+    TForm9 viewer(*host);
+    host->window.show();
+    openOn(0);
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+    QWindow* owner = nullptr;
+    const auto ownerOf = [&](QDialog* d) {
+        owner = d->windowHandle() ? d->windowHandle()->transientParent() : nullptr;
+        return int(QDialog::Accepted);
+    };
+    ScriptedDialogs::instance().pushModal(ownerOf);
+    form->Button2Click();
+    ASSERT_NE(form->windowHandle(), nullptr);
+    EXPECT_EQ(owner, form->windowHandle());
+
+    // The info panel's button, with the review window closed: the main window.
+    form->hide();
+    ScriptedDialogs::instance().pushModal(ownerOf);
+    host->commands().run(QStringLiteral("Button12"));
+    ASSERT_NE(host->window.windowHandle(), nullptr);
+    EXPECT_EQ(owner, host->window.windowHandle());
+    host->window.hide();
+}
+
 TEST_F(ReviewWindow, IptcAndGpsButtonsWorkOnJpegPhotosThroughTheirCommands)
 {
     // The GPS action asks for a connection first; this machine counts as online here.
