@@ -268,10 +268,13 @@ void TForm3::showFrame(const review::ReviewFrame& frame)
     waitingFor_.clear();
     ui->ProgressBar1->setRange(0, 100);
     ui->ProgressBar1->setValue(0);
-    if (frame.photo.ok())
+    if (frame.photo.ok()) {
         ui->ImageEnView1->setImage(frame.photo.image, frame.photo.originalSize);
-    else
+    } else {
+        // Said where the photo would be: a dark, empty window reads as still loading.
         ui->ImageEnView1->clear();
+        ui->ImageEnView1->setMessage(Texto(3, QStringLiteral("MsgBox5")));
+    }
     Muestra_Metadatos(frame);
     readAhead();
 }
