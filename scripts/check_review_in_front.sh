@@ -81,7 +81,6 @@ on_display 150 '
     local at
     at="$(button_at "$1")"
     [ -n "$at" ] || fail "no button \"$1\" on screen"
-    # shellcheck disable=SC2086
     xdotool mousemove $at click 1
   }
 
