@@ -1,7 +1,6 @@
 #include "geotag/gpspanel/Form26_GPS.h"
 
 #include "geotag/common/CGPX.h"
-#include "geotag/common/VentanaLigada.h"
 #include "geotag/maps/MapPages.h"
 #include "geotag/maps/MapSetup.h"
 #include "geotag/maps/MapText.h"
@@ -10,6 +9,7 @@
 #include "platform/metadata/gps.h"
 #include "platform/metadata/placeholders.h"
 #include "platform/thumbgrid/thumbnail_decoder.h"
+#include "platform/window_owner.h"
 #include "platform/window_placement.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
@@ -116,7 +116,7 @@ void TForm26::Muestra(const Revision& revision, const QString& photo)
     foto_ = photo;
     if (revision_.window) {
         // Over the review window, and usable while that window is modal.
-        LigaVentana(this, revision_.window);
+        plat::setOwnerWindow(this, revision_.window);
         revision_.window->installEventFilter(this);
     }
     if (revision_.browser) {

@@ -1,9 +1,9 @@
 #include "geotag/multi/Form29_GPSMultiInfoFotoFlotante.h"
 
-#include "geotag/common/VentanaLigada.h"
 #include "platform/metadata/gps.h"
 #include "platform/metadata/iptc.h"
 #include "platform/thumbgrid/thumbnail_decoder.h"
+#include "platform/window_owner.h"
 #include "platform/window_placement.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
@@ -60,7 +60,7 @@ void TForm29::Muestra(QWidget* mapWindow)
 {
     ventanaMapa_ = mapWindow;
     // Tied to the map window: usable while that one is modal.
-    LigaVentana(this, mapWindow);
+    plat::setOwnerWindow(this, mapWindow);
     if (isVisible())
         FormShow();
     show();

@@ -131,3 +131,16 @@ wait_catalogue() {
   done
   return 1
 }
+
+# Starts openbox on the display (it ends with the display) and waits until it
+# manages windows; fails after 20 s, saying what openbox said. Its settings
+# are its defaults: the sandbox's home holds none.
+start_window_manager() {
+  openbox --sm-disable >"$TMPDIR/openbox.log" 2>&1 &
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.2
+  done
+  cat "$TMPDIR/openbox.log"
+  return 1
+}

@@ -1,5 +1,7 @@
 #pragma once
 // Small image files made on the spot for the thumbnail grid tests.
+#include "tests/support/raw_factory.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -24,7 +26,7 @@ QByteArray psdWithThumbnail(const QImage& thumbnail, int width, int height);
 
 // A minimal DNG: a 256x256 raw of zeros (black) plus `preview` as its
 // embedded JPEG preview, with the given EXIF orientation.
-QByteArray dngWithPreview(const QImage& preview, int orientation);
+using testing_support::dngWithPreview;
 
 // True when two colours differ by at most `tolerance` per channel (JPEG is lossy).
 bool near(QColor a, QColor b, int tolerance = 40);

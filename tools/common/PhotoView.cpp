@@ -69,6 +69,7 @@ void PhotoView::setBackground(const QColor& colour)
 void PhotoView::setImage(const QImage& image, QSize originalSize)
 {
     image_ = image;
+    message_.clear();
     quarterTurns_ = 0;
     detailAsked_ = false;
     originalSize_ = originalSize.isValid() ? originalSize : image.size();
@@ -80,6 +81,12 @@ void PhotoView::setImage(const QImage& image, QSize originalSize)
     update();
     emit imageChanged();
     emit viewChanged();
+}
+
+void PhotoView::setMessage(const QString& text)
+{
+    message_ = text;
+    update();
 }
 
 void PhotoView::replaceImage(const QImage& image)
@@ -280,8 +287,13 @@ void PhotoView::scaleWhole()
 void PhotoView::paintPicture(QPainter& p)
 {
     p.fillRect(rect(), background_);
-    if (shown_.isNull())
+    if (shown_.isNull()) {
+        if (!message_.isEmpty()) {
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawText(rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, message_);
+        }
         return;
+    }
     const QRectF target = imageRectInWidget();
     const bool viewing = presentation_ == Presentation::Viewing;
 

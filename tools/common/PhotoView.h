@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -52,6 +53,10 @@ public:
     void setDetail(const QImage& upright);
     void clear() { setImage({}); }
     bool isEmpty() const { return image_.isNull(); }
+    // A text in the middle of the view while it holds no picture (a photo
+    // that cannot be shown); any picture set, or clear(), takes it away.
+    void setMessage(const QString& text);
+    const QString& message() const { return message_; }
     // The picture held, turned as the user turned it.
     const QImage& image() const { return image_; }
     // The picture as it is shown: turned, and grey while the grey preview is on.
@@ -133,6 +138,7 @@ private:
     Presentation presentation_ = Presentation::Editing;
     QImage image_;         // upright, turned by the user
     QImage shown_;         // image_ or its grey copy
+    QString message_;      // shown while there is no picture
     QSize originalSize_;   // of the photo, turned like image_
     bool grey_ = false;
     int quarterTurns_ = 0;

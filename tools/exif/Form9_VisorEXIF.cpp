@@ -1,6 +1,7 @@
 #include "tools/exif/Form9_VisorEXIF.h"
 
 #include "platform/dialogs.h"
+#include "platform/window_owner.h"
 #include "platform/window_placement.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
@@ -8,6 +9,7 @@
 #include "tools/exif/ExifRows.h"
 #include "ui_Form9_VisorEXIF.h"
 
+#include <QApplication>
 #include <QTreeWidgetItem>
 
 TForm9* Form9 = nullptr;
@@ -49,6 +51,15 @@ void TForm9::Button12Click()
 void TForm9::MuestraFichero(const QString& path)
 {
     FormShow(path);
+    // Over the window it was asked from (the review window, itself modal over
+    // the main window): tied to the main window instead, the window manager
+    // would lift the main window above the review window with it.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner || owner == this)
+        owner = QApplication::activeWindow();
+    if (!owner || owner == this)
+        owner = host_.mainWindow();
+    plat::setOwnerWindow(this, owner);
     plat::centreWindow(this, host_.mainWindow());
     plat::dialogs().execModal(this);
 }

@@ -3,6 +3,7 @@
 #include "platform/color_swatch.h"
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"
+#include "platform/opengl_window.h"
 #include "platform/thread_pools.h"
 #include "platform/window_keys.h"
 #include "services/CommandNames.h"
@@ -125,6 +126,7 @@ void TForm3::registerCommands()
 
 void TForm3::MuestraModal(int index)
 {
+    preparaMapa();
     maximiza();
     FormShow(index);
     plat::dialogs().execModal(this);
@@ -132,11 +134,22 @@ void TForm3::MuestraModal(int index)
 
 void TForm3::MuestraNoModal(int index)
 {
+    preparaMapa();
     maximiza();
     FormShow(index);
     show();
     raise();
     activateWindow();
+}
+
+void TForm3::preparaMapa()
+{
+    // The GPS panel puts its map (a browser, drawn through OpenGL) in this
+    // window while it is on screen: made ready for it before it shows, the
+    // window keeps its native window, and with it its modality, its place
+    // in front of the main window and the panel tied to it.
+    if (host_.commands().contains(cmd::kGpsPanelShow))
+        plat::prepareForOpenGlWidgets(this);
 }
 
 void TForm3::maximiza()
@@ -255,10 +268,13 @@ void TForm3::showFrame(const review::ReviewFrame& frame)
     waitingFor_.clear();
     ui->ProgressBar1->setRange(0, 100);
     ui->ProgressBar1->setValue(0);
-    if (frame.photo.ok())
+    if (frame.photo.ok()) {
         ui->ImageEnView1->setImage(frame.photo.image, frame.photo.originalSize);
-    else
+    } else {
+        // Said where the photo would be: a dark, empty window reads as still loading.
         ui->ImageEnView1->clear();
+        ui->ImageEnView1->setMessage(Texto(3, QStringLiteral("MsgBox5")));
+    }
     Muestra_Metadatos(frame);
     readAhead();
 }

@@ -107,6 +107,8 @@ protected:
 
 private:
     void registerCommands();
+    // Ready for the GPS panel's map before the window shows (when the program has the panel).
+    void preparaMapa();
     void maximiza();
     void step(bool forward);
     void onFrameReady(const QString& path);

@@ -27,6 +27,8 @@ using plat::thumbs::fittedSize;
 using plat::thumbs::swapsAxes;
 
 constexpr qint64 kMaxFileBytes = qint64(kMaxDecodeMegabytes) * 1024 * 1024;
+// The longest side of a camera's preview read whole (far beyond any camera's).
+constexpr int kMaxPreviewSide = 16384;
 
 bool tooLarge(qint64 width, qint64 height) { return width <= 0 || height <= 0 || width * height > kMaxPixels; }
 
@@ -200,6 +202,22 @@ DecodedPhoto rawFile(const QString& path, QSize box)
     return out;
 }
 
+// A RAW whose sensor data cannot be developed (cut short, damaged, a
+// compression LibRaw does not know) still carries the camera's preview: the
+// picture the grid shows for it.
+DecodedPhoto rawPreview(const QString& path, QSize box)
+{
+    DecodedPhoto out;
+    // Read whole: its own size is what a zoom may show of it.
+    const QImage preview = plat::thumbs::decodeRawPreview(path, QSize(kMaxPreviewSide, kMaxPreviewSide));
+    if (preview.isNull())
+        return out;
+    out.image = fitInto(preview, box);
+    out.originalSize = preview.size();
+    out.bitsPerSample = 8;
+    return out;
+}
+
 } // namespace
 
 QSize boundedBox(QSize box)
@@ -234,6 +252,8 @@ DecodedPhoto decodeForReview(const QString& path, QSize box)
         return psdFile(path, box);
     case plat::FileKind::Raw: {
         DecodedPhoto photo = rawFile(path, box);
+        if (!photo.ok())
+            photo = rawPreview(path, box);
         return photo.ok() ? photo : viaQt(path, box);
     }
     case plat::FileKind::Tiff:

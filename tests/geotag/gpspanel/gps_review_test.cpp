@@ -14,6 +14,7 @@
 
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ TEST(GpsReview, TheReviewWindowsGpsButtonShowsThePanelAndTheMap)
     Form26 = &panel;
 
     host.commands().run(QStringLiteral("review.showGps"));
+    QWindow* const reviewWindow = review.windowHandle();
     ASSERT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.Foto(), host.photos[0]);
     EXPECT_EQ(panel.ui->Edit1->text(), QStringLiteral("40"));
@@ -52,6 +54,11 @@ TEST(GpsReview, TheReviewWindowsGpsButtonShowsThePanelAndTheMap)
     EXPECT_EQ(review.ui->PanelCentro->currentWidget(), review.areaMapa());
     ASSERT_TRUE(waitLoaded(*panel.Mapa()));
     EXPECT_TRUE(waitPainted(*panel.Mapa()));
+    // The map in its place left the review window its own native window, and
+    // the panel tied to it: over it, and usable while it is modal.
+    EXPECT_EQ(review.windowHandle(), reviewWindow);
+    ASSERT_NE(panel.windowHandle(), nullptr);
+    EXPECT_EQ(panel.windowHandle()->transientParent(), reviewWindow);
 
     // Deleting the position in the panel empties the position the review window shows.
     EXPECT_FALSE(review.ui->Label14->text().isEmpty());

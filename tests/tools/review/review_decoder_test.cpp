@@ -1,6 +1,7 @@
 // Decoding photos for the review window: upright, about the screen's size,
 // from JPEG, TIFF, PSD and camera RAW, and never more than a bounded size.
 #include "tests/support/photo_factory.h"
+#include "tests/support/raw_factory.h"
 #include "tools/review/ReviewDecoder.h"
 
 #include <QBuffer>
@@ -258,6 +259,38 @@ TEST_F(ReviewDecoder, ACameraRawIsDevelopedAtHalfSizeAndUpright)
     EXPECT_EQ(turned.image.size(), QSize(32, 64));
     EXPECT_EQ(turned.originalSize, QSize(64, 128));
     EXPECT_EQ(turned.bitsPerSample, 16);
+}
+
+// A RAW whose sensor data is missing, which only LibRaw reads (an ORF
+// header: Qt's TIFF reader does not take it), shows the preview the camera
+// embedded, upright, as the grid's thumbnail does.
+TEST_F(ReviewDecoder, ARawWhosePictureCannotBeDevelopedShowsItsEmbeddedPreview)
+{
+    using testing_support::RawHeader;
+    using testing_support::RawSensor;
+    const QImage preview = halves({160, 80}, Qt::red, Qt::blue);
+    const QString cut = file(QStringLiteral("P1010001.ORF"));
+    ASSERT_TRUE(testing_support::writeBytes(cut, testing_support::dngWithPreview(preview, 6, RawSensor::Missing,
+                                                                                 RawHeader::Olympus)));
+    const review::DecodedPhoto shown = review::decodeForReview(cut, {1920, 1080});
+    ASSERT_TRUE(shown.ok());
+    EXPECT_EQ(shown.image.size(), QSize(80, 160));
+    EXPECT_TRUE(near(shown.image.pixelColor(40, 20), Qt::red));
+    EXPECT_TRUE(near(shown.image.pixelColor(40, 140), Qt::blue));
+    EXPECT_EQ(shown.originalSize, QSize(80, 160));
+    // Fitted to a smaller view; its own size is the preview's, all a zoom can show.
+    const review::DecodedPhoto small = review::decodeForReview(cut, {40, 40});
+    EXPECT_EQ(small.image.size(), QSize(20, 40));
+    EXPECT_EQ(small.originalSize, QSize(80, 160));
+
+    // With its sensor data the same file is developed, not previewed: black (the sensor's zeros).
+    const QString whole = file(QStringLiteral("P1010002.ORF"));
+    ASSERT_TRUE(testing_support::writeBytes(whole, testing_support::dngWithPreview(preview, 1, RawSensor::Black,
+                                                                                   RawHeader::Olympus)));
+    const review::DecodedPhoto developed = review::decodeForReview(whole, {1920, 1080});
+    ASSERT_TRUE(developed.ok());
+    EXPECT_EQ(developed.image.size(), QSize(128, 128));
+    EXPECT_TRUE(near(developed.image.pixelColor(64, 64), Qt::black));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // keypad's labels, stepping, an unreadable photo, its commands and buttons.
 #include "services/ProcesosImagen.h"
 #include "tests/support/key_keeper.h"
+#include "tests/support/raw_factory.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/common/PhotoView.h"
 #include "tools/exif/Form9_VisorEXIF.h"
@@ -10,6 +11,7 @@
 #include "ui_Form9_VisorEXIF.h"
 
 #include "platform/color_swatch.h"
+#include "platform/thumbgrid/thumbnail_decoder.h"
 #include "services/SQLiteTraductor.h"
 
 #include <QKeyEvent>
@@ -223,6 +225,55 @@ TEST_F(ReviewWindow, AnUnreadablePhotoShowsNothingOfThePhotoBeforeAndTakesItsOwn
     EXPECT_EQ(ui().Label3->text(), QStringLiteral("f/2.8"));
 }
 
+// How many pixels of the view, as painted, differ from its background.
+int paintedPixels(PhotoView* view)
+{
+    const QImage painted = view->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            count += painted.pixelColor(x, y) != QColor(0x33, 0x33, 0x33);
+    return count;
+}
+
+// A RAW whose sensor data is missing shows, as in the grid, the preview the
+// camera embedded; a photo nothing can read says so where the photo would be,
+// in the active language, until a photo that can be shown replaces it.
+TEST_F(ReviewWindow, ARawThatCannotBeDevelopedShowsItsPreviewAndAnUnreadablePhotoSaysSo)
+{
+    QImage preview(160, 120, QImage::Format_RGB32);
+    preview.fill(QColor(230, 120, 20));
+    const QString orf = photo(QStringLiteral("P1010001.ORF"));
+    ASSERT_TRUE(testing_support::writeBytes(orf, testing_support::dngWithPreview(preview, 1, testing_support::RawSensor::Missing,
+                                                                                 testing_support::RawHeader::Olympus)));
+    ASSERT_TRUE(testing_support::writeBytes(photo(QStringLiteral("DSC_0002.NEF")), QByteArray(5000, 'x')));
+    host->photos = {orf, photo(QStringLiteral("DSC_0002.NEF")), photo(QStringLiteral("a.jpg"))};
+    EXPECT_FALSE(plat::loadThumbnail(orf, QSize(160, 160)).isNull()); // the grid shows it
+
+    form->resize(900, 600);
+    form->show();
+    openOn(0);
+    PhotoView* view = ui().ImageEnView1;
+    ASSERT_FALSE(view->isEmpty());
+    EXPECT_TRUE(view->message().isEmpty());
+    const QImage painted = view->grab().toImage();
+    const QColor middle = painted.pixelColor(painted.width() / 2, painted.height() / 2);
+    EXPECT_LT(std::abs(middle.red() - 230) + std::abs(middle.green() - 120) + std::abs(middle.blue() - 20), 60)
+        << middle.name().toStdString();
+
+    key(Qt::Key_Plus);
+    EXPECT_TRUE(view->isEmpty());
+    const QString cannot = SQLiteTraductor::SQLiteTraductor_GetText(3, QStringLiteral("MsgBox5"));
+    EXPECT_FALSE(cannot.isEmpty());
+    EXPECT_EQ(view->message(), cannot);
+    EXPECT_GT(paintedPixels(view), 0); // the text is drawn
+
+    key(Qt::Key_Plus);
+    EXPECT_FALSE(view->isEmpty());
+    EXPECT_TRUE(view->message().isEmpty());
+    form->hide();
+}
+
 // A label the catalogue refused: said, and the bar keeps showing the label the
 // photo really has, not the one that could not be written.
 TEST_F(ReviewWindow, ALabelThatCouldNotBeWrittenIsSaidAndNotShown)
@@ -386,6 +437,35 @@ TEST_F(ReviewWindow, TheExifButtonListsThePhotoShownNow)
     });
     form->Button2Click();
     EXPECT_EQ(listed, photo(QStringLiteral("b.jpg")));
+}
+
+// The viewer is tied to the window it was asked from: tied to the main window
+// while the review window is in front, the window manager would lift the main
+// window above the review window with it.
+TEST_F(ReviewWindow, TheExifViewerBelongsToTheWindowItIsOpenedFrom)
+{
+    TForm9 viewer(*host);
+    host->window.show();
+    openOn(0);
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+    QWindow* owner = nullptr;
+    const auto ownerOf = [&](QDialog* d) {
+        owner = d->windowHandle() ? d->windowHandle()->transientParent() : nullptr;
+        return int(QDialog::Accepted);
+    };
+    ScriptedDialogs::instance().pushModal(ownerOf);
+    form->Button2Click();
+    ASSERT_NE(form->windowHandle(), nullptr);
+    EXPECT_EQ(owner, form->windowHandle());
+
+    // The info panel's button, with the review window closed: the main window.
+    form->hide();
+    ScriptedDialogs::instance().pushModal(ownerOf);
+    host->commands().run(QStringLiteral("Button12"));
+    ASSERT_NE(host->window.windowHandle(), nullptr);
+    EXPECT_EQ(owner, host->window.windowHandle());
+    host->window.hide();
 }
 
 TEST_F(ReviewWindow, IptcAndGpsButtonsWorkOnJpegPhotosThroughTheirCommands)

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The review window stays modal and in front of the main window through what
+# it opens, in the real program under a real window manager (openbox) on a
+# virtual X display. Enter in the grid opens "Orvinta - Vision"; its "GPS"
+# button opens the GPS panel and the map (Return answers the notice that the
+# photo has no position); a click on the panel's thumbnail closes it; "EXIF"
+# opens the EXIF viewer, Escape closes it. Throughout, the review window
+# keeps its X window, stays modal and above the main window in the window
+# manager's stacking order; the panel and the viewer are tied to it
+# (WM_TRANSIENT_FOR), so the main window stays below while they are open; at
+# the end the review window is the active window, also after the window
+# manager is asked to activate the main window. The buttons are found on
+# screen by their texts (tesseract). Bounded in time; exits 77 (skipped) when
+# xvfb-run, openbox, xdotool, xprop, sqlite3, ImageMagick or tesseract is
+# missing, or when the program finds no network connection for the map.
+#
+#   scripts/check_review_in_front.sh [path/to/orvinta]
+set -uo pipefail
+
+# shellcheck source=lib/program_sandbox.sh
+source "$(dirname "$0")/lib/program_sandbox.sh"
+start_check "${1:-}" xvfb-run openbox xdotool xprop sqlite3 timeout convert import tesseract
+
+export PHOTOS="$work/photos" PROG="$prog"
+mkdir -p "$PHOTOS"
+for pair in a:firebrick b:seagreen c:steelblue; do
+  convert -size 900x600 "gradient:${pair#*:}-white" -quality 85 "$PHOTOS/${pair%%:*}.jpg" || { echo "convert failed"; exit 1; }
+done
+# The map's tiles come from the program itself: nothing leaves the machine.
+export ORVINTA_MAPS_OFFLINE=1
+
+on_display 150 '
+  fail() { echo "$1"; import -window root "$TMPDIR/screen.png" 2>/dev/null; cat "$TMPDIR/orvinta.log"; exit 1; }
+  start_window_manager || fail "openbox did not start"
+  "$PROG" "$PHOTOS" >"$TMPDIR/orvinta.log" 2>&1 &
+  pid=$!
+  trap "kill $pid 2>/dev/null; wait $pid 2>/dev/null" EXIT
+
+  main="$(wait_main_window)" || fail "the main window did not appear"
+  wait_catalogue 3 >/dev/null || fail "the folder was not catalogued"
+
+  # A visible window of the program titled exactly TITLE, up to 20 s.
+  wait_window() {
+    local win
+    for _ in $(seq 100); do
+      win="$(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null | head -n 1)"
+      [ -n "$win" ] && { echo "$win"; return 0; }
+      sleep 0.2
+    done
+    return 1
+  }
+  wait_gone() { # TITLE
+    for _ in $(seq 100); do
+      [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null)" ] && return 0
+      sleep 0.2
+    done
+    return 1
+  }
+  hex() { printf "0x%x" "$1"; }
+  # The stacking order of the window manager, bottom first, as X ids in hex.
+  stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed "s/.*# //; s/,//g"; }
+  # Position of window WIN in the stacking order (0 at the bottom; -1: not there).
+  level() {
+    local i=0 w
+    for w in $(stacking); do
+      [ "$w" = "$(hex "$1")" ] && { echo "$i"; return; }
+      i=$((i + 1))
+    done
+    echo -1
+  }
+  active() { xprop -root _NET_ACTIVE_WINDOW | sed "s/.*# //"; }
+  transient_for() { xprop -id "$1" WM_TRANSIENT_FOR | sed -n "s/.*# //p"; }
+  # The centre of the button whose text is WORD on the left of the screen,
+  # where the review window keeps its buttons, as "x y".
+  button_at() {
+    import -window root -crop 400x1024+0+0 +repage -negate -resize 200% "$TMPDIR/left.png" 2>/dev/null
+    OMP_THREAD_LIMIT=1 tesseract "$TMPDIR/left.png" - --psm 11 tsv 2>/dev/null |
+      awk -F "\t" -v w="$1" "\$12 == w { printf \"%d %d\n\", (\$7 + \$9 / 2) / 2, (\$8 + \$10 / 2) / 2; exit }"
+  }
+  click_button() {
+    local at
+    at="$(button_at "$1")"
+    [ -n "$at" ] || fail "no button \"$1\" on screen"
+    xdotool mousemove $at click 1
+  }
+
+  review=""
+  review_open() { review="$(xdotool search --onlyvisible --name "^Orvinta - Vision\$" 2>/dev/null | head -n 1)"; [ -n "$review" ]; }
+  press_until "$main" Return review_open || fail "Enter did not open the review window"
+  sleep 1
+  # The review window as it must stay: the same X window, modal, above the
+  # main window; WHEN tells where in the walk.
+  still_in_front() {
+    local now
+    now="$(xdotool search --onlyvisible --name "^Orvinta - Vision\$" 2>/dev/null | head -n 1)"
+    [ "$now" = "$review" ] || fail "$1: the review window $(hex "$review") was replaced by [$(for w in $now; do hex "$w"; done)]"
+    xprop -id "$review" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "$1: the review window is no longer modal"
+    [ "$(level "$review")" -gt "$(level "$main")" ] || fail "$1: the main window is above the review window: $(stacking)"
+  }
+  still_in_front "opened"
+  echo "Enter opened the review window $(hex "$review"), modal"
+
+  click_button GPS
+  notice="$(wait_window "(Info|Error)")" || fail "GPS opened neither the panel nor a message"
+  if [ "$(xdotool getwindowname "$notice")" = Error ]; then
+    echo "skipped: the program finds no network connection, so no map"
+    exit 77
+  fi
+  timeout 2 xdotool windowfocus --sync "$notice" 2>/dev/null || true
+  xdotool key Return
+  panel="$(wait_window "GPS Info")" || fail "Return on the notice did not show the GPS panel"
+  sleep 2 # the map is made now, in the review window
+  still_in_front "with the GPS panel open"
+  [ "$(transient_for "$panel")" = "$(hex "$review")" ] || fail "the GPS panel is tied to [$(transient_for "$panel")], not to the review window"
+  [ "$(level "$panel")" -gt "$(level "$review")" ] || fail "the GPS panel is below the review window: $(stacking)"
+  echo "GPS: the panel is over the review window, which kept its X window"
+
+  xdotool mousemove --window "$panel" 100 80 click 1
+  wait_gone "GPS Info" || fail "a click on the thumbnail did not close the GPS panel"
+  sleep 0.5
+  still_in_front "after the GPS panel closed"
+  [ "$(active)" = "$(hex "$review")" ] || fail "after the GPS panel closed the active window is $(active)"
+
+  click_button EXIF
+  viewer="$(wait_window EXIF)" || fail "EXIF did not open the EXIF viewer"
+  sleep 0.5
+  still_in_front "with the EXIF viewer open"
+  [ "$(transient_for "$viewer")" = "$(hex "$review")" ] || fail "the EXIF viewer is tied to [$(transient_for "$viewer")], not to the review window"
+  echo "EXIF: the viewer is tied to the review window; the main window stays below"
+
+  timeout 2 xdotool windowfocus --sync "$viewer" 2>/dev/null || true
+  xdotool key Escape
+  wait_gone EXIF || fail "Escape did not close the EXIF viewer"
+  sleep 0.5
+  still_in_front "after the EXIF viewer closed"
+  [ "$(active)" = "$(hex "$review")" ] || fail "after the EXIF viewer closed the active window is $(active), not the review window"
+
+  # Asked for the main window, the window manager keeps the modal review window active.
+  xdotool windowactivate "$main" 2>/dev/null
+  sleep 1
+  still_in_front "after the main window was asked for"
+  [ "$(active)" = "$(hex "$review")" ] || fail "the main window $(active) became active while the review window is open"
+  echo "after EXIF and Escape the review window is still modal, active and in front"
+'
+exit_status $?
