@@ -11,6 +11,7 @@
 #include "geotag/maps/MapView.h"
 #include "platform/dialogs.h"
 #include "platform/metadata/gps.h"
+#include "platform/opengl_window.h"
 #include "platform/thread_pools.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "platform/window_placement.h"
@@ -77,6 +78,10 @@ TForm27::TForm27(ToolHost& host, QWidget* parent)
     });
     setUpViews();
     ActualizaBotonAnalizar();
+    // The map (a browser, drawn through OpenGL) is made once the window is on
+    // screen; ready for it from the start, the window keeps its native window
+    // and with it its modality and the windows tied to it.
+    plat::prepareForOpenGlWidgets(this);
 
     host_.commands().add(cmd::kGpxImportEntry, [this] { ImportarficheroGPX1Click(); });
     host_.commands().addWithFile(cmd::kGpxOpen, [this](const QString& path) {

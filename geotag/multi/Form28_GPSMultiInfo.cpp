@@ -8,6 +8,7 @@
 #include "geotag/multi/Form29_GPSMultiInfoFotoFlotante.h"
 #include "platform/dialogs.h"
 #include "platform/metadata/gps.h"
+#include "platform/opengl_window.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ProcesosImagen.h"
@@ -50,6 +51,10 @@ TForm28::TForm28(ToolHost& host, QWidget* parent)
     const auto informacion = [this] { InformacionGps(); };
     host_.commands().add(cmd::kGpsInfoEntry, informacion);
     host_.commands().add(cmd::kGpsInfoButton, informacion);
+    // The map (a browser, drawn through OpenGL) is made once the window is on
+    // screen; ready for it from the start, the window keeps its native window
+    // and with it its modality and the windows tied to it.
+    plat::prepareForOpenGlWidgets(this);
 }
 
 TForm28::~TForm28() = default;
