@@ -13,7 +13,7 @@ PACKAGES=(
   fonts-liberation
   libgtest-dev libgmock-dev
   libgphoto2-dev
-  xvfb xauth xdotool x11-utils imagemagick libvips-tools
+  xvfb xauth xdotool x11-utils imagemagick libvips-tools openbox
   tesseract-ocr tesseract-ocr-eng
   xdg-utils
 )
