@@ -424,6 +424,7 @@ private:
     // The histogram of the active tab, from the grid's thumbnail of the selected photo.
     void MuestraHistograma();
     // The capture data and the IPTC title, author and description of the selected photo.
+    // With no photo selected both show nothing of any photo (empty histograms, "N/A").
     void MuestraInfoImagen();
     // A click on a histogram box opens the histogram window.
     void HistogramBox1Click();
@@ -537,6 +538,8 @@ private:
 
     void setUpFolderTree();
     void setUpInfoPanel();
+    // The information panel with no photo: empty histograms, "N/A" capture data, no IPTC texts.
+    void clearInfoPanel();
     void setUpMenus();
     // Registers the commands of this window's own entries (about, updates, other programs...).
     void setUpExternalCommands();

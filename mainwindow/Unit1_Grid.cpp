@@ -113,6 +113,8 @@ void TForm1::gridAllDisplayed()
                              + QLatin1Char(')'));
         MuestraHistograma();
         MuestraInfoImagen();
+    } else {
+        clearInfoPanel(); // an empty folder: no photo's data stays behind
     }
     ui->Image19->setVisible(false);
 }

@@ -44,6 +44,14 @@ bool canReadPhoto(const QString& path)
     return !head.isEmpty();
 }
 
+// The eight capture values (f, exposure, ISO, focal length, dimensions, date,
+// file size, model) as for a photo without them.
+void showNoCaptureData(const Ui::TForm1& ui)
+{
+    for (QLabel* label : {ui.Label23, ui.Label25, ui.Label27, ui.Label29, ui.Label18, ui.Label17, ui.Label19, ui.Label20})
+        label->setText(capture_text::notAvailable());
+}
+
 } // namespace
 
 std::array<plat::HistogramBox*, 5> TForm1::histogramBoxes() const
@@ -67,12 +75,26 @@ void TForm1::setUpInfoPanel()
 
 void TForm1::HistogramBox1Click() { Comandos.run(cmd::kHistogramsEntry); }
 
+void TForm1::clearInfoPanel()
+{
+    // Nothing is read here, so it holds with the panel hidden too: shown
+    // again, the panel never brings back a photo the grid no longer selects.
+    for (plat::HistogramBox* box : histogramBoxes())
+        box->clear();
+    showNoCaptureData(*ui);
+    ui->Memo2->clear();
+    ui->Edit1->clear();
+    ui->Edit2->clear();
+}
+
 void TForm1::MuestraHistograma()
 {
-    if (!ui->Ventanadeinformacin1->isChecked())
-        return;
     const int index = gridSelectedIndex();
-    if (index < 0)
+    if (index < 0) {
+        clearInfoPanel();
+        return;
+    }
+    if (!ui->Ventanadeinformacin1->isChecked())
         return;
     for (plat::HistogramBox* box : histogramBoxes())
         box->clear();
@@ -88,19 +110,15 @@ void TForm1::MuestraHistograma()
 
 void TForm1::MuestraInfoImagen()
 {
-    if (!ui->Ventanadeinformacin1->isChecked())
-        return;
     const int index = gridSelectedIndex();
-    if (index < 0)
+    if (index < 0) {
+        clearInfoPanel();
+        return;
+    }
+    if (!ui->Ventanadeinformacin1->isChecked())
         return;
     const QString path = gridFileName(index);
 
-    QLabel* const valueLabels[] = {ui->Label23, ui->Label25, ui->Label27, ui->Label29,
-                                   ui->Label18, ui->Label17, ui->Label19, ui->Label20};
-    const auto showNothing = [&] {
-        for (QLabel* label : valueLabels)
-            label->setText(capture_text::notAvailable());
-    };
     ui->Memo2->clear();
     ui->Edit1->clear();
     ui->Edit2->clear();
@@ -110,7 +128,7 @@ void TForm1::MuestraInfoImagen()
         // message per photo, not one per scroll or resize. A photo that is
         // gone (deleted or renamed by another program) needs no message: the
         // grid follows the folder at once.
-        showNothing();
+        showNoCaptureData(*ui);
         if (QFileInfo::exists(path) && infoPanelFailedPhoto_ != path) {
             infoPanelFailedPhoto_ = path;
             Mensaje(QStringLiteral("Error"), Texto(4, QStringLiteral("MsgBox1")), 3);
@@ -121,7 +139,7 @@ void TForm1::MuestraInfoImagen()
 
     const std::optional<meta::ExifPlaceholders> exif = meta::readExifPlaceholders(path);
     if (!exif) {
-        showNothing();
+        showNoCaptureData(*ui);
     } else {
         const struct {
             QLabel* label;

@@ -58,7 +58,13 @@ void TForm1::ImageEnFolderMView1ImageSelect(int index)
     }
 }
 
-void TForm1::ImageEnFolderMView1SelectionChanging() { updateSelectedLabel(); }
+void TForm1::ImageEnFolderMView1SelectionChanging()
+{
+    updateSelectedLabel();
+    // No photo selected any more (the grid emptied, or the last one deselected).
+    if (gridSelectedIndex() < 0)
+        clearInfoPanel();
+}
 
 void TForm1::Refrescarimagen1Click()
 {

@@ -133,4 +133,14 @@ void limitWindowSize(QWidget* window)
         shrinkTo(window, screen->availableGeometry().size());
 }
 
+void fixWindowSize(QWidget* window, const QSize& size)
+{
+    if (!window)
+        return;
+    QSize fitted = size;
+    if (const QScreen* screen = screenOf(window))
+        fitted = fitted.boundedTo(screen->availableGeometry().size() - frameMargins(window));
+    window->setFixedSize(fitted.expandedTo(window->minimumSizeHint()));
+}
+
 } // namespace plat

@@ -40,4 +40,10 @@ void centreWindow(QWidget* window, const QWidget* onScreenOf = nullptr);
 // toolkit, which centres a dialog over its parent within the screen.
 void limitWindowSize(QWidget* window);
 
+// Fixes the window's size at `size`, or smaller where the available area of
+// its screen (its parent's for one not yet shown) leaves less room, frame
+// included, as far as its layout's minimum allows: a window laid out at a
+// fixed height still fits on a short screen.
+void fixWindowSize(QWidget* window, const QSize& size);
+
 } // namespace plat

@@ -135,6 +135,7 @@ DbResult SettingsStore::loadLabelColours()
         }
         hex_[size_t(n - 1)] = hex;
     }
+    settledHex_ = hex_;
     emit labelColoursChanged();
     emit labelColoursSettled();
     return first;
@@ -183,8 +184,17 @@ std::vector<DbResult> SettingsStore::saveLabelColours()
         if (held)
             break;
     }
+    settledHex_ = hex_;
     emit labelColoursSettled();
     return failures;
+}
+
+void SettingsStore::revertLabelColours()
+{
+    if (hex_ == settledHex_)
+        return;
+    hex_ = settledHex_;
+    emit labelColoursChanged();
 }
 
 // ---- Languages ----

@@ -8,7 +8,8 @@
 // The store also holds the label colours in memory. Everything that paints a
 // label reads them here; a colour picked in the options window is held at
 // once (labelColoursChanged) and reaches the database only by
-// saveLabelColours() (labelColoursSettled). Nothing here shows a message: calls return a DbResult
+// saveLabelColours() (labelColoursSettled), or is dropped again by
+// revertLabelColours(). Nothing here shows a message: calls return a DbResult
 // (or a fallback) and the window that asked reports a failure. Main thread only.
 #include "services/DbResult.h"
 
@@ -66,6 +67,9 @@ public:
     // file another program holds ends the run at the first (it is told once).
     // Settles the held colours (labelColoursSettled) whatever rows failed.
     std::vector<DbResult> saveLabelColours();
+    // Puts back the colours held at the last load or save: picks not saved
+    // are dropped (labelColoursChanged when any was held).
+    void revertLabelColours();
     // Whether a text is a colour the store writes: "#" and six hexadecimal digits.
     static bool isColourText(const QString& text);
 
@@ -112,4 +116,6 @@ private:
 
     QString path_;
     std::array<QString, 7> hex_;
+    // The colours as last loaded or saved.
+    std::array<QString, 7> settledHex_;
 };

@@ -96,7 +96,18 @@ void TForm2::muestraColores()
     for (int n = 1; n <= labels::kCount; ++n) {
         storeLabel(n)->setText(store_->labelHex(n));
         plat::paintSwatch(storeImage(n), store_->labelColor(n));
+        if (storeLabel(n)->autoFillBackground())
+            pintaFondo(n, store_->labelColor(n));
     }
+}
+
+void TForm2::pintaFondo(int n, const QColor& color)
+{
+    QLabel* label = storeLabel(n);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, color);
+    label->setPalette(palette);
+    label->setAutoFillBackground(true);
 }
 
 // ---- Language list ----
@@ -180,11 +191,7 @@ void TForm2::ImageClick(int n)
     // Held in the store at once (the grid's bands and this window's label and
     // swatch follow its notice); written to the database only by Accept.
     store_->setLabelColor(n, *chosen);
-    QLabel* label = storeLabel(n);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, *chosen);
-    label->setPalette(palette);
-    label->setAutoFillBackground(true);
+    pintaFondo(n, *chosen);
 }
 
 void TForm2::Image1Click() { ImageClick(1); }
@@ -208,4 +215,11 @@ void TForm2::Button1Click()
     }
 
     accept();
+}
+
+void TForm2::done(int result)
+{
+    if (result != QDialog::Accepted)
+        store_->revertLabelColours();
+    QDialog::done(result);
 }

@@ -3,8 +3,9 @@
 // interface language. The colours live in the settings store (the main
 // window's); this window shows them beside its swatches (Label1..Label7 read
 // "#rrggbb"), lets the user pick new ones, which the store holds at once, and
-// saves them with Accept. The other windows paint their own swatches when the
-// store's colours are loaded or saved.
+// saves them with Accept; closed without Accept it puts the saved ones back.
+// The other windows paint their own swatches when the store's colours are
+// loaded or saved.
 #include <QColor>
 #include <QDialog>
 #include <QString>
@@ -48,6 +49,10 @@ public:
     // The user picked an entry of the language list.
     void ComboBox1Change();
 
+    // Closed: without Accept (Escape, the close button) the picked colours go
+    // and the saved ones come back everywhere.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,6 +64,8 @@ private:
     void ImageClick(int n);
     // Shows the store's colours on this window's labels and swatches.
     void muestraColores();
+    // Label n's background in its colour, once a colour has been picked for it.
+    void pintaFondo(int n, const QColor& color);
     // Shows every window in the active language.
     bool Aplica_Traduccion();
     // A failed language write shows the language error.

@@ -73,15 +73,15 @@ exit_status() {
   exit "$1"
 }
 
-# Runs SCRIPT with bash on a 1280x1024 virtual X display, with Qt on X and
-# the functions below at hand, for SECONDS at the most (status 124 when the
-# time ran out).
+# Runs SCRIPT with bash on a virtual X display of ORV_SCREEN (1280x1024x24
+# unless set), with Qt on X and the functions below at hand, for SECONDS at
+# the most (status 124 when the time ran out).
 #   on_display SECONDS SCRIPT
 # xvfb-run -a takes the first display number without a lock file, and two
 # checks started together both took :99; each starts its search at a number
 # of its own.
 on_display() {
-  timeout -k 5 "$1" xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" \
+  timeout -k 5 "$1" xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${ORV_SCREEN:-1280x1024x24}" \
     bash -c "source \"\$ORV_SANDBOX_LIB\"; export QT_QPA_PLATFORM=xcb; $2"
 }
 

@@ -6,7 +6,11 @@
 #include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/wait_until.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace opciones_testing;
 
@@ -58,6 +62,61 @@ TEST_F(OptionsAndGrid, ASavedColourReachesTheFilterBoxAndTheBandsAndSurvivesARel
     EXPECT_EQ(plat::itemColor(TForm1TestAccess::ui(*main)->ColorBox1, 0), picked);
     EXPECT_EQ(unit1_testing::bandPixel(*main, 0), picked);
 }
+
+// How the options window is closed after a colour was picked.
+struct ClosingCase {
+    const char* name;
+    std::function<void(TForm2&)> close;
+    bool keepsThePick;
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosingOptions : public OptionsAndGrid, public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(ClosingOptions, APickShowsWhileOpenAndOnlyAcceptKeepsIt)
+{
+    TForm2& options = makeOptions();
+    const QColor saved = options.settings().labelColor(1);
+    const QString savedHex = options.settings().labelHex(1);
+    const QColor picked(0x12, 0x9A, 0x3C);
+    ASSERT_NE(saved, picked);
+    options.show();
+    dialogs().push(testing_support::Answer{0, {}, picked, {}, {}});
+    options.Image1Click();
+    ASSERT_EQ(unit1_testing::bandPixel(*main, 0), picked); // shown while the window is open
+
+    GetParam().close(options);
+
+    EXPECT_FALSE(options.isVisible());
+    const QColor kept = GetParam().keepsThePick ? picked : saved;
+    EXPECT_EQ(options.settings().labelColor(1), kept);
+    EXPECT_EQ(unit1_testing::bandPixel(*main, 0), kept);
+    EXPECT_EQ(unit1_testing::bandPixel(*main, 2), kept);
+    EXPECT_EQ(options.ui->Label1->text(), GetParam().keepsThePick ? QStringLiteral("#129a3c") : savedHex);
+    EXPECT_EQ(plat::swatchColor(options.ui->Image1), kept);
+    EXPECT_EQ(options.ui->Label1->palette().color(QPalette::Window), kept);
+    EXPECT_EQ(plat::swatchColor(TForm1TestAccess::ui(*main)->Image1), kept);
+    EXPECT_EQ(query(QStringLiteral("SELECT hex_color FROM colores WHERE nombre_color='COLOR1'")),
+              GetParam().keepsThePick ? QStringLiteral("#129a3c") : savedHex);
+    // Opened again, it shows what the thumbnails show.
+    options.show();
+    EXPECT_EQ(plat::swatchColor(options.ui->Image1), kept);
+    options.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClosingOptions,
+    ::testing::Values(ClosingCase{"Escape",
+                                  [](TForm2& options) {
+                                      QWidget* target = options.focusWidget() ? options.focusWidget() : &options;
+                                      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                                      QApplication::sendEvent(target, &escape);
+                                  },
+                                  false},
+                      ClosingCase{"CloseButton", [](TForm2& options) { options.close(); }, false},
+                      ClosingCase{"Accept", [](TForm2& options) { options.Button1Click(); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OptionsAndGrid, TheOptionsCommandShowsTheWindowModally)
 {

@@ -9,6 +9,8 @@
 
 #include <QTabWidget>
 
+#include <functional>
+
 using namespace unit1_testing;
 using testing_support::makePhoto;
 using testing_support::PhotoRecipe;
@@ -200,6 +202,68 @@ TEST_F(InfoPanel, AClickOnAHistogramBoxRunsTheHistogramWindowsCommand)
         emit box->clicked();
     EXPECT_EQ(opened, 5);
 }
+
+// Ways the grid comes to have no selected photo after one was shown.
+struct NoPhotoCase {
+    const char* name;
+    std::function<void(InfoPanel& test, TForm1& w)> leave;
+};
+
+void PrintTo(const NoPhotoCase& c, std::ostream* os) { *os << c.name; }
+
+class InfoPanelWithoutAPhoto : public InfoPanel, public ::testing::WithParamInterface<NoPhotoCase> {
+public:
+    using InfoPanel::finishIndexing;
+    using InfoPanel::folder;
+};
+
+TEST_P(InfoPanelWithoutAPhoto, ShowsNoPhotosData)
+{
+    PhotoRecipe recipe = withIptc({});
+    recipe.capture = testing_support::CaptureRecipe{};
+    ASSERT_TRUE(makePhoto(path("a.jpg"), recipe));
+    open();
+    select("a.jpg");
+    const auto& u = *TForm1TestAccess::ui(*window);
+    ASSERT_EQ(values()[7], QStringLiteral("OV-1 Mark II"));
+    ASSERT_FALSE(TForm1TestAccess::histogramBoxes(*window)[0]->isEmpty());
+
+    GetParam().leave(*this, *window);
+    QCoreApplication::processEvents();
+
+    ASSERT_LT(window->gridSelectedIndex(), 0);
+    for (const QString& value : values())
+        EXPECT_EQ(value, QStringLiteral("N/A"));
+    EXPECT_TRUE(u.Edit1->text().isEmpty());
+    EXPECT_TRUE(u.Edit2->text().isEmpty());
+    EXPECT_TRUE(u.Memo2->toPlainText().isEmpty());
+    for (const auto& box : TForm1TestAccess::histogramBoxes(*window))
+        EXPECT_TRUE(box->isEmpty());
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InfoPanelWithoutAPhoto,
+    ::testing::Values(NoPhotoCase{"AnEmptyFolder",
+                                  [](InfoPanel& test, TForm1& w) {
+                                      auto& t = static_cast<InfoPanelWithoutAPhoto&>(test);
+                                      ASSERT_TRUE(w.SetDirectory(t.folder(QStringLiteral("vacia"))));
+                                      t.finishIndexing();
+                                      EXPECT_EQ(w.gridImageCount(), 0);
+                                      EXPECT_EQ(TForm1TestAccess::ui(w)->Label9->text(), QStringLiteral("0 total "));
+                                  }},
+                      NoPhotoCase{"TheSelectionCleared",
+                                  [](InfoPanel&, TForm1& w) { TForm1TestAccess::ui(w)->ImageEnFolderMView1->deselectAll(); }},
+                      NoPhotoCase{"AnEmptyFolderWithThePanelHidden",
+                                  [](InfoPanel& test, TForm1& w) {
+                                      auto& t = static_cast<InfoPanelWithoutAPhoto&>(test);
+                                      TForm1TestAccess::Ventanadeinformacin1Click(w);
+                                      ASSERT_TRUE(w.SetDirectory(t.folder(QStringLiteral("vacia"))));
+                                      t.finishIndexing();
+                                      // Shown again, it shows no photo's data.
+                                      TForm1TestAccess::Ventanadeinformacin1Click(w);
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The capture data of a photo as the information panel and the review window
 // show it: a value the photo does not record reads "N/A" in both.

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,32 @@ TEST(CentreWindow, CentresAWindowThatFitsAndShrinksOneThatDoesNot)
     EXPECT_EQ(stubborn.frameGeometry().topLeft().x(), area.left());
 }
 
-// Through the dialog door the program shows its modal windows with: one laid
+// A window fixed at a height of its own: kept where the screen has room, cut
+// to the screen where it has not, never below what its layout needs.
+TEST(FixWindowSize, KeepsTheSizeWhereItFitsAndGivesWayToTheScreen)
+{
+    const QRect area = screenArea();
+    QDialog fits;
+    plat::fixWindowSize(&fits, QSize(300, 200));
+    EXPECT_EQ(fits.minimumSize(), QSize(300, 200));
+    EXPECT_EQ(fits.maximumSize(), QSize(300, 200));
+
+    QDialog tall;
+    plat::fixWindowSize(&tall, QSize(300, area.height() + 200));
+    EXPECT_EQ(tall.width(), 300);
+    EXPECT_LE(tall.height(), area.height());
+    EXPECT_EQ(tall.minimumSize(), tall.maximumSize());
+
+    QDialog crowded;
+    auto* layout = new QVBoxLayout(&crowded);
+    auto* contents = new QWidget;
+    contents->setMinimumSize(100, area.height() + 50);
+    layout->addWidget(contents);
+    plat::fixWindowSize(&crowded, QSize(300, area.height() + 200));
+    EXPECT_GE(crowded.height(), area.height() + 50);
+}
+
+// Through the dialog door the program shows its modal windows with: one laid// Through the dialog door the program shows its modal windows with: one laid
 // out for a large screen fits on this one.
 TEST(ModalWindows, FitOnTheScreen)
 {

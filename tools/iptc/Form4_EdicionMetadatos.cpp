@@ -5,6 +5,7 @@
 #include "platform/metadata/thumbnail.h"
 #include "platform/thread_pools.h"
 #include "platform/thumbgrid/image_fit.h"
+#include "platform/window_placement.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/SQLiteTraductor.h"
@@ -33,6 +34,7 @@ using namespace iptc_editor;
 
 namespace {
 
+// Heights of the two modes; a shorter screen gets a shorter window, whose fields scroll.
 constexpr int kHeightOneFile = 435;
 constexpr int kHeightGrid = 640;
 const QSize kThumbBox(160, 140);
@@ -178,13 +180,13 @@ void TForm4::FormShow()
     if (ui->Label2->text() != QLatin1String("0")) {
         ui->Button2->hide();
         ui->ImageEnMView1->hide();
-        setFixedSize(width(), kHeightOneFile);
+        plat::fixWindowSize(this, QSize(width(), kHeightOneFile));
         appendToStrip(ui->Label2->text(), /*withThumbnail*/ false);
         Muestra_Metadatos();
     } else {
         ui->Button2->show();
         ui->ImageEnMView1->show();
-        setFixedSize(width(), kHeightGrid);
+        plat::fixWindowSize(this, QSize(width(), kHeightGrid));
         selection_ = host_.selectedPaths();
         i_timer2 = 0;
         Timer1.start();
