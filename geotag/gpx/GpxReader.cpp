@@ -3,9 +3,10 @@
 #include "geotag/gpx/GpxTime.h"
 
 #include <QFile>
-#include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 
+#include <charconv>
 #include <cmath>
 
 namespace gpx {
@@ -123,19 +124,51 @@ private:
         }
     }
 
+    // The text of a leaf element such as <ele> or <time>, read from the
+    // reader's own views: elements inside it are skipped with their text.
+    QString readLeafText()
+    {
+        QString text;
+        while (!xml_.atEnd()) {
+            switch (xml_.readNext()) {
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference:
+                if (text.isEmpty())
+                    text = xml_.text().toString();
+                else
+                    text += xml_.text();
+                break;
+            case QXmlStreamReader::StartElement:
+                xml_.skipCurrentElement();
+                break;
+            case QXmlStreamReader::EndElement:
+                return std::move(text).trimmed();
+            default:
+                break;
+            }
+        }
+        return text;
+    }
+
     void readPoint()
     {
         TrackPoint point;
         const QXmlStreamAttributes attributes = xml_.attributes();
-        point.lat = attributes.value(QStringLiteral("lat")).trimmed().toString();
-        point.lon = attributes.value(QStringLiteral("lon")).trimmed().toString();
+        for (const QXmlStreamAttribute& attribute : attributes) {
+            if (!attribute.namespaceUri().isEmpty())
+                continue;
+            if (attribute.name() == QLatin1String("lat"))
+                point.lat = attribute.value().trimmed().toString();
+            else if (attribute.name() == QLatin1String("lon"))
+                point.lon = attribute.value().trimmed().toString();
+        }
         // Only the point's own children: an extension's <time> or <ele> is
         // inside an element of another name and is skipped with it.
         while (xml_.readNextStartElement()) {
             if (isGpx(xml_, "ele"))
-                point.ele = xml_.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+                point.ele = readLeafText();
             else if (isGpx(xml_, "time"))
-                point.time = xml_.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+                point.time = readLeafText();
             else
                 xml_.skipCurrentElement();
         }
@@ -176,15 +209,36 @@ GpxData readGpxFile(const QString& path)
 
 std::optional<double> coordinateOf(QStringView text, double limit)
 {
-    // xsd:decimal, the type of GPX coordinates.
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-    if (!decimal.match(text).hasMatch())
+    // xsd:decimal, the type of GPX coordinates: an optional sign, then digits
+    // with at most one "." and at least one digit. Checked by hand: this runs
+    // twice for every point of a track that may hold a million.
+    qsizetype at = 0;
+    const bool plus = !text.isEmpty() && text[0] == QLatin1Char('+');
+    if (plus || (!text.isEmpty() && text[0] == QLatin1Char('-')))
+        ++at;
+    QVarLengthArray<char, 32> ascii;
+    ascii.reserve(text.size() + 1);
+    bool digit = false;
+    bool point = false;
+    for (qsizetype i = at; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+        ascii.append(char(c));
+    }
+    if (!digit)
         return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::abs(value) > limit)
+    double value = 0;
+    const char* end = ascii.data() + ascii.size();
+    const std::from_chars_result read = std::from_chars(ascii.data(), end, value, std::chars_format::fixed);
+    // Out of range (hundreds of digits) leaves the value unset: refused too.
+    if (read.ec != std::errc() || read.ptr != end || !std::isfinite(value) || std::abs(value) > limit)
         return std::nullopt;
-    return value;
+    return at && !plus ? -value : value;
 }
 
 std::optional<int> wholeMetres(const QString& elevation)

@@ -13,18 +13,17 @@ namespace {
 // The date-time of a row as one ordered number (see timeKey()).
 #define GPX_TIME_KEY "(anio * 10000000000 + mes * 100000000 + dia * 1000000 + hora * 10000 + minuto * 100 + segundo)"
 
+// A connection is used by one thread at a time (the analysis runs in steps
+// on one thread), so SQLite's own lock around every call is left out; it
+// cost more than binding a row.
+constexpr int kOneThread = SQLITE_OPEN_NOMUTEX;
+
 constexpr const char* kInsert =
     "INSERT INTO GPX_Indexado (lat, lon, ele, anio, mes, dia, hora, minuto, segundo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr const char* kCreateTimeIndex = "CREATE INDEX GPX_Indexado_Tiempo ON GPX_Indexado " GPX_TIME_KEY;
 // ORDER BY Id: the first point of the file, whatever plan SQLite picks.
 constexpr const char* kLookup = "SELECT Id, lat, lon FROM GPX_Indexado INDEXED BY GPX_Indexado_Tiempo WHERE " GPX_TIME_KEY
                                 " BETWEEN ? AND ? ORDER BY Id LIMIT 1";
-
-// The text stays alive until the row is stepped, so SQLite need not copy it.
-void bindText(sqlite3_stmt* statement, int column, const QString& text)
-{
-    sqlite3_bind_text16(statement, column, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
-}
 
 QString columnText(sqlite3_stmt* statement, int column)
 {
@@ -88,7 +87,7 @@ bool TrackIndex::recreate()
     for (const QString& file : {path_, path_ + QStringLiteral("-journal")})
         if (QFile::exists(file) && !QFile::remove(file))
             return fail(QStringLiteral("the old track index cannot be deleted: ") + file);
-    if (sqlite3_open_v2(path_.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+    if (sqlite3_open_v2(path_.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOneThread, nullptr)
         != SQLITE_OK) {
         fail(QStringLiteral("the track index cannot be created"));
         close();
@@ -106,7 +105,7 @@ bool TrackIndex::open()
 {
     close();
     error_.clear();
-    if (sqlite3_open_v2(path_.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path_.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | kOneThread, nullptr) != SQLITE_OK) {
         fail(QStringLiteral("the track index cannot be opened"));
         close();
         return false;
@@ -126,9 +125,21 @@ bool TrackIndex::insert(const TrackPoint& point, int hourCorrection)
         return fail(QStringLiteral("preparing the insert"));
     sqlite3_reset(insert_);
     sqlite3_clear_bindings(insert_);
-    bindText(insert_, 1, point.lat);
-    bindText(insert_, 2, point.lon);
-    bindText(insert_, 3, point.ele);
+    // The texts go in as UTF-8, the database's own encoding, written into one
+    // buffer kept from row to row and alive until the row is stepped: no
+    // conversion inside SQLite and no allocation per row.
+    const QString* texts[] = {&point.lat, &point.lon, &point.ele};
+    qsizetype room = 0;
+    for (const QString* text : texts)
+        room += utf8_.requiredSpace(text->size());
+    if (rowText_.size() < room)
+        rowText_.resize(room);
+    char* out = rowText_.data();
+    for (int i = 0; i < 3; ++i) {
+        char* end = utf8_.appendToBuffer(out, *texts[i]);
+        sqlite3_bind_text(insert_, 1 + i, out, int(end - out), SQLITE_STATIC);
+        out = end;
+    }
     if (point.seconds) {
         const ClockFields f = fieldsOf(*point.seconds + qint64(hourCorrection) * 3600);
         const int parts[] = {f.year, f.month, f.day, f.hour, f.minute, f.second};

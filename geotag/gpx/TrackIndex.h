@@ -8,7 +8,9 @@
 // the first of the file (lowest Id) is taken.
 #include "geotag/gpx/GpxReader.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 
 #include <optional>
 
@@ -76,6 +78,8 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* lookup_ = nullptr;
+    QStringEncoder utf8_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    QByteArray rowText_; // the texts of the row being inserted
 };
 
 } // namespace gpx

@@ -164,7 +164,7 @@ TEST_P(PointCoordinates, OnlyDecimalNumbersOnEarthAreKept)
     if (c.kept) {
         EXPECT_EQ(data.points.size(), 3);
         EXPECT_EQ(data.refusedPoints, 0);
-        EXPECT_EQ(data.points[1].lat, QString::fromUtf8(c.lat));
+        EXPECT_EQ(data.points[1].lat, QString::fromUtf8(c.lat).trimmed());
     } else {
         ASSERT_EQ(data.points.size(), 2);
         EXPECT_EQ(data.points[1].lat, QStringLiteral("40.3"));
@@ -183,7 +183,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Coordinates{"40,5", "-3,5", false}, Coordinates{"0x28", "-3.5", false},
                       Coordinates{"40.5", "0x1p2", false}, Coordinates{"4.05e1", "-3.5", false},
                       Coordinates{"90.0001", "-3.5", false}, Coordinates{"40.5", "-180.5", false},
-                      Coordinates{"", "-3.5", false}, Coordinates{"1'", "2", false}));
+                      Coordinates{"", "-3.5", false}, Coordinates{"1'", "2", false},
+                      // xsd:decimal: a sign, "40." and ".5" are numbers; blanks
+                      // around the attribute's value are not part of it.
+                      Coordinates{"+40.5", "-3.", true}, Coordinates{" 40.5 ", "-3.5", true},
+                      Coordinates{"0040.50", "-003.5", true}, Coordinates{"-0", "+0.0", true},
+                      Coordinates{"40.123456789012345678901234567890", "-3.5", true},
+                      Coordinates{"1e2", "-3.5", false}, Coordinates{"40.5", "-3.5E0", false},
+                      Coordinates{".", "-3.5", false}, Coordinates{"+", "-3.5", false},
+                      Coordinates{"40.5", "-", false}, Coordinates{"+-40.5", "-3.5", false},
+                      Coordinates{"--40.5", "-3.5", false}, Coordinates{"40.5.1", "-3.5", false},
+                      Coordinates{"40 .5", "-3.5", false}, Coordinates{"40.5", "Ù£", false},
+                      Coordinates{"ï¼ï¼", "-3.5", false},
+                      Coordinates{"1000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                  "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                  "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                  "000000000000000000000000000000000000000000000000000000000000000000000000000000000",
+                                  "-3.5", false}));
 
 TEST(GpxReader, EveryLeftOutPointIsCountedAndTheFirstNamed)
 {
