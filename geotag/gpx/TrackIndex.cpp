@@ -124,7 +124,6 @@ bool TrackIndex::insert(const TrackPoint& point, int hourCorrection)
     if (!insert_ && sqlite3_prepare_v2(db_, kInsert, -1, &insert_, nullptr) != SQLITE_OK)
         return fail(QStringLiteral("preparing the insert"));
     sqlite3_reset(insert_);
-    sqlite3_clear_bindings(insert_);
     // The texts go in as UTF-8, the database's own encoding, written into one
     // buffer kept from row to row and alive until the row is stepped: no
     // conversion inside SQLite and no allocation per row.
@@ -145,7 +144,10 @@ bool TrackIndex::insert(const TrackPoint& point, int hourCorrection)
         const int parts[] = {f.year, f.month, f.day, f.hour, f.minute, f.second};
         for (int i = 0; i < 6; ++i)
             sqlite3_bind_int(insert_, 4 + i, parts[i]);
-    } // else the time columns stay NULL
+    } else {
+        for (int i = 0; i < 6; ++i)
+            sqlite3_bind_null(insert_, 4 + i);
+    }
     if (sqlite3_step(insert_) != SQLITE_DONE)
         return fail(QStringLiteral("inserting a track point"));
     return true;
