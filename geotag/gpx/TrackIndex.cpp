@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <iterator>
+
 #include <sqlite3.h>
 
 namespace gpx {
@@ -18,8 +21,8 @@ namespace {
 // cost more than binding a row.
 constexpr int kOneThread = SQLITE_OPEN_NOMUTEX;
 
-constexpr const char* kInsert =
-    "INSERT INTO GPX_Indexado (lat, lon, ele, anio, mes, dia, hora, minuto, segundo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kInsert = "INSERT INTO GPX_Indexado (lat, lon, ele, anio, mes, dia, hora, minuto, segundo) VALUES ";
+constexpr const char* kInsertRow = "(?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr const char* kCreateTimeIndex = "CREATE INDEX GPX_Indexado_Tiempo ON GPX_Indexado " GPX_TIME_KEY;
 // ORDER BY Id: the first point of the file, whatever plan SQLite picks.
 constexpr const char* kLookup = "SELECT Id, lat, lon FROM GPX_Indexado INDEXED BY GPX_Indexado_Tiempo WHERE " GPX_TIME_KEY
@@ -64,10 +67,12 @@ bool TrackIndex::exec(const char* sql)
 
 void TrackIndex::finalize()
 {
-    sqlite3_finalize(insert_);
-    sqlite3_finalize(lookup_);
-    insert_ = nullptr;
-    lookup_ = nullptr;
+    for (sqlite3_stmt** statement : {&insertBatch_, &insertOne_, &lookup_}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    pending_.clear();
+    pendingText_.clear();
 }
 
 void TrackIndex::close()
@@ -115,41 +120,86 @@ bool TrackIndex::open()
 
 bool TrackIndex::begin() { return db_ ? exec("BEGIN") : fail(QStringLiteral("the track index is not open")); }
 
-bool TrackIndex::commit() { return db_ ? exec("COMMIT") : fail(QStringLiteral("the track index is not open")); }
+bool TrackIndex::commit()
+{
+    if (!db_)
+        return fail(QStringLiteral("the track index is not open"));
+    return writePending() && exec("COMMIT");
+}
+
+bool TrackIndex::prepare(sqlite3_stmt** statement, int rows)
+{
+    if (*statement)
+        return true;
+    QByteArray sql(kInsert);
+    for (int i = 0; i < rows; ++i)
+        sql += i ? QByteArray(", ") + kInsertRow : QByteArray(kInsertRow);
+    return sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), statement, nullptr) == SQLITE_OK
+        || fail(QStringLiteral("preparing the insert"));
+}
 
 bool TrackIndex::insert(const TrackPoint& point, int hourCorrection)
 {
     if (!db_)
         return fail(QStringLiteral("the track index is not open"));
-    if (!insert_ && sqlite3_prepare_v2(db_, kInsert, -1, &insert_, nullptr) != SQLITE_OK)
-        return fail(QStringLiteral("preparing the insert"));
-    sqlite3_reset(insert_);
-    // The texts go in as UTF-8, the database's own encoding, written into one
-    // buffer kept from row to row and alive until the row is stepped: no
-    // conversion inside SQLite and no allocation per row.
+    PendingRow row;
+    row.textAt = pendingText_.size();
     const QString* texts[] = {&point.lat, &point.lon, &point.ele};
     qsizetype room = 0;
     for (const QString* text : texts)
         room += utf8_.requiredSpace(text->size());
-    if (rowText_.size() < room)
-        rowText_.resize(room);
-    char* out = rowText_.data();
+    pendingText_.resize(row.textAt + room);
+    char* out = pendingText_.data() + row.textAt;
     for (int i = 0; i < 3; ++i) {
         char* end = utf8_.appendToBuffer(out, *texts[i]);
-        sqlite3_bind_text(insert_, 1 + i, out, int(end - out), SQLITE_STATIC);
+        row.textLength[i] = int(end - out);
         out = end;
     }
+    pendingText_.resize(out - pendingText_.constData());
     if (point.seconds) {
         const ClockFields f = fieldsOf(*point.seconds + qint64(hourCorrection) * 3600);
+        row.timed = true;
         const int parts[] = {f.year, f.month, f.day, f.hour, f.minute, f.second};
-        for (int i = 0; i < 6; ++i)
-            sqlite3_bind_int(insert_, 4 + i, parts[i]);
-    } else {
-        for (int i = 0; i < 6; ++i)
-            sqlite3_bind_null(insert_, 4 + i);
+        std::copy(std::begin(parts), std::end(parts), row.time);
     }
-    if (sqlite3_step(insert_) != SQLITE_DONE)
-        return fail(QStringLiteral("inserting a track point"));
+    pending_.append(row);
+    return pending_.size() < kBatchRows || writePending();
+}
+
+bool TrackIndex::writePending()
+{
+    const bool batch = pending_.size() == kBatchRows;
+    sqlite3_stmt** statement = batch ? &insertBatch_ : &insertOne_;
+    if (!pending_.isEmpty() && !prepare(statement, batch ? kBatchRows : 1))
+        return false;
+    // The texts stay where they are until every row is stepped, so SQLite need not copy them.
+    const char* text = pendingText_.constData();
+    int column = 1;
+    for (const PendingRow& row : std::as_const(pending_)) {
+        qsizetype at = row.textAt;
+        for (int i = 0; i < 3; ++i) {
+            sqlite3_bind_text(*statement, column++, text + at, row.textLength[i], SQLITE_STATIC);
+            at += row.textLength[i];
+        }
+        for (int i = 0; i < 6; ++i) {
+            if (row.timed)
+                sqlite3_bind_int(*statement, column++, row.time[i]);
+            else
+                sqlite3_bind_null(*statement, column++); // never matches
+        }
+        if (column > sqlite3_bind_parameter_count(*statement)) {
+            const int step = sqlite3_step(*statement);
+            sqlite3_reset(*statement);
+            if (step != SQLITE_DONE) {
+                pending_.clear();
+                pendingText_.resize(0);
+                return fail(QStringLiteral("inserting track points"));
+            }
+            column = 1;
+        }
+    }
+    pending_.resize(0);
+    pendingText_.resize(0);
     return true;
 }
 
