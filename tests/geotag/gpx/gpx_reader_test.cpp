@@ -290,6 +290,7 @@ TEST(GpxReader, AnotherXmlDocumentHasNoTracks)
 struct Hostile {
     const char* name;
     QByteArray document;
+    const char* says = ""; // part of the reason given
 };
 
 void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
@@ -310,6 +311,7 @@ TEST_P(GpxRefused, FailsAtOnceWithNoPoints)
     const gpx::GpxData data = gpx::readGpxBytes(GetParam().document);
     EXPECT_FALSE(data.ok);
     EXPECT_FALSE(data.error.isEmpty());
+    EXPECT_TRUE(data.error.contains(QLatin1String(GetParam().says))) << data.error.toStdString();
     EXPECT_TRUE(data.points.isEmpty());
     EXPECT_TRUE(data.tracks.isEmpty());
 }
@@ -318,15 +320,16 @@ INSTANTIATE_TEST_SUITE_P(
     Files, GpxRefused,
     ::testing::Values(Hostile{"notXml", "GPS log 2018-03-14 10:22:33 40.1 -3.2"},
                       Hostile{"binary", QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10)},
-                      Hostile{"truncated", gpx11({{{"1", "2", "", ""}}}).left(60)},
-                      Hostile{"billionLaughs", billionLaughs()},
+                      Hostile{"truncated", gpx11({{{"1", "2", "", ""}}}).left(60), "line 2"},
+                      Hostile{"billionLaughs", billionLaughs(), "document type"},
                       Hostile{"externalEntity",
                               "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-                              "<gpx><trk><name>&x;</name></trk></gpx>"},
+                              "<gpx><trk><name>&x;</name></trk></gpx>",
+                              "document type"},
                       Hostile{"empty", ""},
                       Hostile{"unknownEncoding", trackIn("x-no-such-encoding")},
-                      Hostile{"notInItsEncoding", QByteArray(trackIn("Shift_JIS")).replace("ana", "\xFF\xFF")},
-                      Hostile{"cutInItsEncoding", trackIn("Shift_JIS") + "\x81"},
+                      Hostile{"notInItsEncoding", QByteArray(trackIn("Shift_JIS")).replace("ana", "\xFF\xFF"), "Shift_JIS"},
+                      Hostile{"cutInItsEncoding", trackIn("Shift_JIS") + "\x81", "Shift_JIS"},
                       Hostile{"undeclaredEntity", "<gpx><trk><name>&x;</name></trk></gpx>"},
                       Hostile{"twoRoots", "<gpx/><gpx/>"}));
 
