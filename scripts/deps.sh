@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-webengine-dev qt6-webchannel-dev libjs-leaflet
   libgl-dev
   libsqlite3-dev sqlite3
-  libexiv2-dev libexpat1-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev libxxhash-dev
+  libexiv2-dev libraw-dev libturbojpeg0-dev libjpeg62-turbo-dev libxxhash-dev
   fonts-liberation
   libgtest-dev libgmock-dev
   libgphoto2-dev

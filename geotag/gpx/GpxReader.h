@@ -61,9 +61,6 @@ struct GpxData {
 GpxData readGpxFile(const QString& path);
 GpxData readGpxBytes(const QByteArray& bytes);
 
-// The version of the XML parser that reads tracks (Expat), for the credits: "2.5.0".
-QString xmlParserVersion();
-
 // A latitude (limit 90) or longitude (limit 180) text as GPX writes it: an
 // optional sign, digits and "." as the decimal point, within the limit.
 // Nothing for anything else: no exponent, comma, hexadecimal, NaN or infinity.

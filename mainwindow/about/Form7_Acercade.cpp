@@ -1,6 +1,5 @@
 #include "mainwindow/about/Form7_Acercade.h"
 
-#include "geotag/gpx/GpxReader.h"
 #include "mainwindow/Unit1.h"
 #include "mainwindow/external/ProgramasExternos.h"
 #include "platform/dialogs.h"
@@ -77,7 +76,6 @@ QString TForm7::Creditos()
         QStringLiteral("LibRaw %1 - LibRaw LLC (LGPL 2.1 / CDDL 1.0)").arg(plat::librawVersion()),
         QStringLiteral("libjpeg-turbo %1 - libjpeg-turbo project, Independent JPEG Group (BSD / IJG)")
             .arg(plat::jpegTurboVersion()),
-        QStringLiteral("Expat %1 - Expat maintainers (MIT)").arg(gpx::xmlParserVersion()),
         SQLiteTraductor::SQLiteTraductor_GetText(7, "CreditosDibujos"),
     };
     QStringList text;

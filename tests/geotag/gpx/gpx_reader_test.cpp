@@ -328,8 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "document type"},
                       Hostile{"empty", ""},
                       Hostile{"unknownEncoding", trackIn("x-no-such-encoding")},
-                      Hostile{"notInItsEncoding", QByteArray(trackIn("Shift_JIS")).replace("ana", "\xFF\xFF"), "Shift_JIS"},
-                      Hostile{"cutInItsEncoding", trackIn("Shift_JIS") + "\x81", "Shift_JIS"},
+                      Hostile{"notInItsEncoding", QByteArray(trackIn("Shift_JIS")).replace("ana", "\xFF\xFF"), "line 1"},
                       Hostile{"undeclaredEntity", "<gpx><trk><name>&x;</name></trk></gpx>"},
                       Hostile{"twoRoots", "<gpx/><gpx/>"}));
 

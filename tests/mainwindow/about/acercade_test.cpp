@@ -116,8 +116,7 @@ TEST_F(About, CreditsNameTheLibrariesWithTheirVersions)
     const QString credits = form().ui->Memo2->toPlainText();
     EXPECT_TRUE(form().ui->Memo2->isReadOnly());
     for (const QString& name : {QStringLiteral("Qt ") + QLatin1String(qVersion()), QStringLiteral("SQLite 3."),
-                                QStringLiteral("Exiv2 0."), QStringLiteral("LibRaw 0."), QStringLiteral("libjpeg-turbo 2."),
-                                QStringLiteral("Expat 2.")})
+                                QStringLiteral("Exiv2 0."), QStringLiteral("LibRaw 0."), QStringLiteral("libjpeg-turbo 2.")})
         EXPECT_TRUE(credits.contains(name)) << name.toStdString() << " in\n" << credits.toStdString();
 }
 
