@@ -8,20 +8,29 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace gpx {
 namespace {
 
+// Element names are compared as UTF-16 views: Qt's own comparison with a
+// Latin-1 text is a call per name, and a track has millions of them.
+template <size_t N>
+bool is(QStringView name, const char16_t (&wanted)[N])
+{
+    return size_t(name.size()) == N - 1 && std::memcmp(name.utf16(), wanted, (N - 1) * sizeof(char16_t)) == 0;
+}
+
 // Namespaces of GPX 1.0 and 1.1; files without a namespace are read the same way.
 bool isGpxNamespace(QStringView uri)
 {
-    return uri.isEmpty() || uri == QLatin1String("http://www.topografix.com/GPX/1/1")
-        || uri == QLatin1String("http://www.topografix.com/GPX/1/0");
+    return uri.isEmpty() || is(uri, u"http://www.topografix.com/GPX/1/1") || is(uri, u"http://www.topografix.com/GPX/1/0");
 }
 
-bool isGpx(const QXmlStreamReader& xml, const char* name)
+template <size_t N>
+bool isGpx(const QXmlStreamReader& xml, const char16_t (&name)[N])
 {
-    return xml.name() == QLatin1String(name) && isGpxNamespace(xml.namespaceUri());
+    return is(xml.name(), name) && isGpxNamespace(xml.namespaceUri());
 }
 
 class Reader {
@@ -41,7 +50,7 @@ public:
                 return failure(QStringLiteral("the file declares a document type, which GPX files never do"));
             }
             if (token == QXmlStreamReader::StartElement) {
-                if (isGpx(xml_, "gpx")) {
+                if (isGpx(xml_, u"gpx")) {
                     data_.hasGpxRoot = true;
                     readRootAttributes();
                     readGpx();
@@ -89,7 +98,7 @@ private:
     void readGpx()
     {
         while (xml_.readNextStartElement()) {
-            if (isGpx(xml_, "trk"))
+            if (isGpx(xml_, u"trk"))
                 readTrack();
             else
                 xml_.skipCurrentElement();
@@ -101,11 +110,11 @@ private:
         Track track;
         track.firstPoint = int(data_.points.size());
         while (xml_.readNextStartElement()) {
-            if (isGpx(xml_, "name"))
+            if (isGpx(xml_, u"name"))
                 track.name = xml_.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-            else if (isGpx(xml_, "desc"))
+            else if (isGpx(xml_, u"desc"))
                 track.desc = xml_.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-            else if (isGpx(xml_, "trkseg"))
+            else if (isGpx(xml_, u"trkseg"))
                 readSegment();
             else
                 xml_.skipCurrentElement();
@@ -117,7 +126,7 @@ private:
     void readSegment()
     {
         while (xml_.readNextStartElement()) {
-            if (isGpx(xml_, "trkpt"))
+            if (isGpx(xml_, u"trkpt"))
                 readPoint();
             else
                 xml_.skipCurrentElement();
@@ -153,21 +162,25 @@ private:
     void readPoint()
     {
         TrackPoint point;
-        const QXmlStreamAttributes attributes = xml_.attributes();
-        for (const QXmlStreamAttribute& attribute : attributes) {
-            if (!attribute.namespaceUri().isEmpty())
-                continue;
-            if (attribute.name() == QLatin1String("lat"))
-                point.lat = attribute.value().trimmed().toString();
-            else if (attribute.name() == QLatin1String("lon"))
-                point.lon = attribute.value().trimmed().toString();
+        {
+            // Let go of the attributes before reading on: a copy still held
+            // makes the reader copy its own list at the next element.
+            const QXmlStreamAttributes attributes = xml_.attributes();
+            for (const QXmlStreamAttribute& attribute : attributes) {
+                if (!attribute.namespaceUri().isEmpty())
+                    continue;
+                if (is(attribute.name(), u"lat"))
+                    point.lat = attribute.value().trimmed().toString();
+                else if (is(attribute.name(), u"lon"))
+                    point.lon = attribute.value().trimmed().toString();
+            }
         }
         // Only the point's own children: an extension's <time> or <ele> is
         // inside an element of another name and is skipped with it.
         while (xml_.readNextStartElement()) {
-            if (isGpx(xml_, "ele"))
+            if (isGpx(xml_, u"ele"))
                 point.ele = readLeafText();
-            else if (isGpx(xml_, "time"))
+            else if (isGpx(xml_, u"time"))
                 point.time = readLeafText();
             else
                 xml_.skipCurrentElement();
