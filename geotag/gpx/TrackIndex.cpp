@@ -99,7 +99,12 @@ bool TrackIndex::recreate()
         return false;
     }
     // A scratch file rebuilt for every analysis: no need to survive a crash.
-    if (!exec("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF;") || !exec(kCreateTable)) {
+    // One connection writes and reads it from start to end, so its lock is
+    // taken once rather than around every lookup. The time index grows with
+    // the rows: tracks come in time order, and adding each row's entry costs
+    // less than sorting them all once the rows are in.
+    if (!exec("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;")
+        || !exec(kCreateTable) || !exec(kCreateTimeIndex)) {
         close();
         return false;
     }
@@ -201,11 +206,6 @@ bool TrackIndex::writePending()
     pending_.resize(0);
     pendingText_.resize(0);
     return true;
-}
-
-bool TrackIndex::createTimeIndex()
-{
-    return db_ ? exec(kCreateTimeIndex) : fail(QStringLiteral("the track index is not open"));
 }
 
 std::optional<TrackIndex::Row> TrackIndex::firstBetween(qint64 from, qint64 to)

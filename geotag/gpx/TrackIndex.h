@@ -38,7 +38,7 @@ public:
 
     const QString& path() const { return path_; }
 
-    // Deletes the old file, creates the file and its table and keeps it open.
+    // Deletes the old file, creates the file, its table and its time index and keeps it open.
     bool recreate();
     // Opens an existing index (lookups only).
     bool open();
@@ -56,8 +56,6 @@ public:
     // does, or NULL when the point has no readable time (it never matches).
     bool insert(const TrackPoint& point, int hourCorrection);
     bool commit();
-    // The index over the whole date-time; made once all rows are in.
-    bool createTimeIndex();
 
     struct Row {
         qint64 id = 0;

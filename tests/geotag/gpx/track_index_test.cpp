@@ -61,7 +61,6 @@ protected:
         for (const gpx::TrackPoint& p : points)
             ASSERT_TRUE(index.insert(p, hourCorrection)) << index.error().toStdString();
         ASSERT_TRUE(index.commit());
-        ASSERT_TRUE(index.createTimeIndex()) << index.error().toStdString();
     }
 };
 
