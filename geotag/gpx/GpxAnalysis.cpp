@@ -75,10 +75,6 @@ void GpxAnalysis::finishIndexing()
         fail(Failure::RowsNotWritten);
         return;
     }
-    if (!index_.createTimeIndex()) {
-        fail(Failure::RowsNotWritten);
-        return;
-    }
     phase_ = Phase::Matching;
 }
 

@@ -3,24 +3,34 @@
 #include "geotag/gpx/GpxTime.h"
 
 #include <QFile>
-#include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace gpx {
 namespace {
 
+// Element names are compared as UTF-16 views: Qt's own comparison with a
+// Latin-1 text is a call per name, and a track has millions of them.
+template <size_t N>
+bool is(QStringView name, const char16_t (&wanted)[N])
+{
+    return size_t(name.size()) == N - 1 && std::memcmp(name.utf16(), wanted, (N - 1) * sizeof(char16_t)) == 0;
+}
+
 // Namespaces of GPX 1.0 and 1.1; files without a namespace are read the same way.
 bool isGpxNamespace(QStringView uri)
 {
-    return uri.isEmpty() || uri == QLatin1String("http://www.topografix.com/GPX/1/1")
-        || uri == QLatin1String("http://www.topografix.com/GPX/1/0");
+    return uri.isEmpty() || is(uri, u"http://www.topografix.com/GPX/1/1") || is(uri, u"http://www.topografix.com/GPX/1/0");
 }
 
-bool isGpx(const QXmlStreamReader& xml, const char* name)
+template <size_t N>
+bool isGpx(const QXmlStreamReader& xml, const char16_t (&name)[N])
 {
-    return xml.name() == QLatin1String(name) && isGpxNamespace(xml.namespaceUri());
+    return is(xml.name(), name) && isGpxNamespace(xml.namespaceUri());
 }
 
 class Reader {
@@ -40,7 +50,7 @@ public:
                 return failure(QStringLiteral("the file declares a document type, which GPX files never do"));
             }
             if (token == QXmlStreamReader::StartElement) {
-                if (isGpx(xml_, "gpx")) {
+                if (isGpx(xml_, u"gpx")) {
                     data_.hasGpxRoot = true;
                     readRootAttributes();
                     readGpx();
@@ -88,7 +98,7 @@ private:
     void readGpx()
     {
         while (xml_.readNextStartElement()) {
-            if (isGpx(xml_, "trk"))
+            if (isGpx(xml_, u"trk"))
                 readTrack();
             else
                 xml_.skipCurrentElement();
@@ -100,11 +110,11 @@ private:
         Track track;
         track.firstPoint = int(data_.points.size());
         while (xml_.readNextStartElement()) {
-            if (isGpx(xml_, "name"))
+            if (isGpx(xml_, u"name"))
                 track.name = xml_.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-            else if (isGpx(xml_, "desc"))
+            else if (isGpx(xml_, u"desc"))
                 track.desc = xml_.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-            else if (isGpx(xml_, "trkseg"))
+            else if (isGpx(xml_, u"trkseg"))
                 readSegment();
             else
                 xml_.skipCurrentElement();
@@ -116,26 +126,62 @@ private:
     void readSegment()
     {
         while (xml_.readNextStartElement()) {
-            if (isGpx(xml_, "trkpt"))
+            if (isGpx(xml_, u"trkpt"))
                 readPoint();
             else
                 xml_.skipCurrentElement();
         }
     }
 
+    // The text of a leaf element such as <ele> or <time>, read from the
+    // reader's own views: elements inside it are skipped with their text.
+    QString readLeafText()
+    {
+        QString text;
+        while (!xml_.atEnd()) {
+            switch (xml_.readNext()) {
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference:
+                if (text.isEmpty())
+                    text = xml_.text().toString();
+                else
+                    text += xml_.text();
+                break;
+            case QXmlStreamReader::StartElement:
+                xml_.skipCurrentElement();
+                break;
+            case QXmlStreamReader::EndElement:
+                return std::move(text).trimmed();
+            default:
+                break;
+            }
+        }
+        return text;
+    }
+
     void readPoint()
     {
         TrackPoint point;
-        const QXmlStreamAttributes attributes = xml_.attributes();
-        point.lat = attributes.value(QStringLiteral("lat")).trimmed().toString();
-        point.lon = attributes.value(QStringLiteral("lon")).trimmed().toString();
+        {
+            // Let go of the attributes before reading on: a copy still held
+            // makes the reader copy its own list at the next element.
+            const QXmlStreamAttributes attributes = xml_.attributes();
+            for (const QXmlStreamAttribute& attribute : attributes) {
+                if (!attribute.namespaceUri().isEmpty())
+                    continue;
+                if (is(attribute.name(), u"lat"))
+                    point.lat = attribute.value().trimmed().toString();
+                else if (is(attribute.name(), u"lon"))
+                    point.lon = attribute.value().trimmed().toString();
+            }
+        }
         // Only the point's own children: an extension's <time> or <ele> is
         // inside an element of another name and is skipped with it.
         while (xml_.readNextStartElement()) {
-            if (isGpx(xml_, "ele"))
-                point.ele = xml_.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
-            else if (isGpx(xml_, "time"))
-                point.time = xml_.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+            if (isGpx(xml_, u"ele"))
+                point.ele = readLeafText();
+            else if (isGpx(xml_, u"time"))
+                point.time = readLeafText();
             else
                 xml_.skipCurrentElement();
         }
@@ -176,15 +222,36 @@ GpxData readGpxFile(const QString& path)
 
 std::optional<double> coordinateOf(QStringView text, double limit)
 {
-    // xsd:decimal, the type of GPX coordinates.
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-    if (!decimal.match(text).hasMatch())
+    // xsd:decimal, the type of GPX coordinates: an optional sign, then digits
+    // with at most one "." and at least one digit. Checked by hand: this runs
+    // twice for every point of a track that may hold a million.
+    qsizetype at = 0;
+    const bool plus = !text.isEmpty() && text[0] == QLatin1Char('+');
+    if (plus || (!text.isEmpty() && text[0] == QLatin1Char('-')))
+        ++at;
+    QVarLengthArray<char, 32> ascii;
+    ascii.reserve(text.size() + 1);
+    bool digit = false;
+    bool point = false;
+    for (qsizetype i = at; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+        ascii.append(char(c));
+    }
+    if (!digit)
         return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::abs(value) > limit)
+    double value = 0;
+    const char* end = ascii.data() + ascii.size();
+    const std::from_chars_result read = std::from_chars(ascii.data(), end, value, std::chars_format::fixed);
+    // Out of range (hundreds of digits) leaves the value unset: refused too.
+    if (read.ec != std::errc() || read.ptr != end || !std::isfinite(value) || std::abs(value) > limit)
         return std::nullopt;
-    return value;
+    return at && !plus ? -value : value;
 }
 
 std::optional<int> wholeMetres(const QString& elevation)

@@ -8,7 +8,7 @@
 // "inf", "40,5", "0x28", 91) is left out and counted: no photo may get a
 // position that cannot be written. A file that declares a document type
 // (the door to entity expansion) is refused at once, as is anything that
-// is not XML.
+// is not XML. A file may be in any encoding that Qt decodes.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -24,6 +24,11 @@ struct TrackPoint {
     QString time; // "2018-03-14T10:22:33Z"; empty when the point has none
     std::optional<qint64> seconds; // the time as written (GpxTime.h); nothing when unreadable
 };
+
+} // namespace gpx
+// Moved as bytes when a list of a million points grows.
+Q_DECLARE_TYPEINFO(gpx::TrackPoint, Q_RELOCATABLE_TYPE);
+namespace gpx {
 
 struct Track {
     QString name;

@@ -8,7 +8,10 @@
 // the first of the file (lowest Id) is taken.
 #include "geotag/gpx/GpxReader.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringEncoder>
 
 #include <optional>
 
@@ -35,22 +38,24 @@ public:
 
     const QString& path() const { return path_; }
 
-    // Deletes the old file, creates the file and its table and keeps it open.
+    // Deletes the old file, creates the file, its table and its time index and keeps it open.
     bool recreate();
     // Opens an existing index (lookups only).
     bool open();
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
-    // Rows are written in transactions: begin, insert..., commit.
+    // Rows are written in transactions: begin, insert..., commit. Rows are
+    // gathered and run kBatchRows to a statement (SQLite's cost per
+    // statement run outweighs its cost per row); commit() writes the rest,
+    // so a failure may come from an earlier row of the transaction.
+    static constexpr int kBatchRows = 50;
     bool begin();
     // One row; its time columns hold the point's time moved by
     // hourCorrection hours (-1, 0, +1), carried into the day as a clock
     // does, or NULL when the point has no readable time (it never matches).
     bool insert(const TrackPoint& point, int hourCorrection);
     bool commit();
-    // The index over the whole date-time; made once all rows are in.
-    bool createTimeIndex();
 
     struct Row {
         qint64 id = 0;
@@ -67,15 +72,29 @@ public:
     const QString& error() const { return error_; }
 
 private:
+    // A row waiting for its statement: its texts lie in pendingText_.
+    struct PendingRow {
+        qsizetype textAt = 0;
+        int textLength[3] = {}; // lat, lon, ele (UTF-8 bytes)
+        bool timed = false;
+        int time[6] = {}; // year, month, day, hour, minute, second
+    };
+
     bool fail(const QString& what);
     bool exec(const char* sql);
     void finalize();
+    bool prepare(sqlite3_stmt** statement, int rows);
+    bool writePending();
 
     QString path_;
     QString error_;
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* insertBatch_ = nullptr; // kBatchRows rows
+    sqlite3_stmt* insertOne_ = nullptr;   // one row, for the rows left at a commit
     sqlite3_stmt* lookup_ = nullptr;
+    QStringEncoder utf8_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    QList<PendingRow> pending_;
+    QByteArray pendingText_; // UTF-8, the database's own encoding: bound as it stands
 };
 
 } // namespace gpx

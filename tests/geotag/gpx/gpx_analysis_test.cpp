@@ -109,7 +109,6 @@ TEST(Analysis, CancelKeepsTheRowsWritten)
     EXPECT_EQ(analysis.phase(), gpx::GpxAnalysis::Phase::Done);
     gpx::TrackIndex index(path);
     ASSERT_TRUE(index.open());
-    ASSERT_TRUE(index.createTimeIndex()); // made only by a run that finishes
     const qint64 start = *gpx::parseGpxTime(u"2018-03-14T10:00:00Z");
     EXPECT_TRUE(index.firstBetween(start + 699, start + 699));
     EXPECT_FALSE(index.firstBetween(start + 700, start + 700));

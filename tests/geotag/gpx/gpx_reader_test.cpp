@@ -6,6 +6,8 @@
 
 #include "tests/support/qt_printers.h"
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 using namespace geotag_testing;
@@ -72,7 +74,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {"40.1", "41"}},
         Variant{"twoTracksTwoSegments", kTwoTracksTwoSegments, 2, {"1", "2", "3", "4", "5"}},
         Variant{"emptyTrack", gpx11({{}}), 1, {}},
-        Variant{"noNamespace", R"(<gpx><trk><trkseg><trkpt lat="7" lon="8"/></trkseg></trk></gpx>)", 1, {"7"}}));
+        Variant{"noNamespace", R"(<gpx><trk><trkseg><trkpt lat="7" lon="8"/></trkseg></trk></gpx>)", 1, {"7"}},
+        Variant{"prefixed",
+                R"(<g:gpx xmlns:g="http://www.topografix.com/GPX/1/0"><g:trk><g:trkseg><g:trkpt lat="6" lon="8"/>)"
+                R"(</g:trkseg></g:trk></g:gpx>)",
+                1, {"6"}},
+        Variant{"foreignElementsOfTheSameName",
+                R"(<gpx xmlns="http://www.topografix.com/GPX/1/1" xmlns:o="http://example.org/other">)"
+                R"(<o:trk><trkseg><trkpt lat="1" lon="1"/></trkseg></o:trk>)"
+                R"(<trk><o:trkseg><trkpt lat="2" lon="2"/></o:trkseg><trkseg><o:trkpt lat="3" lon="3"/>)"
+                R"(<trkpt lat="4" lon="4"/></trkseg></trk></gpx>)",
+                1, {"4"}}));
 
 TEST(GpxReader, TracksKeepNameAndDescription)
 {
@@ -98,6 +110,60 @@ TEST(GpxReader, APointKeepsItsOwnTimeNotAnExtensions)
     EXPECT_EQ(data.points[0].ele, QStringLiteral("5"));
     EXPECT_FALSE(data.points[1].seconds);
 }
+
+TEST(GpxReader, ANameKeepsTheTextOfItsChildrenAnElevationOnlyItsOwn)
+{
+    const gpx::GpxData data = gpx::readGpxBytes(
+        R"(<gpx><trk><name> Ma<b>ñ</b>ana </name><desc><![CDATA[a < b]]> &amp; c</desc><trkseg>)"
+        R"(<trkpt lat="1" lon="2"><ele>6<x>7</x>5</ele><time>2018-03-14T10:22:33Z<!-- UTC --></time></trkpt>)"
+        R"(</trkseg></trk></gpx>)");
+    ASSERT_TRUE(data.ok) << data.error.toStdString();
+    ASSERT_EQ(data.tracks.size(), 1);
+    EXPECT_EQ(data.tracks[0].name, QStringLiteral("Mañana"));
+    EXPECT_EQ(data.tracks[0].desc, QStringLiteral("a < b & c"));
+    ASSERT_EQ(data.points.size(), 1);
+    EXPECT_EQ(data.points[0].ele, QStringLiteral("65"));
+    EXPECT_EQ(data.points[0].time, QStringLiteral("2018-03-14T10:22:33Z"));
+}
+
+// The same track written in the encodings GPX writers use.
+struct Encoded {
+    const char* name;
+    QByteArray document;
+};
+
+void PrintTo(const Encoded& e, std::ostream* os) { *os << e.name; }
+
+QByteArray trackIn(const char* encoding)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding
+        + "\"?><gpx><trk><name>Mañana €</name><trkseg><trkpt lat=\"40.5\" lon=\"-3.5\"/></trkseg></trk></gpx>";
+}
+
+QByteArray encoded(const char* encoding, const QByteArray& utf8)
+{
+    QStringEncoder encoder(encoding);
+    return encoder.encode(QString::fromUtf8(utf8));
+}
+
+class GpxEncodings : public ::testing::TestWithParam<Encoded> {};
+
+TEST_P(GpxEncodings, ReadAsWritten)
+{
+    const gpx::GpxData data = gpx::readGpxBytes(GetParam().document);
+    ASSERT_TRUE(data.ok) << data.error.toStdString();
+    ASSERT_EQ(data.tracks.size(), 1);
+    EXPECT_EQ(data.tracks[0].name, QStringLiteral("Mañana €"));
+    ASSERT_EQ(data.points.size(), 1);
+    EXPECT_EQ(data.points[0].lat, QStringLiteral("40.5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, GpxEncodings,
+    ::testing::Values(Encoded{"utf8", trackIn("UTF-8")},
+                      Encoded{"utf16WithBom", "\xFF\xFE" + encoded("UTF-16LE", trackIn("UTF-16"))},
+                      Encoded{"windows1252", encoded("windows-1252", trackIn("windows-1252"))},
+                      Encoded{"iso885915", encoded("ISO-8859-15", trackIn("ISO-8859-15"))}));
 
 TEST(GpxReader, ByteOrderMarkAndWindowsLineEnds)
 {
@@ -164,7 +230,7 @@ TEST_P(PointCoordinates, OnlyDecimalNumbersOnEarthAreKept)
     if (c.kept) {
         EXPECT_EQ(data.points.size(), 3);
         EXPECT_EQ(data.refusedPoints, 0);
-        EXPECT_EQ(data.points[1].lat, QString::fromUtf8(c.lat));
+        EXPECT_EQ(data.points[1].lat, QString::fromUtf8(c.lat).trimmed());
     } else {
         ASSERT_EQ(data.points.size(), 2);
         EXPECT_EQ(data.points[1].lat, QStringLiteral("40.3"));
@@ -183,7 +249,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Coordinates{"40,5", "-3,5", false}, Coordinates{"0x28", "-3.5", false},
                       Coordinates{"40.5", "0x1p2", false}, Coordinates{"4.05e1", "-3.5", false},
                       Coordinates{"90.0001", "-3.5", false}, Coordinates{"40.5", "-180.5", false},
-                      Coordinates{"", "-3.5", false}, Coordinates{"1'", "2", false}));
+                      Coordinates{"", "-3.5", false}, Coordinates{"1'", "2", false},
+                      // xsd:decimal: a sign, "40." and ".5" are numbers; blanks
+                      // around the attribute's value are not part of it.
+                      Coordinates{"+40.5", "-3.", true}, Coordinates{" 40.5 ", "-3.5", true},
+                      Coordinates{"0040.50", "-003.5", true}, Coordinates{"-0", "+0.0", true},
+                      Coordinates{"40.123456789012345678901234567890", "-3.5", true},
+                      Coordinates{"1e2", "-3.5", false}, Coordinates{"40.5", "-3.5E0", false},
+                      Coordinates{".", "-3.5", false}, Coordinates{"+", "-3.5", false},
+                      Coordinates{"40.5", "-", false}, Coordinates{"+-40.5", "-3.5", false},
+                      Coordinates{"--40.5", "-3.5", false}, Coordinates{"40.5.1", "-3.5", false},
+                      Coordinates{"40 .5", "-3.5", false}, Coordinates{"40.5", "Ù£", false},
+                      Coordinates{"ï¼ï¼", "-3.5", false},
+                      Coordinates{"1000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                  "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                  "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                  "000000000000000000000000000000000000000000000000000000000000000000000000000000000",
+                                  "-3.5", false}));
 
 TEST(GpxReader, EveryLeftOutPointIsCountedAndTheFirstNamed)
 {
@@ -208,6 +290,7 @@ TEST(GpxReader, AnotherXmlDocumentHasNoTracks)
 struct Hostile {
     const char* name;
     QByteArray document;
+    const char* says = ""; // part of the reason given
 };
 
 void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
@@ -228,6 +311,7 @@ TEST_P(GpxRefused, FailsAtOnceWithNoPoints)
     const gpx::GpxData data = gpx::readGpxBytes(GetParam().document);
     EXPECT_FALSE(data.ok);
     EXPECT_FALSE(data.error.isEmpty());
+    EXPECT_TRUE(data.error.contains(QLatin1String(GetParam().says))) << data.error.toStdString();
     EXPECT_TRUE(data.points.isEmpty());
     EXPECT_TRUE(data.tracks.isEmpty());
 }
@@ -236,12 +320,17 @@ INSTANTIATE_TEST_SUITE_P(
     Files, GpxRefused,
     ::testing::Values(Hostile{"notXml", "GPS log 2018-03-14 10:22:33 40.1 -3.2"},
                       Hostile{"binary", QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10)},
-                      Hostile{"truncated", gpx11({{{"1", "2", "", ""}}}).left(60)},
-                      Hostile{"billionLaughs", billionLaughs()},
+                      Hostile{"truncated", gpx11({{{"1", "2", "", ""}}}).left(60), "line 2"},
+                      Hostile{"billionLaughs", billionLaughs(), "document type"},
                       Hostile{"externalEntity",
                               "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-                              "<gpx><trk><name>&x;</name></trk></gpx>"},
-                      Hostile{"empty", ""}));
+                              "<gpx><trk><name>&x;</name></trk></gpx>",
+                              "document type"},
+                      Hostile{"empty", ""},
+                      Hostile{"unknownEncoding", trackIn("x-no-such-encoding")},
+                      Hostile{"notInItsEncoding", QByteArray(trackIn("Shift_JIS")).replace("ana", "\xFF\xFF"), "line 1"},
+                      Hostile{"undeclaredEntity", "<gpx><trk><name>&x;</name></trk></gpx>"},
+                      Hostile{"twoRoots", "<gpx/><gpx/>"}));
 
 TEST(GpxReader, MissingFileSaysWhy)
 {

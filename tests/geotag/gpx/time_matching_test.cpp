@@ -49,7 +49,6 @@ TEST_P(Matching, FindsTheRightPointOrNone)
         ASSERT_TRUE(index.insert(p, c.hourCorrection));
     }
     ASSERT_TRUE(index.commit());
-    ASSERT_TRUE(index.createTimeIndex());
 
     const auto match = gpx::matchCapture(index, at(c.photo), c.tolerance);
     EXPECT_FALSE(index.failed()) << index.error().toStdString();

@@ -61,7 +61,6 @@ protected:
         for (const gpx::TrackPoint& p : points)
             ASSERT_TRUE(index.insert(p, hourCorrection)) << index.error().toStdString();
         ASSERT_TRUE(index.commit());
-        ASSERT_TRUE(index.createTimeIndex()) << index.error().toStdString();
     }
 };
 
@@ -82,6 +81,26 @@ TEST_F(TrackIndexFile, RowsFollowTheFileAndCutTheTime)
                                 // a point without a time is indexed and never matches
                                 QStringLiteral("2i|40.2t|-3.3t|t|n|n|n|n|n|n"),
                             }));
+}
+
+TEST_F(TrackIndexFile, RowsRunManyToAStatementAndTheRestAtTheCommitKeepTheirOrder)
+{
+    // Two full statements, then rows left for the commit; some without a
+    // time, texts of several bytes a character.
+    const int count = 2 * gpx::TrackIndex::kBatchRows + 3;
+    QList<gpx::TrackPoint> points;
+    QStringList expected;
+    for (int i = 1; i <= count; ++i) {
+        const bool timed = i % 10 != 3;
+        const QString time = timed ? QStringLiteral("2018-03-14T10:%1:%2Z").arg(i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'))
+                                   : QString();
+        const QString ele = i % 7 ? QStringLiteral("%1 m ñ").arg(i) : QString();
+        points.append(point(QByteArray::number(i), "-3", ele.toUtf8(), time.toUtf8()));
+        expected << QStringLiteral("%1i|%1t|-3t|%2t|").arg(i).arg(ele)
+                + (timed ? QStringLiteral("2018i|3i|14i|10i|%1i|%2i").arg(i / 60).arg(i % 60) : QStringLiteral("n|n|n|n|n|n"));
+    }
+    build(points, 0);
+    EXPECT_EQ(rowsOf(path), expected);
 }
 
 struct Correction {
