@@ -31,13 +31,7 @@ export ORVINTA_MAPS_OFFLINE=1
 
 on_display 150 '
   fail() { echo "$1"; import -window root "$TMPDIR/screen.png" 2>/dev/null; cat "$TMPDIR/orvinta.log"; exit 1; }
-  start_window_manager || fail "openbox did not start"
-  "$PROG" "$PHOTOS" >"$TMPDIR/orvinta.log" 2>&1 &
-  pid=$!
-  trap "kill $pid 2>/dev/null; wait $pid 2>/dev/null" EXIT
-
-  main="$(wait_main_window)" || fail "the main window did not appear"
-  wait_catalogue 3 >/dev/null || fail "the folder was not catalogued"
+  start_program_under_window_manager "$PROG" "$PHOTOS" 3
 
   # A visible window of the program titled exactly TITLE, up to 20 s.
   wait_window() {

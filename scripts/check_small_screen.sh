@@ -23,18 +23,12 @@ done
 export ORV_SCREEN=1024x600x24
 on_display 100 '
   fail() { echo "$1"; cat "$TMPDIR/orvinta.log" 2>/dev/null; exit 1; }
-  start_window_manager || fail "openbox did not start"
-  "$PROG" "$PHOTOS" >"$TMPDIR/orvinta.log" 2>&1 &
-  pid=$!
-  trap "kill $pid 2>/dev/null; wait $pid 2>/dev/null" EXIT
-
-  win="$(wait_main_window)" || fail "the main window did not appear"
-  wait_catalogue 3 >/dev/null || fail "the folder was not catalogued"
+  start_program_under_window_manager "$PROG" "$PHOTOS" 3
 
   read -r screen_w screen_h < <(xwininfo -root | awk "/^  Width:/{w=\$2} /^  Height:/{h=\$2} END{print w, h}")
 
   # The size the window asks the window manager for at the least.
-  hints="$(xprop -id "$win" WM_NORMAL_HINTS)"
+  hints="$(xprop -id "$main" WM_NORMAL_HINTS)"
   read -r min_w min_h < <(echo "$hints" | awk "/minimum size:/{print \$(NF-2), \$NF}")
   echo "screen ${screen_w}x${screen_h}; minimum size ${min_w:-none}x${min_h:-none}"
   if [ -n "${min_w:-}" ] && { [ "$min_w" -gt "$screen_w" ] || [ "$min_h" -gt "$screen_h" ]; }; then
@@ -44,16 +38,16 @@ on_display 100 '
   # Maximised by the window manager, both ways.
   maximised() {
     local state
-    state="$(xprop -id "$win" _NET_WM_STATE)"
+    state="$(xprop -id "$main" _NET_WM_STATE)"
     [[ "$state" == *_NET_WM_STATE_MAXIMIZED_VERT* && "$state" == *_NET_WM_STATE_MAXIMIZED_HORZ* ]]
   }
   for _ in $(seq 50); do maximised && break; sleep 0.2; done
-  maximised || fail "the main window is not maximised: $(xprop -id "$win" _NET_WM_STATE)"
+  maximised || fail "the main window is not maximised: $(xprop -id "$main" _NET_WM_STATE)"
 
   # Its frame (the contents and the borders and title bar openbox adds) inside the screen.
-  read -r x y w h < <(xwininfo -id "$win" | awk "/Absolute upper-left X:/{x=\$NF} /Absolute upper-left Y:/{y=\$NF}
+  read -r x y w h < <(xwininfo -id "$main" | awk "/Absolute upper-left X:/{x=\$NF} /Absolute upper-left Y:/{y=\$NF}
                                               /^  Width:/{w=\$2} /^  Height:/{h=\$2} END{print x, y, w, h}")
-  read -r left right top bottom < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed "s/.*= //; s/,//g")
+  read -r left right top bottom < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed "s/.*= //; s/,//g")
   fx=$((x - ${left:-0})); fy=$((y - ${top:-0}))
   fw=$((w + ${left:-0} + ${right:-0})); fh=$((h + ${top:-0} + ${bottom:-0}))
   echo "frame ${fw}x${fh} at ${fx},${fy}"

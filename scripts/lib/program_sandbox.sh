@@ -144,3 +144,20 @@ start_window_manager() {
   cat "$TMPDIR/openbox.log"
   return 1
 }
+
+# What a check under the window manager starts with: openbox, then PROGRAM
+# on FOLDER (its output in $TMPDIR/orvinta.log; it ends when the display's
+# shell does), its main window on screen and the folder's ROWS photos
+# catalogued. Sets $pid to the program and $main to its main window's X id;
+# a step that does not come goes to the check's own `fail` with what did not.
+#   start_program_under_window_manager PROGRAM FOLDER ROWS
+start_program_under_window_manager() {
+  start_window_manager || fail "openbox did not start"
+  "$1" "$2" >"$TMPDIR/orvinta.log" 2>&1 &
+  pid=$!
+  # shellcheck disable=SC2064 # the id of this program, fixed now
+  trap "kill $pid 2>/dev/null; wait $pid 2>/dev/null" EXIT
+  # shellcheck disable=SC2034 # for the check that called
+  main="$(wait_main_window)" || fail "the main window did not appear"
+  wait_catalogue "$3" >/dev/null || fail "the folder was not catalogued"
+}

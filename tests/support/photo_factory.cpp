@@ -132,6 +132,30 @@ QByteArray app2(const QByteArray& payload)
     return segment + payload;
 }
 
+// One IFD entry, big-endian: a value of four bytes or less is in the entry.
+void appendEntry(QByteArray& d, quint16 tag, quint16 type, quint32 count, quint32 value)
+{
+    appendBig(d, tag, 2);
+    appendBig(d, type, 2);
+    appendBig(d, count, 4);
+    appendBig(d, value, 4);
+}
+
+// The start of an MPF block: its name, a big-endian TIFF header and the IFD
+// right after it, counting `entries` entries, of which this writes the first:
+// MPFVersion "0100".
+QByteArray mpfBlock(quint16 entries)
+{
+    QByteArray block("MPF\0MM\0*", 8);
+    appendBig(block, 8, 4); // IFD right after the header
+    appendBig(block, entries, 2);
+    appendBig(block, 0xB000, 2); // MPFVersion, UNDEFINED, 4 bytes
+    appendBig(block, 7, 2);
+    appendBig(block, 4, 4);
+    block.append("0100", 4);
+    return block;
+}
+
 // A preview JPEG: its own APP2 "MPF" block (the attribute IFD cameras give
 // every picture after the first), then Qt's JPEG.
 QByteArray previewJpeg(QSize size, int number)
@@ -142,18 +166,9 @@ QByteArray previewJpeg(QSize size, int number)
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG", 90);
-    QByteArray attributes("MPF\0MM\0*", 8);
-    appendBig(attributes, 8, 4); // IFD right after the header
-    appendBig(attributes, 2, 2); // MPFVersion, MPIndividualNum
-    appendBig(attributes, 0xB000, 2);
-    appendBig(attributes, 7, 2);
-    appendBig(attributes, 4, 4);
-    attributes.append("0100", 4);
-    appendBig(attributes, 0xB101, 2);
-    appendBig(attributes, 4, 2);
-    appendBig(attributes, 1, 4);
-    appendBig(attributes, quint32(number + 1), 4);
-    appendBig(attributes, 0, 4); // no next IFD
+    QByteArray attributes = mpfBlock(2);                       // MPFVersion, MPIndividualNum
+    appendEntry(attributes, 0xB101, 4, 1, quint32(number + 1)); // LONG
+    appendBig(attributes, 0, 4);                               // no next IFD
     return buffer.data().left(2) + app2(attributes) + buffer.data().mid(2);
 }
 
@@ -165,23 +180,11 @@ QByteArray withMpfPreviews(const QByteArray& photo, const QList<QSize>& sizes)
     for (const QSize& size : sizes)
         previews.append(previewJpeg(size, int(previews.size()) + 1));
     const quint32 pictures = quint32(previews.size() + 1);
-    QByteArray index("MPF\0MM\0*", 8);
-    appendBig(index, 8, 4);
-    appendBig(index, 3, 2); // MPFVersion, NumberOfImages, MPEntry
-    appendBig(index, 0xB000, 2);
-    appendBig(index, 7, 2);
-    appendBig(index, 4, 4);
-    index.append("0100", 4);
-    appendBig(index, 0xB001, 2);
-    appendBig(index, 4, 2);
-    appendBig(index, 1, 4);
-    appendBig(index, pictures, 4);
-    appendBig(index, 0xB002, 2);
-    appendBig(index, 7, 2);
-    appendBig(index, 16 * pictures, 4);
+    QByteArray index = mpfBlock(3); // MPFVersion, NumberOfImages, MPEntry
+    appendEntry(index, 0xB001, 4, 1, pictures); // LONG
     const quint32 entriesAt = 8 + 2 + 3 * 12 + 4;
-    appendBig(index, entriesAt, 4);
-    appendBig(index, 0, 4); // no next IFD
+    appendEntry(index, 0xB002, 7, 16 * pictures, entriesAt); // UNDEFINED, after the IFD
+    appendBig(index, 0, 4);                                   // no next IFD
     const qsizetype entriesStart = index.size();
     index.append(QByteArray(16 * qsizetype(pictures), '\0'));
 

@@ -7,7 +7,7 @@
 #include "platform/metadata/iptc.h"
 #include "services/CommandRegistry.h"
 #include "services/StorageTrouble.h"
-#include "tests/platform/metadata_support.h"
+#include "tests/tools/iptc/other_programs_iptc.h"
 #include "tools/iptc/IptcFields.h"
 #include "ui_Form6_MsgBox.h"
 
@@ -17,32 +17,10 @@
 #include <QListWidget>
 
 using namespace form4_testing;
+using namespace iptc_testing;
 using iptc_editor::FieldTexts;
 
 namespace {
-
-using Dataset = std::pair<QString, QByteArray>;
-
-// Keywords and creators as another program stores them: one per dataset,
-// between other datasets.
-PhotoRecipe otherProgramsIptc()
-{
-    PhotoRecipe recipe;
-    recipe.legacyIptc = {{meta::iptc::Keywords, "Eva"},     {meta::iptc::ObjectName, "Viejo"},
-                         {meta::iptc::Keywords, "Gallery"}, {meta::iptc::ByLine, "Ana"},
-                         {meta::iptc::Keywords, "Framkalla jul06 mamma"}, {meta::iptc::ByLine, "Luis"}};
-    return recipe;
-}
-
-// The record 2 datasets of the file, in file order.
-QList<Dataset> record2(const QString& path)
-{
-    QList<Dataset> out;
-    for (const auto& dataset : metadata_test::iptcDatasets(path))
-        if (dataset.first.startsWith(QLatin1String("Iptc.Application2.")))
-            out.append(dataset);
-    return out;
-}
 
 // The messages, sorted: photos written side by side report in any order.
 QList<std::pair<QString, QString>> sorted(QList<std::pair<QString, QString>> list)

@@ -5,8 +5,8 @@
 // photos it must refuse left byte for byte as they were.
 #include "platform/metadata/exif_list.h"
 #include "platform/metadata/iptc.h"
-#include "tests/platform/metadata_support.h"
 #include "tests/support/photo_factory.h"
+#include "tests/tools/iptc/other_programs_iptc.h"
 #include "tools/iptc/IptcFields.h"
 
 #include <QColorSpace>
@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 using namespace iptc_editor;
+using namespace iptc_testing;
 using testing_support::PhotoRecipe;
 using testing_support::readBytes;
 
@@ -94,27 +95,6 @@ TEST_F(IptcFields, AllNineTogetherAndTheKeywordsAsOneDataset)
     EXPECT_TRUE(readBytes(path).contains(QByteArray("Caf\xC3\xA9 d'\xC3\xA9t\xC3\xA9")));
 }
 
-// Keywords and creators as another program stores them: one per dataset,
-// between other datasets.
-PhotoRecipe otherProgramsIptc()
-{
-    PhotoRecipe recipe;
-    recipe.legacyIptc = {{meta::iptc::Keywords, "Eva"},     {meta::iptc::ObjectName, "Viejo"},
-                         {meta::iptc::Keywords, "Gallery"}, {meta::iptc::ByLine, "Ana"},
-                         {meta::iptc::Keywords, "Framkalla jul06 mamma"}, {meta::iptc::ByLine, "Luis"}};
-    return recipe;
-}
-
-// The record 2 datasets of the file, in file order.
-QList<std::pair<QString, QByteArray>> record2(const QString& path)
-{
-    QList<std::pair<QString, QByteArray>> out;
-    for (const auto& dataset : metadata_test::iptcDatasets(path))
-        if (dataset.first.startsWith(QLatin1String("Iptc.Application2.")))
-            out.append(dataset);
-    return out;
-}
-
 // What the editor writes after the user changed `field` of the photo it loaded.
 FieldEdit editedIn(const QString& path, Field field, const QString& text)
 {
@@ -143,13 +123,12 @@ TEST_F(IptcFields, FieldsTheUserDidNotChangeKeepTheirDatasetsAsTheyWere)
 
     ASSERT_TRUE(writeFields(path, editedIn(path, Title, QStringLiteral("Nuevo"))).ok());
 
-    using D = std::pair<QString, QByteArray>;
-    EXPECT_EQ(record2(path), (QList<D>{{"Iptc.Application2.Keywords", "Eva"},
-                                       {"Iptc.Application2.ObjectName", "Nuevo"},
-                                       {"Iptc.Application2.Keywords", "Gallery"},
-                                       {"Iptc.Application2.Byline", "Ana"},
-                                       {"Iptc.Application2.Keywords", "Framkalla jul06 mamma"},
-                                       {"Iptc.Application2.Byline", "Luis"}}));
+    EXPECT_EQ(record2(path), (QList<Dataset>{{"Iptc.Application2.Keywords", "Eva"},
+                                             {"Iptc.Application2.ObjectName", "Nuevo"},
+                                             {"Iptc.Application2.Keywords", "Gallery"},
+                                             {"Iptc.Application2.Byline", "Ana"},
+                                             {"Iptc.Application2.Keywords", "Framkalla jul06 mamma"},
+                                             {"Iptc.Application2.Byline", "Luis"}}));
 }
 
 // Typed keywords are one dataset holding the whole text, where the first old
@@ -160,11 +139,10 @@ TEST_F(IptcFields, TypedKeywordsBecomeOneDataset)
 
     ASSERT_TRUE(writeFields(path, editedIn(path, Keywords, QStringLiteral("Eva, Gallery, boda"))).ok());
 
-    using D = std::pair<QString, QByteArray>;
-    EXPECT_EQ(record2(path), (QList<D>{{"Iptc.Application2.Keywords", "Eva, Gallery, boda"},
-                                       {"Iptc.Application2.ObjectName", "Viejo"},
-                                       {"Iptc.Application2.Byline", "Ana"},
-                                       {"Iptc.Application2.Byline", "Luis"}}));
+    EXPECT_EQ(record2(path), (QList<Dataset>{{"Iptc.Application2.Keywords", "Eva, Gallery, boda"},
+                                             {"Iptc.Application2.ObjectName", "Viejo"},
+                                             {"Iptc.Application2.Byline", "Ana"},
+                                             {"Iptc.Application2.Byline", "Luis"}}));
 }
 
 // Applied to another photo, an untouched field carries the loaded photo's

@@ -9,6 +9,7 @@
 #include "tests/support/photo_factory.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/wait_until.h"
+#include "tests/tools/watermark/taken_names.h"
 #include "tools/common/Mensajes.h"
 #include "tools/common/PhotoView.h"
 #include "tools/watermark/Form17_MarcaDeAgua.h"
@@ -30,6 +31,8 @@
 using testing_support::FakeToolHost;
 using testing_support::ScriptedDialogs;
 using testing_support::waitUntil;
+using watermark::OutputMode;
+using namespace watermark_testing;
 
 namespace {
 
@@ -276,22 +279,6 @@ TEST_F(Form17Test, OtherFolderChecksEveryNameBeforeWriting)
     EXPECT_EQ(dialogs().texts().last(), herr::Texto(0, QStringLiteral("MsgBox31")));
 }
 
-// What already has a name the batch writes: the user's own file, a link to
-// a photo in another folder, a link to nothing.
-enum class Occupant { File, Link, DanglingLink };
-
-struct TakenNameCase {
-    int mode; // as the options window starts the batch: 1 other folder, 2 "WM_", 3 over the originals
-    Occupant occupant;
-};
-
-std::string caseName(const ::testing::TestParamInfo<TakenNameCase>& info)
-{
-    const char* modes[] = {"", "OtherFolder", "Prefix", "Overwrite"};
-    const char* occupants[] = {"File", "Link", "DanglingLink"};
-    return std::string(modes[info.param.mode]) + "Over" + occupants[int(info.param.occupant)];
-}
-
 class Form17TakenNames : public Form17Test, public ::testing::WithParamInterface<TakenNameCase> {};
 
 // In each output mode, with something already under the name of the second
@@ -302,33 +289,17 @@ class Form17TakenNames : public Form17Test, public ::testing::WithParamInterface
 TEST_P(Form17TakenNames, NothingThereChangesAndTheUserIsToldWhich)
 {
     const auto [mode, occupant] = GetParam();
-    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
-    QDir().mkpath(elsewhere);
-    const QString kept = elsewhere + QStringLiteral("/kept.jpg");
-    ASSERT_TRUE(testing_support::makePhoto(kept, {}));
-    const QByteArray keptBytes = testing_support::readBytes(kept);
-    const QString nowhere = elsewhere + QStringLiteral("/nowhere.jpg");
-    const auto occupy = [&](const QString& name) {
-        switch (occupant) {
-        case Occupant::File:
-            return testing_support::writeBytes(name, "the user's own file");
-        case Occupant::Link:
-            return QFile::link(kept, name);
-        case Occupant::DanglingLink:
-            return QFile::link(nowhere, name);
-        }
-        return false;
-    };
+    Elsewhere elsewhere;
+    ASSERT_TRUE(elsewhere.make(dir.path()));
+    const auto occupy = [&](const QString& name) { return elsewhere.occupy(name, occupant); };
     const QString out = dir.filePath(QStringLiteral("salida"));
     QDir().mkpath(out);
 
     const QString a = photo(QStringLiteral("a.jpg"));
-    const QString secondName = occupant == Occupant::File   ? QStringLiteral("b.jpg")
-                               : occupant == Occupant::Link ? QStringLiteral("link.jpg")
-                                                            : QStringLiteral("dangling.jpg");
+    const QString secondName = secondPhotoName(occupant);
     const QString second = folder + QLatin1Char('/') + secondName;
     QString taken;
-    if (mode == 3) {
+    if (mode == OutputMode::Overwrite) {
         taken = second;
         if (occupant == Occupant::File) {
             photo(secondName);
@@ -337,8 +308,8 @@ TEST_P(Form17TakenNames, NothingThereChangesAndTheUserIsToldWhich)
         }
     } else {
         photo(secondName);
-        taken = (mode == 1 ? out : folder) + QLatin1Char('/') + (mode == 2 ? QStringLiteral("WM_") : QString())
-                + secondName;
+        taken = (mode == OutputMode::OtherFolder ? out : folder) + QLatin1Char('/')
+                + (mode == OutputMode::Prefix ? QStringLiteral("WM_") : QString()) + secondName;
         ASSERT_TRUE(occupy(taken));
     }
     select({a, second});
@@ -350,22 +321,25 @@ TEST_P(Form17TakenNames, NothingThereChangesAndTheUserIsToldWhich)
     usePicture(w);
     w.PosicionClick(QStringLiteral("UL"));
     pushOptions([&](TForm18& f) {
-        (mode == 1 ? f.ui->RadioButton1 : mode == 2 ? f.ui->RadioButton2 : f.ui->RadioButton3)->setChecked(true);
-        if (mode == 1)
+        (mode == OutputMode::OtherFolder ? f.ui->RadioButton1
+         : mode == OutputMode::Prefix    ? f.ui->RadioButton2
+                                         : f.ui->RadioButton3)
+            ->setChecked(true);
+        if (mode == OutputMode::OtherFolder)
             f.ui->Edit2->setText(out);
     });
-    if (mode == 3)
+    if (mode == OutputMode::Overwrite)
         dialogs().pushButton(QMessageBox::Yes);
     w.Button14Click();
     ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
-    EXPECT_EQ(testing_support::readBytes(kept), keptBytes);
-    EXPECT_EQ(testing_support::folderEntries(elsewhere), QStringList{QStringLiteral("kept.jpg")});
+    EXPECT_EQ(testing_support::readBytes(elsewhere.kept), elsewhere.keptBytes);
+    EXPECT_EQ(testing_support::folderEntries(elsewhere.folder), QStringList{QStringLiteral("kept.jpg")});
     ASSERT_FALSE(dialogs().shown().empty());
     const QString told = dialogs().texts().last();
 
-    if (mode != 3) {
+    if (mode != OutputMode::Overwrite) {
         // Refused before anything is written, naming the file that is there.
-        const QString key = mode == 1 ? QStringLiteral("MsgBox2") : QStringLiteral("MsgBox4");
+        const QString key = mode == OutputMode::OtherFolder ? QStringLiteral("MsgBox2") : QStringLiteral("MsgBox4");
         EXPECT_EQ(dialogs().shown().back().title, QStringLiteral("Error"));
         EXPECT_EQ(told, herr::Texto(18, key) + QStringLiteral("\n\n") + QFileInfo(taken).fileName());
         EXPECT_EQ(testing_support::nameContent(taken), before);
@@ -388,13 +362,7 @@ TEST_P(Form17TakenNames, NothingThereChangesAndTheUserIsToldWhich)
     EXPECT_EQ(host->changed, QStringList{a});
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModeAndOccupant, Form17TakenNames,
-                         ::testing::Values(TakenNameCase{1, Occupant::File}, TakenNameCase{1, Occupant::Link},
-                                           TakenNameCase{1, Occupant::DanglingLink}, TakenNameCase{2, Occupant::File},
-                                           TakenNameCase{2, Occupant::Link},
-                                           TakenNameCase{2, Occupant::DanglingLink}, TakenNameCase{3, Occupant::File},
-                                           TakenNameCase{3, Occupant::Link},
-                                           TakenNameCase{3, Occupant::DanglingLink}),
+INSTANTIATE_TEST_SUITE_P(EveryModeAndOccupant, Form17TakenNames, ::testing::ValuesIn(everyModeAndOccupant()),
                          caseName);
 
 TEST_F(Form17Test, OverwriteAsksFirstAndTellsWhichPhotosFailed)

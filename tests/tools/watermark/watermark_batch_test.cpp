@@ -5,6 +5,7 @@
 #include "platform/metadata/iptc.h"
 #include "platform/metadata/orientation.h"
 #include "tests/support/photo_factory.h"
+#include "tests/tools/watermark/taken_names.h"
 #include "tools/watermark/WatermarkBatch.h"
 #include "tools/watermark/WatermarkRenderer.h"
 
@@ -22,6 +23,7 @@
 
 using namespace watermark;
 using testing_support::PhotoRecipe;
+using namespace watermark_testing;
 
 namespace {
 
@@ -104,22 +106,6 @@ TEST_F(WatermarkBatchTest, PrefixModeWritesBesideTheSourceUnderWM)
     EXPECT_EQ(testing_support::readBytes(a), before);
 }
 
-// What already has a name the batch writes: the user's own file, a link to
-// a photo in another folder, a link to nothing.
-enum class Occupant { File, Link, DanglingLink };
-
-struct TakenNameCase {
-    OutputMode mode;
-    Occupant occupant;
-};
-
-std::string caseName(const ::testing::TestParamInfo<TakenNameCase>& info)
-{
-    const char* modes[] = {"", "OtherFolder", "Prefix", "Overwrite"};
-    const char* occupants[] = {"File", "Link", "DanglingLink"};
-    return std::string(modes[int(info.param.mode)]) + "Over" + occupants[int(info.param.occupant)];
-}
-
 class WatermarkTakenNames : public WatermarkBatchTest, public ::testing::WithParamInterface<TakenNameCase> {};
 
 // The batch itself, also when a name is taken after the options window
@@ -129,33 +115,17 @@ class WatermarkTakenNames : public WatermarkBatchTest, public ::testing::WithPar
 TEST_P(WatermarkTakenNames, NothingThereIsReplacedAndTheSkippedPhotoIsNamed)
 {
     const auto [mode, occupant] = GetParam();
-    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
-    QDir().mkpath(elsewhere);
-    const QString kept = elsewhere + QStringLiteral("/kept.jpg");
-    ASSERT_TRUE(testing_support::makePhoto(kept, {}));
-    const QByteArray keptBytes = testing_support::readBytes(kept);
-    const QString nowhere = elsewhere + QStringLiteral("/nowhere.jpg");
+    Elsewhere elsewhere;
+    ASSERT_TRUE(elsewhere.make(dir.path()));
     const QString out = dir.filePath(QStringLiteral("salida"));
     QDir().mkpath(out);
-    const auto occupy = [&](const QString& name) {
-        switch (occupant) {
-        case Occupant::File:
-            return testing_support::writeBytes(name, "the user's own file");
-        case Occupant::Link:
-            return QFile::link(kept, name);
-        case Occupant::DanglingLink:
-            return QFile::link(nowhere, name);
-        }
-        return false;
-    };
+    const auto occupy = [&](const QString& name) { return elsewhere.occupy(name, occupant); };
 
     const QString a = photo(QStringLiteral("a.jpg"));
     const bool inPlace = mode == OutputMode::Overwrite;
     // Over the originals the second photo is the occupant itself; otherwise
     // the occupant has the name of the second photo's result.
-    const QString second = photos + (occupant == Occupant::File ? QStringLiteral("/b.jpg")
-                                     : occupant == Occupant::Link ? QStringLiteral("/link.jpg")
-                                                                  : QStringLiteral("/dangling.jpg"));
+    const QString second = photos + QLatin1Char('/') + secondPhotoName(occupant);
     if (inPlace && occupant != Occupant::File) {
         ASSERT_TRUE(occupy(second));
     } else {
@@ -173,8 +143,8 @@ TEST_P(WatermarkTakenNames, NothingThereIsReplacedAndTheSkippedPhotoIsNamed)
 
     const BatchSummary s = run({a, second}, mode, out);
     EXPECT_TRUE(redAt(plan[0].target, QPoint(10, 10)));
-    EXPECT_EQ(testing_support::readBytes(kept), keptBytes);
-    EXPECT_EQ(testing_support::folderEntries(elsewhere), QStringList{QStringLiteral("kept.jpg")});
+    EXPECT_EQ(testing_support::readBytes(elsewhere.kept), elsewhere.keptBytes);
+    EXPECT_EQ(testing_support::folderEntries(elsewhere.folder), QStringList{QStringLiteral("kept.jpg")});
     if (inPlace && occupant == Occupant::File) {
         // The mode's purpose, after its question: the photo is replaced.
         EXPECT_EQ(s.written, 2);
@@ -192,16 +162,7 @@ TEST_P(WatermarkTakenNames, NothingThereIsReplacedAndTheSkippedPhotoIsNamed)
         EXPECT_FALSE(entry.startsWith(QLatin1Char('.'))) << entry.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModeAndOccupant, WatermarkTakenNames,
-                         ::testing::Values(TakenNameCase{OutputMode::OtherFolder, Occupant::File},
-                                           TakenNameCase{OutputMode::OtherFolder, Occupant::Link},
-                                           TakenNameCase{OutputMode::OtherFolder, Occupant::DanglingLink},
-                                           TakenNameCase{OutputMode::Prefix, Occupant::File},
-                                           TakenNameCase{OutputMode::Prefix, Occupant::Link},
-                                           TakenNameCase{OutputMode::Prefix, Occupant::DanglingLink},
-                                           TakenNameCase{OutputMode::Overwrite, Occupant::File},
-                                           TakenNameCase{OutputMode::Overwrite, Occupant::Link},
-                                           TakenNameCase{OutputMode::Overwrite, Occupant::DanglingLink}),
+INSTANTIATE_TEST_SUITE_P(EveryModeAndOccupant, WatermarkTakenNames, ::testing::ValuesIn(everyModeAndOccupant()),
                          caseName);
 
 TEST_F(WatermarkBatchTest, OverwriteReplacesTheSourceUprightWithItsMetadata)
