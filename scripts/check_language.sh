@@ -21,10 +21,7 @@ export CONFIG="$XDG_CONFIG_HOME/QX64/QXConfig.db"
 [ "$(sqlite3 "$CONFIG" "SELECT primera_ejecucion FROM configuracion")" = 0 ] || { echo "not a first-run settings file"; exit 1; }
 
 export PHOTOS="$work/photos" PROG="$prog"
-mkdir -p "$PHOTOS"
-for pair in a:firebrick b:seagreen c:steelblue; do
-  convert -size 900x600 "gradient:${pair#*:}-white" -quality 85 "$PHOTOS/${pair%%:*}.jpg" || { echo "convert failed"; exit 1; }
-done
+make_gradient_photos "$PHOTOS"
 
 on_display 110 '
   fail() { echo "$1"; [ -f "$TMPDIR/orvinta.log" ] && cat "$TMPDIR/orvinta.log"; exit 1; }

@@ -14,10 +14,7 @@ source "$(dirname "$0")/lib/program_sandbox.sh"
 start_check "${1:-}" xvfb-run xdotool sqlite3 timeout convert
 
 export PHOTOS="$work/O'Brien boda" PROG="$prog"
-mkdir -p "$PHOTOS"
-for pair in a:firebrick b:seagreen c:steelblue; do
-  convert -size 900x600 "gradient:${pair#*:}-white" -quality 85 "$PHOTOS/${pair%%:*}.jpg" || { echo "convert failed"; exit 1; }
-done
+make_gradient_photos "$PHOTOS"
 # The folder as an SQL text: the apostrophe doubled.
 export PHOTOS_SQL="${PHOTOS//\'/\'\'}"
 

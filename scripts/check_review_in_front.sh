@@ -22,10 +22,7 @@ source "$(dirname "$0")/lib/program_sandbox.sh"
 start_check "${1:-}" xvfb-run openbox xdotool xprop sqlite3 timeout convert import tesseract
 
 export PHOTOS="$work/photos" PROG="$prog"
-mkdir -p "$PHOTOS"
-for pair in a:firebrick b:seagreen c:steelblue; do
-  convert -size 900x600 "gradient:${pair#*:}-white" -quality 85 "$PHOTOS/${pair%%:*}.jpg" || { echo "convert failed"; exit 1; }
-done
+make_gradient_photos "$PHOTOS"
 # The map's tiles come from the program itself: nothing leaves the machine.
 export ORVINTA_MAPS_OFFLINE=1
 

@@ -15,10 +15,7 @@ source "$(dirname "$0")/lib/program_sandbox.sh"
 start_check "${1:-}" xvfb-run openbox xdotool xprop xwininfo sqlite3 timeout convert import
 
 export PHOTOS="$work/photos" PROG="$prog" SHOT="${SCREENSHOT:-}"
-mkdir -p "$PHOTOS"
-for pair in a:firebrick b:seagreen c:steelblue; do
-  convert -size 600x400 "gradient:${pair#*:}-white" -quality 85 "$PHOTOS/${pair%%:*}.jpg" || { echo "convert failed"; exit 1; }
-done
+make_gradient_photos "$PHOTOS" 600x400
 
 export ORV_SCREEN=1024x600x24
 on_display 100 '

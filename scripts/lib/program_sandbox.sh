@@ -105,6 +105,17 @@ press_until() {
   "$@"
 }
 
+# Three photos a.jpg, b.jpg and c.jpg (red, green and blue gradients to
+# white) of SIZE (900x600 unless given) in FOLDER; exits 1 when convert fails.
+#   make_gradient_photos FOLDER [SIZE]
+make_gradient_photos() {
+  local pair
+  mkdir -p "$1"
+  for pair in a:firebrick b:seagreen c:steelblue; do
+    convert -size "${2:-900x600}" "gradient:${pair#*:}-white" -quality 85 "$1/${pair%%:*}.jpg" || { echo "convert failed"; exit 1; }
+  done
+}
+
 # Prints the main window's X id once it is on screen; fails after 20 s.
 wait_main_window() {
   local win
