@@ -13,7 +13,9 @@
 #include "platform/jpeg_lossless.h"
 #include "platform/metadata/copy.h"
 #include "platform/metadata/tiff_rewrite_check.h"
+#include "platform/staged_file.h"
 #include "services/ProcesosImagen.h"
+#include "services/StorageTrouble.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -93,6 +95,13 @@ void TForm1::Rota_Seleccionadas(int quarterTurnsClockwise)
         const QString name = QFileInfo(path).fileName();
         if (cannotBeTurned(path)) {
             refused.append(name);
+            continue;
+        }
+        // A link to a photo in another folder is left before any work: the
+        // turn would be refused when saved.
+        if (const QString why = plat::linkLeavingFolder(path); !why.isEmpty()) {
+            Log(QStringLiteral("Girar ") + path + QStringLiteral(": ") + why);
+            failed.append(storage_trouble::linkElsewhere(path));
             continue;
         }
         // A photo marked read-only stays as it is, also for root (who could write it).

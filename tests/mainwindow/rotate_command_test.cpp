@@ -7,6 +7,7 @@
 #include "platform/metadata/iptc.h"
 #include "platform/metadata/orientation.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
+#include "services/StorageTrouble.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/photo_factory.h"
@@ -363,8 +364,9 @@ TEST_F(Rotate, APhotoBehindALinkToAnotherFolderIsLeftAloneAndNamed)
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
     const QString text = ScriptedDialogs::instance().texts().last();
     EXPECT_TRUE(text.startsWith(TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotar2"))));
-    EXPECT_TRUE(text.contains(QStringLiteral("link.jpg")));
-    EXPECT_TRUE(text.contains(QStringLiteral("link.tif")));
+    // Each link is told in the user's language, with where it points.
+    EXPECT_TRUE(text.contains(storage_trouble::linkElsewhere(linkJpg))) << text.toStdString();
+    EXPECT_TRUE(text.contains(storage_trouble::linkElsewhere(linkTif))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("free.jpg")));
     EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), (QStringList{"real.jpg", "real.tif"}));
 }

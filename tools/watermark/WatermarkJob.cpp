@@ -4,6 +4,7 @@
 #include "platform/file_rename.h"
 #include "platform/jpeg_planes.h"
 #include "platform/metadata/copy.h"
+#include "platform/staged_file.h"
 #include "tools/watermark/MemoryGate.h"
 
 #include <QBuffer>
@@ -77,6 +78,13 @@ PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool i
 {
     PhotoOutcome out;
     // (A link to nothing is no read-only photo: its opening below says why it fails.)
+    // Over the originals, a link to a photo in another folder is left before
+    // any work: its result would be refused when put in place.
+    if (inPlace) {
+        out.reason = plat::linkLeavingFolder(source);
+        if (!out.reason.isEmpty())
+            return out;
+    }
     if (inPlace && QFileInfo::exists(source) && !plat::writePermitted(source)) {
         out.reason = QStringLiteral("%1 is read-only").arg(source);
         return out;
