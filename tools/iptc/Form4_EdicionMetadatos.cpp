@@ -368,6 +368,7 @@ void TForm4::startWriting(const QStringList& files, const FieldEdit& edit)
 {
     // The folder watching must not take our own rewrites for someone else's.
     writeGuard_ = std::make_unique<ScopeGuard>(host_.ignoreOwnWrites(files));
+    writtenTexts_ = edit.texts;
     batch_ = new IptcBatch(files, edit, this);
     connect(batch_, &IptcBatch::photoWritten, this,
             [this](int, const QString& path, const meta::WriteResult& result) { photoWritten(path, result); });
@@ -383,6 +384,15 @@ void TForm4::photoWritten(const QString& path, const meta::WriteResult& result)
         ui->ProgressBar2->setValue(i_timer4);
     }
     if (result.ok()) {
+        // The shown photo now holds the fields' texts: a later change is
+        // measured against them (a title typed, saved and then cleared is
+        // cleared in the photo too).
+        if (path == shownPath_) {
+            if (const std::optional<FieldValues> values = readFieldValues(path)) {
+                loadedValues_ = *values;
+                loadedTexts_ = writtenTexts_;
+            }
+        }
         host_.photosChanged({path});
         return;
     }

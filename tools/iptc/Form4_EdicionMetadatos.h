@@ -145,6 +145,9 @@ private:
     // The writes under way, and the guard that keeps the folder watching
     // from taking them for another program's.
     QPointer<iptc_editor::IptcBatch> batch_;
+    // The texts being written: once the shown photo holds them, they are
+    // what the fields were loaded with.
+    iptc_editor::FieldTexts writtenTexts_;
     std::unique_ptr<ScopeGuard> writeGuard_;
     bool applyingToAll_ = false;
 };

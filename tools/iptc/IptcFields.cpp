@@ -63,8 +63,10 @@ meta::IptcValues changesFor(const FieldEdit& edit, const QString& path)
             changes.insert(dataset, text.isEmpty() ? QStringList() : QStringList{text});
             continue;
         }
-        if (path == edit.source)
-            continue; // its datasets stay as they are
+        // Its datasets stay as they are: in the photo shown, and in every
+        // photo when the one shown could not be read (nothing to carry).
+        if (path == edit.source || edit.source.isEmpty())
+            continue;
         changes.insert(dataset, edit.sourceValues[std::size_t(f)]);
     }
     return changes;

@@ -72,6 +72,8 @@ struct FieldEdit {
 
 // The datasets the edit changes in the photo at `path`; a field left as it
 // was in `path` itself is not among them, so its datasets stay untouched.
+// Without a source (the photo shown could not be read) no photo gets the
+// fields left alone: there is nothing to carry.
 meta::IptcValues changesFor(const FieldEdit& edit, const QString& path);
 
 // Refuses, before any file is touched, typed texts no photo can hold:

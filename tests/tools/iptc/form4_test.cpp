@@ -409,6 +409,28 @@ TEST_F(Form4Test, AplicarChangesOnlyTheFieldsTheUserTypedIn)
     EXPECT_TRUE(messages().isEmpty());
 }
 
+// A text saved and then changed again (back to empty, or back to what the
+// photo first held) is written the second time too: after Aplicar the fields
+// count as loaded with what was saved.
+TEST_F(Form4Test, ASecondAplicarWritesWhatChangedSinceTheFirst)
+{
+    const QString path = photo("a.jpg");
+    host->selection = {0};
+    showGrid();
+    ASSERT_TRUE(meta::readIptcDataset(path, meta::iptc::ObjectName).isEmpty());
+
+    form->setFieldText(iptc_editor::Title, QStringLiteral("Oops"));
+    form->ui->Button1->click();
+    waitWritten();
+    ASSERT_EQ(meta::readIptcDataset(path, meta::iptc::ObjectName), QStringList{QStringLiteral("Oops")});
+
+    form->setFieldText(iptc_editor::Title, QString());
+    form->ui->Button1->click();
+    waitWritten();
+    EXPECT_TRUE(meta::readIptcDataset(path, meta::iptc::ObjectName).isEmpty());
+    EXPECT_TRUE(messages().isEmpty());
+}
+
 // Apply-to-all: the photo shown keeps the datasets of the fields left alone;
 // the other photos get those datasets as they are, and the typed title.
 TEST_F(Form4Test, ApplyToAllCarriesUntouchedFieldsDatasetByDataset)

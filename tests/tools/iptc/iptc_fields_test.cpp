@@ -170,6 +170,24 @@ TEST_F(IptcFields, AnotherPhotoGetsTheUntouchedFieldsDatasetByDataset)
     EXPECT_EQ(record2(source), expected);
 }
 
+// When the photo shown could not be read, its fields are empty and nothing
+// was loaded: applied to the other photos, only what the user typed goes in,
+// and their other datasets stay (an unread photo never erases the strip).
+TEST_F(IptcFields, WithoutALoadedPhotoOnlyTypedFieldsAreWritten)
+{
+    const QString other = make(otherProgramsIptc());
+    const auto before = record2(other);
+    FieldTexts now{};
+    now[std::size_t(Title)] = QStringLiteral("Todas");
+    const FieldEdit edit = FieldEdit::fromFields(now, FieldTexts{}, QString(), FieldValues{});
+
+    ASSERT_TRUE(writeFields(other, edit).ok());
+
+    auto expected = before;
+    expected[1].second = "Todas";
+    EXPECT_EQ(record2(other), expected);
+}
+
 TEST_F(IptcFields, AnEmptyFieldRemovesItsDataset)
 {
     PhotoRecipe recipe;
