@@ -37,8 +37,11 @@ QString resolved(const QString& target, const StagingOptions& options, QString* 
         setError(error, refused);
         return {};
     }
+    // A link to nothing (or to another link to nothing) has no photo to change.
     const QString real = info.canonicalFilePath();
-    return real.isEmpty() ? info.symLinkTarget() : real;
+    if (real.isEmpty())
+        setError(error, QStringLiteral("%1 is a link to nothing; it is left as it is").arg(target));
+    return real;
 }
 
 // Flushes the written temporary file; on any failure removes it.
@@ -60,7 +63,9 @@ bool finish(TempFile& temp, bool written, const QString& target, QString* error)
 } // namespace
 
 // The user chose the link's folder: a change there must never reach a photo
-// somewhere else.
+// somewhere else. Folders are told apart by what they are (device and inode),
+// not by how they are named: a folder reached through a linked parent or a
+// bind mount is the same folder.
 QString linkLeavingFolder(const QString& path)
 {
     const QFileInfo info(path);
@@ -68,9 +73,13 @@ QString linkLeavingFolder(const QString& path)
         return {};
     QString real = info.canonicalFilePath();
     if (real.isEmpty())
-        real = info.symLinkTarget();
-    const QString linkFolder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (QFileInfo(real).absolutePath() == linkFolder)
+        real = info.symLinkTarget(); // a link to nothing: where it would be made
+    struct stat linkFolder {};
+    struct stat realFolder {};
+    const bool same = ::stat(QFile::encodeName(info.absolutePath()).constData(), &linkFolder) == 0
+                      && ::stat(QFile::encodeName(QFileInfo(real).absolutePath()).constData(), &realFolder) == 0
+                      && linkFolder.st_dev == realFolder.st_dev && linkFolder.st_ino == realFolder.st_ino;
+    if (same)
         return {};
     return QStringLiteral("%1 is a link to %2, outside its folder; it is left as it is").arg(path, info.symLinkTarget());
 }

@@ -220,4 +220,32 @@ TEST(StagedFile, KeepExistingReplacesNothingOfThatName)
     EXPECT_EQ(folderEntries(dir.path()).size(), qsizetype(2 * std::size(occupants) + 2));
 }
 
+// A folder is one folder however it is reached: a link in a folder opened
+// through a linked name, pointing at a photo beside it under the real name,
+// is written through. A link to nothing has no photo to change: refused,
+// and nothing is made where it points.
+TEST(StagedFile, TheLinksFolderIsKnownByWhatItIsAndALinkToNothingIsRefused)
+{
+    QTemporaryDir root;
+    const QString real = root.filePath("real");
+    ASSERT_TRUE(QDir().mkpath(real));
+    const QString alias = root.filePath("alias");
+    ASSERT_TRUE(QFile::link(real, alias));
+    ASSERT_TRUE(writeBytes(real + "/y.jpg", "old"));
+    ASSERT_TRUE(QFile::link(real + "/y.jpg", alias + "/x.jpg"));
+
+    EXPECT_TRUE(plat::linkLeavingFolder(alias + "/x.jpg").isEmpty());
+    plat::StagedFile through = plat::StagedFile::fromBytes(alias + "/x.jpg", "new");
+    ASSERT_TRUE(through.commit());
+    EXPECT_EQ(readBytes(real + "/y.jpg"), "new");
+    EXPECT_TRUE(QFileInfo(real + "/x.jpg").isSymLink());
+
+    ASSERT_TRUE(QFile::link(alias + "/missing.jpg", alias + "/nothing.jpg"));
+    QString error;
+    EXPECT_FALSE(plat::StagedFile::fromBytes(alias + "/nothing.jpg", "new", &error).valid());
+    EXPECT_TRUE(error.contains(QStringLiteral("nothing.jpg"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(real + "/missing.jpg"));
+    EXPECT_EQ(folderEntries(real), (QStringList{"nothing.jpg", "x.jpg", "y.jpg"}));
+}
+
 } // namespace
