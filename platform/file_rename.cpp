@@ -98,6 +98,7 @@ FreeNameRename renameToFreeName(const QString& from, const QString& wanted,
             return out;
         }
         if (errno != EEXIST && errno != ENOTEMPTY) {
+            out.code = errno;
             out.error = errorText(errno);
             return out;
         }

@@ -34,6 +34,7 @@ struct FreeNameRename {
     // `alreadyThere` accepted (the source was left where it was).
     QString path;
     QString error;
+    int code = 0; // the system's error number of a failed rename
     bool renamed() const { return result == RenameResult::Done; }
 };
 

@@ -335,7 +335,7 @@ VerifiedCopy placeCopyUnderFreeName(PendingCopy& pending, bool syncTargetFolder,
     });
     if (named.result == RenameResult::Failed) {
         pending.discard();
-        return failed(CopyStatus::TargetFailed, QStringLiteral("cannot name %1: %2").arg(dst, named.error));
+        return failed(CopyStatus::TargetFailed, QStringLiteral("cannot name %1: %2").arg(dst, named.error), named.code);
     }
     if (named.renamed())
         pending.temp.release(); // it is the photo now

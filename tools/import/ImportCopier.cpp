@@ -18,6 +18,27 @@
 
 namespace import {
 
+namespace {
+
+// What the system said of a write (or a read back) on the destination.
+Trouble destinationTrouble(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return Trouble::DestinationFull;
+    case EACCES:
+    case EPERM:
+        return Trouble::DestinationDenied;
+    case EROFS:
+        return Trouble::DestinationReadOnly;
+    default:
+        return Trouble::DestinationFault;
+    }
+}
+
+} // namespace
+
 Trouble troubleOf(const plat::VerifiedCopy& failed)
 {
     switch (failed.status) {
@@ -28,20 +49,10 @@ Trouble troubleOf(const plat::VerifiedCopy& failed)
     case plat::CopyStatus::SourceChanged:
         return Trouble::SourceChanged;
     case plat::CopyStatus::VerifyFailed:
-        return Trouble::CopyDiffers;
+        // A copy that could not be read back is no copy that differs.
+        return failed.error != 0 ? destinationTrouble(failed.error) : Trouble::CopyDiffers;
     case plat::CopyStatus::TargetFailed:
-        switch (failed.error) {
-        case ENOSPC:
-        case EDQUOT:
-            return Trouble::DestinationFull;
-        case EACCES:
-        case EPERM:
-            return Trouble::DestinationDenied;
-        case EROFS:
-            return Trouble::DestinationReadOnly;
-        default:
-            return Trouble::DestinationFault;
-        }
+        return destinationTrouble(failed.error);
     case plat::CopyStatus::Ok:
     case plat::CopyStatus::Cancelled:
         return Trouble::None;

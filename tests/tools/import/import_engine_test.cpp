@@ -384,4 +384,33 @@ TEST_F(ImportEngine, LeftoversOfAnInterruptedImportAreRemovedAtTheNextOne)
     EXPECT_TRUE(QFileInfo::exists(keep));
 }
 
+// The cause told for a copy that failed: what the system said of the
+// destination, and a copy that differs only when it was read back whole.
+TEST(ImportTrouble, ACopyThatFailedIsToldByWhatTheSystemSaid)
+{
+    struct Case {
+        plat::CopyStatus status;
+        int error;
+        Trouble expected;
+    };
+    const Case cases[] = {
+        {plat::CopyStatus::TargetFailed, ENOSPC, Trouble::DestinationFull},
+        {plat::CopyStatus::TargetFailed, EDQUOT, Trouble::DestinationFull},
+        {plat::CopyStatus::TargetFailed, EACCES, Trouble::DestinationDenied},
+        {plat::CopyStatus::TargetFailed, EROFS, Trouble::DestinationReadOnly},
+        {plat::CopyStatus::TargetFailed, EIO, Trouble::DestinationFault},
+        {plat::CopyStatus::VerifyFailed, 0, Trouble::CopyDiffers},
+        {plat::CopyStatus::VerifyFailed, EIO, Trouble::DestinationFault},
+        {plat::CopyStatus::VerifyFailed, ENOSPC, Trouble::DestinationFull},
+        {plat::CopyStatus::SourceFailed, ENOENT, Trouble::SourceMissing},
+        {plat::CopyStatus::SourceFailed, EIO, Trouble::SourceUnreadable},
+    };
+    for (const Case& c : cases) {
+        plat::VerifiedCopy failed;
+        failed.status = c.status;
+        failed.error = c.error;
+        EXPECT_EQ(troubleOf(failed), c.expected) << int(c.status) << " errno " << c.error;
+    }
+}
+
 } // namespace
