@@ -286,6 +286,12 @@ private:
     void RotaralaDerecha1Click();
     // Turns the selected photos by quarter turns (positive: clockwise) and saves them.
     void Rota_Seleccionadas(int quarterTurnsClockwise);
+    enum class TurnResult { Turned, Refused, Failed };
+    // Turns the grid's photo `index` and saves it, its catalogue size and
+    // thumbnail following; a photo that cannot be turned, is read-only or is
+    // a link to another folder stays as it is. For a photo not turned, `line`
+    // gets what the user is told of it (its name, and why when it failed).
+    TurnResult turnGridPhoto(int index, int quarterTurnsClockwise, QString* line);
     void Mostraropciones1Click();
     // Paints the review window's no-label swatch (Image4) in the fixed no-label colour.
     void Pinta_Negro_Form3();

@@ -5,7 +5,6 @@
 
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"
-#include "platform/jpeg_lossless.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "services/ProcesosImagen.h"
 #include "ui_Unit1.h"
@@ -217,19 +216,14 @@ void TForm1::ROTA1Click()
     const int index = gridSelectedIndex();
     if (index < 0)
         return;
+    // A lossless JPEG turn only, through the same checks and saving as the rotate commands.
     const QString path = gridFileName(index);
-    QString error;
-    bool turned = false;
-    {
-        const EscrituraPropia own = IgnorarCambiosPropios({path});
-        turned = plat::rotateJpegLossless(path, 1, &error);
-    }
-    if (!turned) {
-        Log(QStringLiteral("ROTA: ") + path + QStringLiteral(": ") + error);
+    const bool jpeg = plat::isJpegFile(path);
+    if (!jpeg)
+        Log(QStringLiteral("ROTA: ") + path + QStringLiteral(": not a JPEG file"));
+    QString line;
+    if (!jpeg || turnGridPhoto(index, 1, &line) != TurnResult::Turned)
         plat::ShowMessage(QStringLiteral("Error"));
-        return;
-    }
-    gridUpdateImage(index);
 }
 
 // ---- Grid calls and wiring ----

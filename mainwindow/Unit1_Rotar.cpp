@@ -1,9 +1,10 @@
 // Turning the selected photos a quarter turn and saving them in place:
 // JPEG losslessly wherever its size allows (else encoded again at its own
-// quality, never trimmed), other pictures through a decode and a fresh save; RAW and
-// PSD files, TIFFs a fresh save would lose part of and read-only files are
-// refused. Every save replaces the file atomically and stays out of the grid's
-// folder watching.
+// quality, never trimmed), other pictures through a decode and a fresh save;
+// RAW and PSD files, TIFFs a fresh save would lose part of, read-only files
+// and JPEGs carrying data a turn would lose (a motion photo's video) are
+// refused. Every save replaces the file atomically and stays out of the
+// grid's folder watching.
 #include "mainwindow/Unit1.h"
 
 #include "mainwindow/Overlays.h"
@@ -91,41 +92,12 @@ void TForm1::Rota_Seleccionadas(int quarterTurnsClockwise)
     QStringList failed;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (int index : selected) {
-        const QString path = gridFileName(index);
-        const QString name = QFileInfo(path).fileName();
-        if (cannotBeTurned(path)) {
-            refused.append(name);
-            continue;
+        QString line;
+        switch (turnGridPhoto(index, quarterTurnsClockwise, &line)) {
+        case TurnResult::Turned: break;
+        case TurnResult::Refused: refused.append(line); break;
+        case TurnResult::Failed: failed.append(line); break;
         }
-        // A link to a photo in another folder is left before any work: the
-        // turn would be refused when saved.
-        if (const QString why = plat::linkLeavingFolder(path); !why.isEmpty()) {
-            Log(QStringLiteral("Girar ") + path + QStringLiteral(": ") + why);
-            failed.append(storage_trouble::linkElsewhere(path));
-            continue;
-        }
-        // A photo marked read-only stays as it is, also for root (who could write it).
-        if (QFileInfo::exists(path) && !plat::writePermitted(path)) {
-            Log(QStringLiteral("Girar ") + path + QStringLiteral(": read-only"));
-            failed.append(name + QStringLiteral(" (read-only)"));
-            continue;
-        }
-        QString error;
-        bool turned;
-        {
-            // Our own save is no outside change: the watching must not report it.
-            const EscrituraPropia quiet = IgnorarCambiosPropios({path});
-            turned = plat::isJpegFile(path) ? plat::rotateJpegLossless(path, quarterTurnsClockwise, &error)
-                                            : turnByDecoding(path, quarterTurnsClockwise, &error);
-        }
-        if (!turned) {
-            Log(QStringLiteral("Girar ") + path + QStringLiteral(": ") + error);
-            failed.append(error.isEmpty() ? name : name + QStringLiteral(" (") + error + QLatin1Char(')'));
-            continue;
-        }
-        // Same path, same marks; only the size changed.
-        showDatabaseError(catalogue().setSize(path));
-        gridUpdateImage(index);
     }
     QApplication::restoreOverrideCursor();
 
@@ -133,4 +105,51 @@ void TForm1::Rota_Seleccionadas(int quarterTurnsClockwise)
         Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("MsgBoxRotar1")) + QStringLiteral("\n\n") + refused.join(QLatin1Char('\n')), 0);
     if (!failed.isEmpty())
         Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBoxRotar2")) + QStringLiteral("\n\n") + failed.join(QLatin1Char('\n')), 3);
+}
+
+TForm1::TurnResult TForm1::turnGridPhoto(int index, int quarterTurnsClockwise, QString* line)
+{
+    const QString path = gridFileName(index);
+    const QString name = QFileInfo(path).fileName();
+    if (cannotBeTurned(path)) {
+        *line = name;
+        return TurnResult::Refused;
+    }
+    // A link to a photo in another folder is left before any work: the
+    // turn would be refused when saved.
+    if (const QString why = plat::linkLeavingFolder(path); !why.isEmpty()) {
+        Log(QStringLiteral("Girar ") + path + QStringLiteral(": ") + why);
+        *line = storage_trouble::linkElsewhere(path);
+        return TurnResult::Failed;
+    }
+    // A photo marked read-only stays as it is, also for root (who could write it).
+    if (QFileInfo::exists(path) && !plat::writePermitted(path)) {
+        Log(QStringLiteral("Girar ") + path + QStringLiteral(": read-only"));
+        *line = name + QStringLiteral(" (read-only)");
+        return TurnResult::Failed;
+    }
+    QString error;
+    plat::JpegUnkeptData unkept = plat::JpegUnkeptData::None;
+    bool turned;
+    {
+        // Our own save is no outside change: the watching must not report it.
+        const EscrituraPropia quiet = IgnorarCambiosPropios({path});
+        turned = plat::isJpegFile(path) ? plat::rotateJpegLossless(path, quarterTurnsClockwise, &error, &unkept)
+                                        : turnByDecoding(path, quarterTurnsClockwise, &error);
+    }
+    if (!turned) {
+        Log(QStringLiteral("Girar ") + path + QStringLiteral(": ") + error);
+        // Data of the photographer's a turn would lose: told in the user's language.
+        if (unkept == plat::JpegUnkeptData::AfterPictures)
+            *line = Texto(0, QStringLiteral("MsgBoxRotarDatosDetras")).arg(name);
+        else if (unkept == plat::JpegUnkeptData::PartsListedBySize)
+            *line = Texto(0, QStringLiteral("MsgBoxRotarPartesXmp")).arg(name);
+        else
+            *line = error.isEmpty() ? name : name + QStringLiteral(" (") + error + QLatin1Char(')');
+        return TurnResult::Failed;
+    }
+    // Same path, same marks; only the size changed.
+    showDatabaseError(catalogue().setSize(path));
+    gridUpdateImage(index);
+    return TurnResult::Turned;
 }

@@ -17,6 +17,7 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -532,10 +533,50 @@ QByteArray withFollowingPictures(const QByteArray& source, const QByteArray& tur
     return withoutMpfIndex(turned);
 }
 
+bool isPadding(const QByteArray& d, qsizetype from)
+{
+    for (const char fill : {'\0', '\xFF'}) {
+        qsizetype i = from;
+        while (i < d.size() && d.constData()[i] == fill)
+            ++i;
+        if (i == d.size())
+            return true;
+    }
+    return false;
+}
+
+bool xmpListsPartsBySize(const QByteArray& d)
+{
+    static const char xmpId[] = "http://ns.adobe.com/xap/1.0/";
+    static const QByteArray directory("Container:Directory");
+    for (const Segment& s : headerSegments(d))
+        if (s.marker == 0xE1 && payloadStartsWith(d, s, xmpId, sizeof xmpId)) {
+            const qsizetype at = d.indexOf(directory, s.payload);
+            if (at >= 0 && at + directory.size() <= s.payload + s.length)
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
-bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, QByteArray* out, QString* error)
+JpegUnkeptData jpegDataATurnCannotKeep(const QByteArray& jpeg)
 {
+    if (xmpListsPartsBySize(jpeg))
+        return JpegUnkeptData::PartsListedBySize;
+    const qsizetype photoEnd =
+        qsizetype(jpegPictureEnd(reinterpret_cast<const uchar*>(jpeg.constData()), std::size_t(jpeg.size())));
+    if (photoEnd == 0)
+        return JpegUnkeptData::None; // a photo cut short: the turn refuses it
+    const qsizetype end = std::max(photoEnd, mpfFollowingPictures(jpeg).listedEnd);
+    return isPadding(jpeg, end) ? JpegUnkeptData::None : JpegUnkeptData::AfterPictures;
+}
+
+bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, QByteArray* out, QString* error,
+                            JpegUnkeptData* unkept)
+{
+    if (unkept)
+        *unkept = JpegUnkeptData::None;
     if (jpeg.size() < 4 || byteAt(jpeg, 0) != 0xFF || byteAt(jpeg, 1) != 0xD8) {
         setError(error, QStringLiteral("not a JPEG image"));
         return false;
@@ -544,6 +585,16 @@ bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, Q
     if (turns == 0) {
         *out = jpeg;
         return true;
+    }
+    // Refused rather than turned without it: that data is the photographer's.
+    if (const JpegUnkeptData kind = jpegDataATurnCannotKeep(jpeg); kind != JpegUnkeptData::None) {
+        if (unkept)
+            *unkept = kind;
+        setError(error, kind == JpegUnkeptData::AfterPictures
+                            ? QStringLiteral("it carries data after its pictures (such as a motion photo's video) "
+                                             "that a turn would lose")
+                            : QStringLiteral("its XMP lists the file's parts by size, which a turn would make wrong"));
+        return false;
     }
     Placement placement = placementOfOrientation(
         exifOrientationFromBytes(reinterpret_cast<const uchar*>(jpeg.constData()), std::size_t(jpeg.size())));
@@ -554,8 +605,10 @@ bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, Q
     *out = withFollowingPictures(jpeg, turned, placement);
     return true;
 }
-bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString* error)
+bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString* error, JpegUnkeptData* unkept)
 {
+    if (unkept)
+        *unkept = JpegUnkeptData::None;
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) {
         setError(error, QStringLiteral("cannot read %1: %2").arg(path, in.errorString()));
@@ -570,7 +623,7 @@ bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString*
     if (((quarterTurnsClockwise % 4) + 4) % 4 == 0)
         return true;
     QByteArray turned;
-    if (!rotateJpegDataLossless(original, quarterTurnsClockwise, &turned, error))
+    if (!rotateJpegDataLossless(original, quarterTurnsClockwise, &turned, error, unkept))
         return false;
     return replaceFileAtomically(path, turned, error);
 }

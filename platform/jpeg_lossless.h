@@ -17,7 +17,9 @@ namespace plat {
 // size (PixelX/YDimension, ImageWidth/ImageLength) follows the new one and
 // the EXIF thumbnail is turned too. Preview pictures an MPF index lists after
 // the photo (as Nikon and Sony write them) are turned the same way and the
-// index points at them; previews that cannot be turned go, with the index.
+// index points at them; previews that cannot be turned go, with the index,
+// as do those of an index listing pictures that overlap one another or the
+// photo (it could list one preview thousands of times).
 // The turn is lossless when the edges it moves are made of whole blocks (a
 // width or height, as the turn needs it, that is a multiple of the 8 or 16
 // pixel block size). Otherwise, rather than trim those edges away, the photo
@@ -25,11 +27,27 @@ namespace plat {
 // quantisation tables), colour sampling and coding (baseline or progressive),
 // with the same metadata; its size is then exactly the old one turned.
 // A turn count that is a multiple of four leaves the file alone.
-// On failure the file is left byte-identical and error says why.
-bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString* error = nullptr);
+// A photo carrying data a turn could not keep (see JpegUnkeptData) is not
+// turned. On failure the file is left byte-identical, error says why and
+// unkept (when given) tells whether that data was the cause.
+enum class JpegUnkeptData {
+    None,
+    // Bytes after the last picture the file lists (the photo's end when it
+    // has no MPF index), other than padding: a motion photo's video, a
+    // maker's trailer. A turn would drop them.
+    AfterPictures,
+    // An XMP directory of the file's parts by size ("Container:Directory"):
+    // the turned photo's new size would make it wrong.
+    PartsListedBySize,
+};
+bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString* error = nullptr,
+                        JpegUnkeptData* unkept = nullptr);
 
 // The same on JPEG data in memory; the result is returned in out.
 bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, QByteArray* out,
-                            QString* error = nullptr);
+                            QString* error = nullptr, JpegUnkeptData* unkept = nullptr);
+
+// What data of the JPEG a turn could not keep.
+JpegUnkeptData jpegDataATurnCannotKeep(const QByteArray& jpeg);
 
 } // namespace plat

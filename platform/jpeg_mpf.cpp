@@ -3,6 +3,7 @@
 #include "platform/jpeg_segments.h"
 #include "platform/tiff_block.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -66,7 +67,7 @@ std::optional<EntryTable> entryTable(const TiffBlock& tiff)
 MpfPictures mpfFollowingPictures(const QByteArray& file)
 {
     MpfPictures result;
-    QByteArray d = file; // shared, never written
+    QByteArray d = file; // shared, never written: the block only reads it
     const std::optional<JpegSegment> segment = mpfSegment(d);
     if (!segment)
         return result;
@@ -75,17 +76,42 @@ MpfPictures mpfFollowingPictures(const QByteArray& file)
     const std::optional<EntryTable> table = entryTable(tiff);
     if (!table)
         return result;
+    const qsizetype firstEnd =
+        qsizetype(jpegPictureEnd(reinterpret_cast<const unsigned char*>(d.constData()), std::size_t(d.size())));
+    struct Place {
+        qsizetype start;
+        qsizetype size;
+    };
+    std::vector<Place> places;
+    bool whole = firstEnd > 0;
     for (qsizetype i = 1; i < table->pictures; ++i) {
         const qsizetype entry = table->at + i * kEntryBytes;
         const auto size = tiff.u32(entry + 4);
         const auto offset = tiff.u32(entry + 8);
-        if (!size || !offset || *size < 4 || *offset == 0)
-            return result;
+        if (!size || !offset || *size < 4 || *offset == 0) {
+            whole = false;
+            continue;
+        }
         const qsizetype start = tiff.absolute(qsizetype(*offset));
-        if (start + qsizetype(*size) > d.size() || uchar(d[start]) != 0xFF || uchar(d[start + 1]) != 0xD8)
-            return result;
-        result.following.push_back(d.mid(start, qsizetype(*size)));
+        if (start >= d.size()) {
+            whole = false;
+            continue;
+        }
+        result.listedEnd = std::max(result.listedEnd, std::min(start + qsizetype(*size), d.size()));
+        if (start < firstEnd || start + qsizetype(*size) > d.size() || !d.mid(start, 2).startsWith("\xFF\xD8"))
+            whole = false;
+        places.push_back({start, qsizetype(*size)});
     }
+    // An index may list one picture many times, or pictures inside the
+    // first: copying each would take memory without end.
+    std::vector<Place> sorted = places;
+    std::sort(sorted.begin(), sorted.end(), [](const Place& a, const Place& b) { return a.start < b.start; });
+    for (std::size_t i = 1; whole && i < sorted.size(); ++i)
+        whole = sorted[i].start >= sorted[i - 1].start + sorted[i - 1].size;
+    if (!whole)
+        return result;
+    for (const Place& p : places)
+        result.following.push_back(d.mid(p.start, p.size));
     result.whole = true;
     return result;
 }

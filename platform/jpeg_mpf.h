@@ -10,8 +10,13 @@ namespace plat {
 
 struct MpfPictures {
     bool hasIndex = false; // the first picture carries an MPF index
-    bool whole = false;    // every entry after the first points at a JPEG inside the data
-    std::vector<QByteArray> following; // those JPEGs, in index order
+    // Every entry after the first points at a JPEG inside the data, after
+    // the end of the first picture, and no two of them overlap.
+    bool whole = false;
+    std::vector<QByteArray> following; // those JPEGs, in index order (only when whole)
+    // Where the last picture the index lists ends in the data (at most its
+    // end, for a picture cut short); 0 when it lists none that starts inside.
+    qsizetype listedEnd = 0;
 };
 
 // The pictures the index of `file` lists after the first.

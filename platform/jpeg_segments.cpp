@@ -1,5 +1,7 @@
 #include "platform/jpeg_segments.h"
 
+#include <cstring>
+
 namespace plat {
 
 std::vector<JpegSegment> jpegHeaderSegments(const unsigned char* data, std::size_t size)
@@ -27,6 +29,38 @@ std::vector<JpegSegment> jpegHeaderSegments(const unsigned char* data, std::size
         pos += length;
     }
     return segments;
+}
+
+std::size_t jpegPictureEnd(const unsigned char* data, std::size_t size)
+{
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return 0;
+    std::size_t pos = 2;
+    while (pos < size) {
+        // Inside a scan a 0xFF byte is always followed by 0x00 or a restart
+        // marker; any other marker ends the scan.
+        const void* ff = std::memchr(data + pos, 0xFF, size - pos);
+        if (!ff)
+            return 0;
+        std::size_t at = std::size_t(static_cast<const unsigned char*>(ff) - data) + 1;
+        while (at < size && data[at] == 0xFF) // fill bytes
+            ++at;
+        if (at >= size)
+            return 0;
+        const unsigned char marker = data[at];
+        pos = at + 1;
+        if (marker == 0xD9)
+            return pos;
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // no length
+        if (pos + 2 > size)
+            return 0;
+        const std::size_t length = std::size_t(data[pos]) << 8 | data[pos + 1];
+        if (length < 2 || length > size - pos)
+            return 0;
+        pos += length; // a segment (its payload may hold any byte); after SOS, the scan's data
+    }
+    return 0;
 }
 
 } // namespace plat

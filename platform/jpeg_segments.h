@@ -1,6 +1,6 @@
 #pragma once
-// Walking the marker segments at the head of a JPEG stream (everything
-// before the first scan), without decoding anything.
+// Walking the marker segments of a JPEG stream without decoding anything:
+// those at its head (everything before the first scan), and on to its end.
 #include <cstddef>
 #include <vector>
 
@@ -16,5 +16,10 @@ struct JpegSegment {
 // when the data does not start like a JPEG; the walk stops early (keeping what
 // it found) at a damaged or cut segment. Never reads outside the buffer.
 std::vector<JpegSegment> jpegHeaderSegments(const unsigned char* data, std::size_t size);
+
+// Where the picture that starts data[0, size) ends: the offset just after its
+// EOI marker (what follows may be other pictures or a camera's own data). 0
+// when the data does not start like a JPEG or no EOI is found.
+std::size_t jpegPictureEnd(const unsigned char* data, std::size_t size);
 
 } // namespace plat

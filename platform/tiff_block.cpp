@@ -16,7 +16,7 @@ TiffBlock::TiffBlock(QByteArray& data, qsizetype start, qsizetype length)
         length_ = 0;
         return;
     }
-    const char a = data_[start_], b = data_[start_ + 1];
+    const char a = data_.constData()[start_], b = data_.constData()[start_ + 1];
     bigEndian_ = (a == 'M' && b == 'M');
     valid_ = (a == b && (a == 'M' || a == 'I')) && u16(2).value_or(0) == 42;
 }
@@ -25,7 +25,9 @@ std::optional<quint32> TiffBlock::u16(qsizetype offset) const
 {
     if (offset < 0 || offset + 2 > length_)
         return std::nullopt;
-    const quint32 b0 = uchar(data_[start_ + offset]), b1 = uchar(data_[start_ + offset + 1]);
+    // Through constData: the non-const operator[] would copy data shared with another array.
+    const char* at = data_.constData() + start_ + offset;
+    const quint32 b0 = uchar(at[0]), b1 = uchar(at[1]);
     return bigEndian_ ? (b0 << 8 | b1) : (b1 << 8 | b0);
 }
 

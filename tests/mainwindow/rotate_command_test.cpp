@@ -371,6 +371,53 @@ TEST_F(Rotate, APhotoBehindALinkToAnotherFolderIsLeftAloneAndNamed)
     EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), (QStringList{"real.jpg", "real.tif"}));
 }
 
+// A motion photo (its video after the picture): a turn would lose the video,
+// so the photo stays byte-identical and the message names it, in the user's language.
+TEST_F(Rotate, AMotionPhotoIsLeftAloneAndNamed)
+{
+    const QString motion = add(QStringLiteral("PXL_0001.MP.jpg"), quadrants({64, 32}), "JPG");
+    const QByteArray motionBytes = bytesOf(motion) + QByteArray("\0\0\0\x18" "ftypmp42", 12) + QByteArray(2000, 'v');
+    addBytes(QStringLiteral("PXL_0001.MP.jpg"), motionBytes);
+    const QString free = add(QStringLiteral("free.jpg"), quadrants({64, 32}), "JPG");
+    open();
+    select({motion, free});
+
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
+
+    EXPECT_EQ(bytesOf(motion), motionBytes);
+    EXPECT_EQ(decoded(free).size(), QSize(32, 64));
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
+    const QString text = ScriptedDialogs::instance().texts().last();
+    EXPECT_TRUE(text.contains(
+        TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotarDatosDetras")).arg(QStringLiteral("PXL_0001.MP.jpg"))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("free.jpg")));
+}
+
+// The hidden entry turns the selected JPEG a quarter right through the same
+// checks and saving as the menu commands: the catalogue size follows, a
+// read-only photo stays as it is and a plain "Error" says so.
+TEST_F(Rotate, TheHiddenEntryTurnsThroughTheSameChecks)
+{
+    const QString jpg = add(QStringLiteral("h.jpg"), quadrants({64, 32}), "JPG");
+    const QString locked = add(QStringLiteral("locked.jpg"), quadrants({64, 32}), "JPG");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QByteArray lockedBytes = bytesOf(locked);
+    open();
+
+    select({jpg});
+    TForm1TestAccess::ROTA1Click(*window);
+    EXPECT_EQ(decoded(jpg).size(), QSize(32, 64));
+    EXPECT_EQ(catalogSize(jpg), QString::number(QFileInfo(jpg).size()));
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
+
+    select({locked});
+    TForm1TestAccess::ROTA1Click(*window);
+    EXPECT_EQ(bytesOf(locked), lockedBytes);
+    ASSERT_FALSE(ScriptedDialogs::instance().texts().isEmpty());
+    EXPECT_EQ(ScriptedDialogs::instance().texts().last(), QStringLiteral("Error"));
+}
+
 TEST_F(Rotate, TheMenuEntriesTurnTheSelection)
 {
     const QString jpg = add(QStringLiteral("g.jpg"), quadrants({64, 32}), "JPG");

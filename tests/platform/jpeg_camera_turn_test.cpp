@@ -1,7 +1,8 @@
 // Quarter turns of JPEG photos as cameras write them: the preview pictures an
 // MPF index lists turn with the photo and the index points at them, the EXIF
 // thumbnail and the EXIF picture size turn too, maker notes stay readable,
-// and progressive coding stays progressive.
+// and progressive coding stays progressive. A photo carrying data a turn
+// would lose (a motion photo's video) is left as it was.
 #include "platform/jpeg_lossless.h"
 #include "platform/jpeg_segments.h"
 #include "tests/support/photo_factory.h"
@@ -114,6 +115,112 @@ TEST(MpfTurn, AnIndexWhosePicturesAreGoneIsTakenAway)
     EXPECT_EQ(file.indexOf("\xFF\xD8", 2), -1) << "no preview left behind the photo";
     EXPECT_EQ(QImage::fromData(file, "JPG").size(), QSize(240, 320));
 }
+
+// An index listing one preview many times (or pictures overlapping the
+// photo) is no true index: the photo turns alone, and the preview is not
+// copied once for every entry.
+TEST(MpfTurn, AnIndexListingOnePreviewManyTimesIsTakenAway)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.jpg"));
+    PhotoRecipe recipe;
+    recipe.size = QSize(320, 240);
+    recipe.capture.emplace();
+    recipe.mpfPreviews = {QSize(160, 120)};
+    recipe.mpfTimesListed = 50;
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
+    const QByteArray before = readBytes(path);
+    ASSERT_EQ(testing_support::readMpfIndex(before)->entries.size(), 51);
+
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
+    const QByteArray file = readBytes(path);
+    EXPECT_FALSE(testing_support::readMpfIndex(file).has_value());
+    EXPECT_EQ(file.indexOf("\xFF\xD8", 2), -1) << "no preview left behind the photo";
+    EXPECT_LE(file.size(), before.size() + 1024);
+    EXPECT_EQ(QImage::fromData(file, "JPG").size(), QSize(240, 320));
+}
+
+// ---- data a turn could not keep ----
+
+// The JPEG with an XMP packet (APP1) right after its start.
+QByteArray withXmp(const QByteArray& jpeg, const QByteArray& packet)
+{
+    const QByteArray payload = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xFF));
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+const QByteArray kMotionPhotoXmp(
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+    "<rdf:Description xmlns:Container=\"http://ns.google.com/photos/1.0/container/\" "
+    "xmlns:Item=\"http://ns.google.com/photos/1.0/container/item/\"><Container:Directory><rdf:Seq>"
+    "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Mime=\"image/jpeg\" Item:Semantic=\"Primary\"/></rdf:li>"
+    "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Mime=\"video/mp4\" Item:Semantic=\"MotionPhoto\" "
+    "Item:Length=\"0\"/></rdf:li></rdf:Seq></Container:Directory></rdf:Description></rdf:RDF></x:xmpmeta>");
+
+struct UnkeptCase {
+    const char* name;
+    bool previews;          // the photo lists MPF previews
+    QByteArray appended;    // bytes after the last picture
+    bool directoryXmp;      // an XMP Container:Directory
+    plat::JpegUnkeptData unkept; // None: the photo turns
+};
+
+void PrintTo(const UnkeptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnkeptData : public ::testing::TestWithParam<UnkeptCase> {};
+
+// Data a turn would lose or make wrong leaves the photo as it was, with the
+// reason; padding is no data and the photo turns.
+TEST_P(UnkeptData, ThePhotoIsLeftAsItWasUnlessOnlyPaddingFollows)
+{
+    const UnkeptCase c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PXL_0001.jpg"));
+    PhotoRecipe recipe;
+    recipe.size = QSize(320, 240);
+    recipe.capture.emplace();
+    if (c.previews)
+        recipe.mpfPreviews = {QSize(160, 120)};
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
+    QByteArray before = readBytes(path) + c.appended;
+    if (c.directoryXmp)
+        before = withXmp(before, kMotionPhotoXmp);
+    ASSERT_TRUE(testing_support::writeBytes(path, before));
+    ASSERT_FALSE(QImage::fromData(before, "JPG").isNull());
+
+    QString error;
+    plat::JpegUnkeptData unkept = plat::JpegUnkeptData::PartsListedBySize;
+    const bool turned = plat::rotateJpegLossless(path, 1, &error, &unkept);
+    EXPECT_EQ(unkept, c.unkept);
+    const QByteArray after = readBytes(path);
+    if (c.unkept != plat::JpegUnkeptData::None) {
+        EXPECT_FALSE(turned);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(after, before) << "byte-identical";
+        return;
+    }
+    ASSERT_TRUE(turned) << error.toStdString();
+    EXPECT_EQ(QImage::fromData(after, "JPG").size(), QSize(240, 320));
+}
+
+const QByteArray kVideo = QByteArray("\0\0\0\x18" "ftypmp42", 12) + QByteArray(3000, '\x42');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnkeptData,
+    ::testing::Values(UnkeptCase{"VideoAfterPlainPhoto", false, kVideo, false, plat::JpegUnkeptData::AfterPictures},
+                      UnkeptCase{"TrailerAfterPreviews", true, QByteArray("SEFH\x01\x02\x03\x04SEFT", 12), false,
+                                 plat::JpegUnkeptData::AfterPictures},
+                      UnkeptCase{"XmpDirectory", false, {}, true, plat::JpegUnkeptData::PartsListedBySize},
+                      UnkeptCase{"ZeroPadding", false, QByteArray(4096, '\0'), false, plat::JpegUnkeptData::None},
+                      UnkeptCase{"FfPaddingAfterPreviews", true, QByteArray(512, '\xFF'), false,
+                                 plat::JpegUnkeptData::None}),
+    [](const ::testing::TestParamInfo<UnkeptCase>& info) { return std::string(info.param.name); });
 
 // ---- EXIF thumbnail, EXIF size and maker note ----
 

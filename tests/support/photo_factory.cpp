@@ -174,12 +174,12 @@ QByteArray previewJpeg(QSize size, int number)
 
 // The photo with an MPF index after its EXIF block (or its start) and the
 // previews appended, the index pointing at each.
-QByteArray withMpfPreviews(const QByteArray& photo, const QList<QSize>& sizes)
+QByteArray withMpfPreviews(const QByteArray& photo, const QList<QSize>& sizes, int timesListed)
 {
     QList<QByteArray> previews;
     for (const QSize& size : sizes)
         previews.append(previewJpeg(size, int(previews.size()) + 1));
-    const quint32 pictures = quint32(previews.size() + 1);
+    const quint32 pictures = quint32(previews.size() * timesListed + 1);
     QByteArray index = mpfBlock(3); // MPFVersion, NumberOfImages, MPEntry
     appendEntry(index, 0xB001, 4, 1, pictures); // LONG
     const quint32 entriesAt = 8 + 2 + 3 * 12 + 4;
@@ -202,10 +202,12 @@ QByteArray withMpfPreviews(const QByteArray& photo, const QList<QSize>& sizes)
     appendBig(entries, 0, 4);
     qsizetype at = firstSize;
     for (const QByteArray& preview : std::as_const(previews)) {
-        appendBig(entries, 0x00010001, 4); // large thumbnail
-        appendBig(entries, quint32(preview.size()), 4);
-        appendBig(entries, quint32(at - headerStart), 4);
-        appendBig(entries, 0, 4);
+        for (int i = 0; i < timesListed; ++i) {
+            appendBig(entries, 0x00010001, 4); // large thumbnail
+            appendBig(entries, quint32(preview.size()), 4);
+            appendBig(entries, quint32(at - headerStart), 4);
+            appendBig(entries, 0, 4);
+        }
         at += preview.size();
     }
     index.replace(entriesStart, entries.size(), entries);
@@ -346,7 +348,7 @@ bool makePhoto(const QString& path, const PhotoRecipe& recipe)
             return false;
     }
     // Last: a metadata write need not keep what follows the photo.
-    if (!recipe.mpfPreviews.isEmpty() && !writeBytes(path, withMpfPreviews(readBytes(path), recipe.mpfPreviews))) {
+    if (!recipe.mpfPreviews.isEmpty() && !writeBytes(path, withMpfPreviews(readBytes(path), recipe.mpfPreviews, recipe.mpfTimesListed))) {
         ADD_FAILURE() << "photo factory: cannot write the previews of " << path.toStdString();
         return false;
     }

@@ -63,6 +63,9 @@ struct PhotoRecipe {
     // Preview JPEGs of these sizes appended after the photo, listed with it
     // in an MPF index (APP2 "MPF", Motorola order) as Nikon and Sony write it.
     QList<QSize> mpfPreviews;
+    // How many entries of that index point at each preview (a hostile index
+    // lists one many times).
+    int mpfTimesListed = 1;
 };
 
 // One entry of a photo's MPF index: its picture's size and where it starts
