@@ -65,6 +65,8 @@ constexpr quint16 kTagOrientation = 0x0112;
 constexpr quint16 kTagThumbOffset = 0x0201;
 constexpr quint16 kTagThumbLength = 0x0202;
 constexpr quint16 kTagExifIfd = 0x8769;
+constexpr quint16 kTagGpsIfd = 0x8825;
+constexpr quint16 kTagInteropIfd = 0xA005;
 constexpr quint16 kTagPixelXDimension = 0xA002;
 constexpr quint16 kTagPixelYDimension = 0xA003;
 constexpr quint16 kTypeShort = 3;
@@ -85,6 +87,12 @@ struct ExifSpots {
     qsizetype thumbStart = -1; // TIFF offsets
     qsizetype thumbLength = 0;
     std::optional<Entry> thumbLengthEntry;
+    std::optional<Entry> thumbWidth; // IFD1's ImageWidth and ImageLength, where a writer put them
+    std::optional<Entry> thumbHeight;
+    qsizetype ifd0NextLink = -1; // the field linking IFD0 to IFD1
+    // Where the last IFD or value the IFDs point at ends (a maker note
+    // counted whole, the thumbnail not at all): the block is free after it.
+    qint64 usedEnd = 0;
 };
 
 std::optional<Segment> exifSegment(const QByteArray& d)
@@ -100,15 +108,36 @@ bool isShortOrLong(const Entry& e)
     return e.count == 1 && (e.type == kTypeShort || e.type == kTypeLong);
 }
 
+// Reads the IFD at offset, widening usedEnd over it and over the values its entries point at.
+bool readIfdNotingUse(const TiffBlock& tiff, qsizetype offset, TiffBlock::Entries* entries, quint32* next,
+                      qint64* usedEnd)
+{
+    if (!tiff.readIfd(offset, entries, next))
+        return false;
+    *usedEnd = std::max(*usedEnd, qint64(offset) + 2 + qint64(entries->size()) * 12 + 4);
+    for (const auto& [tag, e] : *entries)
+        if (const auto value = tiff.outOfLineValue(e))
+            *usedEnd = std::max(*usedEnd, qint64(value->offset) + value->size);
+    return true;
+}
+
+std::optional<quint32> subIfdOffset(const TiffBlock& tiff, const Entry& e)
+{
+    if ((e.type == kTypeLong || e.type == kTypeIfd) && e.count == 1)
+        return tiff.u32(e.value);
+    return std::nullopt;
+}
+
 ExifSpots findExifSpots(const TiffBlock& tiff)
 {
     ExifSpots spots;
     TiffBlock::Entries ifd0, ifd1;
     quint32 next = 0;
     const auto ifd0Offset = tiff.u32(4);
-    if (!ifd0Offset || !tiff.readIfd(*ifd0Offset, &ifd0, &next))
+    if (!ifd0Offset || !readIfdNotingUse(tiff, *ifd0Offset, &ifd0, &next, &spots.usedEnd))
         return spots;
-    std::optional<quint32> exifIfd;
+    spots.ifd0NextLink = qsizetype(*ifd0Offset) + 2 + qsizetype(ifd0.size()) * 12;
+    std::optional<quint32> exifIfd, gpsIfd, interopIfd;
     for (const auto& [tag, e] : ifd0) {
         if (tag == kTagOrientation && e.type == kTypeShort && e.count >= 1)
             spots.orientation = e;
@@ -116,25 +145,38 @@ ExifSpots findExifSpots(const TiffBlock& tiff)
             spots.imageWidth = e;
         if (tag == kTagImageLength && isShortOrLong(e))
             spots.imageLength = e;
-        if (tag == kTagExifIfd && (e.type == kTypeLong || e.type == kTypeIfd) && e.count == 1)
-            exifIfd = tiff.u32(e.value);
+        if (tag == kTagExifIfd)
+            exifIfd = subIfdOffset(tiff, e);
+        if (tag == kTagGpsIfd)
+            gpsIfd = subIfdOffset(tiff, e);
     }
     TiffBlock::Entries sub;
     quint32 ignoredNext = 0;
-    if (exifIfd && tiff.readIfd(*exifIfd, &sub, &ignoredNext)) {
+    if (exifIfd && readIfdNotingUse(tiff, *exifIfd, &sub, &ignoredNext, &spots.usedEnd)) {
         for (const auto& [tag, e] : sub) {
             if (tag == kTagPixelXDimension && isShortOrLong(e))
                 spots.pixelX = e;
             else if (tag == kTagPixelYDimension && isShortOrLong(e))
                 spots.pixelY = e;
+            else if (tag == kTagInteropIfd)
+                interopIfd = subIfdOffset(tiff, e);
         }
     }
-    if (next == 0 || !tiff.readIfd(next, &ifd1, &next))
+    for (const std::optional<quint32>& offset : {gpsIfd, interopIfd}) {
+        TiffBlock::Entries ignored;
+        if (offset)
+            readIfdNotingUse(tiff, *offset, &ignored, &ignoredNext, &spots.usedEnd);
+    }
+    if (next == 0 || !readIfdNotingUse(tiff, next, &ifd1, &next, &spots.usedEnd))
         return spots;
     std::optional<quint32> start, length;
     for (const auto& [tag, e] : ifd1) {
         if (tag == kTagOrientation && e.type == kTypeShort && e.count >= 1)
             spots.thumbOrientation = e;
+        if (tag == kTagImageWidth && isShortOrLong(e))
+            spots.thumbWidth = e;
+        if (tag == kTagImageLength && isShortOrLong(e))
+            spots.thumbHeight = e;
         if (tag == kTagThumbOffset)
             start = tiff.number(e);
         if (tag == kTagThumbLength && isShortOrLong(e)) {
@@ -345,6 +387,14 @@ QByteArray withSourceSegments(const QByteArray& source, const QByteArray& encode
     return out + encoded.mid(from);
 }
 
+QImage turnedImage(const QImage& image, const Placement& placement)
+{
+    QImage turned = placement.mirrored ? image.mirrored(true, false) : image;
+    if (placement.turns != 0)
+        turned = turned.transformed(QTransform().rotate(90.0 * placement.turns));
+    return turned;
+}
+
 // For a picture whose size no lossless transform keeps whole: decoded, turned
 // and encoded again at its own quality, colour sampling (turned with it) and
 // coding; its metadata segments carried over. Damaged data is refused, as the
@@ -375,10 +425,7 @@ bool turnByEncodingAgain(const QByteArray& jpeg, const Header& h, const Placemen
         setError(error, QStringLiteral("the photo cannot be decoded: %1").arg(QString::fromLocal8Bit(tjGetErrorStr2(tj))));
         return false;
     }
-    if (placement.mirrored)
-        image = image.mirrored(true, false);
-    if (placement.turns != 0)
-        image = image.transformed(QTransform().rotate(90.0 * placement.turns));
+    image = turnedImage(image, placement);
 
     const bool grey = h.subsamp == TJSAMP_GRAY || h.colorspace == TJCS_GRAY;
     if (grey)
@@ -421,9 +468,13 @@ bool placeInRoom(QByteArray& d, TiffBlock& tiff, const ExifSpots& spots, const Q
 }
 
 // A thumbnail that ends the EXIF block (cameras put it last) may grow: the
-// APP1 segment grows with it and nothing inside the block moves.
+// APP1 segment grows with it and nothing inside the block moves. Zeros after
+// it are room only when no IFD or value lies there (an all-zero value would
+// be overwritten).
 bool placeAtTheEnd(QByteArray& d, const Segment& app1, TiffBlock& tiff, const ExifSpots& spots, const QByteArray& thumb)
 {
+    if (spots.usedEnd > spots.thumbStart)
+        return false;
     const qsizetype start = tiff.absolute(spots.thumbStart);
     const qsizetype blockEnd = app1.payload + app1.length;
     for (qsizetype i = start + spots.thumbLength; i < blockEnd; ++i)
@@ -439,10 +490,19 @@ bool placeAtTheEnd(QByteArray& d, const Segment& app1, TiffBlock& tiff, const Ex
     return true;
 }
 
+// Readers find no thumbnail once IFD0 no longer links to IFD1.
+void removeThumbnail(TiffBlock& tiff, const ExifSpots& spots)
+{
+    tiff.put32(spots.ifd0NextLink, 0);
+}
+
 // Turns the EXIF thumbnail with the photo (the same way: its pixels are
-// stored as the photo's are). It goes back in its room, or grows the EXIF
-// block when it ends it; failing both it is encoded again, smaller, until it
-// fits. Only a thumbnail that cannot be decoded stays as it was.
+// stored as the photo's are). One the lossless way refuses (damaged, cut
+// short) is decoded as far as it goes, turned and encoded again. It goes
+// back in its room, or grows the EXIF block when it ends it; failing both it
+// is encoded again, smaller, until it fits. A thumbnail that cannot be
+// decoded, or made to fit, is taken away rather than left showing the photo
+// the old way round.
 void turnThumbnail(QByteArray& d, const Segment& app1, TiffBlock& tiff, const ExifSpots& spots,
                    const Placement& placement)
 {
@@ -450,24 +510,38 @@ void turnThumbnail(QByteArray& d, const Segment& app1, TiffBlock& tiff, const Ex
         return;
     const QByteArray thumb = d.mid(tiff.absolute(spots.thumbStart), spots.thumbLength);
     QByteArray turned;
-    if (headerSegments(thumb).empty() || !turnPicture(thumb, placement, &turned, nullptr))
-        return;
-    // Set before anything moves (the block may grow below); put back when
-    // the old thumbnail has to stay.
-    const std::optional<quint32> oldOrientation =
-        spots.thumbOrientation ? tiff.u16(spots.thumbOrientation->value) : std::nullopt;
-    if (oldOrientation)
-        tiff.put16(spots.thumbOrientation->value, 1);
-    if (placeInRoom(d, tiff, spots, turned) || placeAtTheEnd(d, app1, tiff, spots, turned))
-        return;
-    const QImage pixels = QImage::fromData(turned, "JPG");
-    for (int quality = 85; quality >= 15 && !pixels.isNull(); quality -= 10) {
-        const QByteArray smaller = withoutAddedJfif(thumb, encodeJpeg(pixels, quality, false, JpegChroma::Quarter));
-        if (!smaller.isEmpty() && placeInRoom(d, tiff, spots, smaller))
+    QImage pixels; // the turned pixels, once decoded
+    if (headerSegments(thumb).empty() || !turnPicture(thumb, placement, &turned, nullptr)) {
+        const QImage decoded = QImage::fromData(thumb, "JPG");
+        if (decoded.isNull()) {
+            removeThumbnail(tiff, spots);
             return;
+        }
+        pixels = turnedImage(decoded, placement);
+        turned = withoutAddedJfif(
+            thumb, encodeJpeg(pixels, estimateJpegQuality(thumb).value_or(85), false, JpegChroma::Quarter));
     }
-    if (oldOrientation)
-        tiff.put16(spots.thumbOrientation->value, quint16(*oldOrientation));
+    if (spots.thumbOrientation)
+        tiff.put16(spots.thumbOrientation->value, 1);
+    auto placed = [&](const QByteArray& picture) {
+        if (picture.isEmpty()
+            || !(placeInRoom(d, tiff, spots, picture) || placeAtTheEnd(d, app1, tiff, spots, picture)))
+            return false;
+        const QSize size = jpegPictureSize(picture);
+        if (spots.thumbWidth && size.isValid())
+            tiff.putNumber(*spots.thumbWidth, quint32(size.width()));
+        if (spots.thumbHeight && size.isValid())
+            tiff.putNumber(*spots.thumbHeight, quint32(size.height()));
+        return true;
+    };
+    if (placed(turned))
+        return;
+    if (pixels.isNull())
+        pixels = QImage::fromData(turned, "JPG");
+    for (int quality = 85; quality >= 15 && !pixels.isNull(); quality -= 10)
+        if (placed(withoutAddedJfif(thumb, encodeJpeg(pixels, quality, false, JpegChroma::Quarter))))
+            return;
+    removeThumbnail(tiff, spots);
 }
 
 // The EXIF block says what the turned picture is: upright, of its new size,

@@ -90,4 +90,22 @@ void TiffBlock::putNumber(const Entry& e, quint32 value)
         put16(e.value, quint16(value));
 }
 
+std::optional<TiffBlock::Span> TiffBlock::outOfLineValue(const Entry& e) const
+{
+    qint64 unit = 1;
+    switch (e.type) {
+    case 3: case 8: unit = 2; break;                   // SHORT, SSHORT
+    case 4: case 9: case 11: case 13: unit = 4; break; // LONG, SLONG, FLOAT, IFD
+    case 5: case 10: case 12: unit = 8; break;         // RATIONAL, SRATIONAL, DOUBLE
+    default: break;
+    }
+    const qint64 size = unit * qint64(e.count);
+    if (size <= 4)
+        return std::nullopt;
+    const auto offset = u32(e.value);
+    if (!offset)
+        return std::nullopt;
+    return Span{qsizetype(*offset), size};
+}
+
 } // namespace plat

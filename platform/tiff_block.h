@@ -43,6 +43,15 @@ public:
     // Sets a SHORT or LONG entry of count 1 (a value a SHORT cannot hold is left out).
     void putNumber(const Entry& entry, quint32 value);
 
+    // Where an entry's value lies when its 4-byte field cannot hold it (the
+    // field then holds the value's offset); nothing for a value kept in the
+    // field. A type TIFF does not define counts as bytes.
+    struct Span {
+        qsizetype offset;
+        qint64 size;
+    };
+    std::optional<Span> outOfLineValue(const Entry& entry) const;
+
 private:
     QByteArray& data_;
     qsizetype start_;

@@ -1,8 +1,10 @@
 // Quarter turns of JPEG photos as cameras write them: the preview pictures an
 // MPF index lists turn with the photo and the index points at them, the EXIF
-// thumbnail and the EXIF picture size turn too, maker notes stay readable,
-// and progressive coding stays progressive. A photo carrying data a turn
-// would lose (a motion photo's video) is left as it was.
+// thumbnail and the EXIF picture size turn too (a damaged thumbnail is
+// encoded again or taken away, and a larger one never overwrites a value),
+// maker notes stay readable, and progressive coding stays progressive. A
+// photo carrying data a turn would lose (a motion photo's video) is left as
+// it was.
 #include "platform/jpeg_lossless.h"
 #include "platform/jpeg_segments.h"
 #include "tests/support/photo_factory.h"
@@ -240,7 +242,9 @@ void PrintTo(const ExifCase& c, std::ostream* os)
 
 struct ExifRead {
     QImage thumbnail;
+    bool thumbnailListed = false; // IFD1 points at a thumbnail
     long pixelX = 0, pixelY = 0, imageWidth = 0, imageLength = 0, orientation = 0;
+    long thumbnailWidth = 0, thumbnailLength = 0; // IFD1's ImageWidth and ImageLength
     std::string quality, make;
 };
 
@@ -265,6 +269,9 @@ ExifRead readExif(const QString& path)
     r.orientation = number("Exif.Image.Orientation");
     r.quality = text("Exif.Nikon3.Quality");
     r.make = text("Exif.Image.Make");
+    r.thumbnailWidth = number("Exif.Thumbnail.ImageWidth");
+    r.thumbnailLength = number("Exif.Thumbnail.ImageLength");
+    r.thumbnailListed = exif.findKey(Exiv2::ExifKey("Exif.Thumbnail.JPEGInterchangeFormat")) != exif.end();
     const Exiv2::DataBuf thumb = Exiv2::ExifThumbC(exif).copy();
     if (thumb.size_ > 0)
         r.thumbnail = QImage::fromData(thumb.pData_, int(thumb.size_), "JPG").convertToFormat(QImage::Format_RGB32);
@@ -322,7 +329,9 @@ TEST_P(ExifTurns, ThumbnailAndSizeTurnAndTheMakerNoteStays)
     recipe.capture->model = QStringLiteral("NIKON D5300");
     recipe.exif = {{QStringLiteral("Exif.Nikon3.Quality"), QStringLiteral("FINE")},
                    {QStringLiteral("Exif.Image.ImageWidth"), QString::number(stored.width())},
-                   {QStringLiteral("Exif.Image.ImageLength"), QString::number(stored.height())}};
+                   {QStringLiteral("Exif.Image.ImageLength"), QString::number(stored.height())},
+                   {QStringLiteral("Exif.Thumbnail.ImageWidth"), QStringLiteral("160")},
+                   {QStringLiteral("Exif.Thumbnail.ImageLength"), QStringLiteral("120")}};
     recipe.exifThumbnail = true;
     recipe.exifThumbnailSize = QSize(160, 120);
     recipe.bigEndianExif = c.bigEndian;
@@ -334,6 +343,7 @@ TEST_P(ExifTurns, ThumbnailAndSizeTurnAndTheMakerNoteStays)
     ASSERT_EQ(before.quality, "FINE");
     ASSERT_EQ(before.thumbnail.size(), QSize(160, 120));
     ASSERT_EQ(before.imageWidth, stored.width());
+    ASSERT_EQ(before.thumbnailWidth, 160);
 
     QString error;
     ASSERT_TRUE(plat::rotateJpegLossless(path, c.turns, &error)) << error.toStdString();
@@ -351,6 +361,7 @@ TEST_P(ExifTurns, ThumbnailAndSizeTurnAndTheMakerNoteStays)
     EXPECT_EQ(after.make, "NIKON CORPORATION");
     EXPECT_EQ(after.quality, "FINE");
     ASSERT_EQ(after.thumbnail.size(), turnedBy(QSize(160, 120), c.shownTurns));
+    EXPECT_EQ(QSize(int(after.thumbnailWidth), int(after.thumbnailLength)), after.thumbnail.size());
     EXPECT_EQ(redCorner(after.thumbnail), redCorner(before.thumbnail.transformed(QTransform().rotate(90 * c.shownTurns))));
 }
 
@@ -363,6 +374,150 @@ INSTANTIATE_TEST_SUITE_P(
                       // A left turn of this thumbnail is lossless and comes out a little larger than it was.
                       ExifCase{"LeftWithNoRoomToGrow", 0, -1, false, 3, true}),
     [](const ::testing::TestParamInfo<ExifCase>& info) { return std::string(info.param.name); });
+
+// A camera's photo with a 160x120 thumbnail (Exiv2 writes it last in the
+// EXIF block) and values in every IFD a thumbnail could run into.
+PhotoRecipe photoWithThumbnailAndValues()
+{
+    PhotoRecipe recipe;
+    recipe.size = QSize(96, 64);
+    recipe.exif = {{QStringLiteral("Exif.Image.Make"), QStringLiteral("Orvinta")},
+                   {QStringLiteral("Exif.Image.Artist"), QStringLiteral("Ana Lucía Ferrer")},
+                   {QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("40/1 25/1 1234/100")},
+                   {QStringLiteral("Exif.Iop.RelatedImageFileFormat"), QStringLiteral("Exif JPEG Ver. 2.3")},
+                   {QStringLiteral("Exif.Thumbnail.XResolution"), QStringLiteral("72/1")},
+                   {QStringLiteral("Exif.Thumbnail.ImageWidth"), QStringLiteral("160")},
+                   {QStringLiteral("Exif.Thumbnail.ImageLength"), QStringLiteral("120")}};
+    recipe.exifBytes = {{QStringLiteral("Exif.Photo.UserComment"), QByteArray("ASCII\0\0\0Boda en la sierra", 25)},
+                        {QStringLiteral("Exif.Photo.MakerNote"), QByteArray("OVMN\x01\x02\x03\x04\x05\x06\x07\x08", 12)}};
+    recipe.exifThumbnail = true;
+    recipe.exifThumbnailSize = QSize(160, 120);
+    return recipe;
+}
+
+// Its values held outside their entries, one in each IFD.
+const char* const kValuesInEveryIfd[] = {"Exif.Image.Artist",        "Exif.Photo.UserComment",
+                                         "Exif.Photo.MakerNote",     "Exif.GPSInfo.GPSLatitude",
+                                         "Exif.Iop.RelatedImageFileFormat", "Exif.Thumbnail.XResolution"};
+
+class ValueAfterThumbnail : public ::testing::TestWithParam<const char*> {};
+
+// A value lying after the thumbnail, all zeros, is no room for a thumbnail
+// that grows (a left turn of this one is lossless and a little larger): the
+// thumbnail is encoded again into its own room and the value keeps its bytes.
+TEST_P(ValueAfterThumbnail, ALargerThumbnailDoesNotOverwriteIt)
+{
+    const QString key = QString::fromLatin1(GetParam());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("IMG_0003.JPG"));
+    const QByteArray made = testing_support::photoBytes(photoWithThumbnailAndValues());
+    const QByteArray value = testing_support::exifValueBytes(made, key);
+    ASSERT_GT(value.size(), 4);
+    ASSERT_TRUE(testing_support::writeBytes(path, testing_support::withZeroExifValueAfterThumbnail(made, key)));
+    const ExifRead before = readExif(path);
+    ASSERT_EQ(before.thumbnail.size(), QSize(160, 120));
+
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegLossless(path, -1, &error)) << error.toStdString();
+
+    const QByteArray file = readBytes(path);
+    EXPECT_EQ(testing_support::exifValueBytes(file, key), QByteArray(value.size(), '\0'));
+    const ExifRead after = readExif(path);
+    EXPECT_EQ(after.make, "Orvinta");
+    ASSERT_EQ(after.thumbnail.size(), QSize(120, 160));
+    EXPECT_EQ(redCorner(after.thumbnail), 3) << "top-left turned left goes bottom-left";
+    EXPECT_EQ(QImage::fromData(file, "JPG").size(), QSize(64, 96));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryIfd, ValueAfterThumbnail,
+                         ::testing::ValuesIn(kValuesInEveryIfd),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name = name.substr(name.find('.') + 1);
+                             name.erase(name.find('.'), 1);
+                             return name;
+                         });
+
+// With nothing after it, the larger thumbnail grows the EXIF block (kept as
+// the lossless turn made it) and every value stays as it was.
+TEST(ValueAfterThumbnail, WithNothingAfterItTheThumbnailGrowsThere)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("IMG_0005.JPG"));
+    ASSERT_TRUE(testing_support::makePhoto(path, photoWithThumbnailAndValues()));
+    const QByteArray before = readBytes(path);
+    auto thumbnailSize = [](const QString& file) {
+        auto image = Exiv2::ImageFactory::open(file.toStdString());
+        image->readMetadata();
+        return Exiv2::ExifThumbC(image->exifData()).copy().size_;
+    };
+    const long oldSize = thumbnailSize(path);
+
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegLossless(path, -1, &error)) << error.toStdString();
+
+    EXPECT_GT(thumbnailSize(path), oldSize);
+    const QByteArray after = readBytes(path);
+    for (const char* key : kValuesInEveryIfd)
+        EXPECT_EQ(testing_support::exifValueBytes(after, QLatin1String(key)),
+                  testing_support::exifValueBytes(before, QLatin1String(key)))
+            << key;
+    EXPECT_EQ(redCorner(readExif(path).thumbnail), 3);
+}
+
+struct DamagedThumbnailCase {
+    const char* name;
+    testing_support::ThumbnailDamage damage;
+    int turns;
+    bool kept; // false: the thumbnail is taken away
+};
+
+void PrintTo(const DamagedThumbnailCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DamagedThumbnail : public ::testing::TestWithParam<DamagedThumbnailCase> {};
+
+// A thumbnail the lossless way refuses does not keep showing the photo the
+// old way round: it is decoded, turned and encoded again, or, when it cannot
+// be decoded at all, readers find no thumbnail any more.
+TEST_P(DamagedThumbnail, IsTurnedAsFarAsItDecodesOrTakenAway)
+{
+    const DamagedThumbnailCase c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("IMG_0004.JPG"));
+    PhotoRecipe recipe = photoWithThumbnailAndValues();
+    recipe.orientation = 1;
+    ASSERT_TRUE(testing_support::writeBytes(
+        path, testing_support::withDamagedExifThumbnail(testing_support::photoBytes(recipe), c.damage)));
+    ASSERT_TRUE(readExif(path).thumbnailListed);
+
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegLossless(path, c.turns, &error)) << error.toStdString();
+
+    const ExifRead after = readExif(path);
+    EXPECT_EQ(QImage(path).size(), QSize(64, 96));
+    EXPECT_EQ(after.orientation, 1);
+    EXPECT_EQ(after.make, "Orvinta");
+    if (!c.kept) {
+        EXPECT_FALSE(after.thumbnailListed);
+        EXPECT_TRUE(after.thumbnail.isNull());
+        return;
+    }
+    ASSERT_EQ(after.thumbnail.size(), QSize(120, 160));
+    EXPECT_EQ(QSize(int(after.thumbnailWidth), int(after.thumbnailLength)), QSize(120, 160));
+    EXPECT_EQ(redCorner(after.thumbnail), c.turns > 0 ? 1 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedThumbnail,
+    ::testing::Values(
+        // A left turn of it is lossless, a right one is encoded again: both ways refuse a cut thumbnail.
+        DamagedThumbnailCase{"CutShortLeft", testing_support::ThumbnailDamage::CutShort, -1, true},
+        DamagedThumbnailCase{"CutShortRight", testing_support::ThumbnailDamage::CutShort, 1, true},
+        DamagedThumbnailCase{"NotJpeg", testing_support::ThumbnailDamage::NotJpeg, 1, false}),
+    [](const ::testing::TestParamInfo<DamagedThumbnailCase>& info) { return std::string(info.param.name); });
 
 #pragma GCC diagnostic pop
 

@@ -267,6 +267,59 @@ int typeSize(quint16 type)
 
 constexpr quint32 kFarAway = 0x7FFFFFF0;
 
+// The APP1 segment holding the JPEG's EXIF block.
+std::optional<plat::JpegSegment> exifSegmentOf(const QByteArray& d)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(d.constData());
+    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(d.size())))
+        if (s.marker == 0xE1 && s.length > 14 && std::memcmp(data + s.payload, "Exif\0\0", 6) == 0)
+            return s;
+    return std::nullopt;
+}
+
+TiffPatch exifPatch(QByteArray& d, const plat::JpegSegment& app1)
+{
+    TiffPatch tiff{d, qsizetype(app1.payload) + 6, qsizetype(app1.length) - 6};
+    tiff.big = d[tiff.base] == 'M';
+    return tiff;
+}
+
+// Where the entry of `tag` lies in the IFD at offset; -1 when it has none.
+qsizetype entryOf(const TiffPatch& tiff, qsizetype ifd, quint16 tag)
+{
+    qsizetype found = -1;
+    tiff.entries(ifd, [&](qsizetype e, quint16 t, quint16, quint32) {
+        if (t == tag && found < 0)
+            found = e;
+    });
+    return found;
+}
+
+// The entry of an Exiv2 key ("Exif.Photo.UserComment") in the IFD its group
+// names; -1 when the block has none.
+qsizetype entryOfKey(const TiffPatch& tiff, const QString& key)
+{
+    const Exiv2::ExifKey exifKey(key.toStdString());
+    const std::string group = exifKey.groupName();
+    const qsizetype ifd0 = tiff.read(4, 4);
+    auto pointedAt = [&](qsizetype ifd, quint16 tag) {
+        const qsizetype e = entryOf(tiff, ifd, tag);
+        return e < 0 ? qsizetype(-1) : qsizetype(tiff.read(e + 8, 4));
+    };
+    qsizetype ifd = -1;
+    if (group == "Image")
+        ifd = ifd0;
+    else if (group == "Photo")
+        ifd = pointedAt(ifd0, 0x8769);
+    else if (group == "GPSInfo")
+        ifd = pointedAt(ifd0, 0x8825);
+    else if (group == "Iop")
+        ifd = pointedAt(pointedAt(ifd0, 0x8769), 0xA005);
+    else if (group == "Thumbnail")
+        ifd = tiff.read(ifd0 + 2 + qsizetype(tiff.read(ifd0, 2)) * 12, 4);
+    return ifd <= 0 ? -1 : entryOf(tiff, ifd, exifKey.tag());
+}
+
 } // namespace
 
 QImage pixelsOf(const PhotoRecipe& recipe)
@@ -402,20 +455,13 @@ QByteArray damagedExifJpeg(ExifDamage damage, const PhotoRecipe& recipe)
     PhotoRecipe jpeg = recipe;
     jpeg.format = PhotoRecipe::Format::Jpeg;
     QByteArray d = photoBytes(jpeg);
-    const auto* data = reinterpret_cast<const unsigned char*>(d.constData());
-    std::optional<plat::JpegSegment> app1;
-    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(d.size())))
-        if (s.marker == 0xE1 && s.length > 14 && std::memcmp(data + s.payload, "Exif\0\0", 6) == 0) {
-            app1 = s;
-            break;
-        }
+    const std::optional<plat::JpegSegment> app1 = exifSegmentOf(d);
     if (!app1) {
         ADD_FAILURE() << "photo factory: the photo has no EXIF block to damage";
         return {};
     }
     const qsizetype lengthField = qsizetype(app1->payload) - 2;
-    TiffPatch tiff{d, qsizetype(app1->payload) + 6, qsizetype(app1->length) - 6};
-    tiff.big = d[tiff.base] == 'M';
+    TiffPatch tiff = exifPatch(d, *app1);
     const qsizetype ifd0 = tiff.read(4, 4);
 
     switch (damage) {
@@ -462,6 +508,71 @@ QByteArray damagedExifJpeg(ExifDamage damage, const PhotoRecipe& recipe)
     }
     }
     return d;
+}
+
+QByteArray withDamagedExifThumbnail(const QByteArray& jpeg, ThumbnailDamage damage)
+{
+    QByteArray d = jpeg;
+    const std::optional<plat::JpegSegment> app1 = exifSegmentOf(d);
+    if (!app1) {
+        ADD_FAILURE() << "photo factory: the photo has no EXIF block";
+        return {};
+    }
+    TiffPatch tiff = exifPatch(d, *app1);
+    const qsizetype start = entryOfKey(tiff, QStringLiteral("Exif.Thumbnail.JPEGInterchangeFormat"));
+    const qsizetype length = entryOfKey(tiff, QStringLiteral("Exif.Thumbnail.JPEGInterchangeFormatLength"));
+    if (start < 0 || length < 0) {
+        ADD_FAILURE() << "photo factory: the photo has no EXIF thumbnail to damage";
+        return {};
+    }
+    const quint32 size = tiff.read(length + 8, 4);
+    switch (damage) {
+    case ThumbnailDamage::CutShort:
+        tiff.write(length + 8, 4, size - 2);
+        break;
+    case ThumbnailDamage::NotJpeg:
+        d.replace(tiff.base + tiff.read(start + 8, 4), size, QByteArray(size, 'U'));
+        break;
+    }
+    return d;
+}
+
+QByteArray withZeroExifValueAfterThumbnail(const QByteArray& jpeg, const QString& key)
+{
+    QByteArray d = jpeg;
+    const std::optional<plat::JpegSegment> app1 = exifSegmentOf(d);
+    if (!app1) {
+        ADD_FAILURE() << "photo factory: the photo has no EXIF block";
+        return {};
+    }
+    TiffPatch tiff = exifPatch(d, *app1);
+    const qsizetype entry = entryOfKey(tiff, key);
+    const qsizetype size = entry < 0 ? 0 : qsizetype(tiff.read(entry + 4, 4)) * typeSize(quint16(tiff.read(entry + 2, 2)));
+    if (size <= 4) {
+        ADD_FAILURE() << "photo factory: no value of " << key.toStdString() << " outside its entry";
+        return {};
+    }
+    const qsizetype blockEnd = qsizetype(app1->payload + app1->length);
+    d.insert(blockEnd, QByteArray(size, '\0'));
+    const int segmentLength = int(app1->length) + 2 + int(size);
+    d[qsizetype(app1->payload) - 2] = char(segmentLength >> 8);
+    d[qsizetype(app1->payload) - 1] = char(segmentLength & 0xFF);
+    tiff.write(entry + 8, 4, quint32(blockEnd - tiff.base));
+    return d;
+}
+
+QByteArray exifValueBytes(const QByteArray& jpeg, const QString& key)
+{
+    QByteArray d = jpeg;
+    const std::optional<plat::JpegSegment> app1 = exifSegmentOf(d);
+    if (!app1)
+        return {};
+    const TiffPatch tiff = exifPatch(d, *app1);
+    const qsizetype entry = entryOfKey(tiff, key);
+    const qsizetype size = entry < 0 ? 0 : qsizetype(tiff.read(entry + 4, 4)) * typeSize(quint16(tiff.read(entry + 2, 2)));
+    if (size <= 4)
+        return {};
+    return d.mid(tiff.base + qsizetype(tiff.read(entry + 8, 4)), size);
 }
 
 QImage storedPixels(const QString& path)

@@ -110,6 +110,25 @@ enum class ExifDamage {
 // photo has no EXIF block to damage.
 QByteArray damagedExifJpeg(ExifDamage damage, const PhotoRecipe& recipe);
 
+// Ways the EXIF thumbnail (IFD1's JPEG) of a JPEG made by makePhoto can be found.
+enum class ThumbnailDamage {
+    CutShort, // its stated length ends before its end marker
+    NotJpeg,  // its bytes are no JPEG at all
+};
+
+// The JPEG bytes with its EXIF thumbnail damaged that way. Empty (and the
+// test failed) when the photo has no EXIF thumbnail.
+QByteArray withDamagedExifThumbnail(const QByteArray& jpeg, ThumbnailDamage damage);
+
+// The JPEG bytes with the value of the EXIF tag `key` (Exiv2's name; IFD0,
+// the Exif, GPS or Interop IFD, or the thumbnail's IFD1) moved to the end of
+// the EXIF block, after the thumbnail Exiv2 writes last, and made all zeros.
+// Empty (and the test failed) when the tag's value is held in its entry.
+QByteArray withZeroExifValueAfterThumbnail(const QByteArray& jpeg, const QString& key);
+
+// The stored bytes of that tag's value; empty when it has none outside its entry.
+QByteArray exifValueBytes(const QByteArray& jpeg, const QString& key);
+
 // The stored pixels (no orientation applied, no colour space attached), as
 // RGB32: for comparing the picture before and after a metadata write.
 QImage storedPixels(const QString& path);
