@@ -1,0 +1,51 @@
+#pragma once
+// Reading a file the user's folder holds, without ever blocking or taking
+// more memory than asked for. A name may be a link to a named pipe or a
+// device (open() on them waits for a writer for ever, read() never ends), or
+// a sparse file of many gigabytes; every reader of photos goes through here
+// so that such a name is refused as unreadable instead.
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QFile;
+
+namespace plat {
+
+// The largest file read whole: far above any photo's (a 400-megapixel RAW is
+// under 1 GB), far below what would exhaust memory.
+inline constexpr qint64 kLongestWholeRead = 1024LL * 1024 * 1024;
+
+enum class FileReadFailure {
+    None,
+    Missing,    // no such file (or a link to nothing)
+    NotRegular, // a folder, pipe, socket or device
+    TooLarge,   // larger than the limit asked for
+    Unreadable, // no permission, or the system failed to read it
+};
+
+// Opens a regular file for reading: without blocking (O_NONBLOCK), following
+// links, and only once fstat() says it is a regular file. The descriptor is
+// -1 on failure, with the reason in *failure. The caller closes it.
+int openRegularFile(const QString& path, FileReadFailure* failure = nullptr, qint64* size = nullptr);
+
+struct FileBytes {
+    QByteArray bytes;
+    FileReadFailure failure = FileReadFailure::None;
+    bool ok() const { return failure == FileReadFailure::None; }
+};
+
+// The whole file, when it is a regular file of at most `limit` bytes. A file
+// that grows while it is read is cut at the size it had when opened.
+FileBytes readRegularFile(const QString& path, qint64 limit = kLongestWholeRead);
+
+// At most the first `count` bytes (fewer when the file is shorter).
+FileBytes readRegularFileHead(const QString& path, qint64 count);
+
+// A QFile open for reading on a regular file (for Qt's image readers, which
+// would otherwise open the name themselves and block on a pipe); null when
+// openRegularFile refuses the name.
+std::unique_ptr<QFile> openRegularQFile(const QString& path, FileReadFailure* failure = nullptr);
+
+} // namespace plat
