@@ -475,7 +475,7 @@ DbResult CatalogueService::copyTo(const QString& target) const
     if (!exists())
         return missing({});
     DbResult result;
-    if (!plat::copyFileAtomically(path(), target, &result.message))
+    if (!plat::copyFileAtomically(path(), target, &result.message, {.ownDocument = true}))
         result.error = DbError::Failed;
     return result;
 }
@@ -484,7 +484,7 @@ DbResult CatalogueService::replaceWith(const QString& source)
 {
     DbResult result;
     const QString file = path();
-    if (!plat::copyFileAtomically(source, file, &result.message)) {
+    if (!plat::copyFileAtomically(source, file, &result.message, {.ownDocument = true})) {
         result.error = DbError::Failed;
         return result;
     }
