@@ -2,10 +2,12 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
+#include "platform/temp_files.h"
 #include "services/DbFile.h"
 #include "services/LabelCodes.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteRows.h"
+#include "services/SqlQuote.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,9 @@
 #include <QSet>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
 
 CatalogueService::CatalogueService(QObject* parent)
     : QObject(parent)
@@ -404,17 +409,11 @@ bool mendPlaces(sqlite_rows::Database& db, const QString& photoFolder, RowRepair
     return true;
 }
 
-} // namespace
-
-DbResult CatalogueService::closeOrderGaps() { return run(catalogue_sql::closeOrderGaps()); }
-
-DbResult CatalogueService::repairRows(const QString& photoFolder, RowRepairs* repairs)
+// Mends the rows that cannot be right (see RowRepairs) in one transaction:
+// all of it or nothing.
+bool mendRows(sqlite_rows::Database& db, const QString& photoFolder, RowRepairs* repairs)
 {
     *repairs = {};
-    if (!exists())
-        return missing({});
-    DbResult result;
-    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadWrite, sqlite_rows::Durability::Scratch);
     // Each kind counted, then mended, in this order: a removed row is not counted again below.
     const struct Step {
         QString count;
@@ -442,18 +441,40 @@ DbResult CatalogueService::repairRows(const QString& photoFolder, RowRepairs* re
                 return false;
         return true;
     });
-    if (!done) {
+    if (!done)
         *repairs = {};
-        result.error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
-        result.message = db.error();
-        result.cause = db.errorCause();
-        result.file = path();
-        return result;
-    }
-    if (repairs->total() > 0)
-        return reloadMarks();
-    return result;
+    return done;
 }
+
+void takeFailure(DbResult* result, const sqlite_rows::Database& db, const QString& file)
+{
+    result->error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
+    result->message = db.error();
+    result->cause = db.errorCause();
+    result->file = file;
+}
+
+// A value of a text column as text: a blob's bytes are taken as UTF-8, a
+// number as its digits; NULL stays NULL.
+QVariant asText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return value;
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return value.toString();
+    }
+}
+
+// A path that names no file: a NUL cuts a name short for the system, so the
+// file it reaches is not the one the text shows.
+bool cutShort(const QVariant& path) { return asText(path).toString().contains(QChar(0)); }
+
+} // namespace
+
+DbResult CatalogueService::closeOrderGaps() { return run(catalogue_sql::closeOrderGaps()); }
 
 // ---- Other writes ----
 
@@ -480,22 +501,136 @@ DbResult CatalogueService::copyTo(const QString& target) const
     return result;
 }
 
-DbResult CatalogueService::replaceWith(const QString& source)
+DbResult CatalogueService::importProject(const ProjectFileInfo& project, const QString& photoFolder, RowRepairs* repairs)
 {
-    DbResult result;
+    *repairs = {};
+    DbResult out;
     const QString file = path();
-    if (!plat::copyFileAtomically(source, file, &result.message, {.ownDocument = true})) {
-        result.error = DbError::Failed;
-        return result;
+    // Made beside the catalogue under one of our temporary names and renamed
+    // over it at the end: until then the catalogue in use is untouched.
+    QString error;
+    plat::TempFile fresh = plat::TempFile::create(file, 0600, &error);
+    if (!fresh.valid()) {
+        const int why = errno;
+        out = {DbError::Unreadable, error, {}};
+        out.file = file;
+        out.cause = why == ENOSPC || why == EDQUOT ? DbCause::Full : DbCause::Other;
+        return out;
     }
-    // The copy of a read-only project must still take the user's marks.
-    QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOwner | QFile::WriteOwner);
+    const QString freshPath = QFile::decodeName(fresh.path());
+
+    // Values only, each bound: the rows keep their Ids (when they are whole
+    // numbers, each once) so that the first photo and the order stay.
+    std::vector<QVariantList> rows;
+    rows.reserve(project.content.size());
+    QSet<qint64> ids;
+    int cut = 0;
+    for (const ProjectRow& row : project.content) {
+        if (cutShort(row.path)) {
+            ++cut;
+            continue;
+        }
+        QVariant id;
+        if (row.id.typeId() == QMetaType::LongLong && !ids.contains(row.id.toLongLong())) {
+            id = row.id;
+            ids.insert(row.id.toLongLong());
+        }
+        rows.push_back({id, asText(row.path), asText(row.size), asText(row.color), row.orden, row.puntos});
+    }
+    {
+        sqlite_rows::Database db(freshPath, sqlite_rows::Database::Access::ReadWrite, sqlite_rows::Durability::Scratch);
+        const bool copied = db.isOpen() && db.inTransaction([&] {
+            for (const QString& statement : catalogue_sql::schema(QStringLiteral("0")))
+                if (!db.exec(statement))
+                    return false;
+            return db.execEach(QStringLiteral("UPDATE InfoIndexado SET Modificacion = ?"),
+                               std::vector<QVariantList>{QVariantList{project.unsaved}})
+                && db.execEach(QStringLiteral("UPDATE InfoPrograma SET Version = ?"),
+                               std::vector<QVariantList>{QVariantList{project.version}})
+                && db.execEach(QStringLiteral("INSERT INTO IndiceFicheros (Id, Path_Imagen, Size, Color, Orden, Puntos) "
+                                              "VALUES (?, ?, ?, ?, ?, ?)"),
+                               rows);
+        });
+        // Nothing that is not a photo of the folder may stay: a copy that
+        // cannot be mended is no copy.
+        if (!copied || !mendRows(db, photoFolder, repairs)) {
+            takeFailure(&out, db, file);
+            return out;
+        }
+    }
+    repairs->outsideFolder += cut;
+    if (!fresh.renameTo(QFile::encodeName(file))) {
+        *repairs = {};
+        out = {DbError::Failed, QString::fromLocal8Bit(std::strerror(errno)), {}};
+        out.file = file;
+        return out;
+    }
     // A copy whose marks cannot be read shows up at the next grid filling.
     reloadMarks();
-    return result;
+    return out;
 }
 
 // ---- Project files ----
+
+namespace {
+
+// Why a project's schema is not one we read: a name of our tables that is a
+// view, a virtual table or listed twice, or a column we read that is computed
+// rather than stored. Empty when it is ours to read.
+QString foreignShape(sqlite_rows::Database& db)
+{
+    const struct {
+        const char* name;
+        QStringList columns;
+    } tables[] = {
+        {"IndiceFicheros",
+         {QStringLiteral("Id"), QStringLiteral("Path_Imagen"), QStringLiteral("Size"), QStringLiteral("Color"),
+          QStringLiteral("Orden"), QStringLiteral("Puntos")}},
+        {"InfoIndexado", {QStringLiteral("Modificacion")}},
+        {"InfoPrograma", {QStringLiteral("Version")}},
+    };
+    for (const auto& table : tables) {
+        const QString name = QLatin1String(table.name);
+        // Triggers may share the name: they never run, nor come along.
+        int entries = 0;
+        bool plain = false;
+        if (!db.forEachRow(QStringLiteral("SELECT type, sql FROM sqlite_schema WHERE type <> 'trigger' AND lower(name) = lower(")
+                               + SqlText(name) + QLatin1Char(')'),
+                           [&](const sqlite_rows::Row& row) {
+                               ++entries;
+                               plain = row.text(0) == QLatin1String("table")
+                                   && row.text(1).trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive);
+                           }))
+            return db.error();
+        if (entries != 1 || !plain)
+            return QStringLiteral("%1 is not a plain table").arg(name);
+        QSet<QString> stored;
+        if (!db.forEachRow(QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(") + SqlText(name) + QLatin1Char(')'),
+                           [&](const sqlite_rows::Row& row) {
+                               if (row.integer(1) == 0)
+                                   stored.insert(row.text(0).toLower());
+                           }))
+            return db.error();
+        for (const QString& column : table.columns)
+            if (!stored.contains(column.toLower()))
+                return QStringLiteral("%1.%2 is not a stored column").arg(name, column);
+    }
+    return {};
+}
+
+// The first value of a one-column query (null when there is no row).
+bool firstValue(sqlite_rows::Database& db, const QString& query, QVariant* value)
+{
+    *value = QVariant();
+    bool first = true;
+    return db.forEachRow(query, [&](const sqlite_rows::Row& row) {
+        if (first)
+            *value = row.value(0);
+        first = false;
+    });
+}
+
+} // namespace
 
 ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
 {
@@ -504,7 +639,8 @@ ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
         info.problem = QStringLiteral("no es un fichero");
         return info;
     }
-    sqlite_rows::Database db(file, sqlite_rows::Database::Access::ReadOnly);
+    sqlite_rows::Database db(file, sqlite_rows::Database::Access::ReadOnly, sqlite_rows::Durability::Synced,
+                             sqlite_rows::Origin::Foreign);
     if (!db.isOpen()) {
         info.problem = db.error();
         return info;
@@ -515,6 +651,10 @@ ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
         info.problem = check.isEmpty() ? db.error() : check;
         return info;
     }
+    if (const QString foreign = foreignShape(db); !foreign.isEmpty()) {
+        info.problem = foreign;
+        return info;
+    }
     for (const QString& query : catalogue_sql::shapeChecks())
         if (!db.compiles(query)) {
             info.problem = db.error();
@@ -522,9 +662,13 @@ ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
         }
     // Only photos say where the project's folder is: a row of another kind
     // (a document, a system file) never decides what the window shows.
-    const bool read = db.forEachRow(catalogue_sql::rowPathsById(), [&info](const sqlite_rows::Row& row) {
+    const bool read = db.forEachRow(catalogue_sql::projectRowsById(), [&info](const sqlite_rows::Row& row) {
+        ProjectRow& kept = info.content.emplace_back();
+        kept = {row.value(0), row.value(1), row.value(2), row.value(3), row.value(4), row.value(5)};
         ++info.rows;
-        const QString path = row.text(1);
+        if (cutShort(kept.path))
+            return;
+        const QString path = asText(kept.path).toString();
         if (!plat::isPhotoName(path))
             return;
         if (path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
@@ -532,7 +676,8 @@ ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
         if (info.firstPath.isEmpty() && QDir::isAbsolutePath(path))
             info.firstPath = path;
     });
-    if (!read) {
+    if (!read || !firstValue(db, catalogue_sql::unsavedFlag(), &info.unsaved)
+        || !firstValue(db, catalogue_sql::version(), &info.version)) {
         info = {};
         info.problem = db.error();
         return info;
@@ -548,7 +693,8 @@ DbResult CatalogueService::readRowPaths(const QString& file, std::vector<Catalog
     result.statement = catalogue_sql::rowPathsById();
     if (!QFileInfo(file).isFile())
         return {DbError::Missing, QStringLiteral("no such file: ") + file, result.statement};
-    sqlite_rows::Database db(file, sqlite_rows::Database::Access::ReadOnly);
+    sqlite_rows::Database db(file, sqlite_rows::Database::Access::ReadOnly, sqlite_rows::Durability::Synced,
+                             sqlite_rows::Origin::Foreign);
     if (!db.forEachRow(result.statement, [rows](const sqlite_rows::Row& row) { rows->push_back({row.integer(0), row.text(1)}); })) {
         result.error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
         result.message = db.error();

@@ -426,8 +426,13 @@ TEST_F(Catalogue, AProjectCopiedInReplacesFileAndMarksWhole)
     ASSERT_TRUE(QFile::setPermissions(project, QFile::ReadOwner));
     notices.clear();
 
-    ASSERT_TRUE(service.replaceWith(project));
+    const ProjectFileInfo info = CatalogueService::readProjectFile(project);
+    ASSERT_TRUE(info.valid) << info.problem.toStdString();
+    RowRepairs repairs;
+    ASSERT_TRUE(service.importProject(info, QStringLiteral("/shoot"), &repairs));
 
+    EXPECT_EQ(repairs.total(), 0);
+    EXPECT_EQ(rowsOf(file), rowsOf(project));
     EXPECT_EQ(service.marksOf(a).color, QStringLiteral("COLOR5"));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].what, What::Everything);
