@@ -66,7 +66,7 @@ bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
         // changes only when it is saved) and told once below; among them
         // every row of a file the folder on screen does not hold.
         RowRepairs reparadas;
-        if (const DbResult copied = catalogue().importProject(proyecto, carpeta, &reparadas); !copied) {
+        if (const DbResult copied = catalogue().importProject(fichero, carpeta, &reparadas); !copied) {
             Log(QStringLiteral("Proyecto no abierto: ") + fichero + QStringLiteral(" (") + copied.message + QLatin1Char(')'));
             QString texto = Texto(1, QStringLiteral("MsgBoxProyectoNoReparado")) + QLatin1Char('\n') + fichero;
             if (const QString trouble = storage_trouble::message(copied); !trouble.isEmpty())

@@ -501,75 +501,6 @@ DbResult CatalogueService::copyTo(const QString& target) const
     return result;
 }
 
-DbResult CatalogueService::importProject(const ProjectFileInfo& project, const QString& photoFolder, RowRepairs* repairs)
-{
-    *repairs = {};
-    DbResult out;
-    const QString file = path();
-    // Made beside the catalogue under one of our temporary names and renamed
-    // over it at the end: until then the catalogue in use is untouched.
-    QString error;
-    plat::TempFile fresh = plat::TempFile::create(file, 0600, &error);
-    if (!fresh.valid()) {
-        const int why = errno;
-        out = {DbError::Unreadable, error, {}};
-        out.file = file;
-        out.cause = why == ENOSPC || why == EDQUOT ? DbCause::Full : DbCause::Other;
-        return out;
-    }
-    const QString freshPath = QFile::decodeName(fresh.path());
-
-    // Values only, each bound: the rows keep their Ids (when they are whole
-    // numbers, each once) so that the first photo and the order stay.
-    std::vector<QVariantList> rows;
-    rows.reserve(project.content.size());
-    QSet<qint64> ids;
-    int cut = 0;
-    for (const ProjectRow& row : project.content) {
-        if (cutShort(row.path)) {
-            ++cut;
-            continue;
-        }
-        QVariant id;
-        if (row.id.typeId() == QMetaType::LongLong && !ids.contains(row.id.toLongLong())) {
-            id = row.id;
-            ids.insert(row.id.toLongLong());
-        }
-        rows.push_back({id, asText(row.path), asText(row.size), asText(row.color), row.orden, row.puntos});
-    }
-    {
-        sqlite_rows::Database db(freshPath, sqlite_rows::Database::Access::ReadWrite, sqlite_rows::Durability::Scratch);
-        const bool copied = db.isOpen() && db.inTransaction([&] {
-            for (const QString& statement : catalogue_sql::schema(QStringLiteral("0")))
-                if (!db.exec(statement))
-                    return false;
-            return db.execEach(QStringLiteral("UPDATE InfoIndexado SET Modificacion = ?"),
-                               std::vector<QVariantList>{QVariantList{project.unsaved}})
-                && db.execEach(QStringLiteral("UPDATE InfoPrograma SET Version = ?"),
-                               std::vector<QVariantList>{QVariantList{project.version}})
-                && db.execEach(QStringLiteral("INSERT INTO IndiceFicheros (Id, Path_Imagen, Size, Color, Orden, Puntos) "
-                                              "VALUES (?, ?, ?, ?, ?, ?)"),
-                               rows);
-        });
-        // Nothing that is not a photo of the folder may stay: a copy that
-        // cannot be mended is no copy.
-        if (!copied || !mendRows(db, photoFolder, repairs)) {
-            takeFailure(&out, db, file);
-            return out;
-        }
-    }
-    repairs->outsideFolder += cut;
-    if (!fresh.renameTo(QFile::encodeName(file))) {
-        *repairs = {};
-        out = {DbError::Failed, QString::fromLocal8Bit(std::strerror(errno)), {}};
-        out.file = file;
-        return out;
-    }
-    // A copy whose marks cannot be read shows up at the next grid filling.
-    reloadMarks();
-    return out;
-}
-
 // ---- Project files ----
 
 namespace {
@@ -630,7 +561,131 @@ bool firstValue(sqlite_rows::Database& db, const QString& query, QVariant* value
     });
 }
 
+// Why a file is no project we read (damaged, not of our shape); empty when it is one.
+QString projectProblem(sqlite_rows::Database& db)
+{
+    if (!db.isOpen())
+        return db.error();
+    QString check;
+    if (!db.firstText(QStringLiteral("PRAGMA quick_check"), &check) || check != QLatin1String("ok"))
+        return check.isEmpty() ? db.error() : check;
+    if (const QString foreign = foreignShape(db); !foreign.isEmpty())
+        return foreign;
+    for (const QString& query : catalogue_sql::shapeChecks())
+        if (!db.compiles(query))
+            return db.error();
+    return {};
+}
+
+// Rows go into the fresh catalogue in batches of this many: memory stays
+// small whatever the size of the project.
+constexpr size_t kRowsPerBatch = 500;
+
 } // namespace
+
+DbResult CatalogueService::importProject(const QString& projectFile, const QString& photoFolder, RowRepairs* repairs)
+{
+    *repairs = {};
+    DbResult out;
+    const QString file = path();
+    sqlite_rows::Database project(projectFile, sqlite_rows::Database::Access::ReadOnly, sqlite_rows::Durability::Synced,
+                                  sqlite_rows::Origin::Foreign);
+    // Checked again: the file may have been replaced since it was looked at.
+    if (const QString problem = projectProblem(project); !problem.isEmpty()) {
+        out = {DbError::Unreadable, problem, {}};
+        out.file = projectFile;
+        return out;
+    }
+    // Made beside the catalogue under one of our temporary names and renamed
+    // over it at the end: until then the catalogue in use is untouched.
+    QString error;
+    plat::TempFile fresh = plat::TempFile::create(file, 0600, &error);
+    if (!fresh.valid()) {
+        const int why = errno;
+        out = {DbError::Unreadable, error, {}};
+        out.file = file;
+        out.cause = why == ENOSPC || why == EDQUOT ? DbCause::Full : DbCause::Other;
+        return out;
+    }
+
+    int cut = 0;
+    {
+        sqlite_rows::Database db(QFile::decodeName(fresh.path()), sqlite_rows::Database::Access::ReadWrite,
+                                 sqlite_rows::Durability::Scratch);
+        bool readFailed = false;
+        const bool copied = db.isOpen() && db.inTransaction([&] {
+            for (const QString& statement : catalogue_sql::schema(QStringLiteral("0")))
+                if (!db.exec(statement))
+                    return false;
+            QVariant unsaved;
+            QVariant version;
+            if (!firstValue(project, catalogue_sql::unsavedFlag(), &unsaved)
+                || !firstValue(project, catalogue_sql::version(), &version)) {
+                readFailed = true;
+                return false;
+            }
+            if (!db.execEach(QStringLiteral("UPDATE InfoIndexado SET Modificacion = ?"), {QVariantList{unsaved}})
+                || !db.execEach(QStringLiteral("UPDATE InfoPrograma SET Version = ?"), {QVariantList{version}}))
+                return false;
+            // Values only, each bound. The rows keep their Ids (when they are
+            // whole numbers, each once), so that the first photo and the
+            // order stay.
+            const QString insert = QStringLiteral(
+                "INSERT INTO IndiceFicheros (Id, Path_Imagen, Size, Color, Orden, Puntos) VALUES (?, ?, ?, ?, ?, ?)");
+            std::vector<QVariantList> batch;
+            QSet<qint64> ids;
+            bool written = true;
+            const auto flush = [&] {
+                written = written && db.execEach(insert, batch);
+                batch.clear();
+            };
+            const bool read = project.forEachRow(catalogue_sql::projectRowsById(), [&](const sqlite_rows::Row& row) {
+                if (!written)
+                    return;
+                const QVariant path = row.value(1);
+                if (cutShort(path)) {
+                    ++cut;
+                    return;
+                }
+                QVariant id = row.value(0);
+                if (id.typeId() != QMetaType::LongLong || ids.contains(id.toLongLong()))
+                    id = QVariant();
+                else
+                    ids.insert(id.toLongLong());
+                batch.push_back({id, asText(path), asText(row.value(2)), asText(row.value(3)), row.value(4), row.value(5)});
+                if (batch.size() >= kRowsPerBatch)
+                    flush();
+            });
+            if (!read) {
+                readFailed = true;
+                return false;
+            }
+            flush();
+            return written;
+        });
+        if (readFailed) {
+            out = {DbError::Failed, project.error(), {}};
+            out.file = projectFile;
+            return out;
+        }
+        // Nothing that is not a photo of the folder may stay: a copy that
+        // cannot be mended is no copy.
+        if (!copied || !mendRows(db, photoFolder, repairs)) {
+            takeFailure(&out, db, file);
+            return out;
+        }
+    }
+    repairs->outsideFolder += cut;
+    if (!fresh.renameTo(QFile::encodeName(file))) {
+        *repairs = {};
+        out = {DbError::Failed, QString::fromLocal8Bit(std::strerror(errno)), {}};
+        out.file = file;
+        return out;
+    }
+    // A copy whose marks cannot be read shows up at the next grid filling.
+    reloadMarks();
+    return out;
+}
 
 ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
 {
@@ -641,34 +696,20 @@ ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
     }
     sqlite_rows::Database db(file, sqlite_rows::Database::Access::ReadOnly, sqlite_rows::Durability::Synced,
                              sqlite_rows::Origin::Foreign);
-    if (!db.isOpen()) {
-        info.problem = db.error();
+    if (const QString problem = projectProblem(db); !problem.isEmpty()) {
+        info.problem = problem;
         return info;
     }
-
-    QString check;
-    if (!db.firstText(QStringLiteral("PRAGMA quick_check"), &check) || check != QLatin1String("ok")) {
-        info.problem = check.isEmpty() ? db.error() : check;
-        return info;
-    }
-    if (const QString foreign = foreignShape(db); !foreign.isEmpty()) {
-        info.problem = foreign;
-        return info;
-    }
-    for (const QString& query : catalogue_sql::shapeChecks())
-        if (!db.compiles(query)) {
-            info.problem = db.error();
-            return info;
-        }
-    // Only photos say where the project's folder is: a row of another kind
-    // (a document, a system file) never decides what the window shows.
+    // Every value is read, as an opening copies them: one that cannot be read
+    // makes the file no project. Only photos say where the project's folder
+    // is: a row of another kind (a document, a system file) never decides
+    // what the window shows.
     const bool read = db.forEachRow(catalogue_sql::projectRowsById(), [&info](const sqlite_rows::Row& row) {
-        ProjectRow& kept = info.content.emplace_back();
-        kept = {row.value(0), row.value(1), row.value(2), row.value(3), row.value(4), row.value(5)};
         ++info.rows;
-        if (cutShort(kept.path))
+        const QVariant stored = row.value(1);
+        if (cutShort(stored))
             return;
-        const QString path = asText(kept.path).toString();
+        const QString path = asText(stored).toString();
         if (!plat::isPhotoName(path))
             return;
         if (path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
@@ -676,8 +717,8 @@ ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
         if (info.firstPath.isEmpty() && QDir::isAbsolutePath(path))
             info.firstPath = path;
     });
-    if (!read || !firstValue(db, catalogue_sql::unsavedFlag(), &info.unsaved)
-        || !firstValue(db, catalogue_sql::version(), &info.version)) {
+    QVariant flag;
+    if (!read || !firstValue(db, catalogue_sql::unsavedFlag(), &flag) || !firstValue(db, catalogue_sql::version(), &flag)) {
         info = {};
         info.problem = db.error();
         return info;

@@ -16,7 +16,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 #include <array>
 #include <functional>
@@ -47,14 +46,8 @@ struct LabelCounts {
     int total = 0; // the eight above together; rows with any other value are not counted
 };
 
-// One row of a project's IndiceFicheros, every value as the file stores it
-// (see sqlite_rows::Row::value for the kinds).
-struct ProjectRow {
-    QVariant id, path, size, color, orden, puntos;
-};
-
 // What the main window needs to know about a project file before it lets the
-// file replace the working catalogue, and the values it then copies in.
+// file replace the working catalogue.
 struct ProjectFileInfo {
     bool valid = false; // an undamaged catalogue with the three tables
     QString problem;    // why it is not, for the debug log
@@ -63,12 +56,6 @@ struct ProjectFileInfo {
     QString firstPath;
     qint64 rows = 0;    // rows of IndiceFicheros
     qint64 rowsWithFolder = 0; // rows of a photo type whose path names a folder (a relocation can use them)
-    // Every row by Id, and the first value of the unsaved flag and of the
-    // version: all an opening takes from the file (never its schema,
-    // triggers or views).
-    std::vector<ProjectRow> content;
-    QVariant unsaved;
-    QVariant version;
 };
 
 // Rows a burst of changes in the watched folder brings, written together.
@@ -189,13 +176,13 @@ public:
     // Copies the catalogue onto target, replacing it whole (never half-written).
     DbResult copyTo(const QString& target) const;
     // Puts in place of the catalogue a fresh one of our own schema holding the
-    // values read from a project (readProjectFile): nothing of the project's
-    // own SQL comes along. The rows that cannot be right (see RowRepairs) are
+    // values of a project file, read as readProjectFile reads them: nothing
+    // of the project's own SQL runs or comes along. The rows that cannot be right (see RowRepairs) are
     // mended in the fresh file before it takes the catalogue's place;
     // `photoFolder` is the one folder its photos may be in. When the copy or
     // the mending fails, the catalogue in use stays as it was. On success the
     // marks are read again (notice: Everything).
-    DbResult importProject(const ProjectFileInfo& project, const QString& photoFolder, RowRepairs* repairs);
+    DbResult importProject(const QString& projectFile, const QString& photoFolder, RowRepairs* repairs);
 
     // ---- Project files (any catalogue file, not the one in use) ----
     // Reads a project file without changing it and without running any of

@@ -426,10 +426,8 @@ TEST_F(Catalogue, AProjectCopiedInReplacesFileAndMarksWhole)
     ASSERT_TRUE(QFile::setPermissions(project, QFile::ReadOwner));
     notices.clear();
 
-    const ProjectFileInfo info = CatalogueService::readProjectFile(project);
-    ASSERT_TRUE(info.valid) << info.problem.toStdString();
     RowRepairs repairs;
-    ASSERT_TRUE(service.importProject(info, QStringLiteral("/shoot"), &repairs));
+    ASSERT_TRUE(service.importProject(project, QStringLiteral("/shoot"), &repairs));
 
     EXPECT_EQ(repairs.total(), 0);
     EXPECT_EQ(rowsOf(file), rowsOf(project));
