@@ -18,7 +18,7 @@ struct MemImageDeleter {
 
 QImage developRawHalfSize(const QString& path)
 {
-    const std::unique_ptr<LibRaw_abstract_datastream> stream = openRawStream(path);
+    const std::unique_ptr<RawStream> stream = openRawStream(path);
     if (!stream)
         return {};
     // LibRaw keeps large tables inline; keep it off the (thread pool's) stack.
@@ -31,7 +31,9 @@ QImage developRawHalfSize(const QString& path)
     params.user_flip = 0; // as stored
     if (raw->open_datastream(stream.get()) != LIBRAW_SUCCESS)
         return {};
-    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+    stream->forgetEnd();
+    // Sensor data cut short would come out black where it is missing.
+    if (raw->unpack() != LIBRAW_SUCCESS || stream->reachedEnd() || raw->dcraw_process() != LIBRAW_SUCCESS)
         return {};
     int err = 0;
     std::unique_ptr<libraw_processed_image_t, MemImageDeleter> image(raw->dcraw_make_mem_image(&err));

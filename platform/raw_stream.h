@@ -13,10 +13,24 @@
 
 namespace plat {
 
+// LibRaw's stream, telling whether a read ran into the end of the file. LibRaw
+// takes some cut-off sensor data (lossless JPEG tiles) for black without an
+// error; a caller that sees the end reached while unpacking knows the file was
+// cut short.
+class RawStream : public LibRaw_abstract_datastream {
+public:
+    bool reachedEnd() const { return reachedEnd_; }
+    // Forgets an end met before (identifying the file reads past it harmlessly).
+    void forgetEnd() { reachedEnd_ = false; }
+
+protected:
+    bool reachedEnd_ = false;
+};
+
 // A stream over the regular file at `path`, for LibRaw::open_datastream (the
 // caller keeps it alive as long as the LibRaw object uses it). Null when the
 // name is refused, with the reason in *failure and the file's size in *size.
-std::unique_ptr<LibRaw_abstract_datastream> openRawStream(const QString& path, FileReadFailure* failure = nullptr,
-                                                          qint64* size = nullptr);
+std::unique_ptr<RawStream> openRawStream(const QString& path, FileReadFailure* failure = nullptr,
+                                         qint64* size = nullptr);
 
 } // namespace plat
