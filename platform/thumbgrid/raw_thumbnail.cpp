@@ -39,7 +39,7 @@ QImage decodeRawPreview(const QString& path, QSize box)
     if (box.isEmpty())
         return {};
     qint64 fileSize = 0;
-    const std::unique_ptr<LibRaw_abstract_datastream> stream = openRawStream(path, nullptr, &fileSize);
+    const std::unique_ptr<RawStream> stream = openRawStream(path, nullptr, &fileSize);
     if (!stream)
         return {};
     // LibRaw keeps large tables inline; keep it off the (thread pool's) stack.
