@@ -29,7 +29,7 @@ namespace {
 enum class PhotoState {
     Readable,
     Empty,      // another program has made it and is still writing it
-    Unreadable, // damaged, no photo, a pipe or device, too large
+    Unreadable, // damaged, no photo, a pipe or device, larger than any photo
     Gone,       // deleted or renamed meanwhile
 };
 
@@ -41,6 +41,9 @@ PhotoState photoState(const QString& path)
     const QByteArray& head = first.bytes;
     if (head.isEmpty())
         return PhotoState::Empty;
+    // Beyond any photo (a sparse file of many gigabytes): never read.
+    if (QFileInfo(path).size() > plat::kLongestWholeRead)
+        return PhotoState::Unreadable;
     bool looksRight = true;
     switch (plat::fileKind(path)) {
     case plat::FileKind::Jpeg:

@@ -199,8 +199,12 @@ TEST_F(InfoPanel, EachOddFileShowsNoDataAndNothingIsWritten)
         names << QStringLiteral("odd-%1.jpg").arg(int(c.kind));
         ASSERT_TRUE(makeOddFile(path(names.constLast().toUtf8().constData()), c.kind, good));
     }
+    // Camera files are not told by their first bytes: their size tells this one.
+    ASSERT_TRUE(makeOddFile(path("zzz.nef"), testing_support::OddFile::HugeSparse, good));
     open();
     const QStringList before = testing_support::folderEntries(dir());
+    select("zzz.nef");
+    EXPECT_EQ(values()[7], TForm1TestAccess::Texto(*window, 4, QStringLiteral("MsgBox1")));
     for (int i = 0; i < names.size(); ++i) {
         const testing_support::OddFileCase& c = testing_support::oddFileCases().at(i);
         SCOPED_TRACE(c.what);
@@ -217,7 +221,10 @@ TEST_F(InfoPanel, EachOddFileShowsNoDataAndNothingIsWritten)
         } else {
             for (int v = 0; v < 7; ++v)
                 EXPECT_EQ(shown[v], QStringLiteral("N/A"));
-            EXPECT_NE(shown[7], QStringLiteral("OV-1 Mark II"));
+            // An empty file is one still being written: nothing said of it.
+            EXPECT_EQ(shown[7], c.kind == testing_support::OddFile::Empty
+                                    ? QStringLiteral("N/A")
+                                    : TForm1TestAccess::Texto(*window, 4, QStringLiteral("MsgBox1")));
         }
     }
     EXPECT_LE(shownWithTitle(QStringLiteral("Error")), 1);
