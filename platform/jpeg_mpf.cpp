@@ -145,6 +145,41 @@ QByteArray withMpfPictures(const QByteArray& first, const std::vector<QByteArray
     return out;
 }
 
+bool shiftMpfIndex(QByteArray& jpeg, qint64 firstPictureGrowth, qint64 offsetShift)
+{
+    if (firstPictureGrowth == 0 && offsetShift == 0)
+        return true;
+    const std::optional<JpegSegment> segment = mpfSegment(jpeg);
+    if (!segment)
+        return true;
+    TiffBlock tiff = indexBlock(jpeg, *segment);
+    const std::optional<EntryTable> table = entryTable(tiff);
+    if (!table)
+        return true;
+    const auto moved = [](quint32 value, qint64 by) -> std::optional<quint32> {
+        const qint64 result = qint64(value) + by;
+        if (result <= 0 || result > qint64(std::numeric_limits<quint32>::max()))
+            return std::nullopt;
+        return quint32(result);
+    };
+    // Every value is checked before any is written: a failure changes nothing.
+    std::vector<std::pair<qsizetype, quint32>> writes;
+    for (qsizetype i = 0; i < table->pictures; ++i) {
+        const qsizetype field = table->at + i * kEntryBytes + (i == 0 ? 4 : 8); // the first's size, the others' offset
+        const qint64 by = i == 0 ? firstPictureGrowth : offsetShift;
+        const auto value = tiff.u32(field);
+        if (!value || *value == 0 || by == 0)
+            continue; // 0: a size or offset not given
+        const std::optional<quint32> now = moved(*value, by);
+        if (!now)
+            return false;
+        writes.emplace_back(field, *now);
+    }
+    for (const auto& [field, value] : writes)
+        tiff.put32(field, value);
+    return true;
+}
+
 QByteArray withoutMpfIndex(const QByteArray& jpeg)
 {
     const std::optional<JpegSegment> segment = mpfSegment(jpeg);

@@ -28,6 +28,13 @@ MpfPictures mpfFollowingPictures(const QByteArray& file);
 // when the index does not list that many pictures or cannot be read.
 QByteArray withMpfPictures(const QByteArray& first, const std::vector<QByteArray>& following);
 
+// Corrects, in place, the MPF index of `jpeg` (a photo's head or whole file)
+// after its head changed size: the first picture's size grows by
+// `firstPictureGrowth`, every other picture's offset by `offsetShift`
+// (offsets count from the index's own header). False when a value would not
+// fit; an index that cannot be read is left as it is.
+bool shiftMpfIndex(QByteArray& jpeg, qint64 firstPictureGrowth, qint64 offsetShift);
+
 // The JPEG without its MPF index segment (for a file whose other pictures
 // are not carried along).
 QByteArray withoutMpfIndex(const QByteArray& jpeg);

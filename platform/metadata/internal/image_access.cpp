@@ -227,6 +227,47 @@ WriteResult rewriteJpegHead(const QString& path, const JpegHead& head, const Edi
 
 } // namespace
 
+WriteResult rewriteJpegSegments(const QString& path, const SegmentEdit& edit)
+{
+    if (WriteResult writable = checkWritable(path); !writable.ok())
+        return writable;
+    const std::optional<JpegHead> head = readJpegHead(path);
+    if (!head)
+        return failure(WriteStatus::UnsupportedFormat, QStringLiteral("%1 is not a JPEG whose metadata can be read").arg(path));
+    plat::JpegHeadEditor editor(head->bytes);
+    std::optional<QByteArray> rewritten;
+    try {
+        if (WriteResult result = edit(editor); !result.ok())
+            return result;
+        if (!editor.changed())
+            return {};
+        rewritten = editor.result();
+        if (!rewritten)
+            return failure(WriteStatus::WriteFailed,
+                           QStringLiteral("%1: its MPF index cannot be made to point at its previews again").arg(path));
+        // Never put a file in place that Exiv2 itself cannot read back, when it could before.
+        const Session session;
+        bool readBefore = true;
+        try {
+            openBytes(head->bytes);
+        } catch (const std::exception&) {
+            readBefore = false;
+        }
+        if (readBefore)
+            openBytes(*rewritten);
+    } catch (const std::exception& error) {
+        return failure(WriteStatus::Damaged, QStringLiteral("cannot write the metadata of %1: %2").arg(path, errorText(error)));
+    } catch (...) {
+        return failure(WriteStatus::Damaged, QStringLiteral("cannot write the metadata of %1").arg(path));
+    }
+    QString error;
+    plat::StagedFile staged = plat::StagedFile::fromHeadAndTail(path, *rewritten, path, head->bytes.size(), &error);
+    if (!staged.valid() || !staged.commit(&error))
+        return failure(WriteStatus::WriteFailed, error);
+    plat::syncFolder(QFileInfo(path).absolutePath());
+    return {};
+}
+
 WriteResult rewriteFile(const QString& path, const Edit& edit, const Finish& finish)
 {
     if (WriteResult writable = checkWritable(path); !writable.ok())

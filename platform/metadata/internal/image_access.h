@@ -2,6 +2,7 @@
 // Opening pictures with Exiv2 and writing them back, shared by every part of
 // the engine. No Exiv2 exception leaves the engine: reads go through
 // guardedRead, writes through rewriteFile, and both catch everything.
+#include "platform/jpeg_head_edit.h"
 #include "platform/metadata/internal/session.h"
 #include "platform/metadata/result.h"
 
@@ -92,6 +93,20 @@ WriteResult checkWritable(const QString& path);
 using Edit = std::function<WriteResult(Exiv2::Image& image, WritableKind kind, bool* changed)>;
 using Finish = std::function<void(QByteArray& bytes, WritableKind kind)>;
 WriteResult rewriteFile(const QString& path, const Edit& edit, const Finish& finish = {});
+
+// Changes a JPEG's metadata one head segment at a time (plat::JpegHeadEditor):
+// every byte the edit does not replace keeps its value, and the picture data
+// and whatever follows it (previews, a camera's trailer) are copied as they
+// are, the MPF index corrected for a head that changed size. Exiv2 rebuilds
+// every block it writes from what it understood of them, which loses what
+// it did not (maker note offsets, malformed datasets, foreign segments): a
+// write made this way changes only what it was asked to. Same checks and
+// atomic replacement as rewriteFile; the file is left byte-identical when
+// the edit changes nothing or anything fails. edit runs outside any Session
+// (it takes one itself to use Exiv2). UnsupportedFormat for a file that is no
+// JPEG whose head can be read.
+using SegmentEdit = std::function<WriteResult(plat::JpegHeadEditor& head)>;
+WriteResult rewriteJpegSegments(const QString& path, const SegmentEdit& edit);
 
 WriteResult failure(WriteStatus status, const QString& message);
 
