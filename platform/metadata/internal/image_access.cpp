@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/metadata/internal/jpeg_head.h"
 #include "platform/posix_io.h"
+#include "platform/regular_file.h"
 #include "platform/staged_file.h"
 
 #include <QFile>
@@ -31,13 +32,35 @@ bool isPlainTiffName(const QString& path)
 
 } // namespace
 
-ImagePtr openFile(const QString& path)
+namespace {
+
+QString readFailureText(plat::FileReadFailure failure)
 {
-    ImagePtr image = adopt(Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData())));
-    if (!image)
-        throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, std::string(QFile::encodeName(path).constData()));
-    image->readMetadata();
-    return image;
+    switch (failure) {
+    case plat::FileReadFailure::Missing: return QStringLiteral("no such file");
+    case plat::FileReadFailure::NotRegular: return QStringLiteral("not a plain file");
+    case plat::FileReadFailure::TooLarge: return QStringLiteral("too large to read");
+    case plat::FileReadFailure::Unreadable: return QStringLiteral("cannot be read");
+    case plat::FileReadFailure::None: break;
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<QByteArray> readPictureBytes(const QString& path, QString* why)
+{
+    try {
+        if (const std::optional<JpegHead> head = readJpegHead(path))
+            return head->bytes;
+        const plat::FileBytes whole = plat::readRegularFile(path);
+        if (whole.ok())
+            return whole.bytes;
+        *why = readFailureText(whole.failure);
+    } catch (const std::exception& error) { // no memory for the file
+        *why = errorText(error);
+    }
+    return std::nullopt;
 }
 
 ImagePtr openBytes(const QByteArray& bytes)
@@ -251,11 +274,10 @@ WriteResult rewriteFile(const QString& path, const Edit& edit, const Finish& fin
         return writable;
     if (const std::optional<JpegHead> head = readJpegHead(path))
         return rewriteJpegHead(path, *head, edit, finish);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(WriteStatus::WriteFailed, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray original = file.readAll();
-    file.close();
+    const plat::FileBytes whole = plat::readRegularFile(path);
+    if (!whole.ok())
+        return failure(WriteStatus::WriteFailed, QStringLiteral("cannot read %1: %2").arg(path, readFailureText(whole.failure)));
+    const QByteArray& original = whole.bytes;
 
     QByteArray rewritten;
     bool changed = false;

@@ -25,9 +25,16 @@ using ImagePtr = std::unique_ptr<Exiv2::Image>;
 // never written, even where Exiv2 could.
 enum class WritableKind { None, Jpeg, Tiff, Png };
 
-// Inside a Session. The picture at path (or in bytes) with its metadata read.
-// Throw Exiv2's errors.
-ImagePtr openFile(const QString& path);
+// The bytes Exiv2 needs of the picture at path, read before any Session is
+// taken (a slow or hostile file never holds up another thread's metadata):
+// a JPEG's head, where all its metadata lives, and any other file whole, up
+// to plat::kLongestWholeRead. Opened as regular_file.h does, so a named pipe
+// or a device under a photo's name is refused at once. Nothing, with the
+// reason in *why, when the file cannot be read. Never throws.
+std::optional<QByteArray> readPictureBytes(const QString& path, QString* why);
+
+// Inside a Session. The picture in bytes with its metadata read. Throws
+// Exiv2's errors.
 ImagePtr openBytes(const QByteArray& bytes);
 
 // The whole picture as Exiv2 holds it (after writeMetadata on a memory image).
@@ -46,19 +53,22 @@ QString errorText(const std::exception& error);
 bool fileExists(const QString& path);
 void logReadFailure(const QString& path, const char* what, const QString& why);
 
-// Runs read(image) on the picture at path inside a Session and returns what
-// it returns (a std::optional). Nothing when the file is missing, unreadable
-// or damaged, or read throws; the reason goes to the debug sink.
+// Reads the picture at path (readPictureBytes), then runs read(image) on it
+// inside a Session and returns what it returns (a std::optional). Nothing
+// when the file is missing, unreadable or damaged, or read throws; the
+// reason goes to the debug sink.
 template <class Read>
 auto guardedRead(const QString& path, const char* what, Read&& read) -> decltype(read(std::declval<Exiv2::Image&>()))
 {
-    if (!fileExists(path)) {
-        logReadFailure(path, what, QStringLiteral("no such file"));
+    QString why;
+    const std::optional<QByteArray> bytes = readPictureBytes(path, &why);
+    if (!bytes) {
+        logReadFailure(path, what, why);
         return std::nullopt;
     }
     try {
         const Session session;
-        const ImagePtr image = openFile(path);
+        const ImagePtr image = openBytes(*bytes);
         return read(*image);
     } catch (const std::exception& error) {
         logReadFailure(path, what, errorText(error));
