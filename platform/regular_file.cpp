@@ -102,6 +102,16 @@ FileBytes readRegularFileHead(const QString& path, qint64 count)
     return readFile(path, std::max<qint64>(count, 0), true);
 }
 
+FileBytes readOpenFile(int fd, qint64 count)
+{
+    FileBytes result;
+    if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0 || !readUpTo(fd, std::max<qint64>(count, 0), &result.bytes)) {
+        result.failure = FileReadFailure::Unreadable;
+        result.bytes.clear();
+    }
+    return result;
+}
+
 std::unique_ptr<QFile> openRegularQFile(const QString& path, FileReadFailure* failure)
 {
     const int fd = openRegularFile(path, failure);

@@ -52,8 +52,8 @@ WriteResult copyMetadata(const QString& sourcePath, QByteArray& encoded, const C
         return failure(WriteStatus::Missing, QStringLiteral("%1 does not exist").arg(sourcePath));
 
     QString why;
-    const std::optional<QByteArray> sourceBytes = readPictureBytes(sourcePath, &why);
-    if (!sourceBytes)
+    const std::optional<PictureSource> sourceFile = PictureSource::open(sourcePath, &why);
+    if (!sourceFile)
         return failure(WriteStatus::Damaged, QStringLiteral("cannot read the metadata of %1: %2").arg(sourcePath, why));
 
     QByteArray result;
@@ -61,7 +61,7 @@ WriteResult copyMetadata(const QString& sourcePath, QByteArray& encoded, const C
         const Session session;
         ImagePtr source;
         try {
-            source = openBytes(*sourceBytes);
+            source = sourceFile->image();
         } catch (const std::exception& error) {
             return failure(readFailureStatus(error),
                            QStringLiteral("cannot read the metadata of %1: %2").arg(sourcePath, errorText(error)));

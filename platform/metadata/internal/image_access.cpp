@@ -10,6 +10,10 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
 
 namespace meta::internal {
 namespace {
@@ -48,19 +52,71 @@ QString readFailureText(plat::FileReadFailure failure)
 
 } // namespace
 
-std::optional<QByteArray> readPictureBytes(const QString& path, QString* why)
+PictureSource::PictureSource(PictureSource&& other) noexcept
+    : bytes_(std::move(other.bytes_)), fd_(std::exchange(other.fd_, -1))
+{
+}
+
+PictureSource& PictureSource::operator=(PictureSource&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        bytes_ = std::move(other.bytes_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+PictureSource::~PictureSource()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::optional<PictureSource> PictureSource::open(const QString& path, QString* why)
 {
     try {
-        if (const std::optional<JpegHead> head = readJpegHead(path))
-            return head->bytes;
-        const plat::FileBytes whole = plat::readRegularFile(path);
-        if (whole.ok())
-            return whole.bytes;
-        *why = readFailureText(whole.failure);
+        PictureSource source;
+        if (std::optional<JpegHead> head = readJpegHead(path)) {
+            source.bytes_ = std::move(head->bytes);
+            return source;
+        }
+        plat::FileReadFailure failure = plat::FileReadFailure::None;
+        qint64 size = 0;
+        source.fd_ = plat::openRegularFile(path, &failure, &size);
+        if (source.fd_ < 0) {
+            *why = readFailureText(failure);
+            return std::nullopt;
+        }
+        if (size <= kReadWholeUpTo) {
+            const plat::FileBytes whole = plat::readOpenFile(source.fd_, size);
+            if (!whole.ok()) {
+                *why = readFailureText(whole.failure);
+                return std::nullopt;
+            }
+            source.bytes_ = whole.bytes;
+            ::close(std::exchange(source.fd_, -1));
+        }
+        return source;
     } catch (const std::exception& error) { // no memory for the file
         *why = errorText(error);
     }
     return std::nullopt;
+}
+
+ImagePtr PictureSource::image() const
+{
+    if (fd_ < 0)
+        return openBytes(bytes_);
+    // The descriptor's own name reaches the file checked when it was opened,
+    // whatever has since been put under the photo's name.
+    const std::string name = "/proc/self/fd/" + std::to_string(fd_);
+    ImagePtr image = adopt(Exiv2::ImageFactory::open(name));
+    if (!image)
+        throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, name);
+    image->readMetadata();
+    return image;
 }
 
 ImagePtr openBytes(const QByteArray& bytes)
