@@ -258,7 +258,9 @@ void TForm17::onPreviewLoaded()
     previewBase_ = image;
     previewPath_ = path;
     if (image.isNull()) {
+        // Said on the view: no picture, and why there is none.
         ui->ImageEnView1->clear();
+        ui->ImageEnView1->setMessage(Texto(17, QStringLiteral("Vista_Ilegible")));
         host_.log(QStringLiteral("Marca de agua: no se puede leer ") + path);
         return;
     }

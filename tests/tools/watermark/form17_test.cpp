@@ -595,9 +595,9 @@ INSTANTIATE_TEST_SUITE_P(SpanishAndEnglish, Form17OverTheOriginals, ::testing::V
                              return std::string(info.param == 0 ? "Spanish" : "English");
                          });
 
-// A pipe and a huge sparse file in the list: the preview passes over them
-// and shows the next photo, and the batch over the originals refuses them by
-// name and changes nothing of them.
+// A pipe and a huge sparse file in the list: the preview says it cannot read
+// the pipe and shows the next photo, and the batch over the originals
+// refuses them by name and changes nothing of them.
 TEST_F(Form17Test, APipeAndAHugeFileInTheListNeitherStopTheWindowNorChange)
 {
     const QString pipe = folder + QStringLiteral("/tuberia.jpg");
@@ -608,6 +608,10 @@ TEST_F(Form17Test, APipeAndAHugeFileInTheListNeitherStopTheWindowNorChange)
     select({pipe, huge, good});
     TForm17& w = open();
     EXPECT_EQ(w.imagen, pipe);
+    // The view says why it shows nothing.
+    ASSERT_TRUE(waitUntil([&] { return !w.ui->ImageEnView1->message().isEmpty(); }));
+    EXPECT_EQ(w.ui->ImageEnView1->message(), herr::Texto(17, QStringLiteral("Vista_Ilegible")));
+    EXPECT_TRUE(w.ui->ImageEnView1->isEmpty());
     w.ui->FileListBox1->setCurrentRow(2);
     ASSERT_TRUE(waitUntil([&] { return w.PreviewReady(); }));
     EXPECT_EQ(w.ui->ImageEnView1->image().size(), QSize(200, 150));
