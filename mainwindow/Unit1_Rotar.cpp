@@ -129,20 +129,20 @@ TForm1::TurnResult TForm1::turnGridPhoto(int index, int quarterTurnsClockwise, Q
         return TurnResult::Failed;
     }
     QString error;
-    plat::JpegUnkeptData unkept = plat::JpegUnkeptData::None;
+    plat::JpegTurnFailure failure = plat::JpegTurnFailure::None;
     bool turned;
     {
         // Our own save is no outside change: the watching must not report it.
         const EscrituraPropia quiet = IgnorarCambiosPropios({path});
-        turned = plat::isJpegFile(path) ? plat::rotateJpegLossless(path, quarterTurnsClockwise, &error, &unkept)
+        turned = plat::isJpegFile(path) ? plat::rotateJpegLossless(path, quarterTurnsClockwise, &error, &failure)
                                         : turnByDecoding(path, quarterTurnsClockwise, &error);
     }
     if (!turned) {
         Log(QStringLiteral("Girar ") + path + QStringLiteral(": ") + error);
         // Data of the photographer's a turn would lose: told in the user's language.
-        if (unkept == plat::JpegUnkeptData::AfterPictures)
+        if (failure == plat::JpegTurnFailure::OutsidePictures)
             *line = Texto(0, QStringLiteral("MsgBoxRotarDatosDetras")).arg(name);
-        else if (unkept == plat::JpegUnkeptData::PartsListedBySize)
+        else if (failure == plat::JpegTurnFailure::PartsListedBySize)
             *line = Texto(0, QStringLiteral("MsgBoxRotarPartesXmp")).arg(name);
         else
             *line = error.isEmpty() ? name : name + QStringLiteral(" (") + error + QLatin1Char(')');
