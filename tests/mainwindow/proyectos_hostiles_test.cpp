@@ -40,6 +40,13 @@ namespace {
 // A shoot of three real photos, another folder holding the photo a project
 // must never reach, and a first folder on screen.
 class HostileProjectTest : public ProjectTest {
+public:
+    // Turns run off the interface thread: waits until none is left.
+    static void waitForTurns(TForm1& w)
+    {
+        ASSERT_TRUE(waitUntil([&w] { return !TForm1TestAccess::Giros(w)->ocupada(); }, 60000));
+    }
+
 protected:
     void SetUp() override
     {
@@ -95,6 +102,7 @@ protected:
     {
         TForm1TestAccess::gridSelectAll(*window);
         TForm1TestAccess::RotaralaDerecha1Click(*window);
+        waitForTurns(*window);
         editor = std::make_unique<TForm4>(window->host());
         editor->show();
         ASSERT_TRUE(waitUntil([this] { return !editor->isFilling(); }));
@@ -340,10 +348,12 @@ const GridWriter kGridWriters[] = {
     {"Rotate", [](auto&, TForm1& w, const QString& p) {
          OutsideTheFolderOnScreen::select(w, p);
          TForm1TestAccess::RotaralaDerecha1Click(w);
+         HostileProjectTest::waitForTurns(w);
      }},
     {"HiddenRota", [](auto&, TForm1& w, const QString& p) {
          OutsideTheFolderOnScreen::select(w, p);
          TForm1TestAccess::ROTA1Click(w);
+         HostileProjectTest::waitForTurns(w);
      }},
     {"Delete", [](auto&, TForm1& w, const QString& p) {
          OutsideTheFolderOnScreen::select(w, p);
