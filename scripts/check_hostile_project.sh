@@ -47,8 +47,11 @@ on_display 150 '
   pid=$!
   trap "kill $pid 2>/dev/null; wait $pid 2>/dev/null" EXIT
 
-  # The one notice of rows left out (title "Orvinta"; the main window is
-  # "Orvinta 64 Bits ..."), closed with Enter; it comes before the main window.
+  # The project becomes the catalogue first (the splash bears the name
+  # "Orvinta" too); then comes the one notice of rows left out (title
+  # "Orvinta"; the main window is "Orvinta 64 Bits ..."), closed with Enter
+  # before the main window shows.
+  db="$(wait_catalogue 3)" || fail "the catalogue does not hold the three photos of the shoot"
   notice=""
   for _ in $(seq 100); do
     notice="$(xdotool search --all --onlyvisible --pid "$pid" --name "^Orvinta\$" 2>/dev/null | head -n 1)"
@@ -61,7 +64,6 @@ on_display 150 '
   press_until "$notice" Return gone || fail "the notice did not close"
   main="$(wait_main_window)" || fail "the main window did not appear"
 
-  db="$(wait_catalogue 3)" || fail "the catalogue does not hold the three photos of the shoot"
   expected="$(printf "%s\n" "$SHOOT/a.jpg" "$SHOOT/b.jpg" "$SHOOT/c.jpg")"
   rows() { sqlite3 "$db" "SELECT Path_Imagen FROM IndiceFicheros ORDER BY Orden, Id"; }
   [ "$(rows)" = "$expected" ] || fail "catalogue rows: $(rows | tr "\n" " ")"
