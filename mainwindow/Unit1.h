@@ -4,6 +4,7 @@
 // catalogue of the folder on screen and the settings of its layout.
 #include "mainwindow/FolderFileList.h"
 #include "mainwindow/GiroFotos.h"
+#include "platform/write_confinement.h"
 #include "services/CatalogueService.h"
 #include "services/CommandRegistry.h"
 #include "services/FolderIndexer.h"
@@ -588,6 +589,9 @@ private:
     void setStarPictures(int filled);
 
     QString directory_;
+    // Files are changed in place (rewritten, deleted, renamed) only in the
+    // folder on screen, whatever path reaches a writer.
+    plat::InPlaceConfinement enCarpeta_;
     struct ToolSettings {
         std::function<void()> load;
         std::function<DbResult()> save;

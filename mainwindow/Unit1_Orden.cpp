@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
+#include "platform/write_confinement.h"
 #include "services/ProcesosImagen.h"
 #include "ui_Unit1.h"
 
@@ -42,7 +43,7 @@ bool invalidate(const QString& path, const QString& folderOnScreen)
 {
     if (!plat::isPhotoOfFolder(path, folderOnScreen) || writeProtected(path))
         return false;
-    if (QFile::remove(path))
+    if (plat::removeInPlace(path))
         return true;
     const QFileInfo info(path);
     return !info.exists() && !info.isSymLink();

@@ -399,7 +399,7 @@ void TForm17::Button2Click()
     const QByteArray jpeg = plat::encodeJpeg(ui->ImageEnView1->image(), watermark::kJpegQuality, true,
                                              plat::JpegChroma::Quarter);
     if (!jpeg.isEmpty())
-        plat::replaceFileAtomically(target, jpeg);
+        plat::replaceFileAtomically(target, jpeg, nullptr, {.replaceLink = true}); // a new file, not a photo changed in place
 }
 
 void TForm17::Button16Click()
