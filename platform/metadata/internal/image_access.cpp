@@ -1,14 +1,17 @@
 #include "platform/metadata/internal/image_access.h"
 
+#include "platform/afcp_trailer.h"
 #include "platform/atomic_file.h"
 #include "platform/metadata/internal/jpeg_head.h"
 #include "platform/posix_io.h"
+#include "platform/regular_file.h"
 #include "platform/staged_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace meta::internal {
 namespace {
@@ -237,8 +240,19 @@ WriteResult rewriteJpegSegments(const QString& path, const SegmentEdit& edit)
     } catch (...) {
         return failure(WriteStatus::Damaged, QStringLiteral("cannot write the metadata of %1").arg(path));
     }
+    // An AFCP trailer locates its parts by file offsets: they follow a head
+    // that grew or shrank.
+    QByteArray trailer;
+    if (const qint64 growth = qint64(rewritten->size()) - head->bytes.size(); growth != 0) {
+        qint64 size = 0;
+        const int fd = plat::openRegularFile(path, nullptr, &size);
+        if (const auto moved = plat::afcpTrailerMovedBy(fd, size, head->bytes.size(), growth))
+            trailer = moved->bytes;
+        if (fd >= 0)
+            ::close(fd);
+    }
     QString error;
-    plat::StagedFile staged = plat::StagedFile::fromHeadAndTail(path, *rewritten, path, head->bytes.size(), &error);
+    plat::StagedFile staged = plat::StagedFile::fromHeadAndTail(path, *rewritten, path, head->bytes.size(), &error, trailer);
     if (!staged.valid() || !staged.commit(&error))
         return failure(WriteStatus::WriteFailed, error);
     plat::syncFolder(QFileInfo(path).absolutePath());
