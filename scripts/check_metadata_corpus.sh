@@ -152,7 +152,7 @@ for photo in "$corpus"/*.jpg; do
   cp "$photo" "$work/d.jpg"
   status="$("$tool" gps-delete "$work/d.jpg")"
   check delete "$work/orig.jpg" "$work/d.jpg" "$name" "$status"
-  if [ "$(cat "$work/w.jpg" | md5sum)" != "$(md5sum <"$work/orig.jpg")" ]; then
+  if ! cmp -s "$work/w.jpg" "$work/orig.jpg"; then
     cp "$work/w.jpg" "$work/wd.jpg"
     status="$("$tool" gps-delete "$work/wd.jpg")"
     check delete "$work/orig.jpg" "$work/wd.jpg" "$name (written, then deleted)" "$status"
