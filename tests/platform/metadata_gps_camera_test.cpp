@@ -362,6 +362,42 @@ INSTANTIATE_TEST_SUITE_P(
                              {jfif(1, 96, 96), QByteArray("\xFF\xE0\x00\x08JFXX\x00\x13", 10)}, 2, "96/1", "2"}),
     [](const ::testing::TestParamInfo<NoExif>& info) { return std::string(info.param.name); });
 
+// ---- Bytes no directory accounts for ----
+
+// The EXIF block with `bytes` appended to it (its segment grows with it).
+QByteArray withBytesEndingTheBlock(const QByteArray& jpeg, const QByteArray& bytes)
+{
+    Parts parts = partsOf(jpeg);
+    QByteArray& exif = parts.segments[parts.exif];
+    exif += bytes;
+    const int length = int(exif.size()) - 2;
+    exif[2] = char(length >> 8);
+    exif[3] = char(length & 0xFF);
+    QByteArray out("\xFF\xD8", 2);
+    for (const QByteArray& s : parts.segments)
+        out += s;
+    return out + parts.rest;
+}
+
+// Data at the block's end that no IFD points at (a maker note may) stays
+// byte for byte; zeros after it are room, so the block does not grow.
+TEST(GpsBlockRoom, UnknownDataStaysAndZerosAfterItAreRoom)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    const QByteArray unknown(40, '\xAB');
+    const QByteArray jpeg = withBytesEndingTheBlock(readBytes(cameraFile(QStringLiteral("Nikon.jpg"))), unknown + QByteArray(400, '\0'));
+    ASSERT_TRUE(testing_support::writeBytes(path, jpeg));
+    const QByteArray before = partsOf(jpeg).tiff();
+
+    ASSERT_TRUE(meta::writeGps(path, kSydney).ok());
+
+    const QByteArray after = partsOf(readBytes(path)).tiff();
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.mid(before.size() - 440, 40), unknown);
+    expectSydney(path);
+}
+
 // ---- A trailer located by file offsets ----
 
 struct AfcpEntry {
