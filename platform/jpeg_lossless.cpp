@@ -65,16 +65,12 @@ bool payloadStartsWith(const QByteArray& d, const Segment& s, const char* prefix
 constexpr quint16 kTagImageWidth = 0x0100;
 constexpr quint16 kTagImageLength = 0x0101;
 constexpr quint16 kTagOrientation = 0x0112;
-constexpr quint16 kTagThumbOffset = 0x0201;
 constexpr quint16 kTagThumbLength = 0x0202;
-constexpr quint16 kTagExifIfd = 0x8769;
-constexpr quint16 kTagGpsIfd = 0x8825;
-constexpr quint16 kTagInteropIfd = 0xA005;
 constexpr quint16 kTagPixelXDimension = 0xA002;
 constexpr quint16 kTagPixelYDimension = 0xA003;
 constexpr quint16 kTypeShort = 3;
 constexpr quint16 kTypeLong = 4;
-constexpr quint16 kTypeIfd = 13;
+constexpr quint16 kTypeSlong = 9;
 
 using Entry = TiffBlock::Entry;
 
@@ -106,90 +102,43 @@ std::optional<Segment> exifSegment(const QByteArray& d)
     return std::nullopt;
 }
 
-bool isShortOrLong(const Entry& e)
+// A size as EXIF stores it: one SHORT, LONG or SLONG (cameras write all three).
+std::optional<Entry> sizeEntry(const std::optional<Entry>& e)
 {
-    return e.count == 1 && (e.type == kTypeShort || e.type == kTypeLong);
+    if (e && e->count == 1 && (e->type == kTypeShort || e->type == kTypeLong || e->type == kTypeSlong))
+        return e;
+    return std::nullopt;
 }
 
-// Reads the IFD at offset, widening usedEnd over it and over the values its entries point at.
-bool readIfdNotingUse(const TiffBlock& tiff, qsizetype offset, TiffBlock::Entries* entries, quint32* next,
-                      qint64* usedEnd)
+std::optional<Entry> orientationEntry(const std::optional<Entry>& e)
 {
-    if (!tiff.readIfd(offset, entries, next))
-        return false;
-    *usedEnd = std::max(*usedEnd, qint64(offset) + 2 + qint64(entries->size()) * 12 + 4);
-    for (const auto& [tag, e] : *entries)
-        if (const auto value = tiff.outOfLineValue(e))
-            *usedEnd = std::max(*usedEnd, qint64(value->offset) + value->size);
-    return true;
-}
-
-std::optional<quint32> subIfdOffset(const TiffBlock& tiff, const Entry& e)
-{
-    if ((e.type == kTypeLong || e.type == kTypeIfd) && e.count == 1)
-        return tiff.u32(e.value);
+    if (e && e->type == kTypeShort && e->count >= 1)
+        return e;
     return std::nullopt;
 }
 
 ExifSpots findExifSpots(const TiffBlock& tiff)
 {
     ExifSpots spots;
-    TiffBlock::Entries ifd0, ifd1;
-    quint32 next = 0;
-    const auto ifd0Offset = tiff.u32(4);
-    if (!ifd0Offset || !readIfdNotingUse(tiff, *ifd0Offset, &ifd0, &next, &spots.usedEnd))
+    const TiffBlock::ExifLayout layout = tiff.walkExif();
+    if (!layout.ifd0.found())
         return spots;
-    spots.ifd0NextLink = qsizetype(*ifd0Offset) + 2 + qsizetype(ifd0.size()) * 12;
-    std::optional<quint32> exifIfd, gpsIfd, interopIfd;
-    for (const auto& [tag, e] : ifd0) {
-        if (tag == kTagOrientation && e.type == kTypeShort && e.count >= 1)
-            spots.orientation = e;
-        if (tag == kTagImageWidth && isShortOrLong(e))
-            spots.imageWidth = e;
-        if (tag == kTagImageLength && isShortOrLong(e))
-            spots.imageLength = e;
-        if (tag == kTagExifIfd)
-            exifIfd = subIfdOffset(tiff, e);
-        if (tag == kTagGpsIfd)
-            gpsIfd = subIfdOffset(tiff, e);
-    }
-    TiffBlock::Entries sub;
-    quint32 ignoredNext = 0;
-    if (exifIfd && readIfdNotingUse(tiff, *exifIfd, &sub, &ignoredNext, &spots.usedEnd)) {
-        for (const auto& [tag, e] : sub) {
-            if (tag == kTagPixelXDimension && isShortOrLong(e))
-                spots.pixelX = e;
-            else if (tag == kTagPixelYDimension && isShortOrLong(e))
-                spots.pixelY = e;
-            else if (tag == kTagInteropIfd)
-                interopIfd = subIfdOffset(tiff, e);
-        }
-    }
-    for (const std::optional<quint32>& offset : {gpsIfd, interopIfd}) {
-        TiffBlock::Entries ignored;
-        if (offset)
-            readIfdNotingUse(tiff, *offset, &ignored, &ignoredNext, &spots.usedEnd);
-    }
-    if (next == 0 || !readIfdNotingUse(tiff, next, &ifd1, &next, &spots.usedEnd))
+    spots.ifd0NextLink = layout.ifd0.nextLink();
+    spots.usedEnd = layout.usedEnd();
+    spots.orientation = orientationEntry(layout.ifd0.find(kTagOrientation));
+    spots.imageWidth = sizeEntry(layout.ifd0.find(kTagImageWidth));
+    spots.imageLength = sizeEntry(layout.ifd0.find(kTagImageLength));
+    spots.pixelX = sizeEntry(layout.exif.find(kTagPixelXDimension));
+    spots.pixelY = sizeEntry(layout.exif.find(kTagPixelYDimension));
+    if (!layout.ifd1.found())
         return spots;
-    std::optional<quint32> start, length;
-    for (const auto& [tag, e] : ifd1) {
-        if (tag == kTagOrientation && e.type == kTypeShort && e.count >= 1)
-            spots.thumbOrientation = e;
-        if (tag == kTagImageWidth && isShortOrLong(e))
-            spots.thumbWidth = e;
-        if (tag == kTagImageLength && isShortOrLong(e))
-            spots.thumbHeight = e;
-        if (tag == kTagThumbOffset)
-            start = tiff.number(e);
-        if (tag == kTagThumbLength && isShortOrLong(e)) {
-            length = tiff.number(e);
-            spots.thumbLengthEntry = e;
-        }
-    }
-    if (start && length && *length > 0 && tiff.u16(qsizetype(*start) + qsizetype(*length) - 2)) {
-        spots.thumbStart = *start;
-        spots.thumbLength = *length;
+    spots.thumbOrientation = orientationEntry(layout.ifd1.find(kTagOrientation));
+    spots.thumbWidth = sizeEntry(layout.ifd1.find(kTagImageWidth));
+    spots.thumbHeight = sizeEntry(layout.ifd1.find(kTagImageLength));
+    spots.thumbLengthEntry = sizeEntry(layout.ifd1.find(kTagThumbLength));
+    if (spots.thumbLengthEntry && layout.thumbnailStart >= 0) {
+        spots.thumbStart = layout.thumbnailStart;
+        spots.thumbLength = layout.thumbnailLength;
     }
     return spots;
 }
@@ -335,21 +284,38 @@ bool losslessTransform(const QByteArray& in, int op, bool progressive, QByteArra
     return ok;
 }
 
-// tjTransform writes a JFIF header into every output; a camera's photo (its
-// EXIF block first, as EXIF asks), its previews and its EXIF thumbnail had
-// none and get none.
+// tjTransform writes a JFIF header in front of every output, and libjpeg
+// drops a source's own when it writes one. A camera's photo (its EXIF block
+// first, as EXIF asks), its previews and its EXIF thumbnail had none and get
+// none; a JFIF header that came after other segments stays there, or goes
+// back there when the transform dropped it.
 QByteArray withoutAddedJfif(const QByteArray& original, QByteArray transformed)
 {
-    auto jfifSegment = [](const QByteArray& d) -> std::optional<Segment> {
-        const auto segs = headerSegments(d);
-        if (!segs.empty() && segs.front().marker == 0xE0 && segs.front().payload == 6)
-            return segs.front();
-        return std::nullopt;
+    const auto isJfif = [](const QByteArray& d, const Segment& s) {
+        return s.marker == 0xE0 && payloadStartsWith(d, s, "JFIF\0", 5);
     };
-    if (jfifSegment(original))
+    const auto bytesOf = [](const QByteArray& d, const Segment& s) { return d.mid(s.payload - 4, s.length + 4); };
+    const std::vector<Segment> source = headerSegments(original);
+    const auto jfif = std::find_if(source.begin(), source.end(), [&](const Segment& s) { return isJfif(original, s); });
+    if (jfif != source.end() && jfif == source.begin() && jfif->payload == 6)
+        return transformed; // first: the encoder's stands in its place
+    const std::vector<Segment> own = headerSegments(transformed);
+    if (!own.empty() && own.front().payload == 6 && isJfif(transformed, own.front()))
+        transformed.remove(2, own.front().length + 4);
+    const std::vector<Segment> now = headerSegments(transformed);
+    if (jfif == source.end()
+        || std::any_of(now.begin(), now.end(), [&](const Segment& s) { return isJfif(transformed, s); }))
         return transformed;
-    if (const auto s = jfifSegment(transformed))
-        transformed.remove(2, s->length + 4);
+    qsizetype at = 2;
+    if (jfif != source.begin()) {
+        const QByteArray before = bytesOf(original, *(jfif - 1));
+        for (const Segment& s : now)
+            if (bytesOf(transformed, s) == before) {
+                at = s.payload + s.length;
+                break;
+            }
+    }
+    transformed.insert(at, bytesOf(original, *jfif));
     return transformed;
 }
 
@@ -609,12 +575,29 @@ void updateExif(QByteArray& d, const Placement& placement)
     const ExifSpots spots = findExifSpots(tiff);
     if (spots.orientation)
         tiff.put16(spots.orientation->value, 1);
-    if (const QSize size = jpegPictureSize(d); size.isValid()) {
-        for (const auto& [entry, value] : {std::pair{spots.pixelX, size.width()}, std::pair{spots.pixelY, size.height()},
-                                           std::pair{spots.imageWidth, size.width()},
-                                           std::pair{spots.imageLength, size.height()}})
-            if (entry)
-                tiff.putNumber(*entry, quint32(value));
+    // Each stored size (the Exif IFD's, IFD0's) turns with the picture: its
+    // two values change places, whatever type each has. One whose values
+    // cannot change places (half of it missing, a value its other half's
+    // type cannot hold) takes the turned picture's size.
+    const QSize size = jpegPictureSize(d);
+    for (const auto& [across, down] : {std::pair{spots.pixelX, spots.pixelY}, std::pair{spots.imageWidth, spots.imageLength}}) {
+        const auto value = [&](const std::optional<Entry>& e) -> qint64 {
+            const std::optional<quint32> n = e ? tiff.number(*e) : std::nullopt;
+            return n ? qint64(*n) : -1;
+        };
+        const qint64 width = value(across), height = value(down);
+        const auto holds = [](const Entry& e, qint64 v) { return e.type != kTypeShort || v <= 0xFFFF; };
+        if (width >= 0 && height >= 0 && holds(*across, height) && holds(*down, width)) {
+            if (placement.turns % 2 != 0) {
+                tiff.putNumber(*across, quint32(height));
+                tiff.putNumber(*down, quint32(width));
+            }
+        } else if (size.isValid()) {
+            if (across)
+                tiff.putNumber(*across, quint32(size.width()));
+            if (down)
+                tiff.putNumber(*down, quint32(size.height()));
+        }
     }
     turnThumbnail(d, *app1, tiff, spots, placement);
 }

@@ -181,7 +181,7 @@ StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString
 }
 
 StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& head, const QString& tailSource,
-                                       qint64 tailOffset, QString* error)
+                                       qint64 tailOffset, QString* error, const QByteArray& newEnd)
 {
     const QString target = resolved(link, {}, error);
     StagedFile staged;
@@ -189,7 +189,7 @@ StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& he
         return staged;
     const int in = ::open(QFile::encodeName(tailSource).constData(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (in < 0 || ::fstat(in, &st) != 0 || tailOffset < 0 || tailOffset > st.st_size) {
+    if (in < 0 || ::fstat(in, &st) != 0 || tailOffset < 0 || tailOffset + newEnd.size() > st.st_size) {
         setError(error, QStringLiteral("cannot read %1: %2").arg(tailSource, systemError()));
         if (in >= 0)
             ::close(in);
@@ -203,7 +203,7 @@ StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& he
     const int fd = temp.fd();
     bool written = writeAll(fd, head.constData(), head.size());
     loff_t from = tailOffset;
-    qint64 left = st.st_size - tailOffset;
+    qint64 left = st.st_size - newEnd.size() - tailOffset;
     bool kernelCopy = true;
     while (written && left > 0) {
         if (kernelCopy) {
@@ -233,6 +233,7 @@ StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& he
         left -= n;
     }
     ::close(in);
+    written = written && writeAll(fd, newEnd.constData(), newEnd.size());
     if (!finish(temp, written, target, error))
         return staged;
     staged.target_ = target;

@@ -60,10 +60,11 @@ public:
                                const StagingOptions& options = {});
     // `head`, then the bytes of the file `tailSource` from `tailOffset` to its
     // end (copied by the kernel where it can): a file whose first part
-    // changed and whose bulk stays, such as a JPEG with new metadata. A new
-    // target gets the usual permissions.
+    // changed and whose bulk stays, such as a JPEG with new metadata. The
+    // tail's last newEnd.size() bytes are newEnd instead (a trailer whose
+    // offsets follow the new head). A new target gets the usual permissions.
     static StagedFile fromHeadAndTail(const QString& target, const QByteArray& head, const QString& tailSource,
-                                      qint64 tailOffset, QString* error = nullptr);
+                                      qint64 tailOffset, QString* error = nullptr, const QByteArray& newEnd = {});
 
     bool valid() const { return temp_.valid(); }
     QString target() const { return target_; }

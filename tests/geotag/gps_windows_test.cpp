@@ -197,6 +197,29 @@ TEST_F(ApplyWindow, WritesIntoItsOwnFolderWhileTheMainWindowShowsAnother)
     EXPECT_EQ(testing_support::readBytes(a), before);
 }
 
+// A photo whose EXIF block has no room left for a position is named (then
+// the plain "ERROR"), left byte for byte, and the next one is written.
+TEST_F(ApplyWindow, APhotoWithoutRoomForThePositionIsNamedAndTheOthersWritten)
+{
+    const QString full = photos + QStringLiteral("/full.jpg");
+    const QString other = photos + QStringLiteral("/other.jpg");
+    testing_support::PhotoRecipe recipe;
+    recipe.capture = testing_support::CaptureRecipe{};
+    ASSERT_TRUE(testing_support::makePhotoWithFullExif(full, 60, recipe));
+    ASSERT_TRUE(makeShot(other, QStringLiteral("2018:03:14 10:00:00")));
+    const QByteArray fullBefore = testing_support::readBytes(full);
+    ScriptedDialogs::instance().pushModal(watch());
+
+    const gpx::GpsApplySummary summary =
+        apply->Aplicar({{full, QStringLiteral("40.5 -3.5")}, {other, QStringLiteral("40.5 -3.5")}});
+
+    EXPECT_EQ(testing_support::readBytes(full), fullBefore);
+    EXPECT_EQ(summary.written, QStringList{other});
+    EXPECT_EQ(summary.notWritten, QStringList{full});
+    EXPECT_EQ(messages(), (QStringList{Texto(26, "MsgBoxSinSitioExif").arg(full), QStringLiteral("ERROR")}));
+    EXPECT_TRUE(meta::hasGps(other));
+}
+
 class DeleteGps : public ::testing::Test {
 protected:
     void SetUp() override

@@ -451,6 +451,30 @@ QByteArray photoBytes(const PhotoRecipe& recipe)
     return readBytes(path);
 }
 
+bool makePhotoWithFullExif(const QString& path, qsizetype roomLeft, PhotoRecipe recipe)
+{
+    recipe.format = PhotoRecipe::Format::Jpeg;
+    const int at = int(recipe.exifBytes.size());
+    const auto withComment = [&](qsizetype length) {
+        recipe.exifBytes.append({QStringLiteral("Exif.Photo.UserComment"), QByteArray("ASCII\0\0\0", 8) + QByteArray(length, 'x')});
+        const bool made = makePhoto(path, recipe);
+        recipe.exifBytes.removeAt(at);
+        return made;
+    };
+    const auto room = [&]() -> qsizetype {
+        const std::optional<plat::JpegSegment> app1 = exifSegmentOf(readBytes(path));
+        return app1 ? 0xFFFF - 2 - qsizetype(app1->length) : -1;
+    };
+    // Exiv2 pads values to even lengths: the room left can be one short.
+    constexpr qsizetype kFirst = 60000;
+    if (withComment(kFirst) && room() >= roomLeft && withComment(kFirst + room() - roomLeft)
+        && (room() == roomLeft || room() == roomLeft - 1))
+        return true;
+    ADD_FAILURE() << "photo factory: cannot make an EXIF block of " << path.toStdString() << " that leaves " << roomLeft
+                  << " bytes";
+    return false;
+}
+
 QByteArray damagedExifJpeg(ExifDamage damage, const PhotoRecipe& recipe)
 {
     PhotoRecipe jpeg = recipe;

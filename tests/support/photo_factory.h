@@ -101,6 +101,12 @@ QImage pixelsOf(const PhotoRecipe& recipe);
 // The photo's bytes (made in a scratch file and read back).
 QByteArray photoBytes(const PhotoRecipe& recipe = {});
 
+// A JPEG photo of `recipe` whose EXIF block (filled with a long
+// UserComment) leaves `roomLeft` bytes (or one fewer: Exiv2 pads values to
+// even lengths) before it fills its APP1 segment (64 KB). Fails the running
+// test (and returns false) when it cannot be made.
+[[nodiscard]] bool makePhotoWithFullExif(const QString& path, qsizetype roomLeft, PhotoRecipe recipe = {});
+
 // Ways to damage the EXIF block of a JPEG made by makePhoto.
 enum class ExifDamage {
     TruncatedApp1,     // the APP1 segment ends inside the first IFD (the JPEG stays well-formed)

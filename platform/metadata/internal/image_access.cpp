@@ -1,5 +1,6 @@
 #include "platform/metadata/internal/image_access.h"
 
+#include "platform/afcp_trailer.h"
 #include "platform/atomic_file.h"
 #include "platform/metadata/internal/jpeg_head.h"
 #include "platform/posix_io.h"
@@ -316,8 +317,19 @@ WriteResult rewriteJpegSegments(const QString& path, const SegmentEdit& edit)
     } catch (...) {
         return failure(WriteStatus::Damaged, QStringLiteral("cannot write the metadata of %1").arg(path));
     }
+    // An AFCP trailer locates its parts by file offsets: they follow a head
+    // that grew or shrank.
+    QByteArray trailer;
+    if (const qint64 growth = qint64(rewritten->size()) - head->bytes.size(); growth != 0) {
+        qint64 size = 0;
+        const int fd = plat::openRegularFile(path, nullptr, &size);
+        if (const auto moved = plat::afcpTrailerMovedBy(fd, size, head->bytes.size(), growth))
+            trailer = moved->bytes;
+        if (fd >= 0)
+            ::close(fd);
+    }
     QString error;
-    plat::StagedFile staged = plat::StagedFile::fromHeadAndTail(path, *rewritten, path, head->bytes.size(), &error);
+    plat::StagedFile staged = plat::StagedFile::fromHeadAndTail(path, *rewritten, path, head->bytes.size(), &error, trailer);
     if (!staged.valid() || !staged.commit(&error))
         return failure(WriteStatus::WriteFailed, error);
     plat::syncFolder(QFileInfo(path).absolutePath());

@@ -120,10 +120,11 @@ WriteResult rewriteFile(const QString& path, const Edit& edit, const Finish& fin
 // Changes a JPEG's metadata one head segment at a time (plat::JpegHeadEditor):
 // every byte the edit does not replace keeps its value, and the picture data
 // and whatever follows it (previews, a camera's trailer) are copied as they
-// are, the MPF index corrected for a head that changed size. Exiv2 rebuilds
-// every block it writes from what it understood of them, which loses what
-// it did not (maker note offsets, malformed datasets, foreign segments): a
-// write made this way changes only what it was asked to. Same checks and
+// are, the MPF index and an AFCP trailer's offsets corrected for a head that
+// changed size. Exiv2 rebuilds every block it writes from what it understood
+// of them, which loses what it did not (maker note offsets, malformed
+// datasets, foreign segments): a write made this way changes only what it was
+// asked to. Same checks and
 // atomic replacement as rewriteFile; the file is left byte-identical when
 // the edit changes nothing or anything fails. edit runs outside any Session
 // (it takes one itself to use Exiv2). UnsupportedFormat for a file that is no
