@@ -55,6 +55,8 @@ QString failureText(const QString& path, meta::WriteStatus status)
         return Texto(4, "MsgBoxNoJpeg").arg(QFileInfo(path).fileName());
     case meta::WriteStatus::RefusedLink:
         return storage_trouble::linkElsewhere(path);
+    case meta::WriteStatus::BadValue: // the texts were checked: what does not fit is the photo's
+        return Texto(4, "MsgBoxTooBig").arg(QFileInfo(path).fileName());
     default:
         return Texto(4, "MsgBox2");
     }
