@@ -129,6 +129,20 @@ void replaceJpegIrb(plat::JpegHeadEditor& head, const JpegIrb& irb, const QByteA
         chunks.push_back(head.payload(index).mid(kSignature.size()));
     const std::size_t count = chunks.size();
 
+    // Exiv2 stops joining segments as soon as what it has joined ends with a
+    // whole resource: no segment but the last may end where a resource does
+    // (after its padding, or before the padding of an odd-sized one).
+    qsizetype parsedEnd = 0;
+    std::vector<qsizetype> resourceEnds;
+    for (const IrbResource& r : parseIrb(stream, &parsedEnd)) {
+        if (r.dataSize & 1)
+            resourceEnds.push_back(r.dataStart + r.dataSize);
+        resourceEnds.push_back(r.end);
+    }
+    const auto endsAResource = [&](qsizetype at) {
+        return std::binary_search(resourceEnds.begin(), resourceEnds.end(), at);
+    };
+
     // The segments the change does not reach, from the start and from the end.
     std::size_t kept = 0;
     qsizetype from = 0;
@@ -137,6 +151,8 @@ void replaceJpegIrb(plat::JpegHeadEditor& head, const JpegIrb& irb, const QByteA
         from += chunks[kept].size();
         ++kept;
     }
+    while (kept > 0 && from < stream.size() && endsAResource(from))
+        from -= chunks[--kept].size();
     std::size_t keptAtEnd = 0;
     qsizetype to = stream.size();
     while (kept + keptAtEnd < count) {
@@ -146,10 +162,32 @@ void replaceJpegIrb(plat::JpegHeadEditor& head, const JpegIrb& irb, const QByteA
         to -= chunk.size();
         ++keptAtEnd;
     }
+    if (keptAtEnd > 0 && endsAResource(to)) {
+        keptAtEnd = 0;
+        to = stream.size();
+    }
 
-    std::vector<QByteArray> fresh;
-    for (qsizetype at = from; at < to; at += kChunk)
-        fresh.push_back(kSignature + stream.mid(at, std::min(kChunk, to - at)));
+    const auto cut = [&] {
+        std::vector<QByteArray> pieces;
+        for (qsizetype at = from; at < to;) {
+            qsizetype next = std::min(at + kChunk, to);
+            while (next < to && endsAResource(next))
+                --next;
+            pieces.push_back(kSignature + stream.mid(at, next - at));
+            at = next;
+        }
+        return pieces;
+    };
+    std::vector<QByteArray> fresh = cut();
+    // What no longer fits in the segments it had takes the ones after it
+    // along, so that a block that grew by a few bytes needs no segment of
+    // its own for them.
+    if (keptAtEnd > 0 && fresh.size() > count - kept - keptAtEnd) {
+        keptAtEnd = 0;
+        to = stream.size();
+        fresh = cut();
+    }
+
     const std::vector<std::size_t> replaced(irb.segments.begin() + std::ptrdiff_t(kept),
                                             irb.segments.end() - std::ptrdiff_t(keptAtEnd));
     std::size_t insertAt = 0;
