@@ -149,6 +149,31 @@ TEST_F(Form4Test, AReadOnlyPhotoIsRefusedWithItsMessageAndStaysAsItWas)
     EXPECT_EQ(host->activeIgnores, 0);
 }
 
+// The texts fit their fields, but the photo's XMP packet, nearly full, would
+// outgrow its segment with them: the photo is named and stays as it was.
+TEST_F(Form4Test, APhotoWhoseXmpWouldOutgrowItsSegmentIsNamed)
+{
+    PhotoRecipe recipe;
+    recipe.xmp = {{QStringLiteral("Xmp.dc.description"), QStringLiteral("lang=x-default corto")},
+                  {QStringLiteral("Xmp.dc.subject"), QStringLiteral("uno")},
+                  {QStringLiteral("Xmp.dc.source"), QString(62500, QLatin1Char('x'))}};
+    const QString path = photo("casi lleno.jpg", recipe);
+    host->selection = {0};
+    showGrid();
+    const QByteArray before = testing_support::readBytes(path);
+    form->setFieldText(iptc_editor::Caption, QString(2000, QLatin1Char('d')));
+    form->setFieldText(iptc_editor::Keywords, QString(1600, QLatin1Char('k')));
+
+    form->ui->Button1->click();
+    waitWritten();
+
+    EXPECT_EQ(testing_support::readBytes(path), before);
+    EXPECT_TRUE(host->changed.isEmpty());
+    const QString named = text("MsgBoxTooBig").arg(QStringLiteral("casi lleno.jpg"));
+    EXPECT_TRUE(named.contains(QStringLiteral("casi lleno.jpg")));
+    EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{{QStringLiteral("Error"), named}}));
+}
+
 TEST_F(Form4Test, ApplyToAllAsksFirstAndNoLeavesEveryPhoto)
 {
     const QString a = photo("a.jpg", titled("A"));
