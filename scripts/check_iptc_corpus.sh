@@ -4,6 +4,7 @@
 # maker notes, MPF, IPTC and XMP from other programs) is copied, written
 # through the metadata engine as the IPTC editor writes it, and compared with
 # its original:
+#   - exiftool and exiv2 both read back what was written;
 #   - every JPEG segment but the Photoshop APP13 and the main XMP APP1 keeps
 #     its bytes (the MPF index may follow previews that moved, which must keep
 #     theirs), and so does the picture data after the head;
@@ -28,6 +29,7 @@ corpus=${2:-/tmp/camera-files}
 tool="$build/bin/write_iptc"
 [[ -x $tool ]] || { echo "missing $tool: build the write_iptc target first" >&2; exit 1; }
 command -v exiftool >/dev/null || { echo "exiftool is needed (libimage-exiftool-perl)" >&2; exit 1; }
+command -v exiv2 >/dev/null || { echo "exiv2 is needed (exiv2)" >&2; exit 1; }
 if ! ls "$corpus"/*.jpg >/dev/null 2>&1; then
     maker="$(dirname "$0")/../../shared/tools/real-camera-files.sh"
     [[ -x $maker ]] || { echo "no JPEG files in $corpus" >&2; exit 1; }
@@ -97,6 +99,15 @@ edits = [
     ("title (non-ASCII), files without IPTC", ["5", "Título del corpus"], {"IPTC:ObjectName", "XMP-dc:Title"},
      lambda p: not has_iptc(p)),
 ]
+tag_of = {"5": "ObjectName", "25": "Keywords"}
+
+def read_back(path, dataset):
+    """What exiftool and exiv2 read of the dataset."""
+    by_exiftool = exiftool("-s3", "-IPTC:" + tag_of[dataset], path).strip()
+    listed = subprocess.run(["exiv2", "-q", "-pi", "-K", "Iptc.Application2." + tag_of[dataset], path],
+                            capture_output=True, text=True, errors="replace").stdout.splitlines()
+    by_exiv2 = listed[0].split(None, 3)[3] if listed and len(listed[0].split(None, 3)) > 3 else ""
+    return by_exiftool, by_exiv2
 always = {"Photoshop:IPTCDigest", "IPTC:CodedCharacterSet", "IPTC:ApplicationRecordVersion", "XMP-x:XMPToolkit"}
 moved = {"MPImage1:MPImageLength"} | {"MPImage%d:MPImageStart" % n for n in range(2, 9)}
 
@@ -116,6 +127,9 @@ for name, args, asked, wanted in edits:
             continue
         figures["written"] += 1
         problems = []
+        for reader, value in zip(("exiftool", "exiv2"), read_back(copy, args[0])):
+            if value != args[1]:
+                problems.append("%s reads %r" % (reader, value))
         before, after = open(original, "rb").read(), open(copy, "rb").read()
         (old_segs, old_end), (new_segs, new_end) = segments(before), segments(after)
         if before[old_end:] != after[new_end:]:
