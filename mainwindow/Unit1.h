@@ -585,7 +585,10 @@ private:
     std::vector<ToolSettings> toolSettings_;
     QPointer<PostServidor> consultaArranque_; // the start-up exchange with the update server
     QStringList wiringFaults_;
-    QString infoPanelFailedPhoto_; // the photo the panel last reported unreadable
+    // The information panel told, in a message box, of a photo it cannot
+    // read since this folder was opened (once per opening: arrowing through
+    // damaged photos must not open one box per photo).
+    bool infoPanelToldUnreadable_ = false;
     std::unique_ptr<ToolHost> host_;
     // This run's owner lock over its scratch files in the temporary folder.
     std::unique_ptr<ScratchFiles> temporales_;

@@ -2,6 +2,7 @@
 
 #include "platform/file_rename.h"
 #include "platform/posix_io.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,13 +110,21 @@ StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString
     StagedFile staged;
     if (target.isEmpty())
         return staged;
-    QFile in(src);
+    // A plain file only: a pipe or a device under the name is never waited on
+    // (opening it for reading would wait for a writer for ever).
+    FileReadFailure failure = FileReadFailure::None;
+    const std::unique_ptr<QFile> opened = openRegularQFile(src, &failure);
     struct stat st {};
     // The mode bits themselves: Qt's view of them adds what root may do anyway.
-    if (!in.open(QIODevice::ReadOnly) || ::fstat(in.handle(), &st) != 0) {
-        setError(error, QStringLiteral("cannot read %1: %2").arg(src, in.errorString()));
+    if (!opened || ::fstat(opened->handle(), &st) != 0) {
+        const QString why = opened ? opened->errorString()
+                            : failure == FileReadFailure::Missing    ? QStringLiteral("no such file")
+                            : failure == FileReadFailure::NotRegular ? QStringLiteral("not a plain file")
+                                                                     : systemError();
+        setError(error, QStringLiteral("cannot read %1: %2").arg(src, why));
         return staged;
     }
+    QFile& in = *opened;
     TempFile temp = TempFile::create(target, 0600, error);
     if (!temp.valid())
         return staged;
