@@ -77,6 +77,8 @@ QString leftText(const QString& path, meta::WriteStatus status)
         return Texto(4, "MsgBoxNoJpeg").arg(name);
     case meta::WriteStatus::RefusedLink:
         return storage_trouble::linkElsewhere(path);
+    case meta::WriteStatus::BadValue:
+        return Texto(4, "MsgBoxTooBig").arg(name);
     default:
         return Texto(4, "MsgBoxNoEscrita").arg(name);
     }
