@@ -3,6 +3,7 @@
 // in the centre, the information panel on the right. It owns the working
 // catalogue of the folder on screen and the settings of its layout.
 #include "mainwindow/FolderFileList.h"
+#include "mainwindow/GiroFotos.h"
 #include "services/CatalogueService.h"
 #include "services/CommandRegistry.h"
 #include "services/FolderIndexer.h"
@@ -284,14 +285,23 @@ private:
     void Refrescarimagen1Click();
     void RotaralaIzquierda1Click();
     void RotaralaDerecha1Click();
-    // Turns the selected photos by quarter turns (positive: clockwise) and saves them.
+    // Turns the selected photos by quarter turns (positive: clockwise) and
+    // saves them, off the interface thread, after any turn still running; a
+    // photo that cannot be turned, is read-only or is a link to another
+    // folder stays as it is. At the end one message names the photos not turned.
     void Rota_Seleccionadas(int quarterTurnsClockwise);
-    enum class TurnResult { Turned, Refused, Failed };
-    // Turns the grid's photo `index` and saves it, its catalogue size and
-    // thumbnail following; a photo that cannot be turned, is read-only or is
-    // a link to another folder stays as it is. For a photo not turned, `line`
-    // gets what the user is told of it (its name, and why when it failed).
-    TurnResult turnGridPhoto(int index, int quarterTurnsClockwise, QString* line);
+    // The turns of photos, one after another off the interface thread.
+    GiroFotos* Giros = nullptr;
+    void setUpRotation();
+    // A photo done: its catalogue size and thumbnail follow a turn.
+    void giroHecho(const GiroFotos::Foto& foto);
+    // What the user is told of a photo not turned: its name, and why (in the user's language).
+    QString lineaGiro(const GiroFotos::Foto& foto) const;
+    // The progress bar of the turns: `hechas` of `total` (0 of 0: hidden).
+    void progresoGiros(int hechas, int total);
+    // Whether any of these photos waits for a turn or is being turned; the
+    // user is told so, and nothing may delete or rename them meanwhile.
+    bool fotosEnGiro(const QStringList& paths);
     void Mostraropciones1Click();
     // Paints the review window's no-label swatch (Image4) in the fixed no-label colour.
     void Pinta_Negro_Form3();

@@ -15,6 +15,9 @@ void TForm1::Renombrarimagenfsica1Click()
     if (index < 0)
         return;
     const QString foto = gridFileName(index);
+    // A photo being turned, or waiting for it, keeps its name until the turn is done.
+    if (fotosEnGiro({foto}))
+        return;
     DialogoRenombrar dialogo(this);
     const std::optional<QString> nombre = dialogo.Pide(QFileInfo(foto).fileName());
     if (!nombre)

@@ -78,11 +78,7 @@ MpfPictures mpfFollowingPictures(const QByteArray& file)
         return result;
     const qsizetype firstEnd =
         qsizetype(jpegPictureEnd(reinterpret_cast<const unsigned char*>(d.constData()), std::size_t(d.size())));
-    struct Place {
-        qsizetype start;
-        qsizetype size;
-    };
-    std::vector<Place> places;
+    std::vector<MpfPlace>& places = result.listed;
     bool whole = firstEnd > 0;
     for (qsizetype i = 1; i < table->pictures; ++i) {
         const qsizetype entry = table->at + i * kEntryBytes;
@@ -104,13 +100,13 @@ MpfPictures mpfFollowingPictures(const QByteArray& file)
     }
     // An index may list one picture many times, or pictures inside the
     // first: copying each would take memory without end.
-    std::vector<Place> sorted = places;
-    std::sort(sorted.begin(), sorted.end(), [](const Place& a, const Place& b) { return a.start < b.start; });
+    std::vector<MpfPlace> sorted = places;
+    std::sort(sorted.begin(), sorted.end(), [](const MpfPlace& a, const MpfPlace& b) { return a.start < b.start; });
     for (std::size_t i = 1; whole && i < sorted.size(); ++i)
         whole = sorted[i].start >= sorted[i - 1].start + sorted[i - 1].size;
     if (!whole)
         return result;
-    for (const Place& p : places)
+    for (const MpfPlace& p : places)
         result.following.push_back(d.mid(p.start, p.size));
     result.whole = true;
     return result;

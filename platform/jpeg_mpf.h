@@ -8,6 +8,12 @@
 
 namespace plat {
 
+// Where an index entry after the first points in the data, and the size it gives.
+struct MpfPlace {
+    qsizetype start;
+    qsizetype size;
+};
+
 struct MpfPictures {
     bool hasIndex = false; // the first picture carries an MPF index
     // Every entry after the first points at a JPEG inside the data, after
@@ -17,6 +23,9 @@ struct MpfPictures {
     // Where the last picture the index lists ends in the data (at most its
     // end, for a picture cut short); 0 when it lists none that starts inside.
     qsizetype listedEnd = 0;
+    // Every entry after the first that points inside the data, whether the
+    // index is whole or not, in index order.
+    std::vector<MpfPlace> listed;
 };
 
 // The pictures the index of `file` lists after the first.
