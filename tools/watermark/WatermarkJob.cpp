@@ -58,9 +58,9 @@ PhotoOutcome unread(const QString& source, plat::FileReadFailure why)
 PhotoOutcome whatANewPictureLoses(const QString& source, const QByteArray& bytes)
 {
     switch (plat::jpegDataATurnCannotKeep(bytes)) {
-    case plat::JpegUnkeptData::AfterPictures:
+    case plat::JpegUnkeptData::OutsidePictures:
         return failed(Failure::DataAfterPictures,
-                      QStringLiteral("%1 carries data after its pictures (such as a motion photo's video)").arg(source));
+                      QStringLiteral("%1 carries data outside its pictures (such as a motion photo's video)").arg(source));
     case plat::JpegUnkeptData::PartsListedBySize:
         return failed(Failure::PartsListedBySize, QStringLiteral("the XMP of %1 lists its parts by size").arg(source));
     case plat::JpegUnkeptData::None:
