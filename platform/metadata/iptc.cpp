@@ -1,8 +1,14 @@
 #include "platform/metadata/iptc.h"
 
+#include "platform/metadata/internal/iim.h"
 #include "platform/metadata/internal/image_access.h"
+#include "platform/metadata/internal/photoshop_irb.h"
 #include "platform/metadata/internal/text_codec.h"
+#include "platform/metadata/internal/xmp_segment.h"
 
+#include <QCryptographicHash>
+
+#include <algorithm>
 #include <vector>
 
 namespace meta {
@@ -71,7 +77,8 @@ constexpr XmpMirror kMirrors[] = {
     {iptc::CountryName, "Xmp.photoshop.Country", XmpForm::Text},
 };
 
-// Updates the XMP property mirroring dataset when the file already has it.
+// Updates the XMP property mirroring dataset when the file already has it;
+// true when its value changed.
 bool mirrorIntoXmp(Exiv2::XmpData& xmp, int dataset, const QStringList& values)
 {
     for (const XmpMirror& mirror : kMirrors) {
@@ -90,20 +97,32 @@ bool mirrorIntoXmp(Exiv2::XmpData& xmp, int dataset, const QStringList& values)
             Exiv2::LangAltValue value;
             if (const auto* old = dynamic_cast<const Exiv2::LangAltValue*>(&it->value()))
                 value.value_ = old->value_;
-            value.value_["x-default"] = values.join(QLatin1Char(' ')).toStdString();
+            const std::string text = values.join(QLatin1Char(' ')).toStdString();
+            const auto current = value.value_.find("x-default");
+            if (current != value.value_.end() && current->second == text && it->typeId() == Exiv2::langAlt)
+                return false;
+            value.value_["x-default"] = text;
             it->setValue(&value);
             break;
         }
         case XmpForm::Bag:
         case XmpForm::Seq: {
-            Exiv2::XmpArrayValue value(mirror.form == XmpForm::Bag ? Exiv2::xmpBag : Exiv2::xmpSeq);
+            const Exiv2::TypeId type = mirror.form == XmpForm::Bag ? Exiv2::xmpBag : Exiv2::xmpSeq;
+            Exiv2::XmpArrayValue value(type);
             for (const QString& v : values)
                 value.read(v.toStdString());
+            bool same = it->typeId() == type && it->count() == value.count();
+            for (long i = 0; same && i < value.count(); ++i)
+                same = it->toString(i) == value.toString(i);
+            if (same)
+                return false;
             it->setValue(&value);
             break;
         }
         case XmpForm::Text: {
             const Exiv2::XmpTextValue value(values.join(QLatin1Char(' ')).toStdString());
+            if (it->typeId() == Exiv2::xmpText && it->toString() == value.toString())
+                return false;
             it->setValue(&value);
             break;
         }
@@ -111,6 +130,17 @@ bool mirrorIntoXmp(Exiv2::XmpData& xmp, int dataset, const QStringList& values)
         return true;
     }
     return false;
+}
+
+bool mirrorAllIntoXmp(Exiv2::XmpData& xmp, const IptcValues& changes)
+{
+    bool changed = false;
+    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
+        QStringList written = it.value();
+        written.removeAll(QString());
+        changed = mirrorIntoXmp(xmp, it.key(), written) || changed;
+    }
+    return changed;
 }
 
 // Each dataset's key and bytes, in order: what a rewrite would change.
@@ -144,6 +174,47 @@ WriteResult checkChanges(const IptcValues& changes)
     return {};
 }
 
+QByteArray md5(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+}
+
+// A JPEG's IPTC is written here dataset by dataset, not by Exiv2: Exiv2
+// rebuilds every block it writes from what it understood of it, which moves
+// maker notes away from the offsets they use, drops what it does not know,
+// gives times without a zone "+00:00" and rewrites malformed datasets and
+// code pages nobody asked to change. Here only the datasets asked for change
+// (with the character set mark when a text needs it), the Photoshop digest
+// that covers them, and the XMP properties that mirror them; every other
+// segment and resource keeps its bytes. Inside a Session.
+WriteResult writeJpegIptc(plat::JpegHeadEditor& head, const QString& path, const IptcValues& changes)
+{
+    const JpegIrb irb = jpegIrb(head);
+    qsizetype parsedEnd = 0;
+    const std::vector<IrbResource> resources = parseIrb(irb.stream, &parsedEnd);
+    // The first IPTC resource, the one readers take.
+    const auto iptc = std::find_if(resources.begin(), resources.end(), [](const IrbResource& r) { return r.is(kIrbIptc); });
+    const QByteArray old = iptc != resources.end() ? irb.stream.mid(iptc->dataStart, iptc->dataSize) : QByteArray();
+    const QByteArray fresh = editedIim(old, changes);
+    if (fresh != old) {
+        QByteArray stream = iptc != resources.end()
+                                ? withResourceData(irb.stream, *iptc, fresh)
+                                : irb.stream.left(parsedEnd) + irbResource(kIrbIptc, fresh) + irb.stream.mid(parsedEnd);
+        // A digest that matched the old block is made to match the new one. One
+        // that did not is left so: it tells Photoshop the block was changed by a
+        // program that did not bring the XMP along, which is still true.
+        const auto digest = std::find_if(resources.begin(), resources.end(),
+                                         [](const IrbResource& r) { return r.is(kIrbIptcDigest) && r.dataSize == 16; });
+        if (digest != resources.end() && irb.stream.mid(digest->dataStart, 16) == md5(old)) {
+            const bool moved = iptc != resources.end() && digest->start > iptc->start;
+            const qsizetype at = digest->dataStart + (moved ? stream.size() - irb.stream.size() : 0);
+            stream.replace(at, 16, md5(fresh));
+        }
+        replaceJpegIrb(head, irb, stream);
+    }
+    return editJpegXmp(head, path, [&](Exiv2::XmpData& xmp) { return mirrorAllIntoXmp(xmp, changes); });
+}
+
 } // namespace
 
 std::optional<IptcValues> readIptc(const QString& path)
@@ -153,7 +224,7 @@ std::optional<IptcValues> readIptc(const QString& path)
         const bool utf8 = markedUtf8(iptc);
         IptcValues values;
         for (const Exiv2::Iptcdatum& datum : iptc)
-            if (datum.record() == kRecord)
+            if (datum.record() == kRecord && datum.tag() != Exiv2::IptcDataSets::RecordVersion)
                 values[datum.tag()].append(decodedText(datum, utf8));
         return values;
     });
@@ -169,7 +240,23 @@ WriteResult writeIptc(const QString& path, const IptcValues& changes)
 {
     if (WriteResult checked = checkChanges(changes); !checked.ok())
         return checked;
-    return rewriteFile(path, [&](Exiv2::Image& image, WritableKind, bool* changed) -> WriteResult {
+    const WriteResult jpeg = rewriteJpegSegments(path, [&](plat::JpegHeadEditor& head) -> WriteResult {
+        const Session session;
+        // A photo whose metadata cannot be read is not written: what was
+        // written could not be read back either.
+        try {
+            openBytes(head.original());
+        } catch (const std::exception& error) {
+            return failure(readFailureStatus(error), QStringLiteral("cannot read the metadata of %1: %2").arg(path, errorText(error)));
+        }
+        return writeJpegIptc(head, path, changes);
+    });
+    if (jpeg.status != WriteStatus::UnsupportedFormat)
+        return jpeg;
+    // TIFF and PNG: Exiv2 writes the whole file.
+    return rewriteFile(path, [&](Exiv2::Image& image, WritableKind kind, bool* changed) -> WriteResult {
+        if (kind == WritableKind::Jpeg)
+            return failure(WriteStatus::UnsupportedFormat, QStringLiteral("%1: the JPEG's head cannot be read").arg(path));
         const Exiv2::IptcData& old = image.iptcData();
         const bool utf8 = markedUtf8(old);
         Exiv2::IptcData fresh;
@@ -201,12 +288,7 @@ WriteResult writeIptc(const QString& path, const IptcValues& changes)
         if (anyText)
             addText(fresh, Exiv2::IptcDataSets::CharacterSet, kEnvelope, kUtf8Mark);
 
-        bool xmpChanged = false;
-        for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
-            QStringList written = it.value();
-            written.removeAll(QString());
-            xmpChanged = mirrorIntoXmp(image.xmpData(), it.key(), written) || xmpChanged;
-        }
+        const bool xmpChanged = mirrorAllIntoXmp(image.xmpData(), changes);
         if (xmpChanged)
             image.writeXmpFromPacket(false);
 

@@ -1,10 +1,15 @@
 #pragma once
 // IPTC texts (record 2 of the IPTC Information Interchange Model): read,
-// replaced and erased. Texts are written as UTF-8 and marked so (dataset 1:90
-// set to ESC % G). Older files without that mark are read as UTF-8 when the
-// bytes are valid UTF-8 and as Windows-1252/Latin-1 otherwise, so nothing is
-// ever turned into replacement characters, and a write converts the texts it
-// does not change to UTF-8 along with it.
+// replaced and erased. Texts are written as UTF-8; a text that is not ASCII
+// needs the block marked so (dataset 1:90 set to ESC % G). Older files
+// without that mark are read as UTF-8 when the bytes are valid UTF-8 and as
+// Windows-1252/Latin-1 otherwise, so nothing is ever turned into replacement
+// characters; where a write has to add the mark, it converts the texts it
+// does not change to UTF-8 along with it, so that they read the same.
+//
+// In a JPEG a write changes the datasets it is given and nothing else: the
+// other datasets, the other Photoshop resources and every other segment keep
+// their bytes (the Photoshop digest of the block follows where it matched).
 #include "platform/metadata/result.h"
 
 #include <QMap>
@@ -34,8 +39,9 @@ using IptcValues = QMap<int, QStringList>;
 // The longest value a dataset may hold, in bytes of UTF-8.
 inline constexpr qsizetype kLongestIptcValue = 32767;
 
-// Every record 2 dataset of the photo. An empty map when it has no IPTC
-// block; nothing when the file is missing, unreadable or damaged.
+// Every record 2 dataset of the photo but the record's version number. An
+// empty map when it has no IPTC block; nothing when the file is missing,
+// unreadable or damaged.
 std::optional<IptcValues> readIptc(const QString& path);
 
 // All values of one dataset (several for repeated keywords); empty when the
@@ -43,13 +49,16 @@ std::optional<IptcValues> readIptc(const QString& path);
 QStringList readIptcDataset(const QString& path, int dataset);
 
 // Replaces, in one rewrite of the file, every old dataset of each key in
-// `changes` by that key's values (empty texts are not written; an empty list
-// erases the dataset). Other datasets stay. Where the file's XMP already holds
-// the matching property (dc:title, dc:description, dc:subject, dc:creator,
-// dc:rights, photoshop:City ...), it is updated the same way, so that programs
-// preferring XMP show the new texts. BadValue for a dataset that is not a
-// record 2 text, several values for a dataset that cannot repeat, or a value
-// longer than 32767 bytes in UTF-8. JPEG, TIFF and PNG only.
+// `changes` by that key's values, where the first of them stood (empty texts
+// are not written; an empty list erases the dataset); a dataset new to the
+// photo goes in number order. Other datasets stay. Where the file's XMP
+// already holds the matching property (dc:title, dc:description, dc:subject,
+// dc:creator, dc:rights, photoshop:City ...), it is updated the same way, so
+// that programs preferring XMP show the new texts. BadValue for a dataset
+// that is not a record 2 text, several values for a dataset that cannot
+// repeat, a value longer than 32767 bytes in UTF-8, or (JPEG) an XMP packet
+// that would outgrow its segment; Damaged for a photo whose metadata cannot
+// be read. JPEG, TIFF and PNG only.
 WriteResult writeIptc(const QString& path, const IptcValues& changes);
 
 // The same for one dataset.

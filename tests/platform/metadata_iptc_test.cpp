@@ -1,7 +1,8 @@
-// IPTC texts through the metadata engine: UTF-8 written with its 1:90 mark,
-// older Latin-1 and unmarked UTF-8 texts read without loss (and converted,
-// never mangled, when the file is written), repeated keywords, batch writes,
-// and the XMP counterparts kept in step.
+// IPTC texts through the metadata engine: UTF-8 written with its 1:90 mark
+// where a text needs it, older Latin-1 and unmarked UTF-8 texts read without
+// loss (and converted, never mangled, when the mark is added), repeated
+// keywords, batch writes, and the XMP counterparts kept in step.
+#include "platform/jpeg_segments.h"
 #include "platform/metadata/iptc.h"
 #include "tests/platform/metadata_support.h"
 #include "tests/support/photo_factory.h"
@@ -17,6 +18,16 @@ namespace {
 
 const QByteArray kUtf8Mark("\x1B%G");
 const QByteArray kReplacement("\xEF\xBF\xBD");
+
+// The length of the main XMP segment of a JPEG; 0 without one.
+std::size_t xmpSegmentLength(const QByteArray& jpeg)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(jpeg.size())))
+        if (s.marker == 0xE1 && jpeg.mid(qsizetype(s.payload), 29) == QByteArray("http://ns.adobe.com/xap/1.0/\0", 29))
+            return s.length;
+    return 0;
+}
 
 class Iptc : public ::testing::Test {
 protected:
@@ -74,7 +85,7 @@ TEST_P(LegacyIptc, OlderTextsReadWithoutLossAndAreConvertedOnWrite)
 
     EXPECT_EQ(meta::readIptcDataset(path, meta::iptc::ByLine), QStringList{GetParam().read});
 
-    // Writing another dataset marks the block UTF-8 and converts the old texts with it.
+    // A text that is not ASCII marks the block UTF-8, and the old texts are converted with it.
     ASSERT_TRUE(meta::writeIptc(path, meta::iptc::ObjectName, {QStringLiteral("Título")}).ok());
     EXPECT_EQ(meta::readIptcDataset(path, meta::iptc::ByLine), QStringList{GetParam().read});
     EXPECT_EQ(meta::readIptcDataset(path, meta::iptc::City), QStringList{GetParam().read});
@@ -89,6 +100,22 @@ INSTANTIATE_TEST_SUITE_P(
                       LegacyCase{"UnmarkedUtf8", QByteArray("Pe\xC3\xB1" "a"), QStringLiteral("Peña")},
                       LegacyCase{"Ascii", QByteArray("Ana"), QStringLiteral("Ana")}),
     [](const ::testing::TestParamInfo<LegacyCase>& info) { return std::string(info.param.name); });
+
+// A text in ASCII reads the same in any code page: the older texts and the
+// block's envelope stay as they were, unmarked.
+TEST_F(Iptc, AnAsciiTextLeavesOlderTextsAndTheirEnvelopeAlone)
+{
+    PhotoRecipe recipe;
+    recipe.legacyIptc = {{meta::iptc::ByLine, QByteArray("Pe\xF1" "a Mu\xF1oz")}};
+    const QString path = make(recipe);
+
+    ASSERT_TRUE(meta::writeIptc(path, meta::iptc::ObjectName, {QStringLiteral("Catedral")}).ok());
+
+    EXPECT_TRUE(iptcBytes(path, "Iptc.Envelope.CharacterSet").isEmpty());
+    EXPECT_EQ(iptcBytes(path, "Iptc.Application2.Byline"), QList<QByteArray>{QByteArray("Pe\xF1" "a Mu\xF1oz")});
+    EXPECT_EQ(meta::readIptcDataset(path, meta::iptc::ByLine), QStringList{QStringLiteral("Peña Muñoz")});
+    EXPECT_EQ(meta::readIptcDataset(path, meta::iptc::ObjectName), QStringList{QStringLiteral("Catedral")});
+}
 
 TEST_F(Iptc, RepeatedKeywordsAreAllReadAndReplacedTogether)
 {
@@ -184,6 +211,28 @@ TEST_F(Iptc, TheXmpCounterpartsFollowWhereTheFileHasThem)
     EXPECT_EQ(metadata_test::xmpValue(path, "Xmp.photoshop.City"), std::nullopt);
     // No XMP is added where the file had none.
     EXPECT_EQ(metadata_test::xmpValue(path, "Xmp.dc.description"), std::nullopt);
+}
+
+// An XMP packet is not split over segments: a mirror that would make it
+// outgrow its own refuses the write, naming the photo, and nothing changes.
+TEST_F(Iptc, AnXmpPacketThatWouldOutgrowItsSegmentIsRefused)
+{
+    PhotoRecipe recipe;
+    recipe.xmp = {{QStringLiteral("Xmp.dc.description"), QStringLiteral("lang=x-default corto")},
+                  {QStringLiteral("Xmp.dc.source"), QString(62500, QLatin1Char('x'))}};
+    const QString path = make(recipe);
+    const QByteArray before = testing_support::readBytes(path);
+    ASSERT_GT(xmpSegmentLength(before), 62500u);
+
+    const meta::WriteResult refused = meta::writeIptc(path, meta::iptc::Caption, {QString(8000, QLatin1Char('d'))});
+
+    EXPECT_EQ(refused.status, meta::WriteStatus::BadValue);
+    EXPECT_TRUE(refused.message.contains(path)) << refused.message.toStdString();
+    EXPECT_EQ(testing_support::readBytes(path), before);
+    // What fits goes in, the packet keeping its size.
+    ASSERT_TRUE(meta::writeIptc(path, meta::iptc::Caption, {QStringLiteral("también corto")}).ok());
+    EXPECT_EQ(metadata_test::xmpValue(path, "Xmp.dc.description"), QStringLiteral("lang=\"x-default\" también corto"));
+    EXPECT_EQ(xmpSegmentLength(testing_support::readBytes(path)), xmpSegmentLength(before));
 }
 
 TEST_F(Iptc, APhotoWithoutIptcReadsAsEmptyAndAMissingOneAsNothing)

@@ -56,6 +56,8 @@ QString failureText(const QString& path, meta::WriteStatus status)
         return Texto(4, "MsgBoxNoJpeg").arg(QFileInfo(path).fileName());
     case meta::WriteStatus::RefusedLink:
         return storage_trouble::linkElsewhere(path);
+    case meta::WriteStatus::BadValue: // the texts were checked: what does not fit is the photo's
+        return Texto(4, "MsgBoxTooBig").arg(QFileInfo(path).fileName());
     default:
         return Texto(4, "MsgBox2");
     }
@@ -75,6 +77,8 @@ QString leftText(const QString& path, meta::WriteStatus status)
         return Texto(4, "MsgBoxNoJpeg").arg(name);
     case meta::WriteStatus::RefusedLink:
         return storage_trouble::linkElsewhere(path);
+    case meta::WriteStatus::BadValue:
+        return Texto(4, "MsgBoxTooBig").arg(name);
     default:
         return Texto(4, "MsgBoxNoEscrita").arg(name);
     }

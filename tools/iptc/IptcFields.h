@@ -1,8 +1,9 @@
 #pragma once
 // The nine IPTC texts the metadata editor shows, and how they are read from
 // and written into a photo. Everything goes through the metadata engine:
-// texts are written as UTF-8 with the UTF-8 mark, older Latin-1 texts are
-// read as such, and every write replaces the file atomically.
+// texts are written as UTF-8 (marked so where one is not ASCII), older
+// Latin-1 texts are read as such, and every write replaces the file
+// atomically.
 #include "platform/metadata/iptc.h"
 #include "platform/metadata/result.h"
 
@@ -85,7 +86,8 @@ meta::WriteResult checkFields(const FieldEdit& edit);
 // dataset, tag, the colour profile and the pixels stay. UnsupportedFormat for
 // anything but a JPEG file (an empty file too); RefusedReadOnly for a photo
 // without write permission (even for root); RefusedLink for a link to a photo
-// in another folder.
+// in another folder; BadValue for texts that pass checkFields but would make
+// the photo's XMP packet outgrow its segment.
 meta::WriteResult writeFields(const QString& path, const FieldEdit& edit);
 // Every field as typed.
 meta::WriteResult writeFields(const QString& path, const FieldTexts& texts);

@@ -142,6 +142,59 @@ TEST_F(Form4Test, AReadOnlyPhotoIsRefusedWithItsMessageAndStaysAsItWas)
     EXPECT_EQ(host->activeIgnores, 0);
 }
 
+// A photo whose XMP packet is nearly full: the longest caption and keywords
+// fit their fields, but not the packet's segment.
+PhotoRecipe almostFullXmp()
+{
+    PhotoRecipe recipe;
+    recipe.xmp = {{QStringLiteral("Xmp.dc.description"), QStringLiteral("lang=x-default corto")},
+                  {QStringLiteral("Xmp.dc.subject"), QStringLiteral("uno")},
+                  {QStringLiteral("Xmp.dc.source"), QString(62500, QLatin1Char('x'))}};
+    return recipe;
+}
+
+// The photo is named and stays as it was.
+TEST_F(Form4Test, APhotoWhoseXmpWouldOutgrowItsSegmentIsNamed)
+{
+    const QString path = photo("casi lleno.jpg", almostFullXmp());
+    host->selection = {0};
+    showGrid();
+    const QByteArray before = testing_support::readBytes(path);
+    form->setFieldText(iptc_editor::Caption, QString(2000, QLatin1Char('d')));
+    form->setFieldText(iptc_editor::Keywords, QString(1600, QLatin1Char('k')));
+
+    form->ui->Button1->click();
+    waitWritten();
+
+    EXPECT_EQ(testing_support::readBytes(path), before);
+    EXPECT_TRUE(host->changed.isEmpty());
+    const QString named = text("MsgBoxTooBig").arg(QStringLiteral("casi lleno.jpg"));
+    EXPECT_TRUE(named.contains(QStringLiteral("casi lleno.jpg")));
+    EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{{QStringLiteral("Error"), named}}));
+}
+
+TEST_F(Form4Test, ApplyToAllNamesAPhotoWhoseXmpWouldOutgrowItsSegment)
+{
+    const QString full = photo("casi lleno.jpg", almostFullXmp());
+    const QString other = photo("b.jpg", titled("B"));
+    host->selection = {0, 1};
+    showGrid();
+    const QByteArray before = testing_support::readBytes(full);
+    form->setFieldText(iptc_editor::Caption, QString(2000, QLatin1Char('d')));
+    form->setFieldText(iptc_editor::Keywords, QString(1600, QLatin1Char('k')));
+    ScriptedDialogs::instance().pushButton(QMessageBox::Yes);
+
+    form->ui->Button2->click();
+    waitWritten();
+
+    EXPECT_EQ(testing_support::readBytes(full), before);
+    EXPECT_EQ(meta::readIptcDataset(other, meta::iptc::Caption), QStringList{QString(2000, QLatin1Char('d'))});
+    const QString end = text("MsgBoxParcial").arg(1).arg(2) + QStringLiteral("\n\n")
+                        + text("MsgBoxTooBig").arg(QStringLiteral("casi lleno.jpg"));
+    EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{{QStringLiteral("Orvinta"), text("QuestionBox1")},
+                                                               {QStringLiteral("Error"), end}}));
+}
+
 TEST_F(Form4Test, ApplyToAllAsksFirstAndNoLeavesEveryPhoto)
 {
     const QString a = photo("a.jpg", titled("A"));
