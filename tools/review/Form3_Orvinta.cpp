@@ -54,6 +54,13 @@ TForm3::TForm3(ToolHost& host, QWidget* parent)
     ui->ImageEnView1->setBackground(QColor(0x33, 0x33, 0x33));
     ui->Image6->setAutoFillBackground(true);
     paintBar(review::noLabelBarColour());
+    // The busy bar is seen only while a photo is read: its animation runs
+    // as long as the bar is on screen, and each of its frames redraws the
+    // window. Hidden, it keeps its room, so the photo does not move.
+    QSizePolicy busyPolicy = ui->ProgressBar1->sizePolicy();
+    busyPolicy.setRetainSizeWhenHidden(true);
+    ui->ProgressBar1->setSizePolicy(busyPolicy);
+    ui->ProgressBar1->hide();
     // The swatches follow the label colours once they are loaded or saved, not each pick.
     connect(&host_.settings(), &SettingsStore::labelColoursSettled, this, &TForm3::Pinta_Muestras_Color);
 
@@ -220,6 +227,7 @@ bool TForm3::Carga_Imagen(int index)
     if (path.isEmpty()) {
         // An empty grid: nothing to show, and no photo for any key to act on.
         waitingFor_.clear();
+        ui->ProgressBar1->hide();
         ui->StatusBar1->clearMessage();
         view->clear();
         Muestra_Metadatos(review::ReviewFrame{});
@@ -261,11 +269,13 @@ void TForm3::showLoading()
     ui->Label14->hide();
     ui->Label15->hide();
     ui->ProgressBar1->setRange(0, 0);
+    ui->ProgressBar1->show();
 }
 
 void TForm3::showFrame(const review::ReviewFrame& frame)
 {
     waitingFor_.clear();
+    ui->ProgressBar1->hide();
     ui->ProgressBar1->setRange(0, 100);
     ui->ProgressBar1->setValue(0);
     if (frame.photo.ok()) {
@@ -511,6 +521,7 @@ void TForm3::FormClose()
     // The window lives until the program ends: its pictures need not.
     preloader_.clear();
     waitingFor_.clear();
+    ui->ProgressBar1->hide();
     ui->ImageEnView1->clear();
 }
 
