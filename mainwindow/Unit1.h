@@ -565,6 +565,7 @@ private:
     void setFolderPickersEnabled(bool enabled);
     void updateStatusCounts();
     void updateSelectedLabel(); // Label8: how many photos are selected
+    void showPhotoSize(int index); // Label10: the size of grid photo `index`; nothing for -1
     void startIndexing();
     void finishIndexing();
     bool recreateCatalog();
