@@ -99,8 +99,12 @@ TForm3::~TForm3()
 void TForm3::registerCommands()
 {
     CommandRegistry& commands = host_.commands();
-    // Enter and the double click in the grid: no check.
-    commands.add(cmd::kReviewShow, [this] { MuestraModal(host_.selectedIndex()); });
+    // Enter and the double click in the grid: the selected photo, else the
+    // first; with no photo there is nothing to review and nothing opens.
+    commands.add(cmd::kReviewShow, [this] {
+        if (host_.photoCount() > 0)
+            MuestraModal(host_.selectedIndex());
+    });
     // The tool button and the pop-up entry: only with a photo selected.
     const auto withSelection = [this] {
         const int index = host_.selectedIndex();
