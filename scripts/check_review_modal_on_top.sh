@@ -6,8 +6,9 @@
 # "GPS" button opens the GPS panel and the map (Return answers the notice
 # that the photo has no position); then "EXIF" opens the EXIF viewer, which
 # must be above the panel in the window manager's stacking order, with the
-# panel still above the review window (also after a click on the map);
-# Escape closes the viewer; the same for "IPTC" and its editor. The buttons are found on screen by their texts
+# panel still above the review window (also after a click on the map,
+# after which keypad 5 still labels the photo shown); Escape closes the
+# viewer; the same for "IPTC" and its editor. The buttons are found on screen by their texts
 # (tesseract). Bounded in time; exits 77 (skipped) when xvfb-run, openbox,
 # xdotool, xprop, sqlite3, ImageMagick or tesseract is missing, or when the
 # program finds no network connection for the map.
@@ -93,6 +94,13 @@ on_display 150 '
   sleep 1
   [ "$(level "$panel")" -gt "$(level "$review")" ] || fail "after a click on the map the GPS panel is below the review window: $(stacking)"
   echo "GPS: the panel is over the review window, also after a click on the map"
+  # The click gave the map the keyboard: the review window still takes its keys.
+  db="$(wait_catalogue 3)" || fail "no catalogue"
+  colour() { sqlite3 "$db" "SELECT Color FROM IndiceFicheros WHERE Path_Imagen = '"'"'$PHOTOS/a.jpg'"'"'" 2>/dev/null; }
+  xdotool key KP_5
+  for _ in $(seq 25); do [ "$(colour)" = COLOR1 ] && break; sleep 0.2; done
+  [ "$(colour)" = COLOR1 ] || fail "keypad 5 with the map clicked did not label the photo shown: [$(colour)]"
+  echo "keypad 5 with the map clicked labelled the photo shown"
 
   # TITLE of the window BUTTON opens: above the panel, the panel above the review window.
   opens_on_top() {

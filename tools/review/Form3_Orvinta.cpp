@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTransform>
+#include <QVBoxLayout>
 
 TForm3* Form3 = nullptr;
 
@@ -156,11 +157,20 @@ void TForm3::MuestraNoModal(int index)
 void TForm3::preparaMapa()
 {
     // The GPS panel puts its map (a browser, drawn through OpenGL) in this
-    // window while it is on screen: made ready for it before it shows, the
-    // window keeps its native window, and with it its modality, its place
-    // in front of the main window and the panel tied to it.
-    if (host_.commands().contains(cmd::kGpsPanelShow))
-        plat::prepareForOpenGlWidgets(this);
+    // window while it is on screen. It goes in a window of its own inside
+    // this one, made before this one shows: this window keeps its native
+    // window, and with it its modality, its place in front of the main
+    // window and the panel tied to it; and it is still drawn from memory,
+    // so a step to the next photo repaints only what changed.
+    if (mapa_ || !host_.commands().contains(cmd::kGpsPanelShow))
+        return;
+    mapa_ = new plat::OpenGlPlace(ui->WebBrowser1);
+    mapa_->setObjectName(QStringLiteral("LugarMapa"));
+    auto* layout = new QVBoxLayout(ui->WebBrowser1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mapa_);
+    // The keys of this window also where the map has the focus.
+    new plat::WindowKeys(mapa_->content(), [this](const QKeyEvent& key) { return FormKeyDown(key.key(), key.modifiers()); });
 }
 
 void TForm3::maximiza()
@@ -543,7 +553,7 @@ QRect TForm3::areaFoto() const
     return {view->mapToGlobal(QPoint(0, 0)), view->size()};
 }
 
-QWidget* TForm3::areaMapa() const { return ui->WebBrowser1; }
+QWidget* TForm3::areaMapa() const { return mapa_ ? mapa_->content() : ui->WebBrowser1; }
 
 void TForm3::muestraMapa(bool on) { ui->PanelCentro->setCurrentWidget(on ? ui->WebBrowser1 : ui->ImageEnView1); }
 
