@@ -4,8 +4,8 @@
 # in the grid opens "Orvinta - Vision" on a photo it has to read; once the
 # photo is shown, the program's CPU time (utime + stime of /proc/PID/stat)
 # over a few idle seconds stays under a fifth of one core. A busy bar left
-# animating redraws the window, drawn through OpenGL, 30 times a second: most
-# of a core. The bound is generous: a correctness check, not a timing.
+# animating redraws the window 30 times a second for as long as it stays
+# open. The bound is generous: a correctness check, not a timing.
 # Bounded in time; exits 77 (skipped) when xvfb-run, openbox, xdotool,
 # sqlite3 or ImageMagick's convert is missing.
 #
