@@ -107,6 +107,7 @@ bool TForm1::SetDirectory(const QString& folder)
     }
     const bool changed = target != directory_;
     directory_ = target;
+    enCarpeta_.setFolder(target);
     showFolderInTree(target);
     updateFolderLabel();
     refreshDrives();

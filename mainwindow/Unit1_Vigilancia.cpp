@@ -14,6 +14,15 @@
 #include <QScopeGuard>
 #include <QSet>
 
+namespace {
+
+bool isDeparture(plat::FolderChange change)
+{
+    return change == plat::FolderChange::Removed || change == plat::FolderChange::RenamedOld;
+}
+
+} // namespace
+
 void TForm1::ImageEnFolderMView1AutoRefresh(plat::FolderChange change, const QString& path)
 {
     carpeta().report({change, path, {}});
@@ -93,6 +102,19 @@ void TForm1::Aplica_Cambios_Carpeta(const FolderBatch& batch)
         gridSetSelectedIndex(arrived);
     else if (enRejilla)
         keepSelection(selectedBefore, currentBefore);
+    // The photo the panel shows changed under it (another program wrote it:
+    // made empty first, then filled): the panel reads it again, as selecting
+    // it would.
+    if (enRejilla && !currentBefore.isEmpty() && gridSelectedCount() < 2 && gridSelectedIndex() >= 0
+        && gridFileName(gridSelectedIndex()) == currentBefore) {
+        bool cambiada = batch.writersDone.contains(currentBefore);
+        for (const plat::FolderEvent& e : batch.events)
+            cambiada = cambiada || (!isDeparture(e.change) && !awaiting.contains(e.path) && e.path == currentBefore);
+        if (cambiada) {
+            MuestraHistograma();
+            MuestraInfoImagen();
+        }
+    }
     if (rejillaSobreLimite_)
         Marca_Cambios_Sin_Guardar(); // no grid order to write back, the catalogue changed all the same
     else

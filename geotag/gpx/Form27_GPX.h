@@ -10,6 +10,7 @@
 #include "geotag/gpx/GpxAnalysis.h"
 #include "geotag/gpx/GpxReader.h"
 #include "geotag/gpx/PhotoScan.h"
+#include "platform/write_confinement.h"
 
 #include <QFutureWatcher>
 #include <QTimer>
@@ -135,6 +136,8 @@ private:
     TrackPointsModel* puntosTrack_ = nullptr;
     TracksModel* tracks_ = nullptr;
     QString directorio_;
+    // The folder picked here is chosen by the user: its photos take positions in place.
+    plat::InPlaceFolderGrant carpetaElegida_;
     gpx::GpxData track_;
     QFutureWatcher<gpx::GpxData> lectura_;
     int carga_ = 0; // which load a finished read belongs to

@@ -9,6 +9,7 @@
 #include "platform/jpeg_segments.h"
 #include "tests/support/photo_factory.h"
 
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTransform>
@@ -164,10 +165,12 @@ const QByteArray kMotionPhotoXmp(
 
 struct UnkeptCase {
     const char* name;
-    bool previews;          // the photo lists MPF previews
-    QByteArray appended;    // bytes after the last picture
-    bool directoryXmp;      // an XMP Container:Directory
-    plat::JpegUnkeptData unkept; // None: the photo turns
+    bool previews;                // the photo lists MPF previews
+    QByteArray appended;          // bytes after the last picture
+    bool directoryXmp;            // an XMP Container:Directory
+    QByteArray beforePreviews;    // unlisted bytes between the photo and its previews
+    QByteArray insideListedSize;  // bytes after the preview that its listed size counts in
+    plat::JpegTurnFailure failure; // None: the photo turns
 };
 
 void PrintTo(const UnkeptCase& c, std::ostream* os)
@@ -177,9 +180,10 @@ void PrintTo(const UnkeptCase& c, std::ostream* os)
 
 class UnkeptData : public ::testing::TestWithParam<UnkeptCase> {};
 
-// Data a turn would lose or make wrong leaves the photo as it was, with the
-// reason; padding is no data and the photo turns.
-TEST_P(UnkeptData, ThePhotoIsLeftAsItWasUnlessOnlyPaddingFollows)
+// Data a turn would lose or make wrong, wherever it lies in the file, leaves
+// the photo as it was, with the reason; padding is no data and the photo
+// turns with its previews.
+TEST_P(UnkeptData, ThePhotoIsLeftAsItWasUnlessOnlyPaddingIsOutsideItsPictures)
 {
     const UnkeptCase c = GetParam();
     QTemporaryDir dir;
@@ -189,6 +193,8 @@ TEST_P(UnkeptData, ThePhotoIsLeftAsItWasUnlessOnlyPaddingFollows)
     recipe.capture.emplace();
     if (c.previews)
         recipe.mpfPreviews = {QSize(160, 120)};
+    recipe.mpfUnlistedBeforePreviews = c.beforePreviews;
+    recipe.mpfListedAfterEachPreview = c.insideListedSize;
     ASSERT_TRUE(testing_support::makePhoto(path, recipe));
     QByteArray before = readBytes(path) + c.appended;
     if (c.directoryXmp)
@@ -197,31 +203,47 @@ TEST_P(UnkeptData, ThePhotoIsLeftAsItWasUnlessOnlyPaddingFollows)
     ASSERT_FALSE(QImage::fromData(before, "JPG").isNull());
 
     QString error;
-    plat::JpegUnkeptData unkept = plat::JpegUnkeptData::PartsListedBySize;
-    const bool turned = plat::rotateJpegLossless(path, 1, &error, &unkept);
-    EXPECT_EQ(unkept, c.unkept);
+    plat::JpegTurnFailure failure = plat::JpegTurnFailure::NotSaved;
+    const bool turned = plat::rotateJpegLossless(path, 1, &error, &failure);
+    EXPECT_EQ(failure, c.failure);
     const QByteArray after = readBytes(path);
-    if (c.unkept != plat::JpegUnkeptData::None) {
+    if (c.failure != plat::JpegTurnFailure::None) {
         EXPECT_FALSE(turned);
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(after, before) << "byte-identical";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"PXL_0001.jpg"});
         return;
     }
     ASSERT_TRUE(turned) << error.toStdString();
     EXPECT_EQ(QImage::fromData(after, "JPG").size(), QSize(240, 320));
+    if (c.previews) {
+        // The preview came along, turned, and the index points at it.
+        const std::optional<MpfIndex> index = testing_support::readMpfIndex(after);
+        ASSERT_TRUE(index.has_value());
+        ASSERT_EQ(index->entries.size(), 2);
+        EXPECT_EQ(QImage::fromData(index->picture(after, 1), "JPG").size(), QSize(120, 160));
+    }
 }
 
 const QByteArray kVideo = QByteArray("\0\0\0\x18" "ftypmp42", 12) + QByteArray(3000, '\x42');
 
+using plat::JpegTurnFailure;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnkeptData,
-    ::testing::Values(UnkeptCase{"VideoAfterPlainPhoto", false, kVideo, false, plat::JpegUnkeptData::AfterPictures},
-                      UnkeptCase{"TrailerAfterPreviews", true, QByteArray("SEFH\x01\x02\x03\x04SEFT", 12), false,
-                                 plat::JpegUnkeptData::AfterPictures},
-                      UnkeptCase{"XmpDirectory", false, {}, true, plat::JpegUnkeptData::PartsListedBySize},
-                      UnkeptCase{"ZeroPadding", false, QByteArray(4096, '\0'), false, plat::JpegUnkeptData::None},
-                      UnkeptCase{"FfPaddingAfterPreviews", true, QByteArray(512, '\xFF'), false,
-                                 plat::JpegUnkeptData::None}),
+    ::testing::Values(
+        UnkeptCase{"VideoAfterPlainPhoto", false, kVideo, false, {}, {}, JpegTurnFailure::OutsidePictures},
+        UnkeptCase{"TrailerAfterPreviews", true, QByteArray("SEFH\x01\x02\x03\x04SEFT", 12), false, {}, {},
+                   JpegTurnFailure::OutsidePictures},
+        // [photo][video no entry lists][the preview the index lists]
+        UnkeptCase{"VideoBetweenPhotoAndPreview", true, {}, false, kVideo, {}, JpegTurnFailure::OutsidePictures},
+        // The preview's listed size runs on over a video after its end.
+        UnkeptCase{"VideoInsideAPreviewsListedSize", true, {}, false, {}, kVideo, JpegTurnFailure::OutsidePictures},
+        UnkeptCase{"XmpDirectory", false, {}, true, {}, {}, JpegTurnFailure::PartsListedBySize},
+        UnkeptCase{"ZeroPadding", false, QByteArray(4096, '\0'), false, {}, {}, JpegTurnFailure::None},
+        UnkeptCase{"FfPaddingAfterPreviews", true, QByteArray(512, '\xFF'), false, {}, {}, JpegTurnFailure::None},
+        UnkeptCase{"ZeroPaddingBeforePreviews", true, {}, false, QByteArray(700, '\0'), {}, JpegTurnFailure::None},
+        UnkeptCase{"FfPaddingInsideAListedSize", true, {}, false, {}, QByteArray(300, '\xFF'), JpegTurnFailure::None}),
     [](const ::testing::TestParamInfo<UnkeptCase>& info) { return std::string(info.param.name); });
 
 // ---- EXIF thumbnail, EXIF size and maker note ----

@@ -66,6 +66,12 @@ struct PhotoRecipe {
     // How many entries of that index point at each preview (a hostile index
     // lists one many times).
     int mpfTimesListed = 1;
+    // Bytes between the photo and its first preview that no entry lists (a
+    // video a camera put there).
+    QByteArray mpfUnlistedBeforePreviews;
+    // Bytes after each preview that its entry's size counts in (a listed size
+    // running past the preview's end).
+    QByteArray mpfListedAfterEachPreview;
 };
 
 // One entry of a photo's MPF index: its picture's size and where it starts
