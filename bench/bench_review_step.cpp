@@ -6,13 +6,17 @@
 // Two kinds of step are timed: onto a neighbour (read ahead while the user
 // looked at the photo before) and a jump (a photo nobody read ahead). Run it
 // on a display the size of a real screen (scripts/bench_review_step.sh uses a
-// 1920x1080 virtual one). The last line is
-// "neighbour_step_over_djpeg: R" (the neighbour step's median time over djpeg's).
+// 1920x1080 virtual one). The window is made as in the program, with the
+// place of the GPS panel's map (a window of its own, ready for OpenGL). The
+// last line is "neighbour_step_over_djpeg: R" (the neighbour step's median
+// time over djpeg's).
 #include "bench/bench_host.h"
 #include "bench/bench_median.h"
 #include "bench/bench_sandbox.h"
 #include "platform/thread_pools.h"
 #include "services/CatalogueService.h"
+#include "services/CommandNames.h"
+#include "services/CommandRegistry.h"
 #include "tools/common/PhotoView.h"
 #include "tools/review/Form3_Orvinta.h"
 #include "ui_Form3_Orvinta.h"
@@ -25,6 +29,7 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,6 +108,10 @@ int main(int argc, char** argv)
             c.addPhoto(p);
     }
     BenchHost host(photos, catalogueFile);
+    // With the GPS panel part of the program, the window makes the place of
+    // the panel's map (drawn through OpenGL) before it first shows, as in
+    // the program: the steps are timed with it there.
+    host.commands().addWithFile(cmd::kGpsPanelShow, [](const QString&) {});
     TForm3 form(host);
     QTextStream out(stdout);
     const QSize screen = form.screen()->geometry().size();
@@ -114,6 +123,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the first photo was never painted\n");
         return 1;
     }
+    const auto drawnThroughOpenGl = [](const QWidget* w) {
+        return w && w->windowHandle() && w->windowHandle()->surfaceType() == QSurface::OpenGLSurface ? "yes" : "no";
+    };
+    out << "review window drawn through OpenGL: " << drawnThroughOpenGl(&form)
+        << "; the map's window: " << drawnThroughOpenGl(form.areaMapa()->window()) << "\n";
+    out.flush();
 
     // Steps onto a neighbour: the user looked at the photo before long enough
     // for the read-ahead to end.

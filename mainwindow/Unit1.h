@@ -378,8 +378,9 @@ private:
     // One event seen in the folder on screen; it is applied with the next batch.
     void ImageEnFolderMView1AutoRefresh(plat::FolderChange change, const QString& path);
     // A batch of events, written to the catalogue: the grid follows it at
-    // once, the last file that arrived or changed is selected and the grid
-    // order is written back.
+    // once, the last photo new to the folder is selected (a changed, renamed
+    // or replaced photo leaves the selection as it was) and the grid order
+    // is written back.
     void Aplica_Cambios_Carpeta(const FolderBatch& batch);
     // Photos whose names are not valid UTF-8 cannot be opened: the user is
     // told which, once (their names as bytes).
@@ -575,6 +576,7 @@ private:
     void setFolderPickersEnabled(bool enabled);
     void updateStatusCounts();
     void updateSelectedLabel(); // Label8: how many photos are selected
+    void showPhotoSize(int index); // Label10: the size of grid photo `index`; nothing for -1
     void startIndexing();
     void finishIndexing();
     bool recreateCatalog();
@@ -623,6 +625,9 @@ private:
     // grid is emptied). Once a folder over the limit holds few enough photos
     // again, the grid is filled from the catalogue in the next turn.
     bool gridFollowsLimit(const FolderBatch& batch);
+    // Selects again the photos (paths) a batch of folder watching left in
+    // the grid but took out of the selection, `current` as the current one.
+    void keepSelection(const QStringList& selected, const QString& current);
     void showGridUnderLimitAgain();
     bool refillQueued_ = false;
 };

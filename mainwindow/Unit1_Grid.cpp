@@ -6,7 +6,6 @@
 #include "services/ProcesosImagen.h"
 #include "ui_Unit1.h"
 
-#include <QFileInfo>
 #include <QPainter>
 
 
@@ -109,8 +108,8 @@ void TForm1::gridAllDisplayed()
 {
     updateStatusCounts();
     if (gridImageCount() > 0) {
-        ui->Label10->setText(QLatin1Char('(') + ProcesosImagen::Transforma_bytes(QFileInfo(gridFileName(0)).size()).trimmed()
-                             + QLatin1Char(')'));
+        // The size of the photo the information panel shows: the selected one.
+        showPhotoSize(gridSelectedIndex());
         MuestraHistograma();
         MuestraInfoImagen();
     } else {

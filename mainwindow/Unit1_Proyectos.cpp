@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -36,8 +37,27 @@ void TForm1::setUpProjectCommands()
 
 bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
 {
-    if (QFileInfo::exists(catalogPath()))
-        Guardar_Proyecto(0);
+    // Marks the user chose not to save go only with the catalogue that holds
+    // them: an opening that ends with that catalogue still in use (no file
+    // chosen, a file that is no project, ...) leaves them unsaved, as the
+    // caption still says, and the next change of folder asks again.
+    bool sinGuardar = false;
+    bool guardadas = false;
+    if (QFileInfo::exists(catalogPath())) {
+        catalogue().readUnsaved(&sinGuardar);
+        guardadas = Guardar_Proyecto(0);
+    }
+    bool otroCatalogo = false;
+    const QMetaObject::Connection reemplazo =
+        connect(&catalogue(), &CatalogueService::marksChanged, this, [&otroCatalogo](const MarksChange& change) {
+            if (change.what == MarksChange::What::Everything)
+                otroCatalogo = true;
+        });
+    const auto siguenSinGuardar = qScopeGuard([&] {
+        disconnect(reemplazo);
+        if (sinGuardar && !guardadas && !otroCatalogo)
+            reportFailure(catalogue().markUnsaved(), 5, QStringLiteral("MsgBox1"));
+    });
 
     const QString fichero = desdeDialogo
         ? plat::dialogs().openFileName(this, ui->Abrirproyecto1->text(), Directory(), kFiltroProyectos)

@@ -40,8 +40,7 @@ void TForm1::ImageEnFolderMView1ImageSelect(int index)
     if (gridSelectedCount() >= 2)
         return;
     if (gridImageCount() > 0 && index >= 0 && index < gridImageCount()) {
-        ui->Label10->setText(QLatin1Char('(') + ProcesosImagen::Transforma_bytes(gridFileSize(index)).trimmed()
-                             + QLatin1Char(')'));
+        showPhotoSize(index);
         ui->Label9->setText(QString::number(gridImageCount()) + QStringLiteral(" total "));
         updateSelectedLabel();
         // From the marks copy: a photo without a row simply shows no stars.
@@ -62,8 +61,17 @@ void TForm1::ImageEnFolderMView1SelectionChanging()
 {
     updateSelectedLabel();
     // No photo selected any more (the grid emptied, or the last one deselected).
-    if (gridSelectedIndex() < 0)
+    if (gridSelectedIndex() < 0) {
         clearInfoPanel();
+        showPhotoSize(-1);
+    }
+}
+
+void TForm1::showPhotoSize(int index)
+{
+    ui->Label10->setText(index < 0 ? QString()
+                                   : QLatin1Char('(') + ProcesosImagen::Transforma_bytes(gridFileSize(index)).trimmed()
+                                         + QLatin1Char(')'));
 }
 
 void TForm1::Refrescarimagen1Click()

@@ -1,7 +1,9 @@
 // Folder watching: the folder service watches the folder on screen and writes
 // what happens to its photos into the catalogue, a batch at a time; the
-// window follows each batch in the grid, selects the file that arrived or
-// changed last and writes the grid order back.
+// window follows each batch in the grid, selects the photo new to the folder
+// that arrived last (a shot from the camera) and writes the grid order back.
+// A photo another program changes, renames or saves anew under its name
+// leaves the selection where it was: the next label goes where the user means.
 #include "mainwindow/Unit1.h"
 
 #include "mainwindow/PhotoBadges.h"
@@ -67,8 +69,15 @@ void TForm1::Aplica_Cambios_Carpeta(const FolderBatch& batch)
     else
         reportFailure(batch.catalogue, 5, QStringLiteral("MsgBox1"));
 
-    const int antes = gridSelectedIndex();
-    const QString seleccionada = antes >= 0 ? gridFileName(antes) : QString();
+    // What was selected, given back below should the batch take it away (a
+    // photo saved anew by deleting and writing it is a new item of the grid).
+    QStringList selectedBefore;
+    QString currentBefore;
+    if (!rejillaSobreLimite_) {
+        for (int index : gridSelectedInOrder())
+            selectedBefore.append(gridFileName(index));
+        currentBefore = gridFileName(gridSelectedIndex());
+    }
     const bool enRejilla = gridFollowsLimit(batch);
     if (enRejilla)
         gridApplyFolderChanges(batch.events);
@@ -77,28 +86,30 @@ void TForm1::Aplica_Cambios_Carpeta(const FolderBatch& batch)
 
     if (!batch.changesSomething())
         return;
-    // The file that arrived or changed last is selected; one whose writer
-    // still holds it is selected when its writer is done.
+    // The photo new to the folder that arrived last is selected; one whose
+    // writer still holds it is selected when its writer is done.
     const QSet<QString> awaiting(batch.awaitingWriter.cbegin(), batch.awaitingWriter.cend());
-    QString last;
-    for (const plat::FolderEvent& e : batch.events)
-        if (!isDeparture(e.change) && !awaiting.contains(e.path))
-            last = e.path;
-    if (!batch.writersDone.isEmpty())
-        last = batch.writersDone.constLast();
-    if (!last.isEmpty() && enRejilla) {
-        const int index = gridIndexOf(last);
-        if (index >= 0)
-            gridSetSelectedIndex(index);
+    int arrived = -1;
+    if (enRejilla) {
+        for (const QString& path : batch.newPhotos)
+            if (!awaiting.contains(path) && gridIndexOf(path) >= 0)
+                arrived = gridIndexOf(path);
+        for (const QString& path : batch.writersDone)
+            if (gridIndexOf(path) >= 0)
+                arrived = gridIndexOf(path);
     }
+    if (arrived >= 0)
+        gridSetSelectedIndex(arrived);
+    else if (enRejilla)
+        keepSelection(selectedBefore, currentBefore);
     // The photo the panel shows changed under it (another program wrote it:
     // made empty first, then filled): the panel reads it again, as selecting
     // it would.
-    if (enRejilla && !seleccionada.isEmpty() && gridSelectedCount() < 2 && gridSelectedIndex() >= 0
-        && gridFileName(gridSelectedIndex()) == seleccionada) {
-        bool cambiada = batch.writersDone.contains(seleccionada);
+    if (enRejilla && !currentBefore.isEmpty() && gridSelectedCount() < 2 && gridSelectedIndex() >= 0
+        && gridFileName(gridSelectedIndex()) == currentBefore) {
+        bool cambiada = batch.writersDone.contains(currentBefore);
         for (const plat::FolderEvent& e : batch.events)
-            cambiada = cambiada || (!isDeparture(e.change) && !awaiting.contains(e.path) && e.path == seleccionada);
+            cambiada = cambiada || (!isDeparture(e.change) && !awaiting.contains(e.path) && e.path == currentBefore);
         if (cambiada) {
             MuestraHistograma();
             MuestraInfoImagen();
@@ -109,6 +120,26 @@ void TForm1::Aplica_Cambios_Carpeta(const FolderBatch& batch)
     else
         Update_BDD_Orden();
     updateStatusCounts();
+}
+
+void TForm1::keepSelection(const QStringList& selected, const QString& current)
+{
+    auto* grid = ui->ImageEnFolderMView1;
+    QList<int> lost;
+    for (const QString& path : selected) {
+        const int index = gridIndexOf(path);
+        if (index >= 0 && !grid->isImageSelected(index))
+            lost.append(index);
+    }
+    if (lost.isEmpty())
+        return;
+    // The others first: the photo selected last is the current one.
+    const int currentIndex = gridIndexOf(current);
+    for (int index : std::as_const(lost))
+        if (index != currentIndex)
+            grid->selectImage(index);
+    if (currentIndex >= 0)
+        grid->selectImage(currentIndex);
 }
 
 bool TForm1::gridFollowsLimit(const FolderBatch& batch)

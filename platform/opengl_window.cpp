@@ -2,6 +2,9 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <QWindow>
 
 namespace plat {
 
@@ -36,6 +39,41 @@ bool prepareForOpenGlWidgets(QWidget* widget)
     marker->setObjectName(QLatin1String(kMarkerName));
     marker->hide();
     return true;
+}
+
+OpenGlPlace::OpenGlPlace(QWidget* parent)
+    : QWidget(parent)
+    , content_(new QWidget(nullptr))
+{
+    content_->setObjectName(QStringLiteral("OpenGlPlaceContent"));
+    prepareForOpenGlWidgets(content_);
+    content_->winId(); // the inner window, made before it is taken in
+    QWidget* container = QWidget::createWindowContainer(content_->windowHandle(), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(container);
+}
+
+OpenGlPlace::~OpenGlPlace()
+{
+    // The inner window goes with its widget, before the container (a child
+    // of this one) would delete the window under the widget.
+    delete content_;
+}
+
+void OpenGlPlace::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The container shows the inner window; its widget and what it holds
+    // show with it.
+    content_->resize(size());
+    content_->show();
+}
+
+void OpenGlPlace::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    content_->resize(event->size());
 }
 
 } // namespace plat

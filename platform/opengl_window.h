@@ -6,7 +6,12 @@
 // screen, Qt replaces the window's native window with a new one, and the new
 // one loses what the old one had: its modality, its maximised state, the
 // windows tied to it and its place in the stacking order.
-class QWidget;
+//
+// A window drawn through OpenGL is composed whole at every repaint, however
+// small: with a software renderer a window that repaints often (a photo
+// viewer stepping through photos) pays twice for each step. OpenGlPlace keeps
+// such widgets in a window of their own inside the window that shows them.
+#include <QWidget>
 
 namespace plat {
 
@@ -16,5 +21,26 @@ namespace plat {
 // shown. True when the window is ready; false when it is on screen already
 // or OpenGL cannot be used here (the window is left as it was).
 bool prepareForOpenGlWidgets(QWidget* window);
+
+// A place in a window for OpenGL widgets: a window of its own, ready for
+// them, shown inside this widget and filling it. Widgets put in content()
+// are drawn there; the window around it stays drawn from memory and keeps
+// its native window. Keys typed in content() reach content()'s window, not
+// the one around it.
+class OpenGlPlace final : public QWidget {
+public:
+    explicit OpenGlPlace(QWidget* parent);
+    ~OpenGlPlace() override;
+
+    // The inner window's widget: the parent for the OpenGL widgets.
+    QWidget* content() const { return content_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* content_;
+};
 
 } // namespace plat

@@ -214,14 +214,21 @@ void FolderService::applyOneBatch()
     if (orderGaps_)
         gapsTimer_.start();
 
-    // A file that arrived while its writer still holds it is selected once
-    // the writer is done; until then the window leaves the selection alone.
-    QSet<QString> awaited;
+    // New to the folder: a file of a name that had no row before the batch.
+    // A program that saves a photo anew under its name (through a temporary
+    // file, or by deleting and writing it) brings no new photo.
+    QSet<QString> listed;
     for (const plat::FolderEvent& e : batch.events)
-        if (e.change == plat::FolderChange::Added && !awaited.contains(e.path) && watcher_->isBeingWritten(e.path)) {
-            awaited.insert(e.path);
-            batch.awaitingWriter.append(e.path);
-            waitForWriter(e.path);
+        if (e.change == plat::FolderChange::Added && !known.contains(e.path) && !listed.contains(e.path)) {
+            listed.insert(e.path);
+            batch.newPhotos.append(e.path);
+        }
+    // A new photo that arrived while its writer still holds it is selected
+    // once the writer is done; until then the window leaves the selection alone.
+    for (const QString& path : std::as_const(batch.newPhotos))
+        if (watcher_->isBeingWritten(path)) {
+            batch.awaitingWriter.append(path);
+            waitForWriter(path);
         }
 
     const quint64 generation = generation_;

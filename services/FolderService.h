@@ -12,10 +12,10 @@
 // file gets its size; a rename is the old name's removal and the new name's
 // addition (the marks do not follow). The window writes the grid's order
 // back after each batch; while no grid shows the folder (it holds too many
-// photos) the batches keep the order themselves (setKeepsOrder). A new file
-// whose writer still holds it (a camera download, a copy) is reported again,
-// once the writer has closed it or the wait has run out, so that the window
-// selects it then.
+// photos) the batches keep the order themselves (setKeepsOrder). A photo new
+// to the folder whose writer still holds it (a camera download, a copy) is
+// reported again, once the writer has closed it or the wait has run out, so
+// that the window selects it then.
 //
 // Nothing here shows a message: the window reports a failed batch. Main thread only.
 #include "platform/folder_change_set.h"
@@ -39,10 +39,13 @@ namespace plat { class FolderWatcher; }
 struct FolderBatch {
     QList<plat::FolderEvent> events; // in the order they happened (files of the mask only)
     DbResult catalogue;              // the batch's write; ok when nothing had to be written
+    // Photos new to the folder, in the order they came: not a new name of a
+    // photo, nor a file that took the place of a photo of its name.
+    QStringList newPhotos;
     bool removalFailed = false;      // the failed part of the write was the deletion of rows
     // Reports of files gone that had no row (this program deleted photo and row itself).
     QStringList goneWithoutRow;
-    // New files whose writer still holds them: selected when reported in writersDone.
+    // New photos whose writer still holds them: selected when reported in writersDone.
     QStringList awaitingWriter;
     // Files of earlier batches whose writer has closed them, or the wait ran out.
     QStringList writersDone;

@@ -53,7 +53,10 @@ TForm26::TForm26(ToolHost& host, QWidget* parent)
     , host_(host)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    // Above the review window because it is tied to it (Muestra), not above
+    // every window: a window the review window opens (the EXIF viewer, the
+    // IPTC editor, a message) comes over it.
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(false);
     resize(kAnchoCorto, height());
     ui->ImageEnView1->installEventFilter(this);

@@ -24,7 +24,10 @@ TForm29::TForm29(ToolHost& host, QWidget* parent)
     , host_(host)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    // Above the map window because it is tied to it (Muestra), not above
+    // every window: the windows opened from here (the review window, the
+    // IPTC editor) and from those come over it.
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
     setModal(false);
     ui->Button1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));

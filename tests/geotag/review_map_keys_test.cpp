@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWebEngineView>
+#include <QPointer>
 #include <QWindow>
 
 using namespace geotag_testing;
@@ -66,15 +67,19 @@ protected:
         QWidget* input = panel->Mapa()->browser()->focusProxy();
         ASSERT_NE(input, nullptr);
         input->setFocus(Qt::MouseFocusReason);
-        ASSERT_EQ(review->focusWidget(), input);
+        // The map lies in a window of its own inside the review window: that
+        // window has the keyboard now.
+        ASSERT_EQ(input->window()->focusWidget(), input);
+        keyboard = input->window()->windowHandle();
         // Leaving the photo (stepping, closing) asks whether to keep the clicked place: no.
         ScriptedDialogs::instance().pushButton(QMessageBox::No);
     }
 
-    // A key as the window system delivers it: to the window, which hands it to its focus.
+    // A key as the window system delivers it: to the window that has the
+    // keyboard, which hands it to its focus.
     void press(int key, Qt::KeyboardModifiers modifiers, const QString& text = {})
     {
-        QWindow* window = review->windowHandle();
+        QWindow* window = keyboard;
         ASSERT_NE(window, nullptr);
         QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
         QCoreApplication::sendEvent(window, &down);
@@ -84,6 +89,7 @@ protected:
 
     std::unique_ptr<TForm3> review;
     std::unique_ptr<TForm26> panel;
+    QPointer<QWindow> keyboard;
 };
 
 TEST_F(ReviewMapKeys, KeypadAndEscapeWorkWhileTheMapHasTheFocus)

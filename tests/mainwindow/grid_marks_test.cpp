@@ -6,6 +6,7 @@
 #include "platform/metadata/gps.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
+#include "tests/support/wait_until.h"
 
 #include <QImage>
 #include <QPainter>
@@ -229,6 +230,36 @@ TEST_F(GridMarks, PickingAPhotoShowsItsSizeCountsAndStars)
             stars[i]->pixmap().toImage(),
             (i < 3 ? TForm1TestAccess::PNGEstrellaCOLOR(*window) : TForm1TestAccess::PNGEstrellaBN(*window)).toImage());
     }
+}
+
+// The size under the grid is the selected photo's, as in the information
+// panel beside it, also once the grid has drawn every visible thumbnail again
+// (after a scroll, a resize or a refill); with nothing selected, no size.
+TEST_F(GridMarks, TheStatusBarShowsTheSelectedPhotosSizeAfterTheGridIsDrawnAgain)
+{
+    dir = folder(QStringLiteral("shoot"));
+    for (int i = 0; i < 5; ++i)
+        writeJpeg(photo(i));
+    {
+        QFile f(photo(3));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(int(2527068 - f.size()), 'x'));
+    }
+    TForm1& w = makeWindow();
+    ASSERT_TRUE(w.SetDirectory(dir));
+    finishIndexing();
+    QLabel* const size = TForm1TestAccess::ui(w)->Label10;
+    plat::ThumbnailGrid* const grid = TForm1TestAccess::ui(w)->ImageEnFolderMView1;
+
+    w.gridSetSelectedIndex(3);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return size->text() == QStringLiteral("(2.41 MB)"); }));
+    emit grid->allDisplayed();
+    EXPECT_EQ(size->text(), QStringLiteral("(2.41 MB)"));
+
+    grid->deselectAll();
+    QCoreApplication::processEvents();
+    emit grid->allDisplayed();
+    EXPECT_EQ(size->text(), QString());
 }
 
 TEST_F(GridMarks, APhotoWithoutARowShowsNoStarsAndNoMessage)

@@ -87,6 +87,60 @@ TEST_F(OpenProject, CancelledOpenDialogDoesNothingMore)
     EXPECT_EQ(dialogs().shown().size(), 1u);
 }
 
+// Declining to save before opening a project drops the marks only with the
+// catalogue that holds them. An opening that ends before it replaces the
+// catalogue leaves them there, unsaved as the caption says, and the next
+// change of folder asks again.
+struct EarlyEnd {
+    const char* name;
+    bool noProject; // a file chosen that is no project, else the open dialog cancelled
+};
+
+void PrintTo(const EarlyEnd& e, std::ostream* os) { *os << e.name; }
+
+class OpeningThatEndsEarly : public OpenProject, public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(OpeningThatEndsEarly, LeavesDeclinedMarksUnsavedAndTheNextFolderChangeAsks)
+{
+    savedShoot();
+    TForm1& w = *window;
+    w.gridSetSelectedIndex(1);
+    TForm1TestAccess::Set_BDD_Color(w, QStringLiteral("COLOR3"));
+    ASSERT_TRUE(w.windowTitle().endsWith(QStringLiteral(" *")));
+    const QString labelled = other + QStringLiteral("/p0001.jpg");
+    const QString question = TForm1TestAccess::Texto(w, 0, QStringLiteral("QuestionBox1"));
+
+    dialogs().pushButton(QMessageBox::No); // do not save
+    if (GetParam().noProject) {
+        const QString junk = root.path() + QStringLiteral("/notes.qxp");
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a catalogue");
+        f.close();
+        dialogs().pushText(junk);
+    } else {
+        dialogs().pushCancel();
+    }
+    TForm1TestAccess::ui(w)->Abrirproyecto1->trigger();
+    EXPECT_EQ(w.Directory(), other);
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" *"))) << w.windowTitle().toStdString();
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
+    EXPECT_EQ(TForm1TestAccess::catalogQuery(w, QStringLiteral("SELECT Color FROM IndiceFicheros WHERE Path_Imagen=")
+                                                    + SqlText(labelled)),
+              QStringLiteral("COLOR3"));
+
+    dialogs().clear();
+    dialogs().pushButton(QMessageBox::No);
+    ASSERT_TRUE(w.SetDirectory(photos));
+    finishIndexing();
+    EXPECT_EQ(shownWithText(question), 1);
+    EXPECT_EQ(w.windowTitle(), titulo());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OpeningThatEndsEarly,
+                         ::testing::Values(EarlyEnd{"OpenDialogCancelled", false}, EarlyEnd{"FileIsNoProject", true}),
+                         [](const ::testing::TestParamInfo<EarlyEnd>& info) { return std::string(info.param.name); });
+
 TEST_F(OpenProject, OlderProjectIsOpenedWithAnInformation)
 {
     const QString project = savedShoot();

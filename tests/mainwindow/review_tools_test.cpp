@@ -115,6 +115,19 @@ TEST_F(ReviewTools, EnterInTheGridOpensTheReviewWindowOnTheSelectedPhoto)
     EXPECT_EQ(shownAt, 1);
 }
 
+// With no photo in the grid there is nothing to review: Enter and a double
+// click open nothing (an empty window, "0 / 0", would offer EXIF and Print).
+TEST_F(ReviewTools, EnterAndADoubleClickInAnEmptyFolderOpenNothing)
+{
+    TForm1& w = openShootWithTools({});
+    ASSERT_EQ(w.gridImageCount(), 0);
+    ScriptedDialogs::instance().clear();
+    pressKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    doubleClick(grid()->viewport());
+    EXPECT_TRUE(ScriptedDialogs::instance().shown().empty()); // an unscripted window would have failed the test too
+    EXPECT_FALSE(vision->isVisible());
+}
+
 // A label given while reviewing: the unsaved flag, the grid's band and the
 // colour counts follow; the main window's caption does not get " *".
 TEST_F(ReviewTools, ALabelGivenWhileReviewingLeavesTheCaptionAlone)

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include <cstdio>
 #include <thread>
 
 using namespace unit1_testing;
@@ -140,6 +141,109 @@ TEST_F(FolderWatching, RenamedFileComesBackAsANewUnlabelledRow)
     EXPECT_EQ(catalogNamesByOrder(), gridNames());
     EXPECT_EQ(memoLinesStarting(QStringLiteral("IEFMV Monitor Renombado viejo: ")).size(), 1);
     EXPECT_EQ(memoLinesStarting(QStringLiteral("IEFMV Monitor Renombrado nuevo: ")).size(), 1);
+}
+
+// Another program saving photos of the folder again, each the way it saves:
+// the photos the user selected stay selected, so the next keypad label goes
+// to them and not to a photo the other program touched.
+struct Rewrite {
+    const char* name;
+    // The photo saved again, with 777 bytes after its picture; `temporary`
+    // is what the program writes first when it writes a file beside it.
+    QString temporary;
+    bool deletesFirst;
+    bool keepsMarks; // saved in place or through a file of another kind: the same row
+};
+
+void PrintTo(const Rewrite& r, std::ostream* os) { *os << r.name; }
+
+const Rewrite kRewrites[] = {
+    {"InPlace", {}, false, true},
+    // exiftool: "<name>_exiftool_tmp", not a photo name, renamed over the photo.
+    {"TemporaryOfAnotherKindRenamedOver", QStringLiteral("%1_exiftool_tmp"), false, true},
+    {"TemporaryPhotoRenamedOver", QStringLiteral("%1-new.jpg"), false, false},
+    {"DeletedAndWrittenAgain", {}, true, false},
+};
+
+class PhotoSavedByAnotherProgram : public FolderWatching, public ::testing::WithParamInterface<Rewrite> {
+protected:
+    void save(const QString& name)
+    {
+        const Rewrite& how = GetParam();
+        if (how.temporary.isEmpty()) {
+            if (how.deletesFirst) {
+                ASSERT_TRUE(QFile::remove(path(name)));
+            }
+            writeFile(path(name), 777);
+            return;
+        }
+        // The same bytes as writeFile() gives the photo, whatever the temporary name.
+        const QString temporary = path(how.temporary.arg(name));
+        QFile file(temporary);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(smallPhotoBytes(plat::fileKind(path(name))) + QByteArray(777, 'x'));
+        file.close();
+        ASSERT_EQ(std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path(name)).constData()), 0);
+    }
+    bool savedSeen(const QString& name) const
+    {
+        const QString size = QString::number(photoFileSize(name, 777));
+        const QString temporary = GetParam().temporary.arg(name);
+        return column(name, "Size") == size && (temporary.isEmpty() || !rowExists(temporary))
+            && TForm1TestAccess::Cambios_Carpeta_Pendientes(*window) == 0;
+    }
+};
+
+TEST_P(PhotoSavedByAnotherProgram, LeavesTheSelectionAndTheNextLabelWhereTheUserPutThem)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    selectInOrder({1});
+    TForm1TestAccess::Set_BDD_Color(w, QStringLiteral("COLOR2"));
+    selectInOrder({2});
+    TForm1TestAccess::Set_BDD_Puntuacion(w, 4);
+    selectInOrder({0, 2}); // a and c, c picked last
+
+    // A photo the user did not select, then one they did.
+    save(QStringLiteral("b.jpg"));
+    save(QStringLiteral("c.jpg"));
+    ASSERT_TRUE(waitUntil([&] { return savedSeen(QStringLiteral("b.jpg")) && savedSeen(QStringLiteral("c.jpg")); }))
+        << memoLines().join(QLatin1Char('\n')).toStdString();
+
+    const int a = w.gridIndexOf(path("a.jpg"));
+    const int c = w.gridIndexOf(path("c.jpg"));
+    EXPECT_EQ(grid()->selectedCount(), 2);
+    EXPECT_TRUE(grid()->isImageSelected(a));
+    EXPECT_TRUE(grid()->isImageSelected(c));
+    EXPECT_EQ(w.gridSelectedIndex(), c);
+    if (GetParam().keepsMarks) {
+        EXPECT_EQ(colorOf("b.jpg"), QStringLiteral("COLOR2"));
+        EXPECT_EQ(starsOf("c.jpg"), QStringLiteral("4"));
+    }
+
+    pressKey(Qt::Key_5, Qt::KeypadModifier, QStringLiteral("5"));
+    EXPECT_EQ(colorOf("a.jpg"), QStringLiteral("COLOR1"));
+    EXPECT_EQ(colorOf("c.jpg"), QStringLiteral("COLOR1"));
+    EXPECT_NE(colorOf("b.jpg"), QStringLiteral("COLOR1"));
+    EXPECT_EQ(colorOf("d.jpg"), QStringLiteral("NEGRO"));
+    EXPECT_EQ(catalogNamesByOrder(), gridNames());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PhotoSavedByAnotherProgram, ::testing::ValuesIn(kRewrites),
+                         [](const ::testing::TestParamInfo<Rewrite>& info) { return std::string(info.param.name); });
+
+// A photo new to the folder takes the selection, also from several selected
+// ones: the user's next label goes to the shot that just came in.
+TEST_F(FolderWatching, APhotoNewToTheFolderTakesTheSelection)
+{
+    TForm1& w = openShoot({"a.jpg", "b.jpg"});
+    selectInOrder({0, 1});
+    writeFile(path("shot.jpg"), 5);
+    ASSERT_TRUE(waitUntil([&] { return selected("shot.jpg"); }));
+    EXPECT_EQ(grid()->selectedCount(), 1);
+    pressKey(Qt::Key_2, Qt::KeypadModifier, QStringLiteral("2"));
+    EXPECT_EQ(colorOf("shot.jpg"), QStringLiteral("COLOR4"));
+    EXPECT_EQ(colorOf("a.jpg"), QStringLiteral("NEGRO"));
+    (void)w;
 }
 
 TEST_F(FolderWatching, FilesOutsideTheFileTypesAreNotCatalogued)

@@ -66,6 +66,15 @@ protected:
                       });
         return out;
     }
+    // Names of the photos new to the folder, over every batch.
+    QStringList newPhotos() const
+    {
+        QStringList names;
+        for (const FolderBatch& b : batches)
+            for (const QString& p : b.newPhotos)
+                names << QFileInfo(p).fileName();
+        return names;
+    }
     int events() const
     {
         int n = 0;
@@ -102,6 +111,8 @@ TEST_F(FolderServiceTest, EachKindOfChangeReachesTheCatalogue)
     EXPECT_TRUE(service.marks().contains(path("z.jpg")));
     for (const FolderBatch& b : batches)
         EXPECT_TRUE(b.catalogue.ok()) << b.catalogue.message.toStdString();
+    // New to the folder (what the window selects): not the changed photo, nor the renamed one.
+    EXPECT_EQ(newPhotos(), (QStringList{"n'ew.jpg", "marker.jpg"}));
 }
 
 // No grid writes the order back (the folder is over the grid's limit): new
@@ -201,6 +212,8 @@ TEST_F(FolderServiceTest, GoneAndBackInOneBatchStartsWithoutMarks)
     ASSERT_TRUE(settled());
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_EQ(rows(), (QStringList{"a.jpg NEGRO 0 7", "marker.jpg NEGRO 0 1"}));
+    // A photo written again under its name is no photo new to the folder.
+    EXPECT_EQ(newPhotos(), QStringList{"marker.jpg"});
 }
 
 TEST_F(FolderServiceTest, ReportsOfFilesWithoutARowChangeNothing)

@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTransform>
+#include <QVBoxLayout>
 
 TForm3* Form3 = nullptr;
 
@@ -54,6 +55,13 @@ TForm3::TForm3(ToolHost& host, QWidget* parent)
     ui->ImageEnView1->setBackground(QColor(0x33, 0x33, 0x33));
     ui->Image6->setAutoFillBackground(true);
     paintBar(review::noLabelBarColour());
+    // The busy bar is seen only while a photo is read: its animation runs
+    // as long as the bar is on screen, and each of its frames redraws the
+    // window. Hidden, it keeps its room, so the photo does not move.
+    QSizePolicy busyPolicy = ui->ProgressBar1->sizePolicy();
+    busyPolicy.setRetainSizeWhenHidden(true);
+    ui->ProgressBar1->setSizePolicy(busyPolicy);
+    ui->ProgressBar1->hide();
     // The swatches follow the label colours once they are loaded or saved, not each pick.
     connect(&host_.settings(), &SettingsStore::labelColoursSettled, this, &TForm3::Pinta_Muestras_Color);
 
@@ -92,8 +100,12 @@ TForm3::~TForm3()
 void TForm3::registerCommands()
 {
     CommandRegistry& commands = host_.commands();
-    // Enter and the double click in the grid: no check.
-    commands.add(cmd::kReviewShow, [this] { MuestraModal(host_.selectedIndex()); });
+    // Enter and the double click in the grid: the selected photo, else the
+    // first; with no photo there is nothing to review and nothing opens.
+    commands.add(cmd::kReviewShow, [this] {
+        if (host_.photoCount() > 0)
+            MuestraModal(host_.selectedIndex());
+    });
     // The tool button and the pop-up entry: only with a photo selected.
     const auto withSelection = [this] {
         const int index = host_.selectedIndex();
@@ -145,11 +157,20 @@ void TForm3::MuestraNoModal(int index)
 void TForm3::preparaMapa()
 {
     // The GPS panel puts its map (a browser, drawn through OpenGL) in this
-    // window while it is on screen: made ready for it before it shows, the
-    // window keeps its native window, and with it its modality, its place
-    // in front of the main window and the panel tied to it.
-    if (host_.commands().contains(cmd::kGpsPanelShow))
-        plat::prepareForOpenGlWidgets(this);
+    // window while it is on screen. It goes in a window of its own inside
+    // this one, made before this one shows: this window keeps its native
+    // window, and with it its modality, its place in front of the main
+    // window and the panel tied to it; and it is still drawn from memory,
+    // so a step to the next photo repaints only what changed.
+    if (mapa_ || !host_.commands().contains(cmd::kGpsPanelShow))
+        return;
+    mapa_ = new plat::OpenGlPlace(ui->WebBrowser1);
+    mapa_->setObjectName(QStringLiteral("LugarMapa"));
+    auto* layout = new QVBoxLayout(ui->WebBrowser1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mapa_);
+    // The keys of this window also where the map has the focus.
+    new plat::WindowKeys(mapa_->content(), [this](const QKeyEvent& key) { return FormKeyDown(key.key(), key.modifiers()); });
 }
 
 void TForm3::maximiza()
@@ -220,6 +241,7 @@ bool TForm3::Carga_Imagen(int index)
     if (path.isEmpty()) {
         // An empty grid: nothing to show, and no photo for any key to act on.
         waitingFor_.clear();
+        ui->ProgressBar1->hide();
         ui->StatusBar1->clearMessage();
         view->clear();
         Muestra_Metadatos(review::ReviewFrame{});
@@ -261,11 +283,13 @@ void TForm3::showLoading()
     ui->Label14->hide();
     ui->Label15->hide();
     ui->ProgressBar1->setRange(0, 0);
+    ui->ProgressBar1->show();
 }
 
 void TForm3::showFrame(const review::ReviewFrame& frame)
 {
     waitingFor_.clear();
+    ui->ProgressBar1->hide();
     ui->ProgressBar1->setRange(0, 100);
     ui->ProgressBar1->setValue(0);
     if (frame.photo.ok()) {
@@ -511,6 +535,7 @@ void TForm3::FormClose()
     // The window lives until the program ends: its pictures need not.
     preloader_.clear();
     waitingFor_.clear();
+    ui->ProgressBar1->hide();
     ui->ImageEnView1->clear();
 }
 
@@ -528,7 +553,7 @@ QRect TForm3::areaFoto() const
     return {view->mapToGlobal(QPoint(0, 0)), view->size()};
 }
 
-QWidget* TForm3::areaMapa() const { return ui->WebBrowser1; }
+QWidget* TForm3::areaMapa() const { return mapa_ ? mapa_->content() : ui->WebBrowser1; }
 
 void TForm3::muestraMapa(bool on) { ui->PanelCentro->setCurrentWidget(on ? ui->WebBrowser1 : ui->ImageEnView1); }
 

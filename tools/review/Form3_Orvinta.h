@@ -12,6 +12,7 @@
 #include <memory>
 
 namespace Ui { class TForm3; }
+namespace plat { class OpenGlPlace; }
 class QLabel;
 class ToolHost;
 
@@ -107,7 +108,8 @@ protected:
 
 private:
     void registerCommands();
-    // Ready for the GPS panel's map before the window shows (when the program has the panel).
+    // The place of the GPS panel's map, made before the window first shows
+    // (when the program has the panel).
     void preparaMapa();
     void maximiza();
     void step(bool forward);
@@ -129,6 +131,7 @@ private:
     review::ReviewPreloader preloader_;
     QString waitingFor_; // the photo shown whose frame is not ready yet
     QColor barColour_;
+    plat::OpenGlPlace* mapa_ = nullptr; // where the GPS panel puts its map
 };
 
 extern TForm3* Form3;

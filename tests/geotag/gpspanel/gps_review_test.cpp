@@ -51,7 +51,9 @@ TEST(GpsReview, TheReviewWindowsGpsButtonShowsThePanelAndTheMap)
     EXPECT_EQ(panel.ui->Edit1->text(), QStringLiteral("40"));
     ASSERT_NE(panel.Mapa(), nullptr);
     EXPECT_EQ(panel.Mapa()->parentWidget(), review.areaMapa());
-    EXPECT_EQ(review.ui->PanelCentro->currentWidget(), review.areaMapa());
+    // The map's page is on screen in the photo's place (the map in a window of its own there).
+    EXPECT_EQ(review.ui->PanelCentro->currentWidget(), review.ui->WebBrowser1);
+    EXPECT_TRUE(review.areaMapa()->isVisible());
     ASSERT_TRUE(waitLoaded(*panel.Mapa()));
     EXPECT_TRUE(waitPainted(*panel.Mapa()));
     // The map in its place left the review window its own native window, and

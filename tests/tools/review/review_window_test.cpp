@@ -332,6 +332,49 @@ TEST_F(ReviewWindow, AnEmptyGridShowsZeroOfZeroAndKeysDoNothing)
     EXPECT_FALSE(ui().Button9->isEnabled());
 }
 
+// Counts what is painted in a window.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == window_)
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+// The thin busy bar is on screen only while a photo is read. Its animation
+// runs for as long as it is on screen, repainting the window many times a
+// second; an idle window paints nothing.
+TEST_F(ReviewWindow, TheBusyBarIsOnScreenOnlyWhileAPhotoIsRead)
+{
+    form->resize(900, 600);
+    form->show();
+    host->selected = 0;
+    form->FormShow(0);
+    ASSERT_TRUE(form->cargando()); // nothing read ahead yet
+    EXPECT_TRUE(ui().ProgressBar1->isVisible());
+    const QRect viewWhileReading = ui().ImageEnView1->geometry();
+    waitShown();
+    EXPECT_FALSE(ui().ProgressBar1->isVisible());
+    EXPECT_EQ(ui().ImageEnView1->geometry(), viewWhileReading); // the photo does not move when it goes
+
+    // Idle: a few turns of the event loop (several frames of an animation) paint nothing.
+    testing_support::waitUntil([] { return false; }, 150); // the first picture and the read-ahead settle
+    PaintCounter painted(form.get());
+    testing_support::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(painted.count, 0);
+}
+
 TEST_F(ReviewWindow, StepsWrapAroundAndTheGpsPanelIsToldToCloseFirst)
 {
     openOn(2);
