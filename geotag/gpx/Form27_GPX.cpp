@@ -14,6 +14,7 @@
 #include "platform/opengl_window.h"
 #include "platform/thread_pools.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
+#include "platform/window_owner.h"
 #include "platform/window_placement.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
@@ -61,7 +62,11 @@ TForm27::TForm27(ToolHost& host, QWidget* parent)
     , host_(host)
 {
     ui->setupUi(this);
-    setWindowFlag(Qt::Window);
+    // A window of its own beside the main window, tied to it as the other tool
+    // windows are, so that a click on the main window does not bury it (the
+    // window system keeps a plain window's stacking apart from its owner's).
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
     Timer1.setSingleShot(true);
     Timer1.setInterval(1000);
     for (QTimer* timer : {&JvThreadTimer1, &JvThreadTimer2, &JvThreadTimer3})
@@ -177,6 +182,13 @@ void TForm27::setUpViews()
     });
     connect(view, &plat::ThumbnailGrid::imageSelected, this, &TForm27::ImageEnFolderMView1ImageSelect);
 
+    // The count of results takes the room beside the size bar and wraps in
+    // it, never widening the window: its words are longer in some languages
+    // than in others, and the window must still fit a small screen.
+    QSizePolicy countPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    countPolicy.setHorizontalStretch(1);
+    ui->Label10->setSizePolicy(countPolicy);
+    ui->Label10->setWordWrap(true);
     ui->Label9->setStyleSheet(QStringLiteral("color: #00c000; font-weight: bold;"));
     ui->Label11->setStyleSheet(QStringLiteral("color: #00c000; font-weight: bold;"));
     for (QRadioButton* type : {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4})
@@ -217,6 +229,7 @@ void TForm27::AbreGPX(const QString& path)
     if (isVisible()) {
         FormShow();
     } else {
+        plat::setOwnerWindow(this, host_.mainWindow());
         plat::limitWindowSize(this); // laid out for a large screen
         show();
     }
@@ -261,8 +274,22 @@ void TForm27::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
+void TForm27::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        TextosPropios();
+}
+
+void TForm27::TextosPropios()
+{
+    ui->ListView1->setHeaderLabels({Texto(27, QStringLiteral("ListView1_Imagen")), Texto(27, QStringLiteral("ListView1_Creacion"))});
+    ActualizaBotonAnalizar();
+}
+
 void TForm27::FormShow()
 {
+    TextosPropios();
     ui->PageControl1->setCurrentIndex(0);
     ui->Chart1->clear();
     ui->Chart1->setVisible(false);
@@ -541,8 +568,10 @@ void TForm27::Button1Click()
     ui->Chart1->setHeights(std::move(heights));
     ui->ImageEnFolderMView1->clear();
     resultados_.clear();
-    ui->Button4->setVisible(true);
+    // "Cancelar" takes the place of "Analizar": never both at once, not even
+    // for a moment, or the window would widen to hold both and stay so.
     ui->Button1->setVisible(false);
+    ui->Button4->setVisible(true);
     ui->Button3->setEnabled(false);
     JvThreadTimer1.start();
     ActualizaBotonAnalizar();

@@ -113,9 +113,13 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setUpViews();
+    // The texts this window makes itself (the photo list's column titles, the
+    // start button), in the language of the moment.
+    void TextosPropios();
     void TerminaCarga(const gpx::GpxData& data);
     // Forgets the loaded track: points, counts, root attributes.
     void VaciaTrack();
