@@ -1,4 +1,5 @@
 // The language page of the options window: the list and the choice of a language.
+#include "platform/metadata/text_language.h"
 #include "services/SQLiteTraductor.h"
 #include "tests/mainwindow/opciones_fixture.h"
 #include "ui_Form14_Opciones.h"
@@ -71,12 +72,18 @@ TEST_F(Idiomas, ChoosingALanguageMakesItTheOnlyActiveOneAndEndsTheFirstRun)
     // The next text looked up comes in the new language.
     EXPECT_NE(languageError(), spanishError);
 
+    // The metadata library's words (the EXIF values' explained codes) too.
+    EXPECT_EQ(meta::textLanguage(), QStringLiteral("en"));
+
     chooseLanguage(0);
 
     EXPECT_EQ(idiomas(), (std::vector<Idioma>{{QStringLiteral("0"), kEspanol, QStringLiteral("1")},
                                               {QStringLiteral("1"), kEnglish, QStringLiteral("0")}}));
     EXPECT_EQ(languageError(), spanishError);
     EXPECT_TRUE(messageBoxes().empty());
+    if (QFile::exists(QStringLiteral("/usr/share/locale/es/LC_MESSAGES/exiv2.mo"))) {
+        EXPECT_EQ(meta::textLanguage(), QStringLiteral("es"));
+    }
 }
 
 TEST_F(Idiomas, AnEntryWithoutAMatchingRowKeepsTheActiveLanguage)
