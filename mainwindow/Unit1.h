@@ -578,6 +578,11 @@ private:
     void setStarPictures(int filled);
 
     QString directory_;
+    // The folder tree brings the current folder into view (centred once its
+    // parents are read), except for a folder the user picked in the tree: it
+    // is under the pointer already, and the tree stays where it is.
+    bool centreFolderInTree_ = true;
+    bool pickingInTree_ = false;
     struct ToolSettings {
         std::function<void()> load;
         std::function<DbResult()> save;

@@ -48,7 +48,7 @@ void TForm1::setUpFolderTree()
     ui->DirectoryListBox1->setRootIndex(DirectoryModel->index(QStringLiteral("/")));
     // The model reads folders in the background: bring the current one into view once its parents are read.
     connect(DirectoryModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (!directory_.isEmpty() && (directory_ == loaded || directory_.startsWith(loaded)))
+        if (centreFolderInTree_ && !directory_.isEmpty() && (directory_ == loaded || directory_.startsWith(loaded)))
             ui->DirectoryListBox1->scrollTo(DirectoryModel->index(directory_), QAbstractItemView::PositionAtCenter);
     });
     // A folder opens when it is clicked or opened with Enter (or a double-click);
@@ -107,6 +107,7 @@ bool TForm1::SetDirectory(const QString& folder)
     }
     const bool changed = target != directory_;
     directory_ = target;
+    centreFolderInTree_ = !pickingInTree_;
     showFolderInTree(target);
     updateFolderLabel();
     refreshDrives();
@@ -120,14 +121,18 @@ void TForm1::showFolderInTree(const QString& folder)
     const QModelIndex index = DirectoryModel->index(folder);
     // Not expanded: the model would read every file of a large photo folder on this thread.
     ui->DirectoryListBox1->setCurrentIndex(index);
-    ui->DirectoryListBox1->scrollTo(index);
+    if (centreFolderInTree_)
+        ui->DirectoryListBox1->scrollTo(index);
 }
 
 void TForm1::onTreeFolderOpened(const QModelIndex& folder)
 {
     // A click and the activation it may also give (single-click styles) open it once.
-    if (folder.isValid())
-        SetDirectory(DirectoryModel->filePath(folder));
+    if (!folder.isValid())
+        return;
+    pickingInTree_ = true;
+    SetDirectory(DirectoryModel->filePath(folder));
+    pickingInTree_ = false;
 }
 
 void TForm1::updateFolderLabel()

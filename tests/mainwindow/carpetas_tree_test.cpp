@@ -7,7 +7,10 @@
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTreeView>
+
+#include <algorithm>
 
 using namespace unit1_testing;
 using testing_support::waitUntil;
@@ -89,6 +92,50 @@ TEST_F(FolderTree, AClickOpensTheFolder)
     // Clicking the open folder again does not index it again.
     click(second);
     EXPECT_FALSE(TForm1TestAccess::isIndexing(*window));
+}
+
+// A folder clicked in the tree stays under the pointer: the tree does not
+// scroll to bring it to the middle (the next click would land elsewhere).
+TEST_F(FolderTree, AClickedFolderStaysUnderThePointer)
+{
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << folder(QStringLiteral("tree/f%1").arg(i, 2, 10, QLatin1Char('0')));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(many.begin(), many.end(), [&](const QString& f) { return !tree->visualRect(indexOf(f)).isEmpty(); });
+    }));
+    waitUntil([] { return false; }, 300); // the rows settled in their order
+    tree->scrollTo(indexOf(many[5]), QAbstractItemView::PositionAtTop);
+    tree->doItemsLayout();
+    QCoreApplication::processEvents();
+    // A folder in the lower part of the tree, away from its middle.
+    QString picked;
+    for (const QString& f : many) {
+        const QRect r = tree->visualRect(indexOf(f));
+        if (r.top() > tree->viewport()->height() * 3 / 4 && r.bottom() < tree->viewport()->height())
+            picked = f;
+    }
+    ASSERT_FALSE(picked.isEmpty()) << "no folder in the lower part of the tree";
+    const int scrolled = tree->verticalScrollBar()->value();
+    const QPoint at = tree->visualRect(indexOf(picked)).center();
+
+    QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &release);
+    ASSERT_EQ(window->Directory(), picked);
+    finishIndexing();
+    // The model reads the opened folder in the background: give it the time.
+    waitUntil([] { return false; }, 1000);
+
+    // Still in the lower part, not brought to the middle. (Folders other
+    // programs make or remove meanwhile, in /tmp above all, may move the rows
+    // by one or two.)
+    const QRect now = tree->visualRect(indexOf(picked));
+    EXPECT_GT(now.center().y(), tree->viewport()->height() * 2 / 3)
+        << "scrolled from " << scrolled << " to " << tree->verticalScrollBar()->value();
 }
 
 } // namespace
