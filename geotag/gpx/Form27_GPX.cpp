@@ -121,12 +121,15 @@ void TForm27::setUpViews()
     ui->DirectoryListBox1->setRootIndex(carpetas_->index(QStringLiteral("/")));
     // The model reads folders in the background: bring the current one into view once its parents are read.
     connect(carpetas_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (!directorio_.isEmpty() && directorio_.startsWith(loaded))
+        if (centraCarpeta_ && !directorio_.isEmpty() && directorio_.startsWith(loaded))
             ui->DirectoryListBox1->scrollTo(carpetas_->index(directorio_), QAbstractItemView::PositionAtCenter);
     });
+    // A folder picked in the tree is under the pointer: the tree stays where it is.
     const auto opened = [this](const QModelIndex& folder) {
-        if (folder.isValid())
-            SetDirectorio(carpetas_->filePath(folder));
+        if (!folder.isValid())
+            return;
+        QScopedValueRollback<bool> picking(eligiendoEnArbol_, true);
+        SetDirectorio(carpetas_->filePath(folder));
     };
     connect(ui->DirectoryListBox1, &QTreeView::clicked, this, opened);
     connect(ui->DirectoryListBox1, &QTreeView::activated, this, opened);
@@ -457,8 +460,10 @@ bool TForm27::SetDirectorio(const QString& folder)
     ui->DriveComboBox1->setCurrentIndex(ui->DriveComboBox1->findData(current));
 
     const QModelIndex index = carpetas_->index(target);
+    centraCarpeta_ = !eligiendoEnArbol_;
     ui->DirectoryListBox1->setCurrentIndex(index);
-    ui->DirectoryListBox1->scrollTo(index);
+    if (centraCarpeta_)
+        ui->DirectoryListBox1->scrollTo(index);
     if (target == directorio_)
         return true;
     directorio_ = target;

@@ -139,6 +139,9 @@ private:
     TrackPointsModel* puntosTrack_ = nullptr;
     TracksModel* tracks_ = nullptr;
     QString directorio_;
+    // The tree brings the folder into view, except one the user picked in it.
+    bool centraCarpeta_ = true;
+    bool eligiendoEnArbol_ = false;
     gpx::GpxData track_;
     QFutureWatcher<gpx::GpxData> lectura_;
     int carga_ = 0; // which load a finished read belongs to

@@ -2,15 +2,13 @@
 // arrow keys only moves through it and indexes nothing on the way.
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
+#include "tests/support/tree_clicks.h"
 #include "tests/support/wait_until.h"
 
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QTreeView>
-
-#include <algorithm>
 
 using namespace unit1_testing;
 using testing_support::waitUntil;
@@ -101,41 +99,15 @@ TEST_F(FolderTree, AClickedFolderStaysUnderThePointer)
     QStringList many;
     for (int i = 0; i < 40; ++i)
         many << folder(QStringLiteral("tree/f%1").arg(i, 2, 10, QLatin1Char('0')));
-    ASSERT_TRUE(waitUntil([&] {
-        return std::all_of(many.begin(), many.end(), [&](const QString& f) { return !tree->visualRect(indexOf(f)).isEmpty(); });
-    }));
-    waitUntil([] { return false; }, 300); // the rows settled in their order
-    tree->scrollTo(indexOf(many[5]), QAbstractItemView::PositionAtTop);
-    tree->doItemsLayout();
-    QCoreApplication::processEvents();
-    // A folder in the lower part of the tree, away from its middle.
-    QString picked;
-    for (const QString& f : many) {
-        const QRect r = tree->visualRect(indexOf(f));
-        if (r.top() > tree->viewport()->height() * 3 / 4 && r.bottom() < tree->viewport()->height())
-            picked = f;
-    }
+    const auto rowOf = [this](const QString& f) { return indexOf(f); };
+    const QString picked = testing_support::clickFolderLowInTree(tree, rowOf, many);
     ASSERT_FALSE(picked.isEmpty()) << "no folder in the lower part of the tree";
-    const int scrolled = tree->verticalScrollBar()->value();
-    const QPoint at = tree->visualRect(indexOf(picked)).center();
-
-    QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(tree->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(tree->viewport(), &release);
     ASSERT_EQ(window->Directory(), picked);
     finishIndexing();
-    // The model reads the opened folder in the background: give it the time.
+    // Another program changes a folder above it (the tree reads it again).
+    folder(QStringLiteral("made by another program"));
     waitUntil([] { return false; }, 1000);
-
-    // Still in the lower part, not brought to the middle. (Folders other
-    // programs make or remove meanwhile, in /tmp above all, may move the rows
-    // by one or two.)
-    const QRect now = tree->visualRect(indexOf(picked));
-    EXPECT_GT(now.center().y(), tree->viewport()->height() * 2 / 3)
-        << "scrolled from " << scrolled << " to " << tree->verticalScrollBar()->value();
+    EXPECT_TRUE(testing_support::folderStillLowInTree(tree, rowOf, picked));
 }
 
 } // namespace

@@ -8,9 +8,12 @@
 #include "services/SettingsStore.h"
 #include "tests/geotag/gpx_window_fixture.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/tree_clicks.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileSystemModel>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -382,6 +385,30 @@ TEST_F(GpxWindow, OpensTiedToTheMainWindow)
     // A plain top-level window would not be kept above the window it is tied to.
     EXPECT_EQ(window->windowType(), Qt::Dialog);
     EXPECT_FALSE(window->isModal());
+}
+
+// A folder clicked in the window's tree stays under the pointer.
+TEST_F(GpxWindow, AFolderClickedInTheTreeStaysUnderThePointer)
+{
+    QStringList many;
+    for (int i = 0; i < 40; ++i) {
+        many << photos + QStringLiteral("/f%1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QDir().mkpath(many.last()));
+    }
+    open(gpx11(kTwoTracks));
+    window->resize(1000, 700);
+    QTreeView* tree = ui().DirectoryListBox1;
+    auto* model = static_cast<QFileSystemModel*>(tree->model());
+    tree->expand(model->index(photos));
+    const auto rowOf = [model](const QString& f) { return model->index(f); };
+    const QString picked = testing_support::clickFolderLowInTree(tree, rowOf, many);
+    ASSERT_FALSE(picked.isEmpty()) << "no folder in the lower part of the tree";
+    ASSERT_EQ(window->Directorio(), picked);
+    ASSERT_TRUE(settled());
+    // Another program changes a folder above it (the tree reads it again).
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("made by another program"))));
+    waitUntil([] { return false; }, 1000);
+    EXPECT_TRUE(testing_support::folderStillLowInTree(tree, rowOf, picked));
 }
 
 // The photo list's column titles follow the language, also while the window is open.
