@@ -578,9 +578,10 @@ private:
     void setStarPictures(int filled);
 
     QString directory_;
-    // The folder tree brings the current folder into view (centred once its
-    // parents are read), except for a folder the user picked in the tree: it
-    // is under the pointer already, and the tree stays where it is.
+    // The folder tree brings the current folder into view (centred as its
+    // parents are read, until its own row is), except for a folder the user
+    // picked in the tree: it is under the pointer already, and the tree stays
+    // where it is.
     bool centreFolderInTree_ = true;
     bool pickingInTree_ = false;
     struct ToolSettings {

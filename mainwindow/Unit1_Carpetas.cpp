@@ -48,8 +48,14 @@ void TForm1::setUpFolderTree()
     ui->DirectoryListBox1->setRootIndex(DirectoryModel->index(QStringLiteral("/")));
     // The model reads folders in the background: bring the current one into view once its parents are read.
     connect(DirectoryModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (centreFolderInTree_ && !directory_.isEmpty() && (directory_ == loaded || directory_.startsWith(loaded)))
-            ui->DirectoryListBox1->scrollTo(DirectoryModel->index(directory_), QAbstractItemView::PositionAtCenter);
+        if (!centreFolderInTree_ || directory_.isEmpty() || !(directory_ == loaded || directory_.startsWith(loaded)))
+            return;
+        ui->DirectoryListBox1->scrollTo(DirectoryModel->index(directory_), QAbstractItemView::PositionAtCenter);
+        // Once the folder's own row is read it is in view; a folder above it
+        // read again later (another program changed it) leaves the tree
+        // where the user has it.
+        if (loaded == directory_ || loaded == QFileInfo(directory_).absolutePath())
+            centreFolderInTree_ = false;
     });
     // A folder opens when it is clicked or opened with Enter (or a double-click);
     // walking the tree with the arrow keys only moves through it, so that

@@ -121,8 +121,13 @@ void TForm27::setUpViews()
     ui->DirectoryListBox1->setRootIndex(carpetas_->index(QStringLiteral("/")));
     // The model reads folders in the background: bring the current one into view once its parents are read.
     connect(carpetas_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (centraCarpeta_ && !directorio_.isEmpty() && directorio_.startsWith(loaded))
-            ui->DirectoryListBox1->scrollTo(carpetas_->index(directorio_), QAbstractItemView::PositionAtCenter);
+        if (!centraCarpeta_ || directorio_.isEmpty() || !directorio_.startsWith(loaded))
+            return;
+        ui->DirectoryListBox1->scrollTo(carpetas_->index(directorio_), QAbstractItemView::PositionAtCenter);
+        // Once the folder's own row is read it is in view; a folder above it
+        // read again later leaves the tree where the user has it.
+        if (loaded == directorio_ || loaded == QFileInfo(directorio_).absolutePath())
+            centraCarpeta_ = false;
     });
     // A folder picked in the tree is under the pointer: the tree stays where it is.
     const auto opened = [this](const QModelIndex& folder) {

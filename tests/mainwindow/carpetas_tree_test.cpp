@@ -8,6 +8,7 @@
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTreeView>
 
 using namespace unit1_testing;
@@ -108,6 +109,17 @@ TEST_F(FolderTree, AClickedFolderStaysUnderThePointer)
     folder(QStringLiteral("made by another program"));
     waitUntil([] { return false; }, 1000);
     EXPECT_TRUE(testing_support::folderStillLowInTree(tree, rowOf, picked));
+}
+
+// The tree scrolled away by the user stays there when a folder above the
+// current one changes (another program made something in it).
+TEST_F(FolderTree, AFolderChangedAboveLeavesTheTreeWhereTheUserScrolledIt)
+{
+    waitUntil([] { return false; }, 500); // the first folder brought into view
+    tree->verticalScrollBar()->setValue(0); // the top: nothing can come above it
+    folder(QStringLiteral("made by another program"));
+    waitUntil([] { return false; }, 1000);
+    EXPECT_EQ(tree->verticalScrollBar()->value(), 0);
 }
 
 } // namespace
