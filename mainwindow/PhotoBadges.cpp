@@ -84,7 +84,13 @@ void PhotoBadges::startProbe(const QString& path)
             QMutexLocker lock(&tasks->mutex);
             wanted = current();
         }
-        const BadgeFacts facts = wanted ? probe(path) : BadgeFacts{};
+        BadgeFacts facts;
+        // Nothing a probe throws leaves the pool's thread: the photo just gets no badge.
+        try {
+            facts = wanted ? probe(path) : BadgeFacts{};
+        } catch (...) {
+            facts = BadgeFacts{};
+        }
         QMutexLocker lock(&tasks->mutex);
         // While this lock is held and the owner is not closing, the owner is alive.
         if (wanted && current()) {

@@ -87,6 +87,7 @@ TForm1::TForm1(QWidget* parent)
     FormCreate();
     Timer2.start();
     setUpDrops();
+    setUpRotation();
 }
 
 TForm1::~TForm1()
@@ -327,6 +328,10 @@ void TForm1::cierra(bool preguntar)
     if (Form15 && Form15->isVisible())
         Form15->reject();
     stopIndexing();
+    // Photos waiting for a turn stay as they are; the one being turned is
+    // waited for (its file is whole, turned or not) and its size written.
+    if (Giros)
+        Giros->detiene();
     // Nothing of the folder is written into the catalogue from here on.
     carpeta().stop();
     const QString catalog = catalogPath();

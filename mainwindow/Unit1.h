@@ -3,6 +3,8 @@
 // in the centre, the information panel on the right. It owns the working
 // catalogue of the folder on screen and the settings of its layout.
 #include "mainwindow/FolderFileList.h"
+#include "mainwindow/GiroFotos.h"
+#include "platform/write_confinement.h"
 #include "services/CatalogueService.h"
 #include "services/CommandRegistry.h"
 #include "services/FolderIndexer.h"
@@ -284,14 +286,23 @@ private:
     void Refrescarimagen1Click();
     void RotaralaIzquierda1Click();
     void RotaralaDerecha1Click();
-    // Turns the selected photos by quarter turns (positive: clockwise) and saves them.
+    // Turns the selected photos by quarter turns (positive: clockwise) and
+    // saves them, off the interface thread, after any turn still running; a
+    // photo that cannot be turned, is read-only or is a link to another
+    // folder stays as it is. At the end one message names the photos not turned.
     void Rota_Seleccionadas(int quarterTurnsClockwise);
-    enum class TurnResult { Turned, Refused, Failed };
-    // Turns the grid's photo `index` and saves it, its catalogue size and
-    // thumbnail following; a photo that cannot be turned, is read-only or is
-    // a link to another folder stays as it is. For a photo not turned, `line`
-    // gets what the user is told of it (its name, and why when it failed).
-    TurnResult turnGridPhoto(int index, int quarterTurnsClockwise, QString* line);
+    // The turns of photos, one after another off the interface thread.
+    GiroFotos* Giros = nullptr;
+    void setUpRotation();
+    // A photo done: its catalogue size and thumbnail follow a turn.
+    void giroHecho(const GiroFotos::Foto& foto);
+    // What the user is told of a photo not turned: its name, and why (in the user's language).
+    QString lineaGiro(const GiroFotos::Foto& foto) const;
+    // The progress bar of the turns: `hechas` of `total` (0 of 0: hidden).
+    void progresoGiros(int hechas, int total);
+    // Whether any of these photos waits for a turn or is being turned; the
+    // user is told so, and nothing may delete or rename them meanwhile.
+    bool fotosEnGiro(const QStringList& paths);
     void Mostraropciones1Click();
     // Paints the review window's no-label swatch (Image4) in the fixed no-label colour.
     void Pinta_Negro_Form3();
@@ -578,6 +589,9 @@ private:
     void setStarPictures(int filled);
 
     QString directory_;
+    // Files are changed in place (rewritten, deleted, renamed) only in the
+    // folder on screen, whatever path reaches a writer.
+    plat::InPlaceConfinement enCarpeta_;
     // The folder tree brings the current folder into view (centred as its
     // parents are read, until its own row is), except for a folder the user
     // picked in the tree: it is under the pointer already, and the tree stays
@@ -591,7 +605,10 @@ private:
     std::vector<ToolSettings> toolSettings_;
     QPointer<PostServidor> consultaArranque_; // the start-up exchange with the update server
     QStringList wiringFaults_;
-    QString infoPanelFailedPhoto_; // the photo the panel last reported unreadable
+    // The information panel told, in a message box, of a photo it cannot
+    // read since this folder was opened (once per opening: arrowing through
+    // damaged photos must not open one box per photo).
+    bool infoPanelToldUnreadable_ = false;
     std::unique_ptr<ToolHost> host_;
     // This run's owner lock over its scratch files in the temporary folder.
     std::unique_ptr<ScratchFiles> temporales_;

@@ -113,6 +113,7 @@ bool TForm1::SetDirectory(const QString& folder)
     }
     const bool changed = target != directory_;
     directory_ = target;
+    enCarpeta_.setFolder(target);
     centreFolderInTree_ = !pickingInTree_;
     showFolderInTree(target);
     updateFolderLabel();

@@ -145,6 +145,7 @@ void TForm1::bDirectoryListBox1Change()
     ui->ColorBox1->clear();
     ui->ComboBoxEx1->setEnabled(false);
     ui->Image19->setVisible(true);
+    infoPanelToldUnreadable_ = false;
 
     gridLockUpdate();
     gridSetFolder(Directory());

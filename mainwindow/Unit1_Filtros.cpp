@@ -65,6 +65,12 @@ bool TForm1::Init_Conversion(bool porColor, bool porPuntos, const QString& color
     QStringList existing;
     existing.reserve(paths.size());
     for (const QString& path : std::as_const(paths)) {
+        // The grid shows the folder on screen and nothing else, whatever row
+        // reached the catalogue.
+        if (QFileInfo(path).path() != Directory()) {
+            Log(QStringLiteral("Fuera de la carpeta, no se muestra: ") + path);
+            continue;
+        }
         if (QFileInfo::exists(path))
             existing.append(path);
         else

@@ -8,6 +8,7 @@
 #include "platform/metadata/capture.h"
 #include "platform/metadata/iptc.h"
 #include "platform/metadata/placeholders.h"
+#include "platform/regular_file.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "services/CommandNames.h"
 #include "services/ProcesosImagen.h"
@@ -20,28 +21,45 @@
 
 namespace {
 
-// A file the panel can read: it may be opened for reading (a photo on a
-// locked card or another user's read-only file is still shown) and it starts
-// like a picture of its kind. Camera formats vary too much to tell by their
-// first bytes; any readable one counts.
-bool canReadPhoto(const QString& path)
+// What the panel finds at a photo's name. It may be opened for reading (a
+// photo on a locked card or another user's read-only file is still shown)
+// and it starts like a picture of its kind; camera formats vary too much to
+// tell by their first bytes, so any readable one counts. Opened without
+// blocking: a named pipe under a photo's name is unreadable, never waited on.
+enum class PhotoState {
+    Readable,
+    Empty,      // another program has made it and is still writing it
+    Unreadable, // damaged, no photo, a pipe or device, larger than any photo
+    Gone,       // deleted or renamed meanwhile
+};
+
+PhotoState photoState(const QString& path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(4);
+    const plat::FileBytes first = plat::readRegularFileHead(path, 4);
+    if (!first.ok())
+        return first.failure == plat::FileReadFailure::Missing ? PhotoState::Gone : PhotoState::Unreadable;
+    const QByteArray& head = first.bytes;
+    if (head.isEmpty())
+        return PhotoState::Empty;
+    // Beyond any photo (a sparse file of many gigabytes): never read.
+    if (QFileInfo(path).size() > plat::kLongestWholeRead)
+        return PhotoState::Unreadable;
+    bool looksRight = true;
     switch (plat::fileKind(path)) {
     case plat::FileKind::Jpeg:
-        return head.startsWith("\xFF\xD8\xFF");
+        looksRight = head.startsWith("\xFF\xD8\xFF");
+        break;
     case plat::FileKind::Tiff:
-        return head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4);
+        looksRight = head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4);
+        break;
     case plat::FileKind::Psd:
-        return head == "8BPS";
+        looksRight = head == "8BPS";
+        break;
     case plat::FileKind::Raw:
     case plat::FileKind::Other:
         break;
     }
-    return !head.isEmpty();
+    return looksRight ? PhotoState::Readable : PhotoState::Unreadable;
 }
 
 // The eight capture values (f, exposure, ISO, focal length, dimensions, date,
@@ -65,6 +83,8 @@ void TForm1::setUpInfoPanel()
     const int channels[] = {plat::HistogramBox::Grey, plat::HistogramBox::Red, plat::HistogramBox::Green,
                             plat::HistogramBox::Blue,
                             plat::HistogramBox::Red | plat::HistogramBox::Green | plat::HistogramBox::Blue};
+    // The first line of the capture data also tells of a photo that cannot be read.
+    ui->Label20->setWordWrap(true);
     const auto boxes = histogramBoxes();
     for (size_t i = 0; i < boxes.size(); ++i) {
         boxes[i]->setChannels(channels[i]);
@@ -99,7 +119,7 @@ void TForm1::MuestraHistograma()
     for (plat::HistogramBox* box : histogramBoxes())
         box->clear();
     // An unreadable photo leaves the boxes empty rather than showing another photo's levels.
-    if (!canReadPhoto(gridFileName(index)))
+    if (photoState(gridFileName(index)) != PhotoState::Readable)
         return;
     const QImage thumb = ui->ImageEnFolderMView1->ensureImageLoaded(index);
     const int tab = ui->PageControl2->currentIndex();
@@ -123,19 +143,29 @@ void TForm1::MuestraInfoImagen()
     ui->Edit1->clear();
     ui->Edit2->clear();
 
-    if (!canReadPhoto(path)) {
-        // Never the previous photo's data under this photo's name; and one
-        // message per photo, not one per scroll or resize. A photo that is
-        // gone (deleted or renamed by another program) needs no message: the
-        // grid follows the folder at once.
+    switch (photoState(path)) {
+    case PhotoState::Readable:
+        break;
+    case PhotoState::Gone:
+    case PhotoState::Empty:
+        // Never the previous photo's data under this photo's name. A photo
+        // that is gone needs no word: the grid follows the folder at once. An
+        // empty one is still being written by the program that made it: its
+        // next change (folder watching) reads it again.
         showNoCaptureData(*ui);
-        if (QFileInfo::exists(path) && infoPanelFailedPhoto_ != path) {
-            infoPanelFailedPhoto_ = path;
+        return;
+    case PhotoState::Unreadable:
+        // Said in the panel, where the data would be; a message box at most
+        // once per folder opening, so that arrowing through a folder of
+        // damaged files is not a box per photo.
+        showNoCaptureData(*ui);
+        ui->Label20->setText(Texto(4, QStringLiteral("MsgBox1")));
+        if (!infoPanelToldUnreadable_) {
+            infoPanelToldUnreadable_ = true;
             Mensaje(QStringLiteral("Error"), Texto(4, QStringLiteral("MsgBox1")), 3);
         }
         return;
     }
-    infoPanelFailedPhoto_.clear();
 
     const std::optional<meta::ExifPlaceholders> exif = meta::readExifPlaceholders(path);
     if (!exif) {

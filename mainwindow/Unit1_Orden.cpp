@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_kinds.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
+#include "platform/write_confinement.h"
 #include "services/ProcesosImagen.h"
 #include "ui_Unit1.h"
 
@@ -42,7 +43,7 @@ bool invalidate(const QString& path, const QString& folderOnScreen)
 {
     if (!plat::isPhotoOfFolder(path, folderOnScreen) || writeProtected(path))
         return false;
-    if (QFile::remove(path))
+    if (plat::removeInPlace(path))
         return true;
     const QFileInfo info(path);
     return !info.exists() && !info.isSymLink();
@@ -153,7 +154,8 @@ void TForm1::Borrarimagenfsica1Click()
     if (currentFile.isEmpty()) {
         // Nothing selected: nothing to delete.
     } else if (gridSelectedCount() < 2) {
-        if (ask()) {
+        // A photo being turned, or waiting for it, is not deleted under the turn.
+        if (!fotosEnGiro({currentFile}) && ask()) {
             bool removed = false;
             {
                 // The grid and the catalogue are updated here, not by the folder watching.
@@ -172,36 +174,38 @@ void TForm1::Borrarimagenfsica1Click()
                 Update_BDD_Orden();
             }
         }
-    } else if (ask()) {
-        QStringList deleted;
-        const QList<int> selected = gridSelectedInOrder();
+    } else {
         QStringList files;
-        for (int index : selected)
+        for (int index : gridSelectedInOrder())
             files.append(gridFileName(index));
-        bool failed = false;
-        {
-            // The grid and the catalogue are updated here, not by the folder watching.
-            const EscrituraPropia own = IgnorarCambiosPropios(files);
-            for (const QString& file : std::as_const(files)) {
-                if (!invalidate(file, Directory())) {
-                    failed = true;
-                    break; // the rest are not attempted
+        // Photos being turned, or waiting for it, are not deleted under the turn.
+        if (!fotosEnGiro(files) && ask()) {
+            QStringList deleted;
+            bool failed = false;
+            {
+                // The grid and the catalogue are updated here, not by the folder watching.
+                const EscrituraPropia own = IgnorarCambiosPropios(files);
+                for (const QString& file : std::as_const(files)) {
+                    if (!invalidate(file, Directory())) {
+                        failed = true;
+                        break; // the rest are not attempted
+                    }
+                    deleted.append(file);
                 }
-                deleted.append(file);
             }
-        }
-        if (failed)
-            cannotDelete();
-        // With no file deleted nothing changed: no statement, nothing unsaved.
-        if (!deleted.isEmpty()) {
-            for (const QString& file : std::as_const(deleted))
-                gridRemoveImage(gridIndexOf(file));
-            const DbResult rowsGone = catalogue().removePhotos(deleted);
-            if (!rowsGone.statement.isEmpty())
-                Log(rowsGone.statement);
-            reportFailure(rowsGone, 0, QStringLiteral("MsgBox20"));
-            Marca_Cambios_Sin_Guardar();
-            Update_BDD_Orden();
+            if (failed)
+                cannotDelete();
+            // With no file deleted nothing changed: no statement, nothing unsaved.
+            if (!deleted.isEmpty()) {
+                for (const QString& file : std::as_const(deleted))
+                    gridRemoveImage(gridIndexOf(file));
+                const DbResult rowsGone = catalogue().removePhotos(deleted);
+                if (!rowsGone.statement.isEmpty())
+                    Log(rowsGone.statement);
+                reportFailure(rowsGone, 0, QStringLiteral("MsgBox20"));
+                Marca_Cambios_Sin_Guardar();
+                Update_BDD_Orden();
+            }
         }
     }
 
@@ -216,14 +220,14 @@ void TForm1::ROTA1Click()
     const int index = gridSelectedIndex();
     if (index < 0)
         return;
-    // A lossless JPEG turn only, through the same checks and saving as the rotate commands.
-    const QString path = gridFileName(index);
-    const bool jpeg = plat::isJpegFile(path);
-    if (!jpeg)
-        Log(QStringLiteral("ROTA: ") + path + QStringLiteral(": not a JPEG file"));
-    QString line;
-    if (!jpeg || turnGridPhoto(index, 1, &line) != TurnResult::Turned)
-        plat::ShowMessage(QStringLiteral("Error"));
+    // A JPEG turned a quarter right through the same checks and saving as the
+    // rotate commands (after any turn still running); a photo not turned is
+    // named in a plain message, with why.
+    Giros->anade({gridFileName(index)}, 1, true, [this](const QList<GiroFotos::Foto>& fotos) {
+        for (const GiroFotos::Foto& foto : fotos)
+            if (foto.resultado != GiroFotos::Resultado::Girada && !foto.repetida)
+                plat::ShowMessage(Texto(0, QStringLiteral("MsgBoxRotar2")) + QStringLiteral("\n\n") + lineaGiro(foto));
+    });
 }
 
 // ---- Grid calls and wiring ----

@@ -6,6 +6,7 @@
 #include "mainwindow/projects/ProjectFile.h"
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
+#include "services/StorageTrouble.h"
 #include "ui_Unit1.h"
 
 #include <QDir>
@@ -59,23 +60,22 @@ bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
         // No indexing of the old folder may write into the copy.
         const bool estabaIndexando = isIndexing();
         stopIndexing();
-        // The copy takes the place of the catalogue whole, marks included.
-        if (const DbResult copied = catalogue().replaceWith(fichero); !copied) {
-            Log(copied.message);
-            Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBox26")), 3);
-            plat::ShowMessage(fichero);
-            plat::ShowMessage(catalogPath());
+        // The project's values, never its own SQL, go into a fresh catalogue
+        // (its marks included); rows that cannot be right are mended there
+        // before it takes the place of the one in use (the project file itself
+        // changes only when it is saved) and told once below; among them
+        // every row of a file the folder on screen does not hold.
+        RowRepairs reparadas;
+        if (const DbResult copied = catalogue().importProject(fichero, carpeta, &reparadas); !copied) {
+            Log(QStringLiteral("Proyecto no abierto: ") + fichero + QStringLiteral(" (") + copied.message + QLatin1Char(')'));
+            QString texto = Texto(1, QStringLiteral("MsgBoxProyectoNoReparado")) + QLatin1Char('\n') + fichero;
+            if (const QString trouble = storage_trouble::message(copied); !trouble.isEmpty())
+                texto += QStringLiteral("\n\n") + trouble;
+            Mensaje(QStringLiteral("Error"), texto, 3);
             if (estabaIndexando)
                 bDirectoryListBox1Change(); // the old folder's catalogue was left half-built
             return false;
         }
-
-        // Rows that cannot be right are mended in the copy (the project file
-        // itself changes only when it is saved) and told once below; among
-        // them every row of a file the folder on screen does not hold.
-        RowRepairs reparadas;
-        if (const DbResult repaired = catalogue().repairRows(carpeta, &reparadas); !repaired)
-            Log(QStringLiteral("Proyecto, filas sin revisar: ") + repaired.message);
 
         Load_QXP = true;
         if (!SetDirectory(carpeta)) {

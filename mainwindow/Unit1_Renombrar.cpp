@@ -4,7 +4,7 @@
 #include "mainwindow/Unit1.h"
 
 #include "mainwindow/RenombrarFoto.h"
-#include "platform/file_rename.h"
+#include "platform/write_confinement.h"
 #include "ui_Unit1.h"
 
 #include <QFileInfo>
@@ -15,6 +15,9 @@ void TForm1::Renombrarimagenfsica1Click()
     if (index < 0)
         return;
     const QString foto = gridFileName(index);
+    // A photo being turned, or waiting for it, keeps its name until the turn is done.
+    if (fotosEnGiro({foto}))
+        return;
     DialogoRenombrar dialogo(this);
     const std::optional<QString> nombre = dialogo.Pide(QFileInfo(foto).fileName());
     if (!nombre)
@@ -40,7 +43,7 @@ void TForm1::Renombrarimagenfsica1Click()
     const QString nueva = RenombrarFoto::RutaNueva(foto, *nombre);
     const QString sidecar = RenombrarFoto::Sidecar(foto);
     QString motivo;
-    switch (plat::renameNoReplace(foto, nueva, &motivo)) {
+    switch (plat::renameInPlace(foto, nueva, &motivo)) {
     case plat::RenameResult::Done:
         break;
     case plat::RenameResult::TargetExists:
@@ -57,7 +60,7 @@ void TForm1::Renombrarimagenfsica1Click()
     if (!sidecar.isEmpty()) {
         const QString sidecarNuevo = QFileInfo(nueva).path() + QLatin1Char('/') + QFileInfo(nueva).completeBaseName()
             + QLatin1Char('.') + QFileInfo(sidecar).suffix();
-        if (plat::renameNoReplace(sidecar, sidecarNuevo, &motivo) != plat::RenameResult::Done)
+        if (plat::renameInPlace(sidecar, sidecarNuevo, &motivo) != plat::RenameResult::Done)
             Log(QStringLiteral("El fichero XMP no se ha renombrado: ") + sidecar + QStringLiteral(": ") + motivo);
     }
 

@@ -3,80 +3,27 @@
 // quality, never trimmed), other pictures through a decode and a fresh save;
 // RAW and PSD files, TIFFs a fresh save would lose part of, read-only files
 // and JPEGs carrying data a turn would lose (a motion photo's video) are
-// refused. Every save replaces the file atomically and stays out of the
-// grid's folder watching.
+// refused. The photos are turned one after another off the interface thread
+// (GiroFotos), with a progress bar under the grid; every save replaces the
+// file atomically and stays out of the grid's folder watching. The catalogue
+// size and the thumbnail of each photo follow as it is done, in grid order,
+// and one message at the end names the photos not turned, and why.
 #include "mainwindow/Unit1.h"
 
-#include "mainwindow/Overlays.h"
-#include "mainwindow/PhotoBadges.h"
-#include "platform/atomic_file.h"
-#include "platform/folder_watcher.h"
-#include "platform/jpeg_lossless.h"
-#include "platform/metadata/copy.h"
-#include "platform/metadata/tiff_rewrite_check.h"
-#include "platform/staged_file.h"
-#include "services/ProcesosImagen.h"
+#include "platform/dialogs.h"
 #include "services/StorageTrouble.h"
+#include "ui_Unit1.h"
 
-#include <QApplication>
-#include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QTransform>
 
-#include <optional>
-
-namespace {
-
-// Camera raw files and Photoshop documents cannot be written back by us; a
-// TIFF with several pages, CMYK colours or the like would lose part of itself.
-bool cannotBeTurned(const QString& path)
+void TForm1::setUpRotation()
 {
-    const std::optional<overlays::Picture> badge = overlays::typeBadge(path);
-    if (badge == overlays::Picture::Raw || badge == overlays::Picture::Psd)
-        return true;
-    return !plat::isJpegFile(path) && !meta::tiffSurvivesRewrite(path);
+    Giros = new GiroFotos(this);
+    Giros->hecha = [this](const GiroFotos::Foto& foto) { giroHecho(foto); };
+    Giros->progreso = [this](int hechas, int total) { progresoGiros(hechas, total); };
+    Giros->propias = [this](const QStringList& paths) { return IgnorarCambiosPropios(paths); };
 }
-
-// Decodes the picture as shown (orientation applied), turns it and writes it
-// back in its own format, with its metadata. Should the metadata not survive,
-// the file is left as it was rather than saved without it.
-bool turnByDecoding(const QString& path, int quarterTurnsClockwise, QString* error)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QByteArray format = reader.format();
-    QImage image = reader.read();
-    if (image.isNull()) {
-        *error = reader.errorString();
-        return false;
-    }
-    image = image.transformed(QTransform().rotate(90.0 * quarterTurnsClockwise));
-
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (format == "tiff")
-        writer.setCompression(1); // LZW: lossless and far smaller than raw strips
-    if (!writer.write(image)) {
-        *error = writer.errorString();
-        return false;
-    }
-    // The original's EXIF, IPTC, XMP and colour profile, marked upright (the
-    // pixels now are) and with the new size.
-    QByteArray encoded = buffer.data();
-    meta::CopyOptions keep;
-    keep.resetOrientation = true;
-    keep.pixelSize = image.size();
-    if (const meta::WriteResult kept = meta::copyMetadata(path, encoded, keep); !kept.ok()) {
-        *error = kept.message;
-        return false;
-    }
-    return plat::replaceFileAtomically(path, encoded, error);
-}
-
-} // namespace
 
 void TForm1::RotaralaIzquierda1Click() { Rota_Seleccionadas(-1); }
 
@@ -84,72 +31,80 @@ void TForm1::RotaralaDerecha1Click() { Rota_Seleccionadas(1); }
 
 void TForm1::Rota_Seleccionadas(int quarterTurnsClockwise)
 {
-    const QList<int> selected = gridSelectedSorted();
-    if (selected.isEmpty())
+    QStringList paths;
+    for (int index : gridSelectedSorted())
+        paths.append(gridFileName(index));
+    if (paths.isEmpty())
         return;
-
-    QStringList refused;
-    QStringList failed;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (int index : selected) {
-        QString line;
-        switch (turnGridPhoto(index, quarterTurnsClockwise, &line)) {
-        case TurnResult::Turned: break;
-        case TurnResult::Refused: refused.append(line); break;
-        case TurnResult::Failed: failed.append(line); break;
+    Giros->anade(paths, quarterTurnsClockwise, false, [this](const QList<GiroFotos::Foto>& fotos) {
+        QStringList refused;
+        QStringList failed;
+        for (const GiroFotos::Foto& foto : fotos) {
+            if (foto.resultado == GiroFotos::Resultado::Girada || foto.repetida)
+                continue;
+            (foto.resultado == GiroFotos::Resultado::NoSeGira ? refused : failed).append(lineaGiro(foto));
         }
-    }
-    QApplication::restoreOverrideCursor();
-
-    if (!refused.isEmpty())
-        Mensaje(QStringLiteral("Orvinta"), Texto(0, QStringLiteral("MsgBoxRotar1")) + QStringLiteral("\n\n") + refused.join(QLatin1Char('\n')), 0);
-    if (!failed.isEmpty())
-        Mensaje(QStringLiteral("Error"), Texto(0, QStringLiteral("MsgBoxRotar2")) + QStringLiteral("\n\n") + failed.join(QLatin1Char('\n')), 3);
+        if (!refused.isEmpty())
+            Mensaje(QStringLiteral("Orvinta"),
+                    Texto(0, QStringLiteral("MsgBoxRotar1")) + QStringLiteral("\n\n") + refused.join(QLatin1Char('\n')), 0);
+        if (!failed.isEmpty())
+            Mensaje(QStringLiteral("Error"),
+                    Texto(0, QStringLiteral("MsgBoxRotar2")) + QStringLiteral("\n\n") + failed.join(QLatin1Char('\n')), 3);
+    });
 }
 
-TForm1::TurnResult TForm1::turnGridPhoto(int index, int quarterTurnsClockwise, QString* line)
+void TForm1::giroHecho(const GiroFotos::Foto& foto)
 {
-    const QString path = gridFileName(index);
-    const QString name = QFileInfo(path).fileName();
-    if (cannotBeTurned(path)) {
-        *line = name;
-        return TurnResult::Refused;
+    if (foto.resultado != GiroFotos::Resultado::Girada) {
+        if (!foto.repetida)
+            Log(QStringLiteral("Girar ") + foto.path + QStringLiteral(": ") + foto.detalle);
+        return;
     }
-    // A link to a photo in another folder is left before any work: the
-    // turn would be refused when saved.
-    if (const QString why = plat::linkLeavingFolder(path); !why.isEmpty()) {
-        Log(QStringLiteral("Girar ") + path + QStringLiteral(": ") + why);
-        *line = storage_trouble::linkElsewhere(path);
-        return TurnResult::Failed;
+    // Same path, same marks; only the size changed. A photo of a folder no
+    // longer on screen (the folder changed meanwhile) has no row to follow,
+    // one a filter now hides no cell.
+    if (QDir::cleanPath(QFileInfo(foto.path).absolutePath()) == QDir::cleanPath(Directory()))
+        showDatabaseError(catalogue().setSize(foto.path));
+    if (const int index = gridIndexOf(foto.path); index >= 0)
+        gridUpdateImage(index);
+}
+
+QString TForm1::lineaGiro(const GiroFotos::Foto& foto) const
+{
+    using R = GiroFotos::Resultado;
+    const QString name = QFileInfo(foto.path).fileName();
+    switch (foto.resultado) {
+    case R::Girada:
+    case R::NoSeGira: return name;
+    case R::EnlaceFuera: return storage_trouble::linkElsewhere(foto.path);
+    case R::SoloLectura: return Texto(0, QStringLiteral("MsgBoxRotarSoloLectura")).arg(name);
+    case R::Ilegible: return Texto(0, QStringLiteral("MsgBoxRotarIlegible")).arg(name);
+    case R::NoJpeg: return Texto(0, QStringLiteral("MsgBoxRotarNoJpeg")).arg(name);
+    case R::DemasiadoGrande: return Texto(0, QStringLiteral("MsgBoxRotarDemasiadoGrande")).arg(name);
+    case R::DatosFuera: return Texto(0, QStringLiteral("MsgBoxRotarDatosDetras")).arg(name);
+    case R::PartesXmp: return Texto(0, QStringLiteral("MsgBoxRotarPartesXmp")).arg(name);
+    case R::CmykBorde: return Texto(0, QStringLiteral("MsgBoxRotarCmyk")).arg(name);
+    case R::Danada: return Texto(0, QStringLiteral("MsgBoxRotarDanada")).arg(name);
+    case R::MetadatosPerdidos: return Texto(0, QStringLiteral("MsgBoxRotarMetadatos")).arg(name);
+    case R::DiscoLleno: return storage_trouble::message(DbCause::Full, foto.path);
+    case R::NoGuardada: return Texto(0, QStringLiteral("MsgBoxRotarNoGuardada")).arg(name);
     }
-    // A photo marked read-only stays as it is, also for root (who could write it).
-    if (QFileInfo::exists(path) && !plat::writePermitted(path)) {
-        Log(QStringLiteral("Girar ") + path + QStringLiteral(": read-only"));
-        *line = name + QStringLiteral(" (read-only)");
-        return TurnResult::Failed;
-    }
-    QString error;
-    plat::JpegUnkeptData unkept = plat::JpegUnkeptData::None;
-    bool turned;
-    {
-        // Our own save is no outside change: the watching must not report it.
-        const EscrituraPropia quiet = IgnorarCambiosPropios({path});
-        turned = plat::isJpegFile(path) ? plat::rotateJpegLossless(path, quarterTurnsClockwise, &error, &unkept)
-                                        : turnByDecoding(path, quarterTurnsClockwise, &error);
-    }
-    if (!turned) {
-        Log(QStringLiteral("Girar ") + path + QStringLiteral(": ") + error);
-        // Data of the photographer's a turn would lose: told in the user's language.
-        if (unkept == plat::JpegUnkeptData::AfterPictures)
-            *line = Texto(0, QStringLiteral("MsgBoxRotarDatosDetras")).arg(name);
-        else if (unkept == plat::JpegUnkeptData::PartsListedBySize)
-            *line = Texto(0, QStringLiteral("MsgBoxRotarPartesXmp")).arg(name);
-        else
-            *line = error.isEmpty() ? name : name + QStringLiteral(" (") + error + QLatin1Char(')');
-        return TurnResult::Failed;
-    }
-    // Same path, same marks; only the size changed.
-    showDatabaseError(catalogue().setSize(path));
-    gridUpdateImage(index);
-    return TurnResult::Turned;
+    return name;
+}
+
+void TForm1::progresoGiros(int hechas, int total)
+{
+    ui->ProgressBarGiro->setMaximum(std::max(total, 1));
+    ui->ProgressBarGiro->setValue(std::min(hechas, std::max(total, 1)));
+    ui->ProgressBarGiro->setVisible(total > 0);
+}
+
+bool TForm1::fotosEnGiro(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        if (Giros->incluye(path)) {
+            Mensaje(QStringLiteral("Info"), Texto(0, QStringLiteral("MsgBoxRotarEnCurso")), 0);
+            return true;
+        }
+    return false;
 }

@@ -67,6 +67,8 @@ void TForm1::Aplica_Cambios_Carpeta(const FolderBatch& batch)
     else
         reportFailure(batch.catalogue, 5, QStringLiteral("MsgBox1"));
 
+    const int antes = gridSelectedIndex();
+    const QString seleccionada = antes >= 0 ? gridFileName(antes) : QString();
     const bool enRejilla = gridFollowsLimit(batch);
     if (enRejilla)
         gridApplyFolderChanges(batch.events);
@@ -88,6 +90,19 @@ void TForm1::Aplica_Cambios_Carpeta(const FolderBatch& batch)
         const int index = gridIndexOf(last);
         if (index >= 0)
             gridSetSelectedIndex(index);
+    }
+    // The photo the panel shows changed under it (another program wrote it:
+    // made empty first, then filled): the panel reads it again, as selecting
+    // it would.
+    if (enRejilla && !seleccionada.isEmpty() && gridSelectedCount() < 2 && gridSelectedIndex() >= 0
+        && gridFileName(gridSelectedIndex()) == seleccionada) {
+        bool cambiada = batch.writersDone.contains(seleccionada);
+        for (const plat::FolderEvent& e : batch.events)
+            cambiada = cambiada || (!isDeparture(e.change) && !awaiting.contains(e.path) && e.path == seleccionada);
+        if (cambiada) {
+            MuestraHistograma();
+            MuestraInfoImagen();
+        }
     }
     if (rejillaSobreLimite_)
         Marca_Cambios_Sin_Guardar(); // no grid order to write back, the catalogue changed all the same

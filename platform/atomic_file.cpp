@@ -41,9 +41,9 @@ bool replaceFileAtomically(const QString& target, const QByteArray& data, QStrin
     return !isFolder(target, error) && putInPlace(StagedFile::fromBytes(target, data, error, options), error);
 }
 
-bool copyFileAtomically(const QString& src, const QString& dst, QString* error)
+bool copyFileAtomically(const QString& src, const QString& dst, QString* error, const StagingOptions& options)
 {
-    return !isFolder(dst, error) && putInPlace(StagedFile::fromCopy(src, dst, error), error);
+    return !isFolder(dst, error) && putInPlace(StagedFile::fromCopy(src, dst, error, options), error);
 }
 
 bool writePermitted(const QString& path)

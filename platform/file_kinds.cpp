@@ -1,7 +1,8 @@
 #include "platform/file_kinds.h"
 
+#include "platform/regular_file.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -98,10 +99,7 @@ QString fileTypeText(const QString& path)
 
 bool isJpegFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(3);
+    const QByteArray head = readRegularFileHead(path, 3).bytes;
     return head.size() == 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
 }
 

@@ -9,7 +9,12 @@
 
 #include <turbojpeg.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <utility>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace plat {
 
@@ -23,6 +28,21 @@ JpegChroma chromaOf(int subsamp)
     case TJSAMP_GRAY: return JpegChroma::Grey;
     default: return JpegChroma::Quarter;
     }
+}
+
+// The clean-decode check: a fatal error jumps back, a warning is counted.
+struct CheckErrors {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    int warnings;
+};
+
+void checkFatal(j_common_ptr c) { std::longjmp(reinterpret_cast<CheckErrors*>(c->err)->jump, 1); }
+
+void checkMessage(j_common_ptr c, int level)
+{
+    if (level < 0) // libjpeg's warnings; other levels are trace messages
+        ++reinterpret_cast<CheckErrors*>(c->err)->warnings;
 }
 
 void setError(QString* error, const QString& text)
@@ -61,9 +81,11 @@ DecodedJpeg decodeJpegUpright(const QByteArray& data, QImage canvas)
     // Chroma is repeated rather than interpolated: encoded again at the same
     // subsampling, averaging gives back exactly the stored chroma, and it is faster.
     if (tjDecompress2(tj, src, size, image.bits(), width, int(image.bytesPerLine()), height, rgb32PixelFormat(),
-                      TJFLAG_FASTUPSAMPLE) != 0
-        && tjGetErrorCode(tj) != TJERR_WARNING)
-        return out;
+                      TJFLAG_FASTUPSAMPLE) != 0) {
+        if (tjGetErrorCode(tj) != TJERR_WARNING)
+            return out;
+        out.damaged = true;
+    }
     out.orientation = exifOrientationFromBytes(reinterpret_cast<const unsigned char*>(data.constData()),
                                                std::size_t(data.size()));
     out.chroma = chromaOf(subsamp);
@@ -71,6 +93,40 @@ DecodedJpeg decodeJpegUpright(const QByteArray& data, QImage canvas)
     if (out.image.format() != QImage::Format_RGB32)
         out.image.convertTo(QImage::Format_RGB32);
     return out;
+}
+
+bool jpegDecodesCleanly(const QByteArray& data)
+{
+    if (data.size() < 4)
+        return false;
+    // Plain data and objects made before setjmp only: a fatal error jumps back.
+    jpeg_decompress_struct d {};
+    CheckErrors errors {};
+    std::vector<JSAMPLE> row;
+    d.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = checkFatal;
+    errors.pub.emit_message = checkMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&d);
+        return false;
+    }
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
+    if (jpeg_read_header(&d, TRUE) != JPEG_HEADER_OK || qint64(d.image_width) * d.image_height > kMaxJpegPixels) {
+        jpeg_destroy_decompress(&d);
+        return false;
+    }
+    // Only whether the data holds up matters, not the finest pixels.
+    d.dct_method = JDCT_IFAST;
+    d.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&d);
+    row.resize(std::size_t(d.output_width) * std::size_t(d.output_components));
+    JSAMPROW rows[1] = {row.data()};
+    while (d.output_scanline < d.output_height)
+        jpeg_read_scanlines(&d, rows, 1);
+    jpeg_finish_decompress(&d); // reads on to the end marker: stray data there warns too
+    jpeg_destroy_decompress(&d);
+    return errors.warnings == 0;
 }
 
 QByteArray encodeJpeg(const QImage& image, int quality, bool progressive, JpegChroma chroma, QString* error)

@@ -31,6 +31,9 @@ struct DecodedJpeg {
     QImage image;                         // Format_RGB32, upright; null on failure
     int orientation = 1;                  // the EXIF orientation that was applied
     JpegChroma chroma = JpegChroma::Quarter; // the stored subsampling (4:4:0 and 4:1:1 count as Quarter)
+    // libjpeg-turbo warned while decoding (a file cut short, corrupt data in
+    // a scan): the picture is whole in size, but parts of it are grey or smeared.
+    bool damaged = false;
 };
 
 // Decodes a whole JPEG and turns it upright by its EXIF orientation. A null
@@ -41,6 +44,13 @@ struct DecodedJpeg {
 // nothing else shares is decoded into instead of new memory (a batch hands
 // each photo's picture back for the next one: no fresh pages every time).
 DecodedJpeg decodeJpegUpright(const QByteArray& data, QImage canvas = QImage());
+
+// Whether the whole JPEG decodes without a single warning of the decoder
+// (no data missing at its end, no corrupt data or stray marker in its
+// scans), whatever its colour space. Reads a row at a time:
+// little memory whatever the size. For callers that keep what they decode
+// in place of the file and must not keep the grey of a damaged part.
+bool jpegDecodesCleanly(const QByteArray& data);
 
 // Encodes `image` as a JPEG of the given quality (1-100): baseline with
 // optimised Huffman tables, or progressive by spectral selection (the DC of

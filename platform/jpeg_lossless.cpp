@@ -1,16 +1,19 @@
 #include "platform/jpeg_lossless.h"
 
 #include "platform/atomic_file.h"
+#include "platform/disk_space.h"
 #include "platform/exif_orientation.h"
 #include "platform/jpeg_codec.h"
 #include "platform/jpeg_compress.h"
 #include "platform/jpeg_mpf.h"
 #include "platform/jpeg_quality.h"
 #include "platform/jpeg_segments.h"
+#include "platform/regular_file.h"
+#include "platform/thumbgrid/decode_budget.h"
 #include "platform/tiff_block.h"
 #include "platform/turbojpeg_support.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSysInfo>
 #include <QTransform>
@@ -62,16 +65,12 @@ bool payloadStartsWith(const QByteArray& d, const Segment& s, const char* prefix
 constexpr quint16 kTagImageWidth = 0x0100;
 constexpr quint16 kTagImageLength = 0x0101;
 constexpr quint16 kTagOrientation = 0x0112;
-constexpr quint16 kTagThumbOffset = 0x0201;
 constexpr quint16 kTagThumbLength = 0x0202;
-constexpr quint16 kTagExifIfd = 0x8769;
-constexpr quint16 kTagGpsIfd = 0x8825;
-constexpr quint16 kTagInteropIfd = 0xA005;
 constexpr quint16 kTagPixelXDimension = 0xA002;
 constexpr quint16 kTagPixelYDimension = 0xA003;
 constexpr quint16 kTypeShort = 3;
 constexpr quint16 kTypeLong = 4;
-constexpr quint16 kTypeIfd = 13;
+constexpr quint16 kTypeSlong = 9;
 
 using Entry = TiffBlock::Entry;
 
@@ -103,90 +102,43 @@ std::optional<Segment> exifSegment(const QByteArray& d)
     return std::nullopt;
 }
 
-bool isShortOrLong(const Entry& e)
+// A size as EXIF stores it: one SHORT, LONG or SLONG (cameras write all three).
+std::optional<Entry> sizeEntry(const std::optional<Entry>& e)
 {
-    return e.count == 1 && (e.type == kTypeShort || e.type == kTypeLong);
+    if (e && e->count == 1 && (e->type == kTypeShort || e->type == kTypeLong || e->type == kTypeSlong))
+        return e;
+    return std::nullopt;
 }
 
-// Reads the IFD at offset, widening usedEnd over it and over the values its entries point at.
-bool readIfdNotingUse(const TiffBlock& tiff, qsizetype offset, TiffBlock::Entries* entries, quint32* next,
-                      qint64* usedEnd)
+std::optional<Entry> orientationEntry(const std::optional<Entry>& e)
 {
-    if (!tiff.readIfd(offset, entries, next))
-        return false;
-    *usedEnd = std::max(*usedEnd, qint64(offset) + 2 + qint64(entries->size()) * 12 + 4);
-    for (const auto& [tag, e] : *entries)
-        if (const auto value = tiff.outOfLineValue(e))
-            *usedEnd = std::max(*usedEnd, qint64(value->offset) + value->size);
-    return true;
-}
-
-std::optional<quint32> subIfdOffset(const TiffBlock& tiff, const Entry& e)
-{
-    if ((e.type == kTypeLong || e.type == kTypeIfd) && e.count == 1)
-        return tiff.u32(e.value);
+    if (e && e->type == kTypeShort && e->count >= 1)
+        return e;
     return std::nullopt;
 }
 
 ExifSpots findExifSpots(const TiffBlock& tiff)
 {
     ExifSpots spots;
-    TiffBlock::Entries ifd0, ifd1;
-    quint32 next = 0;
-    const auto ifd0Offset = tiff.u32(4);
-    if (!ifd0Offset || !readIfdNotingUse(tiff, *ifd0Offset, &ifd0, &next, &spots.usedEnd))
+    const TiffBlock::ExifLayout layout = tiff.walkExif();
+    if (!layout.ifd0.found())
         return spots;
-    spots.ifd0NextLink = qsizetype(*ifd0Offset) + 2 + qsizetype(ifd0.size()) * 12;
-    std::optional<quint32> exifIfd, gpsIfd, interopIfd;
-    for (const auto& [tag, e] : ifd0) {
-        if (tag == kTagOrientation && e.type == kTypeShort && e.count >= 1)
-            spots.orientation = e;
-        if (tag == kTagImageWidth && isShortOrLong(e))
-            spots.imageWidth = e;
-        if (tag == kTagImageLength && isShortOrLong(e))
-            spots.imageLength = e;
-        if (tag == kTagExifIfd)
-            exifIfd = subIfdOffset(tiff, e);
-        if (tag == kTagGpsIfd)
-            gpsIfd = subIfdOffset(tiff, e);
-    }
-    TiffBlock::Entries sub;
-    quint32 ignoredNext = 0;
-    if (exifIfd && readIfdNotingUse(tiff, *exifIfd, &sub, &ignoredNext, &spots.usedEnd)) {
-        for (const auto& [tag, e] : sub) {
-            if (tag == kTagPixelXDimension && isShortOrLong(e))
-                spots.pixelX = e;
-            else if (tag == kTagPixelYDimension && isShortOrLong(e))
-                spots.pixelY = e;
-            else if (tag == kTagInteropIfd)
-                interopIfd = subIfdOffset(tiff, e);
-        }
-    }
-    for (const std::optional<quint32>& offset : {gpsIfd, interopIfd}) {
-        TiffBlock::Entries ignored;
-        if (offset)
-            readIfdNotingUse(tiff, *offset, &ignored, &ignoredNext, &spots.usedEnd);
-    }
-    if (next == 0 || !readIfdNotingUse(tiff, next, &ifd1, &next, &spots.usedEnd))
+    spots.ifd0NextLink = layout.ifd0.nextLink();
+    spots.usedEnd = layout.usedEnd();
+    spots.orientation = orientationEntry(layout.ifd0.find(kTagOrientation));
+    spots.imageWidth = sizeEntry(layout.ifd0.find(kTagImageWidth));
+    spots.imageLength = sizeEntry(layout.ifd0.find(kTagImageLength));
+    spots.pixelX = sizeEntry(layout.exif.find(kTagPixelXDimension));
+    spots.pixelY = sizeEntry(layout.exif.find(kTagPixelYDimension));
+    if (!layout.ifd1.found())
         return spots;
-    std::optional<quint32> start, length;
-    for (const auto& [tag, e] : ifd1) {
-        if (tag == kTagOrientation && e.type == kTypeShort && e.count >= 1)
-            spots.thumbOrientation = e;
-        if (tag == kTagImageWidth && isShortOrLong(e))
-            spots.thumbWidth = e;
-        if (tag == kTagImageLength && isShortOrLong(e))
-            spots.thumbHeight = e;
-        if (tag == kTagThumbOffset)
-            start = tiff.number(e);
-        if (tag == kTagThumbLength && isShortOrLong(e)) {
-            length = tiff.number(e);
-            spots.thumbLengthEntry = e;
-        }
-    }
-    if (start && length && *length > 0 && tiff.u16(qsizetype(*start) + qsizetype(*length) - 2)) {
-        spots.thumbStart = *start;
-        spots.thumbLength = *length;
+    spots.thumbOrientation = orientationEntry(layout.ifd1.find(kTagOrientation));
+    spots.thumbWidth = sizeEntry(layout.ifd1.find(kTagImageWidth));
+    spots.thumbHeight = sizeEntry(layout.ifd1.find(kTagImageLength));
+    spots.thumbLengthEntry = sizeEntry(layout.ifd1.find(kTagThumbLength));
+    if (spots.thumbLengthEntry && layout.thumbnailStart >= 0) {
+        spots.thumbStart = layout.thumbnailStart;
+        spots.thumbLength = layout.thumbnailLength;
     }
     return spots;
 }
@@ -257,11 +209,57 @@ int transformOp(const Placement& p)
     return p.mirrored ? mirrored[p.turns] : plain[p.turns];
 }
 
+bool withinPixelLimit(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width * height <= kMaxJpegPixels;
+}
+
+QString tooLargeText(qint64 width, qint64 height)
+{
+    return QStringLiteral("its frame declares %1 x %2 pixels, more than the %3 a turn may hold")
+        .arg(width)
+        .arg(height)
+        .arg(kMaxJpegPixels);
+}
+
+// The memory libjpeg-turbo takes to transform a picture: the DCT
+// coefficients of every component (two bytes a sample) of the source, and as
+// many again for the turned copy.
+qint64 transformBytes(const JpegHeader& h)
+{
+    int quarterSamples = 16; // samples per pixel over all components, in quarters
+    if (h.colourSpace != TJCS_CMYK && h.colourSpace != TJCS_YCCK) {
+        switch (h.subsampling) {
+        case TJSAMP_GRAY: quarterSamples = 4; break;
+        case TJSAMP_444: quarterSamples = 12; break;
+        case TJSAMP_422:
+        case TJSAMP_440: quarterSamples = 8; break;
+        case TJSAMP_420:
+        case TJSAMP_411: quarterSamples = 6; break;
+        default: break;
+        }
+    }
+    return thumbs::bufferBytes(h.width, h.height, quarterSamples); // 2 bytes x 2 copies x samples
+}
+
 // Fails rather than lose an edge (TJXOPT_PERFECT); every marker is copied.
 // A progressive photo is written progressive again: libjpeg-turbo would write
-// it baseline otherwise.
+// it baseline otherwise. A picture whose header cannot be read, or declares
+// more than kMaxJpegPixels, is refused before libjpeg-turbo takes memory for
+// its coefficients; the memory it takes is held in the decode budget.
 bool losslessTransform(const QByteArray& in, int op, bool progressive, QByteArray* out, QString* error)
 {
+    const std::optional<JpegHeader> header =
+        readJpegHeader(reinterpret_cast<const unsigned char*>(in.constData()), std::size_t(in.size()));
+    if (!header) {
+        setError(error, QStringLiteral("the JPEG header cannot be read"));
+        return false;
+    }
+    if (!withinPixelLimit(header->width, header->height)) {
+        setError(error, tooLargeText(header->width, header->height));
+        return false;
+    }
+    const thumbs::DecodeHold hold(transformBytes(*header) + 2 * qint64(in.size()));
     tjhandle handle = tjInitTransform();
     if (!handle) {
         setError(error, QStringLiteral("cannot start the JPEG transformer"));
@@ -286,21 +284,38 @@ bool losslessTransform(const QByteArray& in, int op, bool progressive, QByteArra
     return ok;
 }
 
-// tjTransform writes a JFIF header into every output; a camera's photo (its
-// EXIF block first, as EXIF asks), its previews and its EXIF thumbnail had
-// none and get none.
+// tjTransform writes a JFIF header in front of every output, and libjpeg
+// drops a source's own when it writes one. A camera's photo (its EXIF block
+// first, as EXIF asks), its previews and its EXIF thumbnail had none and get
+// none; a JFIF header that came after other segments stays there, or goes
+// back there when the transform dropped it.
 QByteArray withoutAddedJfif(const QByteArray& original, QByteArray transformed)
 {
-    auto jfifSegment = [](const QByteArray& d) -> std::optional<Segment> {
-        const auto segs = headerSegments(d);
-        if (!segs.empty() && segs.front().marker == 0xE0 && segs.front().payload == 6)
-            return segs.front();
-        return std::nullopt;
+    const auto isJfif = [](const QByteArray& d, const Segment& s) {
+        return s.marker == 0xE0 && payloadStartsWith(d, s, "JFIF\0", 5);
     };
-    if (jfifSegment(original))
+    const auto bytesOf = [](const QByteArray& d, const Segment& s) { return d.mid(s.payload - 4, s.length + 4); };
+    const std::vector<Segment> source = headerSegments(original);
+    const auto jfif = std::find_if(source.begin(), source.end(), [&](const Segment& s) { return isJfif(original, s); });
+    if (jfif != source.end() && jfif == source.begin() && jfif->payload == 6)
+        return transformed; // first: the encoder's stands in its place
+    const std::vector<Segment> own = headerSegments(transformed);
+    if (!own.empty() && own.front().payload == 6 && isJfif(transformed, own.front()))
+        transformed.remove(2, own.front().length + 4);
+    const std::vector<Segment> now = headerSegments(transformed);
+    if (jfif == source.end()
+        || std::any_of(now.begin(), now.end(), [&](const Segment& s) { return isJfif(transformed, s); }))
         return transformed;
-    if (const auto s = jfifSegment(transformed))
-        transformed.remove(2, s->length + 4);
+    qsizetype at = 2;
+    if (jfif != source.begin()) {
+        const QByteArray before = bytesOf(original, *(jfif - 1));
+        for (const Segment& s : now)
+            if (bytesOf(transformed, s) == before) {
+                at = s.payload + s.length;
+                break;
+            }
+    }
+    transformed.insert(at, bytesOf(original, *jfif));
     return transformed;
 }
 
@@ -406,10 +421,13 @@ bool turnByEncodingAgain(const QByteArray& jpeg, const Header& h, const Placemen
         setError(error, QStringLiteral("a CMYK photo of this size cannot be turned without losing an edge"));
         return false;
     }
-    if (qint64(h.size.width()) * h.size.height() > kMaxJpegPixels) {
-        setError(error, QStringLiteral("the photo is too large to be turned"));
+    if (!withinPixelLimit(h.size.width(), h.size.height())) {
+        setError(error, tooLargeText(h.size.width(), h.size.height()));
         return false;
     }
+    // The decoded picture, its turned copy and the encoder's coefficients
+    // (a progressive photo is encoded from all of them at once).
+    const thumbs::DecodeHold hold(thumbs::bufferBytes(h.size.width(), h.size.height(), 16) + 2 * qint64(jpeg.size()));
     QImage image(h.size, QImage::Format_RGB32);
     if (image.isNull()) {
         setError(error, QStringLiteral("not enough memory to turn the photo"));
@@ -557,12 +575,29 @@ void updateExif(QByteArray& d, const Placement& placement)
     const ExifSpots spots = findExifSpots(tiff);
     if (spots.orientation)
         tiff.put16(spots.orientation->value, 1);
-    if (const QSize size = jpegPictureSize(d); size.isValid()) {
-        for (const auto& [entry, value] : {std::pair{spots.pixelX, size.width()}, std::pair{spots.pixelY, size.height()},
-                                           std::pair{spots.imageWidth, size.width()},
-                                           std::pair{spots.imageLength, size.height()}})
-            if (entry)
-                tiff.putNumber(*entry, quint32(value));
+    // Each stored size (the Exif IFD's, IFD0's) turns with the picture: its
+    // two values change places, whatever type each has. One whose values
+    // cannot change places (half of it missing, a value its other half's
+    // type cannot hold) takes the turned picture's size.
+    const QSize size = jpegPictureSize(d);
+    for (const auto& [across, down] : {std::pair{spots.pixelX, spots.pixelY}, std::pair{spots.imageWidth, spots.imageLength}}) {
+        const auto value = [&](const std::optional<Entry>& e) -> qint64 {
+            const std::optional<quint32> n = e ? tiff.number(*e) : std::nullopt;
+            return n ? qint64(*n) : -1;
+        };
+        const qint64 width = value(across), height = value(down);
+        const auto holds = [](const Entry& e, qint64 v) { return e.type != kTypeShort || v <= 0xFFFF; };
+        if (width >= 0 && height >= 0 && holds(*across, height) && holds(*down, width)) {
+            if (placement.turns % 2 != 0) {
+                tiff.putNumber(*across, quint32(height));
+                tiff.putNumber(*down, quint32(width));
+            }
+        } else if (size.isValid()) {
+            if (across)
+                tiff.putNumber(*across, quint32(size.width()));
+            if (down)
+                tiff.putNumber(*down, quint32(size.height()));
+        }
     }
     turnThumbnail(d, *app1, tiff, spots, placement);
 }
@@ -607,16 +642,56 @@ QByteArray withFollowingPictures(const QByteArray& source, const QByteArray& tur
     return withoutMpfIndex(turned);
 }
 
-bool isPadding(const QByteArray& d, qsizetype from)
+// Whether d[from, to) is padding: all 0x00 or all 0xFF (nothing: none at all).
+bool isPadding(const QByteArray& d, qsizetype from, qsizetype to)
 {
     for (const char fill : {'\0', '\xFF'}) {
         qsizetype i = from;
-        while (i < d.size() && d.constData()[i] == fill)
+        while (i < to && d.constData()[i] == fill)
             ++i;
-        if (i == d.size())
+        if (i == to)
             return true;
     }
     return false;
+}
+
+struct Span {
+    qsizetype from;
+    qsizetype to;
+};
+
+// The bytes the pictures a turn carries cover, in file order and apart from
+// one another: the photo up to its end marker, then each picture the MPF
+// index lists after it that is itself a JPEG, up to its own end marker (a
+// listed size running past that covers nothing more). A picture starting
+// inside one already covered covers nothing: the index overlaps and goes, so
+// that picture goes too. One the file was cut inside (its listed size runs
+// past the file's end, and no end marker follows) covers what is left of it:
+// the remains of a preview, not data of the photographer's. Nothing when the
+// end markers cannot be found within twice the file's length of searching
+// (an index may list thousands of places).
+std::optional<std::vector<Span>> pictureSpans(const QByteArray& d, qsizetype photoEnd)
+{
+    std::vector<Span> spans{{0, photoEnd}};
+    std::vector<MpfPlace> listed = mpfFollowingPictures(d).listed;
+    std::sort(listed.begin(), listed.end(), [](const MpfPlace& a, const MpfPlace& b) { return a.start < b.start; });
+    const auto* data = reinterpret_cast<const uchar*>(d.constData());
+    qint64 searchLeft = 2 * qint64(d.size());
+    for (const MpfPlace& place : listed) {
+        if (place.start < spans.back().to || place.start + 2 > d.size() || byteAt(d, place.start) != 0xFF
+            || byteAt(d, place.start + 1) != 0xD8)
+            continue;
+        const qsizetype rest = d.size() - place.start;
+        const qsizetype end = qsizetype(jpegPictureEnd(data + place.start, std::size_t(rest)));
+        searchLeft -= end > 0 ? end : rest;
+        if (searchLeft < 0)
+            return std::nullopt;
+        if (end > 0)
+            spans.push_back({place.start, place.start + end});
+        else if (place.size > rest)
+            spans.push_back({place.start, d.size()});
+    }
+    return spans;
 }
 
 bool xmpListsPartsBySize(const QByteArray& d)
@@ -642,64 +717,114 @@ JpegUnkeptData jpegDataATurnCannotKeep(const QByteArray& jpeg)
         qsizetype(jpegPictureEnd(reinterpret_cast<const uchar*>(jpeg.constData()), std::size_t(jpeg.size())));
     if (photoEnd == 0)
         return JpegUnkeptData::None; // a photo cut short: the turn refuses it
-    const qsizetype end = std::max(photoEnd, mpfFollowingPictures(jpeg).listedEnd);
-    return isPadding(jpeg, end) ? JpegUnkeptData::None : JpegUnkeptData::AfterPictures;
+    const std::optional<std::vector<Span>> spans = pictureSpans(jpeg, photoEnd);
+    if (!spans)
+        return JpegUnkeptData::OutsidePictures;
+    qsizetype covered = 0;
+    for (const Span& span : *spans) {
+        if (!isPadding(jpeg, covered, span.from))
+            return JpegUnkeptData::OutsidePictures;
+        covered = span.to;
+    }
+    return isPadding(jpeg, covered, jpeg.size()) ? JpegUnkeptData::None : JpegUnkeptData::OutsidePictures;
 }
 
-bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, QByteArray* out, QString* error,
-                            JpegUnkeptData* unkept)
+namespace {
+
+QString readFailureText(FileReadFailure failure)
 {
-    if (unkept)
-        *unkept = JpegUnkeptData::None;
-    if (jpeg.size() < 4 || byteAt(jpeg, 0) != 0xFF || byteAt(jpeg, 1) != 0xD8) {
-        setError(error, QStringLiteral("not a JPEG image"));
-        return false;
+    switch (failure) {
+    case FileReadFailure::None: break;
+    case FileReadFailure::Missing: return QStringLiteral("missing");
+    case FileReadFailure::NotRegular: return QStringLiteral("not a regular file");
+    case FileReadFailure::TooLarge: return QStringLiteral("larger than any photo");
+    case FileReadFailure::Unreadable: return QStringLiteral("unreadable");
     }
+    return {};
+}
+
+bool failWith(JpegTurnFailure* failure, JpegTurnFailure kind, QString* error, const QString& text)
+{
+    if (failure)
+        *failure = kind;
+    setError(error, text);
+    return false;
+}
+
+} // namespace
+
+bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, QByteArray* out, QString* error,
+                            JpegTurnFailure* failure)
+{
+    if (failure)
+        *failure = JpegTurnFailure::None;
+    if (jpeg.size() < 4 || byteAt(jpeg, 0) != 0xFF || byteAt(jpeg, 1) != 0xD8)
+        return failWith(failure, JpegTurnFailure::NotJpeg, error, QStringLiteral("not a JPEG image"));
     const int turns = ((quarterTurnsClockwise % 4) + 4) % 4;
     if (turns == 0) {
         *out = jpeg;
         return true;
     }
+    // A frame claiming more than any decode may hold is refused here, from
+    // its header, before anything is taken for its pixels or coefficients.
+    const std::optional<Header> header = readHeader(jpeg);
+    if (header && !withinPixelLimit(header->size.width(), header->size.height()))
+        return failWith(failure, JpegTurnFailure::TooLarge, error,
+                        tooLargeText(header->size.width(), header->size.height()));
     // Refused rather than turned without it: that data is the photographer's.
-    if (const JpegUnkeptData kind = jpegDataATurnCannotKeep(jpeg); kind != JpegUnkeptData::None) {
-        if (unkept)
-            *unkept = kind;
-        setError(error, kind == JpegUnkeptData::AfterPictures
-                            ? QStringLiteral("it carries data after its pictures (such as a motion photo's video) "
-                                             "that a turn would lose")
-                            : QStringLiteral("its XMP lists the file's parts by size, which a turn would make wrong"));
-        return false;
+    switch (jpegDataATurnCannotKeep(jpeg)) {
+    case JpegUnkeptData::None: break;
+    case JpegUnkeptData::OutsidePictures:
+        return failWith(failure, JpegTurnFailure::OutsidePictures, error,
+                        QStringLiteral("it carries data besides its pictures (such as a motion photo's video) "
+                                       "that a turn would lose"));
+    case JpegUnkeptData::PartsListedBySize:
+        return failWith(failure, JpegTurnFailure::PartsListedBySize, error,
+                        QStringLiteral("its XMP lists the file's parts by size, which a turn would make wrong"));
     }
     Placement placement = placementOfOrientation(
         exifOrientationFromBytes(reinterpret_cast<const uchar*>(jpeg.constData()), std::size_t(jpeg.size())));
     placement.turns = (placement.turns + turns) % 4;
+    if (header && (header->colorspace == TJCS_CMYK || header->colorspace == TJCS_YCCK)
+        && !isPerfect(*header, transformOp(placement)))
+        return failWith(failure, JpegTurnFailure::CmykOddSize, error,
+                        QStringLiteral("a CMYK photo of this size cannot be turned without losing an edge"));
     QByteArray turned;
-    if (!turnPicture(jpeg, placement, &turned, error))
+    if (!turnPicture(jpeg, placement, &turned, error)) {
+        if (failure)
+            *failure = JpegTurnFailure::Damaged;
         return false;
+    }
     *out = withFollowingPictures(jpeg, turned, placement);
     return true;
 }
-bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString* error, JpegUnkeptData* unkept)
+
+bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString* error, JpegTurnFailure* failure)
 {
-    if (unkept)
-        *unkept = JpegUnkeptData::None;
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("cannot read %1: %2").arg(path, in.errorString()));
-        return false;
-    }
-    const QByteArray original = in.readAll();
-    in.close();
-    if (original.size() < 3 || byteAt(original, 0) != 0xFF || byteAt(original, 1) != 0xD8) {
-        setError(error, QStringLiteral("%1 is not a JPEG file").arg(path));
-        return false;
-    }
+    if (failure)
+        *failure = JpegTurnFailure::None;
+    // Never blocking on a pipe or a device under a photo's name, never
+    // reading more than any photo holds.
+    const FileBytes read = readRegularFile(path);
+    if (!read.ok())
+        return failWith(failure, JpegTurnFailure::Unreadable, error,
+                        QStringLiteral("cannot read %1 (%2)").arg(path, readFailureText(read.failure)));
+    const QByteArray& original = read.bytes;
+    if (original.size() < 3 || byteAt(original, 0) != 0xFF || byteAt(original, 1) != 0xD8)
+        return failWith(failure, JpegTurnFailure::NotJpeg, error, QStringLiteral("%1 is not a JPEG file").arg(path));
     if (((quarterTurnsClockwise % 4) + 4) % 4 == 0)
         return true;
     QByteArray turned;
-    if (!rotateJpegDataLossless(original, quarterTurnsClockwise, &turned, error, unkept))
+    if (!rotateJpegDataLossless(original, quarterTurnsClockwise, &turned, error, failure))
         return false;
-    return replaceFileAtomically(path, turned, error);
+    if (!replaceFileAtomically(path, turned, error)) {
+        // A disk without room for the turned photo is told as such.
+        const std::optional<qint64> room = availableBytes(QFileInfo(path).absolutePath());
+        if (failure)
+            *failure = room && *room < turned.size() + 64 * 1024 ? JpegTurnFailure::DiskFull : JpegTurnFailure::NotSaved;
+        return false;
+    }
+    return true;
 }
 
 } // namespace plat

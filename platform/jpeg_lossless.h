@@ -28,24 +28,44 @@ namespace plat {
 // with the same metadata; its size is then exactly the old one turned.
 // A turn count that is a multiple of four leaves the file alone.
 // A photo carrying data a turn could not keep (see JpegUnkeptData) is not
-// turned. On failure the file is left byte-identical, error says why and
-// unkept (when given) tells whether that data was the cause.
+// turned, nor is one whose frame declares more than kMaxJpegPixels
+// (platform/jpeg_codec.h): that is found from its header, before any memory
+// is taken for it. The memory a turn takes is held within the decode budget
+// (platform/thumbgrid/decode_budget.h) beside the thumbnail decoders. On
+// failure the file is left byte-identical, error says why (for the log) and
+// failure (when given) what kind of reason that is.
 enum class JpegUnkeptData {
     None,
-    // Bytes after the last picture the file lists (the photo's end when it
-    // has no MPF index), other than padding: a motion photo's video, a
+    // Bytes that neither the photo (up to its end marker) nor a picture the
+    // MPF index lists (a JPEG, up to its own end marker) covers, other than
+    // padding: a motion photo's video, before, between or after the
+    // previews, or inside a listed size that runs past a preview's end; a
     // maker's trailer. A turn would drop them.
-    AfterPictures,
+    OutsidePictures,
     // An XMP directory of the file's parts by size ("Container:Directory"):
     // the turned photo's new size would make it wrong.
     PartsListedBySize,
 };
+
+enum class JpegTurnFailure {
+    None,
+    Unreadable,        // missing, no regular file (a pipe, a device), too large to read, or unreadable
+    NotJpeg,           // its content is no JPEG
+    TooLarge,          // its frame declares more pixels than a whole-picture decode accepts
+    OutsidePictures,   // JpegUnkeptData::OutsidePictures
+    PartsListedBySize, // JpegUnkeptData::PartsListedBySize
+    CmykOddSize,       // CMYK whose size no lossless turn keeps whole: encoding it again would lose its inks
+    Damaged,           // libjpeg-turbo refused its data
+    DiskFull,          // the turned photo could not be written: its disk has no room left
+    NotSaved,          // the turned photo could not be written for another reason
+};
+
 bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString* error = nullptr,
-                        JpegUnkeptData* unkept = nullptr);
+                        JpegTurnFailure* failure = nullptr);
 
 // The same on JPEG data in memory; the result is returned in out.
 bool rotateJpegDataLossless(const QByteArray& jpeg, int quarterTurnsClockwise, QByteArray* out,
-                            QString* error = nullptr, JpegUnkeptData* unkept = nullptr);
+                            QString* error = nullptr, JpegTurnFailure* failure = nullptr);
 
 // What data of the JPEG a turn could not keep.
 JpegUnkeptData jpegDataATurnCannotKeep(const QByteArray& jpeg);

@@ -78,11 +78,7 @@ MpfPictures mpfFollowingPictures(const QByteArray& file)
         return result;
     const qsizetype firstEnd =
         qsizetype(jpegPictureEnd(reinterpret_cast<const unsigned char*>(d.constData()), std::size_t(d.size())));
-    struct Place {
-        qsizetype start;
-        qsizetype size;
-    };
-    std::vector<Place> places;
+    std::vector<MpfPlace>& places = result.listed;
     bool whole = firstEnd > 0;
     for (qsizetype i = 1; i < table->pictures; ++i) {
         const qsizetype entry = table->at + i * kEntryBytes;
@@ -104,13 +100,13 @@ MpfPictures mpfFollowingPictures(const QByteArray& file)
     }
     // An index may list one picture many times, or pictures inside the
     // first: copying each would take memory without end.
-    std::vector<Place> sorted = places;
-    std::sort(sorted.begin(), sorted.end(), [](const Place& a, const Place& b) { return a.start < b.start; });
+    std::vector<MpfPlace> sorted = places;
+    std::sort(sorted.begin(), sorted.end(), [](const MpfPlace& a, const MpfPlace& b) { return a.start < b.start; });
     for (std::size_t i = 1; whole && i < sorted.size(); ++i)
         whole = sorted[i].start >= sorted[i - 1].start + sorted[i - 1].size;
     if (!whole)
         return result;
-    for (const Place& p : places)
+    for (const MpfPlace& p : places)
         result.following.push_back(d.mid(p.start, p.size));
     result.whole = true;
     return result;
@@ -143,6 +139,41 @@ QByteArray withMpfPictures(const QByteArray& first, const std::vector<QByteArray
     for (const QByteArray& picture : following)
         out += picture;
     return out;
+}
+
+bool shiftMpfIndex(QByteArray& jpeg, qint64 firstPictureGrowth, qint64 offsetShift)
+{
+    if (firstPictureGrowth == 0 && offsetShift == 0)
+        return true;
+    const std::optional<JpegSegment> segment = mpfSegment(jpeg);
+    if (!segment)
+        return true;
+    TiffBlock tiff = indexBlock(jpeg, *segment);
+    const std::optional<EntryTable> table = entryTable(tiff);
+    if (!table)
+        return true;
+    const auto moved = [](quint32 value, qint64 by) -> std::optional<quint32> {
+        const qint64 result = qint64(value) + by;
+        if (result <= 0 || result > qint64(std::numeric_limits<quint32>::max()))
+            return std::nullopt;
+        return quint32(result);
+    };
+    // Every value is checked before any is written: a failure changes nothing.
+    std::vector<std::pair<qsizetype, quint32>> writes;
+    for (qsizetype i = 0; i < table->pictures; ++i) {
+        const qsizetype field = table->at + i * kEntryBytes + (i == 0 ? 4 : 8); // the first's size, the others' offset
+        const qint64 by = i == 0 ? firstPictureGrowth : offsetShift;
+        const auto value = tiff.u32(field);
+        if (!value || *value == 0 || by == 0)
+            continue; // 0: a size or offset not given
+        const std::optional<quint32> now = moved(*value, by);
+        if (!now)
+            return false;
+        writes.emplace_back(field, *now);
+    }
+    for (const auto& [field, value] : writes)
+        tiff.put32(field, value);
+    return true;
 }
 
 QByteArray withoutMpfIndex(const QByteArray& jpeg)

@@ -8,6 +8,12 @@
 
 namespace plat {
 
+// Where an index entry after the first points in the data, and the size it gives.
+struct MpfPlace {
+    qsizetype start;
+    qsizetype size;
+};
+
 struct MpfPictures {
     bool hasIndex = false; // the first picture carries an MPF index
     // Every entry after the first points at a JPEG inside the data, after
@@ -17,6 +23,9 @@ struct MpfPictures {
     // Where the last picture the index lists ends in the data (at most its
     // end, for a picture cut short); 0 when it lists none that starts inside.
     qsizetype listedEnd = 0;
+    // Every entry after the first that points inside the data, whether the
+    // index is whole or not, in index order.
+    std::vector<MpfPlace> listed;
 };
 
 // The pictures the index of `file` lists after the first.
@@ -27,6 +36,13 @@ MpfPictures mpfFollowingPictures(const QByteArray& file);
 // them: the first picture's size, then every other's size and offset. Empty
 // when the index does not list that many pictures or cannot be read.
 QByteArray withMpfPictures(const QByteArray& first, const std::vector<QByteArray>& following);
+
+// Corrects, in place, the MPF index of `jpeg` (a photo's head or whole file)
+// after its head changed size: the first picture's size grows by
+// `firstPictureGrowth`, every other picture's offset by `offsetShift`
+// (offsets count from the index's own header). False when a value would not
+// fit; an index that cannot be read is left as it is.
+bool shiftMpfIndex(QByteArray& jpeg, qint64 firstPictureGrowth, qint64 offsetShift);
 
 // The JPEG without its MPF index segment (for a file whose other pictures
 // are not carried along).

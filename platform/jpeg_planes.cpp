@@ -86,9 +86,12 @@ JpegPlanes decodeJpegPlanes(const QByteArray& data, JpegPlanes reuse)
         planes[k] = p.plane[std::size_t(k)].data();
     }
     int strides[3] = {p.stride[0], p.stride[1], p.stride[2]};
-    if (tjDecompressToYUVPlanes(tj, src, size, planes, width, strides, height, 0) != 0
-        && tjGetErrorCode(tj) != TJERR_WARNING)
-        return {};
+    p.damaged = false;
+    if (tjDecompressToYUVPlanes(tj, src, size, planes, width, strides, height, 0) != 0) {
+        if (tjGetErrorCode(tj) != TJERR_WARNING)
+            return {};
+        p.damaged = true;
+    }
     for (int k = 0; k < 3; ++k)
         replicateEdges(planes[k], strides[k], p.rows[std::size_t(k)], tjPlaneWidth(k, width, subsamp),
                        tjPlaneHeight(k, height, subsamp));

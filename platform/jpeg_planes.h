@@ -25,6 +25,9 @@ struct JpegPlanes {
     std::array<std::vector<unsigned char>, 3> plane;
     std::array<int, 3> stride{};   // bytes per row, padded to whole DCT blocks of the encoder's MCUs
     std::array<int, 3> rows{};     // rows, padded the same way
+    // libjpeg-turbo warned while decoding (a file cut short, corrupt data in
+    // a scan): parts of the picture are grey or smeared.
+    bool damaged = false;
     bool isNull() const { return width <= 0; }
 };
 

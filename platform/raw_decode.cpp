@@ -1,6 +1,6 @@
 #include "platform/raw_decode.h"
 
-#include <QFile>
+#include "platform/raw_stream.h"
 
 #include <libraw/libraw.h>
 
@@ -18,6 +18,9 @@ struct MemImageDeleter {
 
 QImage developRawHalfSize(const QString& path)
 {
+    const std::unique_ptr<RawStream> stream = openRawStream(path);
+    if (!stream)
+        return {};
     // LibRaw keeps large tables inline; keep it off the (thread pool's) stack.
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     libraw_output_params_t& params = raw->imgdata.params;
@@ -26,9 +29,11 @@ QImage developRawHalfSize(const QString& path)
     params.use_camera_wb = 1;
     params.output_bps = 8;
     params.user_flip = 0; // as stored
-    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+    if (raw->open_datastream(stream.get()) != LIBRAW_SUCCESS)
         return {};
-    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+    stream->forgetEnd();
+    // Sensor data cut short would come out black where it is missing.
+    if (raw->unpack() != LIBRAW_SUCCESS || stream->reachedEnd() || raw->dcraw_process() != LIBRAW_SUCCESS)
         return {};
     int err = 0;
     std::unique_ptr<libraw_processed_image_t, MemImageDeleter> image(raw->dcraw_make_mem_image(&err));

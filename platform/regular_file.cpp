@@ -72,7 +72,17 @@ int openRegularFile(const QString& path, FileReadFailure* failure, qint64* size)
     }
     // O_NONBLOCK: opening a pipe with no writer returns at once instead of
     // waiting; the descriptor is refused below before anything reads it.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // A plain file another program holds a lease on (a file server lending it
+    // to a client) answers EWOULDBLOCK while the kernel asks the holder to let
+    // go: it is opened again, waiting for that as any program's open does.
+    struct stat named {};
+    if (fd < 0 && errno == EWOULDBLOCK && ::stat(name.constData(), &named) == 0 && S_ISREG(named.st_mode)) {
+        do {
+            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        } while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0) {
         set(failure, failureOfErrno(errno));
         return -1;
@@ -100,6 +110,16 @@ FileBytes readRegularFile(const QString& path, qint64 limit)
 FileBytes readRegularFileHead(const QString& path, qint64 count)
 {
     return readFile(path, std::max<qint64>(count, 0), true);
+}
+
+FileBytes readOpenFile(int fd, qint64 count)
+{
+    FileBytes result;
+    if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0 || !readUpTo(fd, std::max<qint64>(count, 0), &result.bytes)) {
+        result.failure = FileReadFailure::Unreadable;
+        result.bytes.clear();
+    }
+    return result;
 }
 
 std::unique_ptr<QFile> openRegularQFile(const QString& path, FileReadFailure* failure)

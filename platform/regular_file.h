@@ -40,6 +40,10 @@ struct FileBytes {
 // that grows while it is read is cut at the size it had when opened.
 FileBytes readRegularFile(const QString& path, qint64 limit = kLongestWholeRead);
 
+// The first `count` bytes of a descriptor openRegularFile gave (fewer when
+// the file is shorter), read from its start.
+FileBytes readOpenFile(int fd, qint64 count);
+
 // At most the first `count` bytes (fewer when the file is shorter).
 FileBytes readRegularFileHead(const QString& path, qint64 count);
 

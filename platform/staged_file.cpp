@@ -2,6 +2,8 @@
 
 #include "platform/file_rename.h"
 #include "platform/posix_io.h"
+#include "platform/regular_file.h"
+#include "platform/write_confinement.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,11 +27,33 @@ void setError(QString* error, const QString& text)
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
+// Replacing what is there under the target's name changes a file in place.
+bool confines(const StagingOptions& options)
+{
+    return !options.replaceLink && !options.keepExisting && !options.ownDocument;
+}
+
+// Why a change of what is there now under `target` is refused (see
+// plat::inPlaceRefusal); empty when nothing is there or it is allowed.
+QString refusedInPlace(const QString& target)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(target).constData(), &st) != 0)
+        return {};
+    return inPlaceRefusal(target);
+}
+
 // Where the content goes: through a symbolic link to the file it names,
 // unless the link itself is to be replaced; empty, with the reason, for a link
-// whose file lies in another folder.
+// whose file lies in another folder, or for a file outside the folders
+// in-place changes are confined to.
 QString resolved(const QString& target, const StagingOptions& options, QString* error)
 {
+    if (confines(options))
+        if (const QString refused = refusedInPlace(target); !refused.isEmpty()) {
+            setError(error, refused);
+            return {};
+        }
     const QFileInfo info(target);
     if (options.replaceLink || options.keepExisting || !info.isSymLink())
         return target;
@@ -99,6 +123,7 @@ StagedFile StagedFile::fromBytes(const QString& link, const QByteArray& data, QS
     staged.newMode_ = 0666 & ~processUmask();
     staged.replaceLink_ = options.replaceLink;
     staged.keepExisting_ = options.keepExisting;
+    staged.confined_ = confines(options);
     return staged;
 }
 
@@ -109,13 +134,21 @@ StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString
     StagedFile staged;
     if (target.isEmpty())
         return staged;
-    QFile in(src);
+    // A plain file only: a pipe or a device under the name is never waited on
+    // (opening it for reading would wait for a writer for ever).
+    FileReadFailure failure = FileReadFailure::None;
+    const std::unique_ptr<QFile> opened = openRegularQFile(src, &failure);
     struct stat st {};
     // The mode bits themselves: Qt's view of them adds what root may do anyway.
-    if (!in.open(QIODevice::ReadOnly) || ::fstat(in.handle(), &st) != 0) {
-        setError(error, QStringLiteral("cannot read %1: %2").arg(src, in.errorString()));
+    if (!opened || ::fstat(opened->handle(), &st) != 0) {
+        const QString why = opened ? opened->errorString()
+                            : failure == FileReadFailure::Missing    ? QStringLiteral("no such file")
+                            : failure == FileReadFailure::NotRegular ? QStringLiteral("not a plain file")
+                                                                     : systemError();
+        setError(error, QStringLiteral("cannot read %1: %2").arg(src, why));
         return staged;
     }
+    QFile& in = *opened;
     TempFile temp = TempFile::create(target, 0600, error);
     if (!temp.valid())
         return staged;
@@ -143,11 +176,12 @@ StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString
     staged.newMode_ = st.st_mode & 07777;
     staged.replaceLink_ = options.replaceLink;
     staged.keepExisting_ = options.keepExisting;
+    staged.confined_ = confines(options);
     return staged;
 }
 
 StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& head, const QString& tailSource,
-                                       qint64 tailOffset, QString* error)
+                                       qint64 tailOffset, QString* error, const QByteArray& newEnd)
 {
     const QString target = resolved(link, {}, error);
     StagedFile staged;
@@ -155,7 +189,7 @@ StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& he
         return staged;
     const int in = ::open(QFile::encodeName(tailSource).constData(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (in < 0 || ::fstat(in, &st) != 0 || tailOffset < 0 || tailOffset > st.st_size) {
+    if (in < 0 || ::fstat(in, &st) != 0 || tailOffset < 0 || tailOffset + newEnd.size() > st.st_size) {
         setError(error, QStringLiteral("cannot read %1: %2").arg(tailSource, systemError()));
         if (in >= 0)
             ::close(in);
@@ -169,7 +203,7 @@ StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& he
     const int fd = temp.fd();
     bool written = writeAll(fd, head.constData(), head.size());
     loff_t from = tailOffset;
-    qint64 left = st.st_size - tailOffset;
+    qint64 left = st.st_size - newEnd.size() - tailOffset;
     bool kernelCopy = true;
     while (written && left > 0) {
         if (kernelCopy) {
@@ -199,11 +233,13 @@ StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& he
         left -= n;
     }
     ::close(in);
+    written = written && writeAll(fd, newEnd.constData(), newEnd.size());
     if (!finish(temp, written, target, error))
         return staged;
     staged.target_ = target;
     staged.temp_ = std::move(temp);
     staged.newMode_ = 0666 & ~processUmask();
+    staged.confined_ = true;
     return staged;
 }
 
@@ -213,6 +249,14 @@ bool StagedFile::commit(QString* error)
         setError(error, QStringLiteral("nothing staged for %1").arg(target_));
         return false;
     }
+    // Asked again now: the folder on screen may have changed since staging,
+    // or a file may have arrived under the name.
+    if (confined_)
+        if (const QString refused = refusedInPlace(target_); !refused.isEmpty()) {
+            setError(error, refused);
+            discard();
+            return false;
+        }
     const QByteArray target = QFile::encodeName(target_);
     const int fd = temp_.fd();
     struct stat st {};

@@ -8,7 +8,9 @@
 // stays one: the file it points to gets the new content, when that file is in
 // the link's own folder; a link to a file in another folder is refused (the
 // staged file is invalid, with the reason), so nothing is changed outside the
-// folder the user chose.
+// folder the user chose. Replacing a file that is there is an in-place
+// change: it is refused outside the folders in-place changes are confined to
+// (platform/write_confinement.h), unless the options say otherwise.
 #include "platform/temp_files.h"
 
 #include <QByteArray>
@@ -34,6 +36,10 @@ struct StagingOptions {
     // A copy keeps its source's access and modification times, as a system
     // copy does.
     bool keepTimes = false;
+    // The target is one of the program's own documents (a project, its
+    // catalogue), no photo: replacing it is not held to the folder on
+    // screen. A link there is followed as by default.
+    bool ownDocument = false;
 };
 
 class StagedFile {
@@ -54,10 +60,11 @@ public:
                                const StagingOptions& options = {});
     // `head`, then the bytes of the file `tailSource` from `tailOffset` to its
     // end (copied by the kernel where it can): a file whose first part
-    // changed and whose bulk stays, such as a JPEG with new metadata. A new
-    // target gets the usual permissions.
+    // changed and whose bulk stays, such as a JPEG with new metadata. The
+    // tail's last newEnd.size() bytes are newEnd instead (a trailer whose
+    // offsets follow the new head). A new target gets the usual permissions.
     static StagedFile fromHeadAndTail(const QString& target, const QByteArray& head, const QString& tailSource,
-                                      qint64 tailOffset, QString* error = nullptr);
+                                      qint64 tailOffset, QString* error = nullptr, const QByteArray& newEnd = {});
 
     bool valid() const { return temp_.valid(); }
     QString target() const { return target_; }
@@ -76,6 +83,7 @@ private:
     unsigned newMode_ = 0;    // permission bits of a new target
     bool replaceLink_ = false;
     bool keepExisting_ = false;
+    bool confined_ = false; // replacing a file there is an in-place change
 };
 
 } // namespace plat

@@ -3,8 +3,10 @@
 #include "services/CatalogueStatements.h"
 #include "services/SQLiteRows.h"
 
+// A project comes from anywhere: its own triggers never run on the rewrite.
 CataloguePathRewrite::CataloguePathRewrite(const QString& file)
-    : db_(std::make_unique<sqlite_rows::Database>(file, sqlite_rows::Database::Access::ReadWrite))
+    : db_(std::make_unique<sqlite_rows::Database>(file, sqlite_rows::Database::Access::ReadWrite,
+                                                  sqlite_rows::Durability::Synced, sqlite_rows::Origin::Foreign))
 {
     ok_ = db_->exec(QStringLiteral("BEGIN IMMEDIATE")) || fail();
 }

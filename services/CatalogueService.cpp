@@ -2,10 +2,12 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
+#include "platform/temp_files.h"
 #include "services/DbFile.h"
 #include "services/LabelCodes.h"
 #include "services/ProcesosImagen.h"
 #include "services/SQLiteRows.h"
+#include "services/SqlQuote.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,9 @@
 #include <QSet>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
 
 CatalogueService::CatalogueService(QObject* parent)
     : QObject(parent)
@@ -404,17 +409,11 @@ bool mendPlaces(sqlite_rows::Database& db, const QString& photoFolder, RowRepair
     return true;
 }
 
-} // namespace
-
-DbResult CatalogueService::closeOrderGaps() { return run(catalogue_sql::closeOrderGaps()); }
-
-DbResult CatalogueService::repairRows(const QString& photoFolder, RowRepairs* repairs)
+// Mends the rows that cannot be right (see RowRepairs) in one transaction:
+// all of it or nothing.
+bool mendRows(sqlite_rows::Database& db, const QString& photoFolder, RowRepairs* repairs)
 {
     *repairs = {};
-    if (!exists())
-        return missing({});
-    DbResult result;
-    sqlite_rows::Database db(path(), sqlite_rows::Database::Access::ReadWrite, sqlite_rows::Durability::Scratch);
     // Each kind counted, then mended, in this order: a removed row is not counted again below.
     const struct Step {
         QString count;
@@ -442,18 +441,40 @@ DbResult CatalogueService::repairRows(const QString& photoFolder, RowRepairs* re
                 return false;
         return true;
     });
-    if (!done) {
+    if (!done)
         *repairs = {};
-        result.error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
-        result.message = db.error();
-        result.cause = db.errorCause();
-        result.file = path();
-        return result;
-    }
-    if (repairs->total() > 0)
-        return reloadMarks();
-    return result;
+    return done;
 }
+
+void takeFailure(DbResult* result, const sqlite_rows::Database& db, const QString& file)
+{
+    result->error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
+    result->message = db.error();
+    result->cause = db.errorCause();
+    result->file = file;
+}
+
+// A value of a text column as text: a blob's bytes are taken as UTF-8, a
+// number as its digits; NULL stays NULL.
+QVariant asText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return value;
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return value.toString();
+    }
+}
+
+// A path that names no file: a NUL cuts a name short for the system, so the
+// file it reaches is not the one the text shows.
+bool cutShort(const QVariant& path) { return asText(path).toString().contains(QChar(0)); }
+
+} // namespace
+
+DbResult CatalogueService::closeOrderGaps() { return run(catalogue_sql::closeOrderGaps()); }
 
 // ---- Other writes ----
 
@@ -475,27 +496,196 @@ DbResult CatalogueService::copyTo(const QString& target) const
     if (!exists())
         return missing({});
     DbResult result;
-    if (!plat::copyFileAtomically(path(), target, &result.message))
+    if (!plat::copyFileAtomically(path(), target, &result.message, {.ownDocument = true}))
         result.error = DbError::Failed;
-    return result;
-}
-
-DbResult CatalogueService::replaceWith(const QString& source)
-{
-    DbResult result;
-    const QString file = path();
-    if (!plat::copyFileAtomically(source, file, &result.message)) {
-        result.error = DbError::Failed;
-        return result;
-    }
-    // The copy of a read-only project must still take the user's marks.
-    QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOwner | QFile::WriteOwner);
-    // A copy whose marks cannot be read shows up at the next grid filling.
-    reloadMarks();
     return result;
 }
 
 // ---- Project files ----
+
+namespace {
+
+// Why a project's schema is not one we read: a name of our tables that is a
+// view, a virtual table or listed twice, or a column we read that is computed
+// rather than stored. Empty when it is ours to read.
+QString foreignShape(sqlite_rows::Database& db)
+{
+    const struct {
+        const char* name;
+        QStringList columns;
+    } tables[] = {
+        {"IndiceFicheros",
+         {QStringLiteral("Id"), QStringLiteral("Path_Imagen"), QStringLiteral("Size"), QStringLiteral("Color"),
+          QStringLiteral("Orden"), QStringLiteral("Puntos")}},
+        {"InfoIndexado", {QStringLiteral("Modificacion")}},
+        {"InfoPrograma", {QStringLiteral("Version")}},
+    };
+    for (const auto& table : tables) {
+        const QString name = QLatin1String(table.name);
+        // Triggers may share the name: they never run, nor come along.
+        int entries = 0;
+        bool plain = false;
+        if (!db.forEachRow(QStringLiteral("SELECT type, sql FROM sqlite_schema WHERE type <> 'trigger' AND lower(name) = lower(")
+                               + SqlText(name) + QLatin1Char(')'),
+                           [&](const sqlite_rows::Row& row) {
+                               ++entries;
+                               plain = row.text(0) == QLatin1String("table")
+                                   && row.text(1).trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive);
+                           }))
+            return db.error();
+        if (entries != 1 || !plain)
+            return QStringLiteral("%1 is not a plain table").arg(name);
+        QSet<QString> stored;
+        if (!db.forEachRow(QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(") + SqlText(name) + QLatin1Char(')'),
+                           [&](const sqlite_rows::Row& row) {
+                               if (row.integer(1) == 0)
+                                   stored.insert(row.text(0).toLower());
+                           }))
+            return db.error();
+        for (const QString& column : table.columns)
+            if (!stored.contains(column.toLower()))
+                return QStringLiteral("%1.%2 is not a stored column").arg(name, column);
+    }
+    return {};
+}
+
+// The first value of a one-column query (null when there is no row).
+bool firstValue(sqlite_rows::Database& db, const QString& query, QVariant* value)
+{
+    *value = QVariant();
+    bool first = true;
+    return db.forEachRow(query, [&](const sqlite_rows::Row& row) {
+        if (first)
+            *value = row.value(0);
+        first = false;
+    });
+}
+
+// Why a file is no project we read (damaged, not of our shape); empty when it is one.
+QString projectProblem(sqlite_rows::Database& db)
+{
+    if (!db.isOpen())
+        return db.error();
+    QString check;
+    if (!db.firstText(QStringLiteral("PRAGMA quick_check"), &check) || check != QLatin1String("ok"))
+        return check.isEmpty() ? db.error() : check;
+    if (const QString foreign = foreignShape(db); !foreign.isEmpty())
+        return foreign;
+    for (const QString& query : catalogue_sql::shapeChecks())
+        if (!db.compiles(query))
+            return db.error();
+    return {};
+}
+
+// Rows go into the fresh catalogue in batches of this many: memory stays
+// small whatever the size of the project.
+constexpr size_t kRowsPerBatch = 500;
+
+} // namespace
+
+DbResult CatalogueService::importProject(const QString& projectFile, const QString& photoFolder, RowRepairs* repairs)
+{
+    *repairs = {};
+    DbResult out;
+    const QString file = path();
+    sqlite_rows::Database project(projectFile, sqlite_rows::Database::Access::ReadOnly, sqlite_rows::Durability::Synced,
+                                  sqlite_rows::Origin::Foreign);
+    // Checked again: the file may have been replaced since it was looked at.
+    if (const QString problem = projectProblem(project); !problem.isEmpty()) {
+        out = {DbError::Unreadable, problem, {}};
+        out.file = projectFile;
+        return out;
+    }
+    // Made beside the catalogue under one of our temporary names and renamed
+    // over it at the end: until then the catalogue in use is untouched.
+    QString error;
+    plat::TempFile fresh = plat::TempFile::create(file, 0600, &error);
+    if (!fresh.valid()) {
+        const int why = errno;
+        out = {DbError::Unreadable, error, {}};
+        out.file = file;
+        out.cause = why == ENOSPC || why == EDQUOT ? DbCause::Full : DbCause::Other;
+        return out;
+    }
+
+    int cut = 0;
+    {
+        sqlite_rows::Database db(QFile::decodeName(fresh.path()), sqlite_rows::Database::Access::ReadWrite,
+                                 sqlite_rows::Durability::Scratch);
+        bool readFailed = false;
+        const bool copied = db.isOpen() && db.inTransaction([&] {
+            for (const QString& statement : catalogue_sql::schema(QStringLiteral("0")))
+                if (!db.exec(statement))
+                    return false;
+            QVariant unsaved;
+            QVariant version;
+            if (!firstValue(project, catalogue_sql::unsavedFlag(), &unsaved)
+                || !firstValue(project, catalogue_sql::version(), &version)) {
+                readFailed = true;
+                return false;
+            }
+            if (!db.execEach(QStringLiteral("UPDATE InfoIndexado SET Modificacion = ?"), {QVariantList{unsaved}})
+                || !db.execEach(QStringLiteral("UPDATE InfoPrograma SET Version = ?"), {QVariantList{version}}))
+                return false;
+            // Values only, each bound. The rows keep their Ids (when they are
+            // whole numbers, each once), so that the first photo and the
+            // order stay.
+            const QString insert = QStringLiteral(
+                "INSERT INTO IndiceFicheros (Id, Path_Imagen, Size, Color, Orden, Puntos) VALUES (?, ?, ?, ?, ?, ?)");
+            std::vector<QVariantList> batch;
+            QSet<qint64> ids;
+            bool written = true;
+            const auto flush = [&] {
+                written = written && db.execEach(insert, batch);
+                batch.clear();
+            };
+            const bool read = project.forEachRow(catalogue_sql::projectRowsById(), [&](const sqlite_rows::Row& row) {
+                if (!written)
+                    return;
+                const QVariant path = row.value(1);
+                if (cutShort(path)) {
+                    ++cut;
+                    return;
+                }
+                QVariant id = row.value(0);
+                if (id.typeId() != QMetaType::LongLong || ids.contains(id.toLongLong()))
+                    id = QVariant();
+                else
+                    ids.insert(id.toLongLong());
+                batch.push_back({id, asText(path), asText(row.value(2)), asText(row.value(3)), row.value(4), row.value(5)});
+                if (batch.size() >= kRowsPerBatch)
+                    flush();
+            });
+            if (!read) {
+                readFailed = true;
+                return false;
+            }
+            flush();
+            return written;
+        });
+        if (readFailed) {
+            out = {DbError::Failed, project.error(), {}};
+            out.file = projectFile;
+            return out;
+        }
+        // Nothing that is not a photo of the folder may stay: a copy that
+        // cannot be mended is no copy.
+        if (!copied || !mendRows(db, photoFolder, repairs)) {
+            takeFailure(&out, db, file);
+            return out;
+        }
+    }
+    repairs->outsideFolder += cut;
+    if (!fresh.renameTo(QFile::encodeName(file))) {
+        *repairs = {};
+        out = {DbError::Failed, QString::fromLocal8Bit(std::strerror(errno)), {}};
+        out.file = file;
+        return out;
+    }
+    // A copy whose marks cannot be read shows up at the next grid filling.
+    reloadMarks();
+    return out;
+}
 
 ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
 {
@@ -504,27 +694,22 @@ ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
         info.problem = QStringLiteral("no es un fichero");
         return info;
     }
-    sqlite_rows::Database db(file, sqlite_rows::Database::Access::ReadOnly);
-    if (!db.isOpen()) {
-        info.problem = db.error();
+    sqlite_rows::Database db(file, sqlite_rows::Database::Access::ReadOnly, sqlite_rows::Durability::Synced,
+                             sqlite_rows::Origin::Foreign);
+    if (const QString problem = projectProblem(db); !problem.isEmpty()) {
+        info.problem = problem;
         return info;
     }
-
-    QString check;
-    if (!db.firstText(QStringLiteral("PRAGMA quick_check"), &check) || check != QLatin1String("ok")) {
-        info.problem = check.isEmpty() ? db.error() : check;
-        return info;
-    }
-    for (const QString& query : catalogue_sql::shapeChecks())
-        if (!db.compiles(query)) {
-            info.problem = db.error();
-            return info;
-        }
-    // Only photos say where the project's folder is: a row of another kind
-    // (a document, a system file) never decides what the window shows.
-    const bool read = db.forEachRow(catalogue_sql::rowPathsById(), [&info](const sqlite_rows::Row& row) {
+    // Every value is read, as an opening copies them: one that cannot be read
+    // makes the file no project. Only photos say where the project's folder
+    // is: a row of another kind (a document, a system file) never decides
+    // what the window shows.
+    const bool read = db.forEachRow(catalogue_sql::projectRowsById(), [&info](const sqlite_rows::Row& row) {
         ++info.rows;
-        const QString path = row.text(1);
+        const QVariant stored = row.value(1);
+        if (cutShort(stored))
+            return;
+        const QString path = asText(stored).toString();
         if (!plat::isPhotoName(path))
             return;
         if (path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
@@ -532,7 +717,8 @@ ProjectFileInfo CatalogueService::readProjectFile(const QString& file)
         if (info.firstPath.isEmpty() && QDir::isAbsolutePath(path))
             info.firstPath = path;
     });
-    if (!read) {
+    QVariant flag;
+    if (!read || !firstValue(db, catalogue_sql::unsavedFlag(), &flag) || !firstValue(db, catalogue_sql::version(), &flag)) {
         info = {};
         info.problem = db.error();
         return info;
@@ -548,7 +734,8 @@ DbResult CatalogueService::readRowPaths(const QString& file, std::vector<Catalog
     result.statement = catalogue_sql::rowPathsById();
     if (!QFileInfo(file).isFile())
         return {DbError::Missing, QStringLiteral("no such file: ") + file, result.statement};
-    sqlite_rows::Database db(file, sqlite_rows::Database::Access::ReadOnly);
+    sqlite_rows::Database db(file, sqlite_rows::Database::Access::ReadOnly, sqlite_rows::Durability::Synced,
+                             sqlite_rows::Origin::Foreign);
     if (!db.forEachRow(result.statement, [rows](const sqlite_rows::Row& row) { rows->push_back({row.integer(0), row.text(1)}); })) {
         result.error = db.isOpen() ? DbError::Failed : DbError::Unreadable;
         result.message = db.error();

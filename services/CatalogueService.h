@@ -74,12 +74,13 @@ struct FolderRowsResult {
     bool removalFailed = false; // the deletion failed (else the insertion or the sizes, when result failed)
 };
 
-// Rows that could not be right, mended by CatalogueService::repairRows.
+// Rows that could not be right, mended by CatalogueService::importProject.
 struct RowRepairs {
     int withoutPath = 0;     // rows without a photo path: removed
     // Rows of a file outside the project's folder (after "." and ".." are
-    // resolved; a sub-folder is outside too): removed. A path that resolves
-    // into the folder is written plainly instead and stays.
+    // resolved; a sub-folder is outside too), or whose path holds a NUL
+    // (which names another file): removed. A path that resolves into the
+    // folder is written plainly instead and stays.
     int outsideFolder = 0;
     int notPhotos = 0;       // rows of a file that is no photo type (plat::isPhotoName): removed
     int repeated = 0;        // later rows of a path listed before: removed (the first keeps its marks)
@@ -164,10 +165,6 @@ public:
     FolderRowsResult applyFolderRows(const FolderRows& rows);
     // Orden from 0 on without gaps, the rows keeping their order (ties by Id).
     DbResult closeOrderGaps();
-    // Mends rows that cannot be right (see RowRepairs) in one transaction and
-    // reads the marks again when it changed anything (notice: Everything).
-    // `photoFolder` is the one folder the catalogue's photos may be in.
-    DbResult repairRows(const QString& photoFolder, RowRepairs* repairs);
 
     // ---- Other writes (no notice: the marks stay) ----
     DbResult setSize(const QString& photo); // the file's size now
@@ -178,15 +175,23 @@ public:
     // ---- The file as a whole ----
     // Copies the catalogue onto target, replacing it whole (never half-written).
     DbResult copyTo(const QString& target) const;
-    // Puts a copy of source (a project) in place of the catalogue, writable
-    // even when source is read-only, and reads the marks from it (notice: Everything).
-    DbResult replaceWith(const QString& source);
+    // Puts in place of the catalogue a fresh one of our own schema holding the
+    // values of a project file, read as readProjectFile reads them: nothing
+    // of the project's own SQL runs or comes along. The rows that cannot be right (see RowRepairs) are
+    // mended in the fresh file before it takes the catalogue's place;
+    // `photoFolder` is the one folder its photos may be in. When the copy or
+    // the mending fails, the catalogue in use stays as it was. On success the
+    // marks are read again (notice: Everything).
+    DbResult importProject(const QString& projectFile, const QString& photoFolder, RowRepairs* repairs);
 
     // ---- Project files (any catalogue file, not the one in use) ----
-    // Reads a project file without changing it: an integrity check, the
-    // tables and columns the program uses, the first photo and the row count.
+    // Reads a project file without changing it and without running any of
+    // its own SQL (sqlite_rows::Origin::Foreign): an integrity check, the
+    // three tables the program uses (tables of that name, not views; its
+    // columns stored, not generated), then every value it holds. A file that
+    // is none, or whose values cannot be read whole, is not valid.
     static ProjectFileInfo readProjectFile(const QString& file);
-    // Ids and paths of every row of a catalogue file, by Id.
+    // Ids and paths of every row of a catalogue file, by Id (read as a foreign file).
     static DbResult readRowPaths(const QString& file, std::vector<CatalogueRowPath>* rows);
 
 signals:

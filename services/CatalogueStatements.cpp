@@ -291,6 +291,11 @@ QString resetUnknownLabels()
 
 QString rowPathsById() { return QStringLiteral("SELECT Id, Path_Imagen FROM IndiceFicheros ORDER BY Id"); }
 
+QString projectRowsById()
+{
+    return QStringLiteral("SELECT Id, Path_Imagen, Size, Color, Orden, Puntos FROM IndiceFicheros ORDER BY Id");
+}
+
 QString setPathOfId(qint64 id, const QString& path)
 {
     return QStringLiteral("UPDATE IndiceFicheros SET Path_Imagen=") + SqlText(path) + QStringLiteral(" WHERE Id=")

@@ -93,6 +93,8 @@ QStringList shapeChecks();
 // Ids and paths of every row, by Id; the rewrite of one row's path; and the
 // removal of the rows of these ids.
 QString rowPathsById();
+// Every column the program reads of every row, by Id (what a project gives).
+QString projectRowsById();
 QString setPathOfId(qint64 id, const QString& path);
 QString deleteRowsById(const QList<qint64>& ids);
 

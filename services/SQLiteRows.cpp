@@ -1,5 +1,6 @@
 #include "services/SQLiteRows.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -50,10 +51,62 @@ QString Row::text(int column) const
 
 qint64 Row::integer(int column) const { return sqlite3_column_int64(statement_, column); }
 
-Database::Database(const QString& path, Access access, Durability durability)
+QVariant Row::value(int column) const
+{
+    switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(statement_, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement_, column));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement_, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+        return QVariant(QByteArray(bytes, sqlite3_column_bytes(statement_, column)));
+    }
+    default:
+        return {};
+    }
+}
+
+struct Database::WorkLimit {
+    QDeadlineTimer deadline{kForeignStatementMs};
+    static int check(void* self) { return static_cast<WorkLimit*>(self)->deadline.hasExpired() ? 1 : 0; }
+};
+
+namespace {
+
+// What a foreign file's schema and statements may do (see Origin).
+void treatAsData(sqlite3* db)
+{
+    const int settings[][2] = {
+        {SQLITE_DBCONFIG_DEFENSIVE, 1},
+        {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+        {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+        {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+        {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+        {SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0},
+    };
+    for (const auto& [setting, value] : settings)
+        sqlite3_db_config(db, setting, value, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kForeignValueBytes);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+}
+
+} // namespace
+
+Database::Database(const QString& path, Access access, Durability durability, Origin origin)
 {
     db_ = openExisting(path, access == Access::ReadOnly, &error_, durability);
     open_ = db_ != nullptr;
+    if (open_ && origin == Origin::Foreign) {
+        treatAsData(db_);
+        limit_ = std::make_unique<WorkLimit>();
+        // Asked every few thousand steps of the engine: cheap, and prompt enough.
+        sqlite3_progress_handler(db_, 4096, &WorkLimit::check, limit_.get());
+    }
 }
 
 Database::~Database() { sqlite3_close(db_); }
@@ -70,11 +123,18 @@ void Database::takeError(int rc)
     cause_ = causeOf(db_, rc);
 }
 
+void Database::startStatement()
+{
+    if (limit_)
+        limit_->deadline.setRemainingTime(kForeignStatementMs);
+}
+
 bool Database::prepare(const QString& query, sqlite3_stmt** statement)
 {
     *statement = nullptr;
     if (!open_)
         return false;
+    startStatement();
     const QByteArray sql = query.toUtf8();
     const int rc = sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), statement, nullptr);
     if (rc == SQLITE_OK)
@@ -126,6 +186,7 @@ bool Database::exec(const QString& statements)
 {
     if (!open_)
         return false;
+    startStatement();
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, statements.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc == SQLITE_OK)
@@ -138,6 +199,59 @@ bool Database::exec(const QString& statements)
         + QLatin1Char(']');
     sqlite3_free(message);
     return false;
+}
+
+bool Database::execEach(const QString& statement, const std::vector<QVariantList>& rows)
+{
+    sqlite3_stmt* st = nullptr;
+    if (!prepare(statement, &st))
+        return false;
+    bool ok = st != nullptr;
+    for (const QVariantList& values : rows) {
+        for (int i = 0; ok && i < values.size(); ++i) {
+            const QVariant& v = values.at(i);
+            int rc = SQLITE_OK;
+            switch (v.typeId()) {
+            case QMetaType::UnknownType:
+                rc = sqlite3_bind_null(st, i + 1);
+                break;
+            case QMetaType::LongLong:
+            case QMetaType::Int:
+                rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob64(st, i + 1, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(st, i + 1, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
+                break;
+            }
+            }
+            if (rc != SQLITE_OK) {
+                takeError(rc);
+                ok = false;
+            }
+        }
+        if (!ok)
+            break;
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            takeError(rc);
+            ok = false;
+            break;
+        }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+    sqlite3_finalize(st);
+    return ok;
 }
 
 bool Database::inTransaction(const std::function<bool()>& work)

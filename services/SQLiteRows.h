@@ -7,8 +7,11 @@
 #include "services/DbResult.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -29,6 +32,18 @@ inline constexpr int kBusyTimeoutMs = 2000;
 // when another program is busy in the same file system).
 enum class Durability { Synced, Scratch };
 
+// Whose file it is. A file of the program's own is trusted. A foreign file (a
+// project brought from anywhere) is read and written as data alone: none of
+// its own SQL runs (its triggers and views are switched off), its schema may
+// call no function that has effects outside a value, nothing may alter its
+// schema or corrupt it on purpose, a value longer than kForeignValueBytes
+// makes the statement fail instead of filling memory, and a statement still
+// working after kForeignStatementMs is stopped, so that no file keeps the
+// window waiting.
+enum class Origin { Own, Foreign };
+inline constexpr int kForeignValueBytes = 1 << 20;
+inline constexpr int kForeignStatementMs = 20000;
+
 // Opens an existing database file (never creating one) with the busy
 // time-out set; nullptr and *error when that fails. The file name is taken
 // as the bytes the path stands for.
@@ -48,6 +63,9 @@ public:
     // The column as text (UTF-8); empty for NULL.
     QString text(int column) const;
     qint64 integer(int column) const;
+    // The column as stored: null, qint64, double, QString (every character,
+    // a NUL included) or QByteArray.
+    QVariant value(int column) const;
 
 private:
     sqlite3_stmt* statement_;
@@ -58,7 +76,8 @@ public:
     enum class Access { ReadOnly, ReadWrite };
 
     // Opens the file as it is; waits up to kBusyTimeoutMs for a lock another connection holds.
-    Database(const QString& path, Access access, Durability durability = Durability::Synced);
+    Database(const QString& path, Access access, Durability durability = Durability::Synced,
+             Origin origin = Origin::Own);
     ~Database(); // a transaction still open is rolled back
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -82,6 +101,10 @@ public:
     // Runs every statement of the text; the error then ends in " [statements]"
     // (their first few hundred characters).
     bool exec(const QString& statements);
+    // Runs one statement once per entry of `rows`, each time with that
+    // entry's values bound to its parameters in order (see Row::value for the
+    // kinds). Stops at the first failure.
+    bool execEach(const QString& statement, const std::vector<QVariantList>& rows);
     // Runs work between BEGIN IMMEDIATE and COMMIT. When work returns false, or
     // the commit fails, everything it did is rolled back and false is returned.
     bool inTransaction(const std::function<bool()>& work);
@@ -91,8 +114,12 @@ private:
     // be null for a text without a statement.
     bool prepare(const QString& query, sqlite3_stmt** statement);
     void takeError(int rc);
+    void startStatement(); // a foreign file's statement gets its time from now
+
+    struct WorkLimit;
 
     sqlite3* db_ = nullptr;
+    std::unique_ptr<WorkLimit> limit_; // a foreign file's
     bool open_ = false;
     QString error_;
     DbCause cause_ = DbCause::Other;

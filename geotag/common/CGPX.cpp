@@ -6,6 +6,8 @@
 #include "services/ToolHost.h"
 #include "services/msgbox/ProgramMessage.h"
 
+#include <QDir>
+
 namespace CGPX {
 namespace {
 
@@ -30,13 +32,16 @@ meta::WriteStatus rewrite(ToolHost& host, const QString& path, QWidget* owner, W
 } // namespace
 
 // The failures the user is told about: the photo could not be read, it
-// could not be rewritten (locked, read-only, not a JPEG), or it is a link to
-// a photo in another folder, which is never changed from here.
+// could not be rewritten (locked, read-only, not a JPEG), its EXIF block has
+// no room left for the position, or it is a link to a photo in another
+// folder, which is never changed from here.
 void InformaFalloGps(ToolHost& host, const QString& path, const meta::WriteResult& result, QWidget* owner)
 {
     host.log(QStringLiteral("GPS %1: %2 %3").arg(meta::statusName(result.status), path, result.message));
     const bool unreadable = result.status == meta::WriteStatus::Missing || result.status == meta::WriteStatus::Damaged;
     const QString text = result.status == meta::WriteStatus::RefusedLink ? storage_trouble::linkElsewhere(path)
+                         : result.status == meta::WriteStatus::TooLarge
+                             ? Texto(26, QStringLiteral("MsgBoxSinSitioExif")).arg(QDir::toNativeSeparators(path))
                          : unreadable ? Texto(4, QStringLiteral("MsgBox1"))
                                       : Texto(26, QStringLiteral("MsgBox1"));
     showProgramMessage(owner ? owner : host.mainWindow(), QStringLiteral("Error"), text, 3);

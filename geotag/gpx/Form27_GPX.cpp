@@ -390,6 +390,7 @@ void TForm27::FormClose()
     ui->ListView1->clear();
     ui->ProgressBar2->setVisible(false);
     directorio_.clear(); // the next load lists the folder again
+    carpetaElegida_ = {};
     ui->Label7->setText(QStringLiteral("0"));
     VaciaTrack();
     ui->Label12->clear();
@@ -472,6 +473,7 @@ bool TForm27::SetDirectorio(const QString& folder)
     if (target == directorio_)
         return true;
     directorio_ = target;
+    carpetaElegida_ = plat::InPlaceFolderGrant(target);
     DirectoryListBox1Change();
     return true;
 }

@@ -10,6 +10,7 @@
 #include "geotag/gpx/GpxAnalysis.h"
 #include "geotag/gpx/GpxReader.h"
 #include "geotag/gpx/PhotoScan.h"
+#include "platform/write_confinement.h"
 
 #include <QFutureWatcher>
 #include <QTimer>
@@ -139,6 +140,8 @@ private:
     TrackPointsModel* puntosTrack_ = nullptr;
     TracksModel* tracks_ = nullptr;
     QString directorio_;
+    // The folder picked here is chosen by the user: its photos take positions in place.
+    plat::InPlaceFolderGrant carpetaElegida_;
     // The tree brings the folder into view, except one the user picked in it.
     bool centraCarpeta_ = true;
     bool eligiendoEnArbol_ = false;

@@ -192,7 +192,7 @@ void TForm14::empiezaAplicar()
     rutaCopia_ = ProcesosImagen::JoinPath(
         temp, QStringLiteral("QXRelocate-") + QString::number(QRandomGenerator::global()->bounded(999999999)));
     QString error;
-    if (!plat::copyFileAtomically(ui->Label3->text(), rutaCopia_, &error)) {
+    if (!plat::copyFileAtomically(ui->Label3->text(), rutaCopia_, &error, {.ownDocument = true})) {
         fallaAplicar(error);
         return;
     }
@@ -240,7 +240,7 @@ void TForm14::terminaAplicar()
     copia_.reset();
     // The project file is replaced whole, never left half-rewritten.
     QString error;
-    if (!plat::copyFileAtomically(rutaCopia_, ui->Label3->text(), &error)) {
+    if (!plat::copyFileAtomically(rutaCopia_, ui->Label3->text(), &error, {.ownDocument = true})) {
         fallaAplicar(error);
         return;
     }

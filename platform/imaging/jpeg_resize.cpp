@@ -116,6 +116,7 @@ JpegResizeResult resizeJpeg(const QByteArray& source, int longestSide, int quali
     const plat::thumbs::DecodeHold hold(plat::thumbs::bufferBytes(decodeSize.width(), decodeSize.height(), 4)
                                         + plat::thumbs::bufferBytes(target.width(), target.height(), 4));
     Decoded decoded;
+    bool damaged = false;
     try {
         if (viaQt) {
             QString error;
@@ -130,9 +131,11 @@ JpegResizeResult resizeJpeg(const QByteArray& source, int longestSide, int quali
             if (tjDecompress2(decompressor.get(), data, dataSize, decoded.pixels.data(), decoded.size.width(),
                               decoded.size.width() * decoded.channels, decoded.size.height(),
                               grey ? TJPF_GRAY : TJPF_RGBX, TJFLAG_ACCURATEDCT)
-                    != 0
-                && tjGetErrorCode(decompressor.get()) != TJERR_WARNING) // a cut-off file still gives its pixels
-                return failed(Status::Unreadable, QString::fromUtf8(tjGetErrorStr2(decompressor.get())));
+                != 0) {
+                if (tjGetErrorCode(decompressor.get()) != TJERR_WARNING)
+                    return failed(Status::Unreadable, QString::fromUtf8(tjGetErrorStr2(decompressor.get())));
+                damaged = true; // a cut-off file still gives its pixels
+            }
         }
         decompressor.reset();
         if (cancel && cancel->load())
@@ -167,6 +170,7 @@ JpegResizeResult resizeJpeg(const QByteArray& source, int longestSide, int quali
             return failed(Status::Failed, QString::fromUtf8(tjGetErrorStr2(compressor.get())));
         JpegResizeResult result;
         result.status = Status::Ok;
+        result.damaged = damaged;
         result.size = target;
         result.jpeg = QByteArray(reinterpret_cast<const char*>(encoded), qsizetype(encodedSize));
         return result;

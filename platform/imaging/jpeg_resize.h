@@ -34,6 +34,9 @@ struct JpegResizeResult {
     QByteArray jpeg; // the new file, without metadata
     QSize size;      // its pixel size
     QString error;   // for the log
+    // The decoder warned (a file cut short, corrupt data in a scan): the new
+    // picture shows grey or smeared parts where the source is damaged.
+    bool damaged = false;
     bool ok() const { return status == Status::Ok; }
 };
 

@@ -4,7 +4,6 @@
 #include "platform/metadata/internal/exif_values.h"
 #include "platform/metadata/internal/image_access.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -73,43 +72,47 @@ std::optional<int> isoOf(const Exiv2::ExifData& exif)
 }
 
 // The sample precision of a JPEG's frame header (8, or 12 for rare 12-bit
-// files), found by hopping from segment header to segment header.
-std::optional<int> jpegPrecision(const QString& path)
+// files), found by hopping from segment header to segment header of the
+// bytes Exiv2 was given.
+std::optional<int> jpegPrecision(Exiv2::BasicIo& io)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(2) != QByteArray("\xFF\xD8"))
+    if (io.open() != 0)
         return std::nullopt;
-    constexpr int kMostSegments = 1000;
-    for (int n = 0; n < kMostSegments; ++n) {
-        QByteArray head = file.read(2);
-        while (head.size() == 2 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xFF) // fill bytes
-            head = head.mid(1) + file.read(1);
-        if (head.size() != 2 || uchar(head[0]) != 0xFF)
-            return std::nullopt;
-        const uchar marker = uchar(head[1]);
-        if (marker == 0xDA || marker == 0xD9)
-            return std::nullopt; // the scan starts without a frame header
-        const QByteArray length = file.read(2);
-        if (length.size() != 2)
-            return std::nullopt;
-        const int size = uchar(length[0]) << 8 | uchar(length[1]);
-        if (size < 2)
-            return std::nullopt;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            const QByteArray precision = file.read(1);
-            return precision.size() == 1 ? std::optional<int>(uchar(precision[0])) : std::nullopt;
+    const long size = long(io.size());
+    const Exiv2::byte* data = io.mmap();
+    std::optional<int> precision;
+    const auto at = [&](long pos) { return pos < size ? int(data[pos]) : -1; };
+    if (data && at(0) == 0xFF && at(1) == 0xD8) {
+        long pos = 2;
+        while (pos + 4 <= size) {
+            while (at(pos) == 0xFF && at(pos + 1) == 0xFF) // fill bytes
+                ++pos;
+            if (at(pos) != 0xFF)
+                break;
+            const int marker = at(pos + 1);
+            if (marker == 0xDA || marker == 0xD9 || marker < 0)
+                break; // the scan starts without a frame header
+            const int length = at(pos + 2) << 8 | at(pos + 3);
+            if (at(pos + 3) < 0 || length < 2)
+                break;
+            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (frame) {
+                if (at(pos + 4) >= 0)
+                    precision = at(pos + 4);
+                break;
+            }
+            pos += 2 + length;
         }
-        if (!file.seek(file.pos() + size - 2))
-            return std::nullopt;
     }
-    return std::nullopt;
+    io.munmap();
+    io.close();
+    return precision;
 }
 
-std::optional<int> bitsOf(const Exiv2::ExifData& exif, Exiv2::Image& image, const QString& path)
+std::optional<int> bitsOf(const Exiv2::ExifData& exif, Exiv2::Image& image)
 {
     if (image.mimeType() == "image/jpeg")
-        return jpegPrecision(path);
+        return jpegPrecision(image.io());
     if (const Exiv2::Exifdatum* datum = findExif(exif, "Exif.Image.BitsPerSample")) {
         qint64 deepest = 0;
         for (long n = 0; n < datum->count(); ++n)
@@ -138,7 +141,7 @@ std::optional<QDateTime> parseExifDateTime(const QString& text)
 
 namespace internal {
 
-CaptureData captureFrom(Exiv2::Image& image, const QString& path)
+CaptureData captureFrom(Exiv2::Image& image)
 {
     const Exiv2::ExifData& exif = image.exifData();
     const Exiv2::ByteOrder order = image.byteOrder();
@@ -157,7 +160,7 @@ CaptureData captureFrom(Exiv2::Image& image, const QString& path)
         data.imageSize = QSize(image.pixelWidth(), image.pixelHeight());
     else
         data.imageSize = sizeFromExif(exif, "Exif.Image.ImageWidth", "Exif.Image.ImageLength");
-    data.bitsPerSample = bitsOf(exif, image, path);
+    data.bitsPerSample = bitsOf(exif, image);
     return data;
 }
 
@@ -168,7 +171,7 @@ std::optional<CaptureData> readCapture(const QString& path)
     return guardedRead(path, "capture data", [&](Exiv2::Image& image) -> std::optional<CaptureData> {
         if (image.exifData().empty())
             return std::nullopt;
-        return internal::captureFrom(image, path);
+        return internal::captureFrom(image);
     });
 }
 

@@ -51,12 +51,17 @@ WriteResult copyMetadata(const QString& sourcePath, QByteArray& encoded, const C
     if (!fileExists(sourcePath))
         return failure(WriteStatus::Missing, QStringLiteral("%1 does not exist").arg(sourcePath));
 
+    QString why;
+    const std::optional<PictureSource> sourceFile = PictureSource::open(sourcePath, &why);
+    if (!sourceFile)
+        return failure(WriteStatus::Damaged, QStringLiteral("cannot read the metadata of %1: %2").arg(sourcePath, why));
+
     QByteArray result;
     try {
         const Session session;
         ImagePtr source;
         try {
-            source = openFile(sourcePath);
+            source = sourceFile->image();
         } catch (const std::exception& error) {
             return failure(readFailureStatus(error),
                            QStringLiteral("cannot read the metadata of %1: %2").arg(sourcePath, errorText(error)));

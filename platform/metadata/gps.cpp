@@ -1,11 +1,14 @@
 #include "platform/metadata/gps.h"
 
 #include "platform/metadata/internal/exif_values.h"
+#include "platform/metadata/internal/gps_block.h"
 #include "platform/metadata/internal/gps_read.h"
 #include "platform/metadata/internal/image_access.h"
 #include "platform/metadata/internal/text_codec.h"
+#include "platform/regular_file.h"
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace meta {
@@ -130,6 +133,131 @@ Dms toDms(double degrees)
     return dms;
 }
 
+namespace {
+
+const QByteArray kExifId("Exif\0\0", 6);
+const QByteArray kXmpId("http://ns.adobe.com/xap/1.0/\0", 29);
+
+bool startsLikeJpeg(const QString& path)
+{
+    const plat::FileBytes head = plat::readRegularFileHead(path, 2);
+    return head.ok() && head.bytes == QByteArray("\xFF\xD8", 2);
+}
+
+std::optional<std::size_t> segmentWithId(const plat::JpegHeadEditor& head, unsigned char marker, const QByteArray& id)
+{
+    for (std::size_t i = 0; i < head.segments().size(); ++i) {
+        const plat::JpegSegment& s = head.segments()[i];
+        if (s.marker == marker && qsizetype(s.length) >= id.size()
+            && QByteArray::fromRawData(head.original().constData() + s.payload, id.size()) == id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+quint32 bigEndian16(const QByteArray& d, qsizetype at)
+{
+    return quint32(uchar(d[at])) << 8 | uchar(d[at + 1]);
+}
+
+// The picture's size from its frame header; nothing without one.
+std::optional<QSize> frameSize(const plat::JpegHeadEditor& head)
+{
+    for (std::size_t i = 0; i < head.segments().size(); ++i) {
+        const unsigned char m = head.segments()[i].marker;
+        const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (!frame)
+            continue;
+        const QByteArray p = head.payload(i);
+        if (p.size() < 5)
+            return std::nullopt;
+        return QSize(int(bigEndian16(p, 3)), int(bigEndian16(p, 1)));
+    }
+    return std::nullopt;
+}
+
+bool isJfif(const plat::JpegHeadEditor& head, std::size_t i, const char* id)
+{
+    return head.segments()[i].marker == 0xE0 && head.payload(i).startsWith(QByteArray(id, 5));
+}
+
+// A JFIF header's density, where it gives one in dots per inch or centimetre.
+internal::Density densityOf(const plat::JpegHeadEditor& head)
+{
+    if (head.segments().empty() || !isJfif(head, 0, "JFIF\0"))
+        return {};
+    const QByteArray p = head.payload(0);
+    if (p.size() < 12)
+        return {};
+    const uchar units = uchar(p[7]);
+    const quint32 x = bigEndian16(p, 8), y = bigEndian16(p, 10);
+    if ((units != 1 && units != 2) || x == 0 || y == 0)
+        return {};
+    return {x, y, quint16(units == 1 ? 2 : 3)};
+}
+
+// Where a new EXIF segment goes: first, or after a JFIF header that comes
+// first (and the JFXX extension that must follow it).
+std::size_t newExifPlace(const plat::JpegHeadEditor& head)
+{
+    std::size_t at = 0;
+    if (!head.segments().empty() && isJfif(head, 0, "JFIF\0")) {
+        at = 1;
+        while (at < head.segments().size() && isJfif(head, at, "JFXX\0"))
+            ++at;
+    }
+    return at;
+}
+
+WriteResult damagedBlock(const QString& path)
+{
+    return failure(WriteStatus::Damaged,
+                   QStringLiteral("%1: its EXIF block cannot be read whole; nothing was written into it").arg(path));
+}
+
+WriteResult tooLarge(const QString& path)
+{
+    return failure(WriteStatus::TooLarge,
+                   QStringLiteral("%1: its metadata would outgrow the 64 KB a JPEG segment holds; nothing was written").arg(path));
+}
+
+// A JPEG's GPS data is changed one head segment at a time (see gps_block.h
+// for why the EXIF block is not left to Exiv2). A JPEG whose head cannot be
+// read is damaged, not some other kind of file.
+WriteResult rewriteJpegGps(const QString& path, const SegmentEdit& edit)
+{
+    WriteResult result = rewriteJpegSegments(path, edit);
+    if (result.status == WriteStatus::UnsupportedFormat)
+        result.status = WriteStatus::Damaged;
+    return result;
+}
+
+// The XMP packet without its copies of the position (exif:GPS...). Parsed
+// and written again by Exiv2's XMP parser alone; nothing when the packet
+// holds none or cannot be parsed.
+std::optional<QByteArray> xmpWithoutGps(const QByteArray& packet)
+{
+    const Session session;
+    Exiv2::XmpData xmp;
+    if (Exiv2::XmpParser::decode(xmp, std::string(packet.constData(), std::size_t(packet.size()))) != 0)
+        return std::nullopt;
+    bool erased = false;
+    for (auto it = xmp.begin(); it != xmp.end();) {
+        if (it->groupName() == "exif" && it->tagName().rfind("GPS", 0) == 0) {
+            it = xmp.erase(it);
+            erased = true;
+        } else {
+            ++it;
+        }
+    }
+    std::string encoded;
+    if (!erased || Exiv2::XmpParser::encode(encoded, xmp) != 0)
+        return std::nullopt;
+    return QByteArray(encoded.data(), qsizetype(encoded.size()));
+}
+
+} // namespace
+
 WriteResult writeGps(const QString& path, const GpsPosition& position)
 {
     if (!validCoordinate(position.latitude, 90) || !validCoordinate(position.longitude, 180))
@@ -137,8 +265,30 @@ WriteResult writeGps(const QString& path, const GpsPosition& position)
                                                   .arg(coordinateText(position.latitude), coordinateText(position.longitude)));
     const Dms latitude = toDms(position.latitude);
     const Dms longitude = toDms(position.longitude);
+    if (startsLikeJpeg(path)) {
+        return rewriteJpegGps(path, [&](plat::JpegHeadEditor& head) -> WriteResult {
+            if (const auto exif = segmentWithId(head, 0xE1, kExifId)) {
+                QByteArray tiff = head.payload(*exif).mid(kExifId.size());
+                if (putGps(tiff, latitude, longitude) == BlockEdit::Damaged)
+                    return damagedBlock(path);
+                if (!head.replacePayload(*exif, kExifId + tiff))
+                    return tooLarge(path);
+                return {};
+            }
+            const std::optional<QSize> frame = frameSize(head);
+            if (!frame)
+                return damagedBlock(path);
+            if (!head.insert(newExifPlace(head), 0xE1, kExifId + newExifBlock(*frame, densityOf(head), latitude, longitude)))
+                return tooLarge(path);
+            return {};
+        });
+    }
+    // TIFF and PNG: Exiv2 writes their metadata. The old position's other
+    // tags (altitude, time, errors) go with it, as in a JPEG.
     return rewriteFile(path, [&](Exiv2::Image& image, WritableKind, bool*) -> WriteResult {
         Exiv2::ExifData& exif = image.exifData();
+        for (auto it = exif.begin(); it != exif.end();)
+            it = it->groupName() == "GPSInfo" ? exif.erase(it) : std::next(it);
         Exiv2::DataValue version(Exiv2::unsignedByte);
         version.read("2 2 0 0");
         exif["Exif.GPSInfo.GPSVersionID"].setValue(&version);
@@ -154,6 +304,24 @@ WriteResult writeGps(const QString& path, const GpsPosition& position)
 
 WriteResult deleteGps(const QString& path)
 {
+    if (startsLikeJpeg(path)) {
+        return rewriteJpegGps(path, [&](plat::JpegHeadEditor& head) -> WriteResult {
+            if (const auto exif = segmentWithId(head, 0xE1, kExifId)) {
+                QByteArray tiff = head.payload(*exif).mid(kExifId.size());
+                const BlockEdit edit = removeGps(tiff);
+                if (edit == BlockEdit::Damaged)
+                    return damagedBlock(path);
+                if (edit == BlockEdit::Changed && !head.replacePayload(*exif, kExifId + tiff))
+                    return tooLarge(path);
+            }
+            if (const auto xmp = segmentWithId(head, 0xE1, kXmpId)) {
+                const std::optional<QByteArray> packet = xmpWithoutGps(head.payload(*xmp).mid(kXmpId.size()));
+                if (packet && !head.replacePayload(*xmp, kXmpId + *packet))
+                    return tooLarge(path);
+            }
+            return {};
+        });
+    }
     return rewriteFile(path, [](Exiv2::Image& image, WritableKind, bool* changed) -> WriteResult {
         *changed = false;
         Exiv2::ExifData& exif = image.exifData();

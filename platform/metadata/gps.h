@@ -29,13 +29,19 @@ bool hasGps(const QString& path);
 
 // Writes the position in place: GPSVersionID 2.2.0.0, the references (N/S,
 // E/W) and the absolute values as degrees, minutes and seconds (rationals,
-// seconds in units of 1/kGpsSecondsDenominator). Nothing else is added; GPS
-// tags already there (altitude, time) stay. A file without EXIF gets an EXIF
-// block. BadValue for a coordinate that is not finite or out of range.
+// seconds in units of 1/kGpsSecondsDenominator). The GPS data holds nothing
+// else: an old fix's other tags (altitude, time, errors) no longer describe
+// the photo and go with it. In a JPEG nothing but the GPS data changes: every
+// other byte of the EXIF block keeps its value at its offset (maker notes
+// stay valid) and every other segment its bytes; a file without EXIF gets a
+// block holding the tags EXIF requires of a JPEG. BadValue for a coordinate
+// that is not finite or out of range; Damaged for an EXIF block that cannot
+// be walked whole; TooLarge when the block would outgrow its segment.
 WriteResult writeGps(const QString& path, const GpsPosition& position);
 
-// Removes every EXIF GPS tag and the XMP copies of the position (exif:GPS...),
-// in place. A file without any is left alone and counts as done.
+// Removes every EXIF GPS tag (in a JPEG: IFD0's link to them, their bytes
+// zeroed) and the XMP copies of the position (exif:GPS...), in place. A file
+// without any is left alone and counts as done.
 WriteResult deleteGps(const QString& path);
 
 // Seconds are written in whole units of this fraction of a second (about 3 mm).

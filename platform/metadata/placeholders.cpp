@@ -175,7 +175,7 @@ std::optional<ExifPlaceholders> readExifPlaceholders(const QString& path)
     return guardedRead(path, "EXIF placeholders", [&](Exiv2::Image& image) -> std::optional<ExifPlaceholders> {
         if (image.exifData().empty())
             return std::nullopt;
-        const CaptureData capture = captureFrom(image, path);
+        const CaptureData capture = captureFrom(image);
         const std::optional<GpsPosition> gps = positionFrom(image.exifData());
         ExifPlaceholders placeholders;
         for (const Placeholder& entry : kPlaceholders) {

@@ -13,6 +13,7 @@ QString statusName(WriteStatus status)
     case WriteStatus::BadValue: return QStringLiteral("bad value");
     case WriteStatus::WriteFailed: return QStringLiteral("write failed");
     case WriteStatus::RefusedLink: return QStringLiteral("link to another folder");
+    case WriteStatus::TooLarge: return QStringLiteral("too large");
     }
     return QStringLiteral("unknown");
 }

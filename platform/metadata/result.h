@@ -14,6 +14,7 @@ enum class WriteStatus {
     BadValue,          // the value asked for cannot be stored (NaN coordinate, orientation 9, ...)
     WriteFailed,       // the new file could not be written; the old one is untouched
     RefusedLink,       // a symbolic link to a file in another folder: nothing is written through it
+    TooLarge,          // the metadata would outgrow the block that holds it (a JPEG segment holds 64 KB); nothing was written
 };
 
 struct [[nodiscard]] WriteResult {

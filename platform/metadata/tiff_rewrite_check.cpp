@@ -1,10 +1,13 @@
 #include "platform/metadata/tiff_rewrite_check.h"
 
+#include "platform/regular_file.h"
+
 #include "platform/imaging/image_depth.h"
 #include "platform/metadata/internal/exif_values.h"
 #include "platform/metadata/internal/image_access.h"
 
 #include <QImage>
+#include <QFile>
 #include <QImageReader>
 
 #include <optional>
@@ -51,7 +54,11 @@ std::optional<TiffLayout> readLayout(const QString& path)
 
 bool tiffSurvivesRewrite(const QString& path)
 {
-    QImageReader reader(path);
+    // Opened as a regular file first: Qt would wait on a named pipe.
+    const std::unique_ptr<QFile> file = plat::openRegularQFile(path);
+    if (!file)
+        return true; // nothing known to lose; the rewrite refuses such a file on its own
+    QImageReader reader(file.get());
     if (reader.format() != "tiff")
         return true;
     if (reader.imageCount() > 1)

@@ -3,6 +3,7 @@
 #include "platform/thumbgrid/decode_budget.h"
 #include "platform/thumbgrid/image_fit.h"
 #include "platform/thumbgrid/jpeg_thumbnail.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 
@@ -504,18 +505,20 @@ QImage decodePsdThumbnail(const QByteArray& psd, QSize box) { return psdThumbnai
 
 QImage decodePsdThumbnail(const QString& path, QSize box)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || box.isEmpty())
+    if (box.isEmpty())
         return {};
-    const qint64 size = file.size();
+    const std::unique_ptr<QFile> file = openRegularQFile(path);
+    if (!file)
+        return {};
+    const qint64 size = file->size();
     if (size < qint64(kHeaderSize))
         return {};
     // Read, not mapped: a file truncated under a mapping would end the program with SIGBUS.
     if (size > kMaxWholeRead)
-        return embeddedThumbnailFromFile(file, box);
+        return embeddedThumbnailFromFile(*file, box);
     // The whole file is in memory while the picture is sampled from it.
     const DecodeHold hold(size);
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file->read(size);
     return psdThumbnail(bytesOf(bytes), box);
 }
 

@@ -3,9 +3,7 @@
 #include "platform/thumbgrid/decode_budget.h"
 #include "platform/thumbgrid/image_fit.h"
 #include "platform/thumbgrid/jpeg_thumbnail.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "platform/raw_stream.h"
 
 #include <libraw/libraw.h>
 
@@ -40,14 +38,18 @@ QImage decodeRawPreview(const QString& path, QSize box)
 {
     if (box.isEmpty())
         return {};
+    qint64 fileSize = 0;
+    const std::unique_ptr<RawStream> stream = openRawStream(path, nullptr, &fileSize);
+    if (!stream)
+        return {};
     // LibRaw keeps large tables inline; keep it off the (thread pool's) stack.
+    // Made after the stream, so that it is gone before the stream closes.
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+    if (raw->open_datastream(stream.get()) != LIBRAW_SUCCESS)
         return {};
     // The preview's size comes from the file's own claims: a preview longer
     // than the file, or a bitmap past the decode limit, is not read at all.
     const libraw_thumbnail_t& claimed = raw->imgdata.thumbnail;
-    const qint64 fileSize = QFileInfo(path).size();
     if (qint64(claimed.tlength) > fileSize)
         return {};
     if (claimed.tformat == LIBRAW_THUMBNAIL_BITMAP

@@ -6,9 +6,9 @@
 #include "platform/thumbgrid/jpeg_thumbnail.h"
 #include "platform/thumbgrid/psd_thumbnail.h"
 #include "platform/thumbgrid/raw_thumbnail.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
@@ -20,16 +20,22 @@ namespace {
 QImage viaJpegDecoder(const QString& path, QSize box, thumbs::JpegOutcome* outcome)
 {
     *outcome = thumbs::JpegOutcome::Unsupported;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::unique_ptr<QFile> file = openRegularQFile(path);
+    if (!file)
         return {};
-    const qint64 size = file.size();
+    const qint64 size = file->size();
     if (size <= 0)
         return {};
+    // No photo comes near this; a file above it (a sparse file of many
+    // gigabytes) is refused outright, by every decoder.
+    if (size > kLongestWholeRead) {
+        *outcome = thumbs::JpegOutcome::TooLarge;
+        return {};
+    }
     // Read, not mapped: a file another program truncates under a mapping
     // would kill the whole program with SIGBUS. The copy costs far less than the decode.
     const thumbs::DecodeHold hold(size);
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file->read(size);
     return thumbs::decodeJpegThumbnail(reinterpret_cast<const unsigned char*>(bytes.constData()),
                                        std::size_t(bytes.size()), box, thumbs::kOrientationFromExif, outcome);
 }
@@ -43,7 +49,11 @@ int bytesPerPixel(QImage::Format format)
 
 QImage viaQtReader(const QString& path, QSize box, const QByteArray& format = {})
 {
-    QImageReader reader(path, format);
+    // Opened here, not by Qt: Qt would open a named pipe and wait on it.
+    const std::unique_ptr<QFile> file = openRegularQFile(path);
+    if (!file)
+        return {};
+    QImageReader reader(file.get(), format);
     // Qt's readers refuse a picture above this on their own; it is set here
     // so that it stays the program's limit whatever Qt's default becomes.
     reader.setAllocationLimit(int(thumbs::kMaxDecodeBytes / (1024 * 1024)));
@@ -82,12 +92,8 @@ bool qtHasFormat(const QByteArray& format)
     return formats.contains(format);
 }
 
-} // namespace
-
-QImage loadThumbnail(const QString& path, QSize box)
+QImage decodeThumbnail(const QString& path, QSize box)
 {
-    if (path.isEmpty() || box.isEmpty())
-        return {};
     switch (fileKind(path)) {
     case FileKind::Jpeg: {
         thumbs::JpegOutcome outcome;
@@ -117,6 +123,21 @@ QImage loadThumbnail(const QString& path, QSize box)
             return img;
     }
     return viaQtReader(path, box);
+}
+
+} // namespace
+
+QImage loadThumbnail(const QString& path, QSize box)
+{
+    if (path.isEmpty() || box.isEmpty())
+        return {};
+    // A decoder that fails by throwing (no memory for a damaged file's
+    // claims) makes the photo unreadable, never ends the worker thread.
+    try {
+        return decodeThumbnail(path, box);
+    } catch (...) {
+        return {};
+    }
 }
 
 } // namespace plat

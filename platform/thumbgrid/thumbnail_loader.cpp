@@ -149,7 +149,13 @@ void ThumbnailLoader::startRunners()
                 shared->running.insert(req.key);
                 gen = shared->generation;
             }
-            QImage image = shared->decoder(req.path, req.box);
+            QImage image;
+            // Whatever a decoder throws stays here: the photo shows as unreadable.
+            try {
+                image = shared->decoder(req.path, req.box);
+            } catch (...) {
+                image = QImage();
+            }
             {
                 QMutexLocker lock(&shared->mutex);
                 if (gen != shared->generation)

@@ -5,6 +5,7 @@
 // a failure that stops the deletion and leaves the window open.
 #include "geotag/deletegps/Form35_BorrarGPS.h"
 #include "platform/metadata/gps.h"
+#include "platform/write_confinement.h"
 #include "services/CommandRegistry.h"
 #include "services/StorageTrouble.h"
 #include "tests/platform/metadata_support.h"
@@ -163,6 +164,60 @@ TEST_F(ApplyWindow, APhotoLinkedFromAnotherFolderIsNamedAndTheOthersWritten)
               (ExifStorage{QStringLiteral("Ascii"), 2, QByteArray("S", 2)}));
     EXPECT_EQ(metadata_test::exifStorage(c, QStringLiteral("Exif.GPSInfo.GPSLongitudeRef")),
               (ExifStorage{QStringLiteral("Ascii"), 2, QByteArray("W", 2)}));
+}
+
+// The folder picked in the GPX window is the user's choice as much as the
+// folder on screen: its photos take their positions while the main window
+// shows another folder, and only while the window has that folder.
+TEST_F(ApplyWindow, WritesIntoItsOwnFolderWhileTheMainWindowShowsAnother)
+{
+    const QString onScreen = dir.filePath(QStringLiteral("en pantalla"));
+    ASSERT_TRUE(QDir().mkpath(onScreen));
+    plat::InPlaceConfinement mainWindow;
+    mainWindow.setFolder(onScreen);
+    const QString a = photos + QStringLiteral("/a.jpg");
+    ASSERT_TRUE(makeShot(a, QStringLiteral("2018:03:14 10:00:00")));
+    open(gpx11({{{"-33.8688", "151.2093", "", "2018-03-14T10:00:02Z"}}}));
+    ui().ComboBox1->setCurrentIndex(1);
+    ASSERT_TRUE(analyse());
+    ASSERT_EQ(window->Resultados().size(), 1);
+    ScriptedDialogs::instance().pushModal(watch());
+
+    window->Button3Click();
+
+    const auto written = meta::readGps(a);
+    ASSERT_TRUE(written);
+    EXPECT_NEAR(written->latitude, -33.8688, 1e-7);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+
+    // Closed, the window holds that folder no more.
+    window->close();
+    const QByteArray before = testing_support::readBytes(a);
+    EXPECT_FALSE(meta::writeGps(a, {1.0, 2.0}).ok());
+    EXPECT_EQ(testing_support::readBytes(a), before);
+}
+
+// A photo whose EXIF block has no room left for a position is named (then
+// the plain "ERROR"), left byte for byte, and the next one is written.
+TEST_F(ApplyWindow, APhotoWithoutRoomForThePositionIsNamedAndTheOthersWritten)
+{
+    const QString full = photos + QStringLiteral("/full.jpg");
+    const QString other = photos + QStringLiteral("/other.jpg");
+    testing_support::PhotoRecipe recipe;
+    recipe.capture = testing_support::CaptureRecipe{};
+    ASSERT_TRUE(testing_support::makePhotoWithFullExif(full, 60, recipe));
+    ASSERT_TRUE(makeShot(other, QStringLiteral("2018:03:14 10:00:00")));
+    const QByteArray fullBefore = testing_support::readBytes(full);
+    ScriptedDialogs::instance().pushModal(watch());
+
+    const gpx::GpsApplySummary summary =
+        apply->Aplicar({{full, QStringLiteral("40.5 -3.5")}, {other, QStringLiteral("40.5 -3.5")}});
+
+    EXPECT_EQ(testing_support::readBytes(full), fullBefore);
+    EXPECT_EQ(summary.written, QStringList{other});
+    EXPECT_EQ(summary.notWritten, QStringList{full});
+    EXPECT_EQ(messages(), (QStringList{Texto(26, "MsgBoxSinSitioExif").arg(full), QStringLiteral("ERROR")}));
+    EXPECT_TRUE(meta::hasGps(other));
 }
 
 class DeleteGps : public ::testing::Test {

@@ -3,7 +3,9 @@
 #include "platform/histogram_box.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/photo_factory.h"
+#include "tests/support/wait_until.h"
 #include "tools/review/Form3_Orvinta.h"
 #include "ui_Form3_Orvinta.h"
 
@@ -106,7 +108,7 @@ TEST_F(InfoPanel, Latin1IptcWithoutTheUtf8MarkShowsItsAccents)
     EXPECT_EQ(TForm1TestAccess::ui(*window)->Edit2->text(), QStringLiteral("José Muñoz"));
 }
 
-TEST_F(InfoPanel, AnUnreadablePhotoShowsNotAvailableWithOneMessageNotThePreviousData)
+TEST_F(InfoPanel, AnUnreadablePhotoIsToldInThePanelWithOneMessageNotThePreviousData)
 {
     PhotoRecipe recipe = withIptc({});
     recipe.capture = testing_support::CaptureRecipe{};
@@ -120,8 +122,11 @@ TEST_F(InfoPanel, AnUnreadablePhotoShowsNotAvailableWithOneMessageNotThePrevious
     ASSERT_TRUE(testing_support::writeBytes(path("b.jpg"), QByteArray("not a picture any more")));
     testing_support::ScriptedDialogs::instance().clear();
     select("b.jpg");
-    for (const QString& value : values())
-        EXPECT_EQ(value, QStringLiteral("N/A"));
+    // Said in the panel itself, in place of the camera's name.
+    const QStringList shown = values();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(shown[i], QStringLiteral("N/A"));
+    EXPECT_EQ(shown[7], TForm1TestAccess::Texto(*window, 4, QStringLiteral("MsgBox1")));
     EXPECT_TRUE(TForm1TestAccess::ui(*window)->Edit1->text().isEmpty());
     EXPECT_TRUE(TForm1TestAccess::ui(*window)->Memo2->toPlainText().isEmpty());
     for (const auto& box : TForm1TestAccess::histogramBoxes(*window))
@@ -130,6 +135,100 @@ TEST_F(InfoPanel, AnUnreadablePhotoShowsNotAvailableWithOneMessageNotThePrevious
     TForm1TestAccess::MuestraInfoImagen(*window);
     TForm1TestAccess::MuestraInfoImagen(*window);
     EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
+}
+
+TEST_F(InfoPanel, AnEmptyPhotoShowsNothingUntilItsWriterHasFilledIt)
+{
+    // Another program (ImageMagick's convert) makes the file empty, then writes it.
+    PhotoRecipe recipe = withIptc({});
+    recipe.capture = testing_support::CaptureRecipe{};
+    ASSERT_TRUE(makePhoto(path("a.jpg"), recipe));
+    ASSERT_TRUE(testing_support::writeBytes(path("b.jpg"), QByteArray()));
+    open();
+    testing_support::ScriptedDialogs::instance().clear();
+    select("b.jpg");
+    for (const QString& value : values())
+        EXPECT_EQ(value, QStringLiteral("N/A"));
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
+
+    // Written while selected: its change, as the folder watching tells it,
+    // brings its data without selecting it again.
+    ASSERT_TRUE(makePhoto(path("b.jpg"), recipe));
+    TForm1TestAccess::ImageEnFolderMView1AutoRefresh(*window, plat::FolderChange::Modified, path("b.jpg"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return TForm1TestAccess::Cambios_Carpeta_Pendientes(*window) == 0; }));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return values()[7] == QStringLiteral("OV-1 Mark II"); }));
+    EXPECT_EQ(window->gridFileName(window->gridSelectedIndex()), path("b.jpg"));
+    EXPECT_EQ(TForm1TestAccess::ui(*window)->Edit1->text(), QStringLiteral("Café d'été"));
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
+}
+
+TEST_F(InfoPanel, ArrowingThroughDamagedPhotosTellsEachInThePanelAndOpensOneBoxPerFolderOpening)
+{
+    ASSERT_TRUE(makePhoto(path("a.jpg"), {}));
+    for (const char* name : {"b.jpg", "c.jpg", "d.jpg", "e.jpg"})
+        ASSERT_TRUE(testing_support::writeBytes(path(name), QByteArray("damaged, no picture")));
+    open();
+    testing_support::ScriptedDialogs::instance().clear();
+    const QString told = TForm1TestAccess::Texto(*window, 4, QStringLiteral("MsgBox1"));
+    for (const char* name : {"b.jpg", "c.jpg", "a.jpg", "d.jpg", "e.jpg", "b.jpg"}) {
+        SCOPED_TRACE(name);
+        select(name);
+        EXPECT_EQ(values()[7], QLatin1String(name) == QLatin1String("a.jpg") ? QStringLiteral("N/A") : told);
+    }
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
+
+    // Another folder opened: its first damaged photo may have its box again.
+    const QString other = folder(QStringLiteral("otra"));
+    ASSERT_TRUE(testing_support::writeBytes(other + QStringLiteral("/x.jpg"), QByteArray("damaged")));
+    ASSERT_TRUE(window->SetDirectory(other));
+    finishIndexing();
+    window->gridSetSelectedIndex(0);
+    TForm1TestAccess::MuestraInfoImagen(*window);
+    EXPECT_EQ(values()[7], told);
+    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 2);
+}
+
+TEST_F(InfoPanel, EachOddFileShowsNoDataAndNothingIsWritten)
+{
+    PhotoRecipe recipe;
+    recipe.capture = testing_support::CaptureRecipe{};
+    const QByteArray good = testing_support::photoBytes(recipe);
+    ASSERT_TRUE(makePhoto(path("a.jpg"), recipe));
+    QStringList names;
+    for (const testing_support::OddFileCase& c : testing_support::oddFileCases()) {
+        names << QStringLiteral("odd-%1.jpg").arg(int(c.kind));
+        ASSERT_TRUE(makeOddFile(path(names.constLast().toUtf8().constData()), c.kind, good));
+    }
+    // Camera files are not told by their first bytes: their size tells this one.
+    ASSERT_TRUE(makeOddFile(path("zzz.nef"), testing_support::OddFile::HugeSparse, good));
+    open();
+    const QStringList before = testing_support::folderEntries(dir());
+    select("zzz.nef");
+    EXPECT_EQ(values()[7], TForm1TestAccess::Texto(*window, 4, QStringLiteral("MsgBox1")));
+    for (int i = 0; i < names.size(); ++i) {
+        const testing_support::OddFileCase& c = testing_support::oddFileCases().at(i);
+        SCOPED_TRACE(c.what);
+        select("a.jpg");
+        ASSERT_EQ(values()[7], QStringLiteral("OV-1 Mark II"));
+        // Selected on the interface thread, as in the program: a pipe must not hold it.
+        select(names.at(i).toUtf8().constData());
+        const QStringList shown = values();
+        const bool headWhole = c.kind == testing_support::OddFile::Truncated
+                               || c.kind == testing_support::OddFile::CorruptScan
+                               || c.kind == testing_support::OddFile::HugeFrame;
+        if (headWhole) {
+            EXPECT_EQ(shown[7], QStringLiteral("OV-1 Mark II")); // what its head holds
+        } else {
+            for (int v = 0; v < 7; ++v)
+                EXPECT_EQ(shown[v], QStringLiteral("N/A"));
+            // An empty file is one still being written: nothing said of it.
+            EXPECT_EQ(shown[7], c.kind == testing_support::OddFile::Empty
+                                    ? QStringLiteral("N/A")
+                                    : TForm1TestAccess::Texto(*window, 4, QStringLiteral("MsgBox1")));
+        }
+    }
+    EXPECT_LE(shownWithTitle(QStringLiteral("Error")), 1);
+    EXPECT_EQ(testing_support::folderEntries(dir()), before);
 }
 
 TEST_F(InfoPanel, APhotoGoneFromTheFolderShowsNotAvailableWithoutAMessage)

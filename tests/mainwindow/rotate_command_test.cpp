@@ -2,6 +2,7 @@
 // save, RAW, PSD and TIFFs a fresh save would lose part of refused with a
 // message; the catalogue's size follows and the folder watching does not take
 // the save for an outside change.
+#include "platform/jpeg_segments.h"
 #include "platform/metadata/capture.h"
 #include "platform/metadata/exif_list.h"
 #include "platform/metadata/iptc.h"
@@ -12,11 +13,13 @@
 #include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/photo_factory.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 using namespace unit1_testing;
 using testing_support::ScriptedDialogs;
@@ -122,6 +125,13 @@ protected:
             QStringLiteral("SELECT Color || ':' || Puntos FROM IndiceFicheros WHERE Path_Imagen=") + SqlText(path));
     }
 
+    // Runs the event loop until every turn asked for is done and told.
+    void waitForTurns()
+    {
+        ASSERT_TRUE(testing_support::waitUntil([this] { return !TForm1TestAccess::Giros(*window)->ocupada(); }, 60000))
+            << "the turns did not end";
+    }
+
     // Lets the watcher deliver whatever it saw (a rename is paired within 200 ms).
     void settle()
     {
@@ -145,6 +155,7 @@ TEST_F(Rotate, JpegTurnsWithoutReencodingAndTheCatalogueSizeFollows)
     select({jpg});
 
     TForm1TestAccess::RotaralaDerecha1Click(*window);
+    waitForTurns();
     settle();
 
     const QImage after = decoded(jpg);
@@ -158,6 +169,7 @@ TEST_F(Rotate, JpegTurnsWithoutReencodingAndTheCatalogueSizeFollows)
 
     // Lossless: turning back gives the very same picture, not a re-encoded copy.
     TForm1TestAccess::RotaralaIzquierda1Click(*window);
+    waitForTurns();
     EXPECT_EQ(decoded(jpg), before);
 }
 
@@ -169,6 +181,7 @@ TEST_F(Rotate, TiffIsTurnedThroughAFreshSave)
     select({tif});
 
     TForm1TestAccess::RotaralaIzquierda1Click(*window);
+    waitForTurns();
 
     EXPECT_EQ(decoded(tif), before.transformed(QTransform().rotate(-90)));
     EXPECT_EQ(catalogSize(tif), QString::number(QFileInfo(tif).size()));
@@ -192,6 +205,7 @@ TEST_F(Rotate, TiffKeepsItsMetadataMarkedUpright)
     select({tif});
 
     TForm1TestAccess::RotaralaDerecha1Click(*window);
+    waitForTurns();
 
     EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
     EXPECT_EQ(decoded(tif), before.transformed(QTransform().rotate(90)));
@@ -218,6 +232,7 @@ TEST_F(Rotate, RawAndPsdAreRefusedWithAMessageAndLeftAlone)
     select({nef, psd, jpg});
 
     TForm1TestAccess::RotaralaDerecha1Click(*window);
+    waitForTurns();
 
     EXPECT_EQ(bytesOf(nef), nefBytes);
     EXPECT_EQ(bytesOf(psd), psdBytes);
@@ -260,6 +275,7 @@ TEST_F(Rotate, TiffsAFreshSaveWouldLosePartOfAreRefusedAndLeftAlone)
     select(made + QStringList{jpg});
 
     TForm1TestAccess::RotaralaDerecha1Click(*window);
+    waitForTurns();
 
     for (int i = 0; i < made.size(); ++i) {
         SCOPED_TRACE(made[i].toStdString());
@@ -288,6 +304,7 @@ TEST_F(Rotate, SixteenBitTiffKeepsItsDepth)
     select({tif});
 
     TForm1TestAccess::RotaralaDerecha1Click(*window);
+    waitForTurns();
 
     EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
     const QImage after = QImageReader(tif).read();
@@ -305,6 +322,7 @@ TEST_F(Rotate, AFileThatCannotBeTurnedIsReportedAndKept)
     ScriptedDialogs::instance().clear();
 
     TForm1TestAccess::RotaralaDerecha1Click(*window);
+    waitForTurns();
 
     EXPECT_EQ(bytesOf(fake), QByteArray("not a picture at all"));
     EXPECT_EQ(catalogSize(fake), sizeBefore);
@@ -324,6 +342,7 @@ TEST_F(Rotate, AReadOnlyPhotoIsLeftAloneEvenForRoot)
     select({locked, tif, free});
 
     TForm1TestAccess::RotaralaDerecha1Click(*window);
+    waitForTurns();
 
     EXPECT_EQ(bytesOf(locked), lockedBytes);
     EXPECT_EQ(bytesOf(tif), tifBytes);
@@ -355,6 +374,7 @@ TEST_F(Rotate, APhotoBehindALinkToAnotherFolderIsLeftAloneAndNamed)
     select({linkJpg, linkTif, free});
 
     TForm1TestAccess::RotaralaDerecha1Click(*window);
+    waitForTurns();
 
     EXPECT_EQ(bytesOf(realJpg), jpgBytes);
     EXPECT_EQ(bytesOf(realTif), tifBytes);
@@ -383,6 +403,7 @@ TEST_F(Rotate, AMotionPhotoIsLeftAloneAndNamed)
     select({motion, free});
 
     TForm1TestAccess::RotaralaDerecha1Click(*window);
+    waitForTurns();
 
     EXPECT_EQ(bytesOf(motion), motionBytes);
     EXPECT_EQ(decoded(free).size(), QSize(32, 64));
@@ -395,27 +416,41 @@ TEST_F(Rotate, AMotionPhotoIsLeftAloneAndNamed)
 }
 
 // The hidden entry turns the selected JPEG a quarter right through the same
-// checks and saving as the menu commands: the catalogue size follows, a
-// read-only photo stays as it is and a plain "Error" says so.
-TEST_F(Rotate, TheHiddenEntryTurnsThroughTheSameChecks)
+// checks and saving as the menu commands: the catalogue size follows, and a
+// photo it leaves as it is is named in a plain message, with why, in the
+// user's language.
+TEST_F(Rotate, TheHiddenEntryTurnsThroughTheSameChecksAndNamesWhatItLeaves)
 {
     const QString jpg = add(QStringLiteral("h.jpg"), quadrants({64, 32}), "JPG");
     const QString locked = add(QStringLiteral("locked.jpg"), quadrants({64, 32}), "JPG");
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    const QByteArray lockedBytes = bytesOf(locked);
+    const QString tif = add(QStringLiteral("t.tif"), quadrants({40, 20}), "TIFF");
     open();
 
     select({jpg});
     TForm1TestAccess::ROTA1Click(*window);
+    waitForTurns();
     EXPECT_EQ(decoded(jpg).size(), QSize(32, 64));
     EXPECT_EQ(catalogSize(jpg), QString::number(QFileInfo(jpg).size()));
-    EXPECT_EQ(shownWithTitle(QStringLiteral("Error")), 0);
+    EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
 
-    select({locked});
-    TForm1TestAccess::ROTA1Click(*window);
-    EXPECT_EQ(bytesOf(locked), lockedBytes);
-    ASSERT_FALSE(ScriptedDialogs::instance().texts().isEmpty());
-    EXPECT_EQ(ScriptedDialogs::instance().texts().last(), QStringLiteral("Error"));
+    const struct {
+        QString path;
+        const char* key;
+    } left[] = {{locked, "MsgBoxRotarSoloLectura"}, {tif, "MsgBoxRotarNoJpeg"}};
+    for (const auto& c : left) {
+        SCOPED_TRACE(c.key);
+        const QByteArray before = bytesOf(c.path);
+        ScriptedDialogs::instance().clear();
+        select({c.path});
+        TForm1TestAccess::ROTA1Click(*window);
+        waitForTurns();
+        EXPECT_EQ(bytesOf(c.path), before);
+        ASSERT_EQ(ScriptedDialogs::instance().texts().size(), 1);
+        EXPECT_EQ(ScriptedDialogs::instance().texts().last(),
+                  TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotar2")) + QStringLiteral("\n\n")
+                      + TForm1TestAccess::Texto(*window, 0, QLatin1String(c.key)).arg(QFileInfo(c.path).fileName()));
+    }
 }
 
 TEST_F(Rotate, TheMenuEntriesTurnTheSelection)
@@ -425,12 +460,243 @@ TEST_F(Rotate, TheMenuEntriesTurnTheSelection)
     select({jpg});
     ASSERT_TRUE(TForm1TestAccess::ui(*window)->FlipVertical1->isEnabled());
     TForm1TestAccess::ui(*window)->FlipVertical1->trigger();
+    waitForTurns();
     EXPECT_EQ(decoded(jpg).size(), QSize(32, 64));
     auto* popupLeft = TForm1TestAccess::PopupMenu1(*window)->findChild<QAction*>(QStringLiteral("RotaralaIzquierda1"));
     ASSERT_NE(popupLeft, nullptr);
     ASSERT_TRUE(popupLeft->isEnabled());
     popupLeft->trigger();
+    waitForTurns();
     EXPECT_EQ(decoded(jpg).size(), QSize(64, 32));
+}
+
+// A camera-like file whose video lies where no index entry lists it: between
+// the photo and the preview its MPF index lists, or inside a preview's listed
+// size past the preview's end. A turn would drop the video: both are left
+// byte-identical and named, the others still turn.
+TEST_F(Rotate, AVideoBesideThePreviewsAnIndexListsIsNotLost)
+{
+    const QByteArray video = QByteArray("\0\0\0\x18" "ftypmp42", 12) + QByteArray(5000, 'v');
+    testing_support::PhotoRecipe between;
+    between.pixels = quadrants({64, 32});
+    between.capture.emplace();
+    between.mpfPreviews = {QSize(32, 16)};
+    between.mpfUnlistedBeforePreviews = video;
+    testing_support::PhotoRecipe inside = between;
+    inside.mpfUnlistedBeforePreviews.clear();
+    inside.mpfListedAfterEachPreview = video;
+    const QString first = dir + QStringLiteral("/MVIMG_0001.jpg");
+    const QString second = dir + QStringLiteral("/MVIMG_0002.jpg");
+    ASSERT_TRUE(testing_support::makePhoto(first, between));
+    ASSERT_TRUE(testing_support::makePhoto(second, inside));
+    const QByteArray firstBytes = bytesOf(first), secondBytes = bytesOf(second);
+    ASSERT_TRUE(firstBytes.contains(video) && secondBytes.contains(video));
+    const QString free = add(QStringLiteral("free.jpg"), quadrants({64, 32}), "JPG");
+    open();
+    select({first, second, free});
+    ScriptedDialogs::instance().clear();
+
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
+    waitForTurns();
+
+    EXPECT_EQ(bytesOf(first), firstBytes);
+    EXPECT_EQ(bytesOf(second), secondBytes);
+    EXPECT_EQ(decoded(free).size(), QSize(32, 64));
+    ASSERT_EQ(ScriptedDialogs::instance().shown().size(), 1u);
+    const QString text = ScriptedDialogs::instance().texts().last();
+    for (const char* name : {"MVIMG_0001.jpg", "MVIMG_0002.jpg"})
+        EXPECT_TRUE(text.contains(
+            TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotarDatosDetras")).arg(QLatin1String(name))))
+            << text.toStdString();
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3) << "nothing left beside them";
+}
+
+// A link within the folder and the photo it leads to, both selected: one
+// photo, turned once (not back to where it was, nor twice), and both names
+// show it turned.
+TEST_F(Rotate, APhotoSelectedUnderTwoNamesIsTurnedOnce)
+{
+    const QString photo = add(QStringLiteral("a.jpg"), quadrants({64, 32}), "JPG");
+    const QString link = dir + QStringLiteral("/b.jpg");
+    ASSERT_TRUE(QFile::link(photo, link));
+    const QImage before = decoded(photo);
+    open();
+    select({photo, link});
+
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
+    waitForTurns();
+
+    EXPECT_EQ(decoded(photo).size(), QSize(32, 64));
+    EXPECT_LE(largestDifference(decoded(photo), before.transformed(QTransform().rotate(90))), 6);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), photo);
+    EXPECT_TRUE(ScriptedDialogs::instance().shown().empty());
+    EXPECT_EQ(catalogSize(photo), QString::number(QFileInfo(photo).size()));
+    EXPECT_EQ(catalogSize(link), QString::number(QFileInfo(link).size()));
+}
+
+// A selection is turned off the interface thread: the command returns at
+// once, the window's event loop runs while the photos are turned, each photo
+// is told in grid order as it is done (catalogue size, thumbnail), a progress
+// bar shows meanwhile, and one message at the end names the photo left alone.
+TEST_F(Rotate, ASelectionTurnsWhileTheWindowAnswersAndEndsWithOneMessage)
+{
+    QStringList photos;
+    for (int i = 0; i < 12; ++i)
+        photos.append(add(QStringLiteral("IMG_%1.jpg").arg(i, 2, 10, QLatin1Char('0')), quadrants({640, 480}), "JPG"));
+    ASSERT_TRUE(QFile::setPermissions(photos[5], QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QByteArray lockedBytes = bytesOf(photos[5]);
+    open();
+    ScriptedDialogs::instance().clear();
+    select(photos);
+
+    GiroFotos& giros = *TForm1TestAccess::Giros(*window);
+    int beats = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(0);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++beats; });
+    QStringList told;
+    std::vector<int> beatsWhenTold;
+    QStringList sizesWhenTold;
+    const auto windowsOwn = giros.hecha;
+    giros.hecha = [&](const GiroFotos::Foto& foto) {
+        windowsOwn(foto);
+        told.append(foto.path);
+        beatsWhenTold.push_back(beats);
+        sizesWhenTold.append(catalogSize(foto.path));
+    };
+    heartbeat.start();
+
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
+    EXPECT_TRUE(told.isEmpty()) << "the command waits for no photo";
+    EXPECT_TRUE(giros.ocupada());
+    EXPECT_TRUE(TForm1TestAccess::ui(*window)->ProgressBarGiro->isVisibleTo(window.get()));
+    waitForTurns();
+
+    EXPECT_EQ(told, photos);
+    ASSERT_EQ(beatsWhenTold.size(), 12u);
+    EXPECT_GT(beatsWhenTold.back(), beatsWhenTold.front()) << "the event loop ran between the photos";
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(photos[i].toStdString());
+        EXPECT_EQ(decoded(photos[i]).size(), i == 5 ? QSize(640, 480) : QSize(480, 640));
+        // The size was in the catalogue as soon as the photo was told.
+        EXPECT_EQ(sizesWhenTold[i], QString::number(QFileInfo(photos[i]).size()));
+    }
+    EXPECT_EQ(bytesOf(photos[5]), lockedBytes);
+    ASSERT_EQ(ScriptedDialogs::instance().shown().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs::instance().shown()[0].title, QStringLiteral("Error"));
+    EXPECT_TRUE(ScriptedDialogs::instance().texts()[0].contains(
+        TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotarSoloLectura")).arg(QStringLiteral("IMG_05.jpg"))));
+    EXPECT_FALSE(TForm1TestAccess::ui(*window)->ProgressBarGiro->isVisibleTo(window.get()));
+}
+
+// Asked again while a turn runs, a turn waits for it: the photo ends half a
+// turn round, not a quarter. Meanwhile the photos it turns are neither
+// deleted nor renamed under it (the user is told to wait); once it is done
+// they may be.
+TEST_F(Rotate, PhotosBeingTurnedWaitForTheTurnBeforeAnythingElse)
+{
+    const QString jpg = add(QStringLiteral("a.jpg"), quadrants({64, 32}), "JPG");
+    const QImage before = decoded(jpg);
+    open();
+    ScriptedDialogs::instance().clear();
+    select({jpg});
+
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
+    TForm1TestAccess::Borrarimagenfsica1Click(*window);
+    TForm1TestAccess::menuEntry(*window, QStringLiteral("Renombrarimagenfsica1"))->trigger();
+    waitForTurns();
+
+    EXPECT_LE(largestDifference(decoded(jpg), before.transformed(QTransform().rotate(180))), 6);
+    const QString wait = TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotarEnCurso"));
+    EXPECT_EQ(ScriptedDialogs::instance().texts(), (QStringList{wait, wait})) << "no question, no rename window";
+    EXPECT_EQ(window->gridIndexOf(jpg), 0);
+
+    ScriptedDialogs::instance().clear();
+    ScriptedDialogs::instance().pushButton(QMessageBox::Yes);
+    TForm1TestAccess::Borrarimagenfsica1Click(*window);
+    EXPECT_FALSE(QFileInfo::exists(jpg));
+}
+
+// Closing the window while photos are turned stops between photos: the one
+// being turned is finished, the rest are not started, and every photo is
+// whole, turned or as it was; nothing half-written is left in the folder.
+TEST_F(Rotate, ClosingWhileTurningLeavesEveryPhotoWhole)
+{
+    QStringList photos;
+    QList<QByteArray> before;
+    for (int i = 0; i < 8; ++i) {
+        photos.append(add(QStringLiteral("IMG_%1.jpg").arg(i), quadrants({800, 600}), "JPG"));
+        before.append(bytesOf(photos.last()));
+    }
+    open();
+    select(photos);
+
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
+    TForm1TestAccess::FormClose(*window);
+
+    EXPECT_FALSE(TForm1TestAccess::Giros(*window)->ocupada());
+    // The first was being turned when the window closed; no other had started.
+    EXPECT_EQ(QImage::fromData(bytesOf(photos[0]), "JPG").size(), QSize(600, 800));
+    for (int i = 1; i < 8; ++i)
+        EXPECT_EQ(bytesOf(photos[i]), before[i]) << photos[i].toStdString();
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 8);
+}
+
+// Every reason a photo is left as it is reaches the user in the user's
+// language, never in the libraries' English.
+TEST_F(Rotate, ReasonsAreToldInTheUsersLanguage)
+{
+    const QByteArray small = [] {
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        quadrants({64, 32}).save(&b, "JPG");
+        return b.data();
+    }();
+    // A frame claiming 40000 x 40000 pixels over a few kilobytes of data.
+    QByteArray huge = small;
+    const auto* data = reinterpret_cast<const unsigned char*>(huge.constData());
+    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(huge.size())))
+        if (s.marker == 0xC0)
+            huge.replace(qsizetype(s.payload) + 1, 4, QByteArray("\x9C\x40\x9C\x40", 4));
+    const QString big = addBytes(QStringLiteral("huge.jpg"), huge);
+    const QString cut = addBytes(QStringLiteral("cut.jpg"), small.left(small.size() / 2));
+    const QString locked = add(QStringLiteral("locked.jpg"), quadrants({64, 32}), "JPG");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QByteArray bigBytes = bytesOf(big), cutBytes = bytesOf(cut);
+    open();
+
+    const struct {
+        int language;
+        QStringList lines;
+    } languages[] = {
+        {0,
+         {QStringLiteral("huge.jpg es demasiado grande para girarla"), QStringLiteral("cut.jpg está dañada"),
+          QStringLiteral("locked.jpg (solo lectura)")}},
+        {1,
+         {QStringLiteral("huge.jpg is too large to be turned"), QStringLiteral("cut.jpg is damaged"),
+          QStringLiteral("locked.jpg (read-only)")}},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        ASSERT_TRUE(window->settings().setActiveLanguage(l.language));
+        select({big, cut, locked});
+        ScriptedDialogs::instance().clear();
+        TForm1TestAccess::RotaralaDerecha1Click(*window);
+        waitForTurns();
+
+        ASSERT_EQ(ScriptedDialogs::instance().shown().size(), 1u);
+        const QString text = ScriptedDialogs::instance().texts()[0];
+        for (const QString& line : l.lines)
+            EXPECT_TRUE(text.contains(line)) << text.toStdString();
+        if (l.language == 0) {
+            for (const char* english : {"read-only", "JPEG", "transform", "pixels", "decode"})
+                EXPECT_FALSE(text.contains(QLatin1String(english), Qt::CaseInsensitive)) << text.toStdString();
+        }
+        EXPECT_EQ(bytesOf(big), bigBytes);
+        EXPECT_EQ(bytesOf(cut), cutBytes);
+    }
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3) << "nothing written beside them";
 }
 
 } // namespace

@@ -34,6 +34,7 @@ public:
     static QPixmap& PNGEstrellaCOLOR(TForm1& w) { return w.PNGEstrellaCOLOR; }
     static PhotoBadges*& Insignias(TForm1& w) { return w.Insignias; }
     static CopiaSoltados*& Soltados(TForm1& w) { return w.Soltados; }
+    static GiroFotos*& Giros(TForm1& w) { return w.Giros; }
     static FolderService& carpeta(TForm1& w) { return w.carpeta(); }
 
     // ---- Working catalogue and indexing ----

@@ -166,6 +166,7 @@ TEST_F(FolderWatching, TheProgramsOwnRotationIsNoOutsideChange)
     selectInOrder({w.gridIndexOf(path("photo.jpg"))});
 
     TForm1TestAccess::PopupMenu1(w)->findChild<QAction*>(QStringLiteral("ROTA1"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !TForm1TestAccess::Giros(w)->ocupada(); }));
 
     EXPECT_EQ(QImage(path("photo.jpg")).size(), QSize(32, 64)); // turned a quarter
     settle("c.jpg");
@@ -190,7 +191,7 @@ TEST_F(FolderWatching, OwnWritesAreIgnoredOnlyWhileTheGuardLives)
     ASSERT_TRUE(waitUntil([&] { return column("a.jpg", "Size") == QString::number(photoFileSize(QStringLiteral("a.jpg"), 88)); }));
 }
 
-TEST_F(FolderWatching, RotationFailureSaysErrorAndLeavesTheFile)
+TEST_F(FolderWatching, RotationFailureNamesThePhotoAndLeavesTheFile)
 {
     TForm1& w = openShoot({"a.jpg"});
     {
@@ -206,9 +207,15 @@ TEST_F(FolderWatching, RotationFailureSaysErrorAndLeavesTheFile)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     TForm1TestAccess::ROTA1Click(w);
-    const auto& shown = testing_support::ScriptedDialogs::instance().shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, QStringLiteral("Error"));
+    ASSERT_TRUE(waitUntil([&] { return !TForm1TestAccess::Giros(w)->ocupada(); }));
+    // The information panel may tell first that it cannot read the photo; the
+    // rotation's own message, one, names it.
+    const QStringList texts = testing_support::ScriptedDialogs::instance().texts();
+    const QString rotation = TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBoxRotar2")) + QStringLiteral("\n\n")
+                             + TForm1TestAccess::Texto(w, 0, QStringLiteral("MsgBoxRotarNoJpeg")).arg(QStringLiteral("a.jpg"));
+    EXPECT_EQ(texts.count(rotation), 1) << texts.join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), rotation);
     QFile f(path("a.jpg"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);

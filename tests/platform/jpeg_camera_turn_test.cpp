@@ -7,14 +7,18 @@
 // it was.
 #include "platform/jpeg_lossless.h"
 #include "platform/jpeg_segments.h"
+#include "tests/platform/metadata_support.h"
 #include "tests/support/photo_factory.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTransform>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -164,10 +168,12 @@ const QByteArray kMotionPhotoXmp(
 
 struct UnkeptCase {
     const char* name;
-    bool previews;          // the photo lists MPF previews
-    QByteArray appended;    // bytes after the last picture
-    bool directoryXmp;      // an XMP Container:Directory
-    plat::JpegUnkeptData unkept; // None: the photo turns
+    bool previews;                // the photo lists MPF previews
+    QByteArray appended;          // bytes after the last picture
+    bool directoryXmp;            // an XMP Container:Directory
+    QByteArray beforePreviews;    // unlisted bytes between the photo and its previews
+    QByteArray insideListedSize;  // bytes after the preview that its listed size counts in
+    plat::JpegTurnFailure failure; // None: the photo turns
 };
 
 void PrintTo(const UnkeptCase& c, std::ostream* os)
@@ -177,9 +183,10 @@ void PrintTo(const UnkeptCase& c, std::ostream* os)
 
 class UnkeptData : public ::testing::TestWithParam<UnkeptCase> {};
 
-// Data a turn would lose or make wrong leaves the photo as it was, with the
-// reason; padding is no data and the photo turns.
-TEST_P(UnkeptData, ThePhotoIsLeftAsItWasUnlessOnlyPaddingFollows)
+// Data a turn would lose or make wrong, wherever it lies in the file, leaves
+// the photo as it was, with the reason; padding is no data and the photo
+// turns with its previews.
+TEST_P(UnkeptData, ThePhotoIsLeftAsItWasUnlessOnlyPaddingIsOutsideItsPictures)
 {
     const UnkeptCase c = GetParam();
     QTemporaryDir dir;
@@ -189,6 +196,8 @@ TEST_P(UnkeptData, ThePhotoIsLeftAsItWasUnlessOnlyPaddingFollows)
     recipe.capture.emplace();
     if (c.previews)
         recipe.mpfPreviews = {QSize(160, 120)};
+    recipe.mpfUnlistedBeforePreviews = c.beforePreviews;
+    recipe.mpfListedAfterEachPreview = c.insideListedSize;
     ASSERT_TRUE(testing_support::makePhoto(path, recipe));
     QByteArray before = readBytes(path) + c.appended;
     if (c.directoryXmp)
@@ -197,31 +206,47 @@ TEST_P(UnkeptData, ThePhotoIsLeftAsItWasUnlessOnlyPaddingFollows)
     ASSERT_FALSE(QImage::fromData(before, "JPG").isNull());
 
     QString error;
-    plat::JpegUnkeptData unkept = plat::JpegUnkeptData::PartsListedBySize;
-    const bool turned = plat::rotateJpegLossless(path, 1, &error, &unkept);
-    EXPECT_EQ(unkept, c.unkept);
+    plat::JpegTurnFailure failure = plat::JpegTurnFailure::NotSaved;
+    const bool turned = plat::rotateJpegLossless(path, 1, &error, &failure);
+    EXPECT_EQ(failure, c.failure);
     const QByteArray after = readBytes(path);
-    if (c.unkept != plat::JpegUnkeptData::None) {
+    if (c.failure != plat::JpegTurnFailure::None) {
         EXPECT_FALSE(turned);
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(after, before) << "byte-identical";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"PXL_0001.jpg"});
         return;
     }
     ASSERT_TRUE(turned) << error.toStdString();
     EXPECT_EQ(QImage::fromData(after, "JPG").size(), QSize(240, 320));
+    if (c.previews) {
+        // The preview came along, turned, and the index points at it.
+        const std::optional<MpfIndex> index = testing_support::readMpfIndex(after);
+        ASSERT_TRUE(index.has_value());
+        ASSERT_EQ(index->entries.size(), 2);
+        EXPECT_EQ(QImage::fromData(index->picture(after, 1), "JPG").size(), QSize(120, 160));
+    }
 }
 
 const QByteArray kVideo = QByteArray("\0\0\0\x18" "ftypmp42", 12) + QByteArray(3000, '\x42');
 
+using plat::JpegTurnFailure;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnkeptData,
-    ::testing::Values(UnkeptCase{"VideoAfterPlainPhoto", false, kVideo, false, plat::JpegUnkeptData::AfterPictures},
-                      UnkeptCase{"TrailerAfterPreviews", true, QByteArray("SEFH\x01\x02\x03\x04SEFT", 12), false,
-                                 plat::JpegUnkeptData::AfterPictures},
-                      UnkeptCase{"XmpDirectory", false, {}, true, plat::JpegUnkeptData::PartsListedBySize},
-                      UnkeptCase{"ZeroPadding", false, QByteArray(4096, '\0'), false, plat::JpegUnkeptData::None},
-                      UnkeptCase{"FfPaddingAfterPreviews", true, QByteArray(512, '\xFF'), false,
-                                 plat::JpegUnkeptData::None}),
+    ::testing::Values(
+        UnkeptCase{"VideoAfterPlainPhoto", false, kVideo, false, {}, {}, JpegTurnFailure::OutsidePictures},
+        UnkeptCase{"TrailerAfterPreviews", true, QByteArray("SEFH\x01\x02\x03\x04SEFT", 12), false, {}, {},
+                   JpegTurnFailure::OutsidePictures},
+        // [photo][video no entry lists][the preview the index lists]
+        UnkeptCase{"VideoBetweenPhotoAndPreview", true, {}, false, kVideo, {}, JpegTurnFailure::OutsidePictures},
+        // The preview's listed size runs on over a video after its end.
+        UnkeptCase{"VideoInsideAPreviewsListedSize", true, {}, false, {}, kVideo, JpegTurnFailure::OutsidePictures},
+        UnkeptCase{"XmpDirectory", false, {}, true, {}, {}, JpegTurnFailure::PartsListedBySize},
+        UnkeptCase{"ZeroPadding", false, QByteArray(4096, '\0'), false, {}, {}, JpegTurnFailure::None},
+        UnkeptCase{"FfPaddingAfterPreviews", true, QByteArray(512, '\xFF'), false, {}, {}, JpegTurnFailure::None},
+        UnkeptCase{"ZeroPaddingBeforePreviews", true, {}, false, QByteArray(700, '\0'), {}, JpegTurnFailure::None},
+        UnkeptCase{"FfPaddingInsideAListedSize", true, {}, false, {}, QByteArray(300, '\xFF'), JpegTurnFailure::None}),
     [](const ::testing::TestParamInfo<UnkeptCase>& info) { return std::string(info.param.name); });
 
 // ---- EXIF thumbnail, EXIF size and maker note ----
@@ -560,6 +585,164 @@ INSTANTIATE_TEST_SUITE_P(BothWays, ProgressiveTurns,
                                            ProgressiveCase{{400, 304}, "Lossless"}),
                          [](const ::testing::TestParamInfo<ProgressiveCase>& info) {
                              return std::string(info.param.way);
+                         });
+
+// ---- The stored size's type, a JFIF header after the EXIF block, real cameras ----
+
+struct SizeType {
+    const char* name;
+    Exiv2::TypeId type;
+    const char* typeName; // as Exiv2 names it
+};
+
+void PrintTo(const SizeType& t, std::ostream* os) { *os << t.name; }
+
+// The photo's EXIF and IFD0 sizes stored with this type, as some cameras and
+// programs write them.
+bool storeSizes(const QString& path, Exiv2::TypeId type, QSize size)
+{
+    try {
+        auto image = Exiv2::ImageFactory::open(path.toStdString());
+        image->readMetadata();
+        const std::pair<const char*, int> sizes[] = {{"Exif.Photo.PixelXDimension", size.width()},
+                                                     {"Exif.Photo.PixelYDimension", size.height()},
+                                                     {"Exif.Image.ImageWidth", size.width()},
+                                                     {"Exif.Image.ImageLength", size.height()}};
+        for (const auto& [key, value] : sizes) {
+            Exiv2::Value::AutoPtr v = Exiv2::Value::create(type);
+            v->read(std::to_string(value));
+            image->exifData()[key].setValue(v.get());
+        }
+        image->writeMetadata();
+        return true;
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+        return false;
+    }
+}
+
+class StoredSizeTypes : public ::testing::TestWithParam<SizeType> {};
+
+TEST_P(StoredSizeTypes, AQuarterTurnSwapsTheStoredSizeKeepingItsType)
+{
+    const SizeType t = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("IMG_0001.JPG"));
+    PhotoRecipe recipe;
+    recipe.size = {64, 32};
+    recipe.capture.emplace();
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
+    ASSERT_TRUE(storeSizes(path, t.type, {64, 32}));
+
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
+
+    EXPECT_EQ(QImage(path).size(), QSize(32, 64));
+    for (const auto& [key, value] : {std::pair{"Exif.Photo.PixelXDimension", "32"}, std::pair{"Exif.Photo.PixelYDimension", "64"},
+                                     std::pair{"Exif.Image.ImageWidth", "32"}, std::pair{"Exif.Image.ImageLength", "64"}}) {
+        const auto stored = metadata_test::exifStorage(path, QLatin1String(key));
+        ASSERT_TRUE(stored) << key;
+        EXPECT_EQ(stored->type, QLatin1String(t.typeName)) << key;
+        EXPECT_EQ(metadata_test::exifValue(path, QLatin1String(key)), QLatin1String(value)) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, StoredSizeTypes,
+                         ::testing::Values(SizeType{"Short", Exiv2::unsignedShort, "Short"},
+                                           SizeType{"Long", Exiv2::unsignedLong, "Long"},
+                                           SizeType{"SignedLong", Exiv2::signedLong, "SLong"}),
+                         [](const ::testing::TestParamInfo<SizeType>& info) { return std::string(info.param.name); });
+
+class JfifAfterExif : public ::testing::TestWithParam<QSize> {};
+
+// A JFIF header that another program put after the EXIF block stays there,
+// byte for byte, and no second one comes in front: through a lossless turn
+// and through one that encodes the picture again.
+TEST_P(JfifAfterExif, StaysWhereItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("IMG_0002.JPG"));
+    PhotoRecipe recipe;
+    recipe.size = GetParam();
+    recipe.capture.emplace();
+    const QByteArray made = testing_support::photoBytes(recipe);
+    const auto* data = reinterpret_cast<const unsigned char*>(made.constData());
+    const std::vector<plat::JpegSegment> segments = plat::jpegHeaderSegments(data, std::size_t(made.size()));
+    QByteArray exif, others;
+    for (const plat::JpegSegment& s : segments) {
+        const QByteArray whole = made.mid(qsizetype(s.payload) - 4, qsizetype(s.length) + 4);
+        if (s.marker == 0xE1 && exif.isEmpty())
+            exif = whole;
+        else if (s.marker != 0xE0)
+            others += whole;
+    }
+    ASSERT_FALSE(exif.isEmpty());
+    // Version 1.02, 300 dpi and a 1x1 thumbnail: no encoder writes this one.
+    const QByteArray jfif("\xFF\xE0\x00\x13JFIF\x00\x01\x02\x01\x01\x2C\x01\x2C\x01\x01\x10\x20\x30", 21);
+    const QByteArray last = made.mid(qsizetype(segments.back().payload + segments.back().length));
+    ASSERT_TRUE(testing_support::writeBytes(path, QByteArray("\xFF\xD8", 2) + exif + jfif + others + last));
+
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
+
+    const QByteArray turned = readBytes(path);
+    const auto* now = reinterpret_cast<const unsigned char*>(turned.constData());
+    const std::vector<plat::JpegSegment> after = plat::jpegHeaderSegments(now, std::size_t(turned.size()));
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[0].marker, 0xE1);
+    EXPECT_EQ(turned.mid(qsizetype(after[1].payload) - 4, qsizetype(after[1].length) + 4), jfif);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const plat::JpegSegment& s) { return s.marker == 0xE0; }), 1);
+    EXPECT_EQ(QImage::fromData(turned, "JPG").size(), GetParam().transposed());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, JfifAfterExif, ::testing::Values(QSize(64, 32), QSize(60, 30)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return info.param.width() % 16 == 0 ? std::string("Lossless") : std::string("EncodedAgain");
+                         });
+
+class CameraFileTurns : public ::testing::TestWithParam<const char*> {};
+
+// A turn of a real camera's photo changes its orientation, its stored size
+// (swapped where the stored pixels turn) and its thumbnail; every other tag,
+// maker notes included, keeps its type, count and value.
+TEST_P(CameraFileTurns, EveryTagButOrientationSizeAndThumbnailStays)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_CAMERA_FILES "/") + QLatin1String(GetParam()), path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const auto turning = [](const QString& key) {
+        return key.startsWith(QLatin1String("Exif.Thumbnail."))
+               || QStringList{"Exif.Image.Orientation", "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension",
+                              "Exif.Image.ImageWidth", "Exif.Image.ImageLength"}
+                      .contains(key);
+    };
+    auto tags = metadata_test::exifTags(path);
+    const auto width = metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelXDimension"));
+    const auto height = metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelYDimension"));
+    ASSERT_TRUE(width && height);
+    const int orientation = metadata_test::exifValue(path, QStringLiteral("Exif.Image.Orientation")).value_or(QStringLiteral("1")).toInt();
+    tags.removeIf([&](const auto& tag) { return turning(tag.first); });
+    ASSERT_GT(tags.size(), 30);
+
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
+
+    auto now = metadata_test::exifTags(path);
+    now.removeIf([&](const auto& tag) { return turning(tag.first); });
+    EXPECT_EQ(now, tags);
+    // A photo stored a quarter turn round (orientation 5 to 8, the Pentax's 8)
+    // is stored upright after a turn the other way: its size stays.
+    const bool transposed = orientation < 5;
+    EXPECT_EQ(metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelXDimension")), transposed ? height : width);
+    EXPECT_EQ(metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelYDimension")), transposed ? width : height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Makers, CameraFileTurns,
+                         ::testing::Values("Nikon.jpg", "Canon.jpg", "OlympusE1.jpg", "Pentax.jpg", "NikonD2Hs.jpg"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
                          });
 
 } // namespace

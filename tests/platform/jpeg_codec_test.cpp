@@ -172,3 +172,72 @@ TEST(JpegPlanes, TurnedGreyOrUnusualPhotosTakeTheOtherWay)
 }
 
 } // namespace
+
+#include "tests/support/odd_photos.h"
+
+#include <turbojpeg.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A CMYK JPEG (libjpeg-turbo writes it as YCCK): a photo only Qt's reader decodes here.
+QByteArray cmykJpeg(QSize size)
+{
+    std::vector<unsigned char> inks(std::size_t(size.width()) * size.height() * 4);
+    for (std::size_t i = 0; i < inks.size(); ++i)
+        inks[i] = static_cast<unsigned char>((i * 37 + i / 97) % 251);
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    const int rc = tjCompress2(tj, inks.data(), size.width(), 0, size.height(), TJPF_CMYK, &out, &outSize,
+                               TJSAMP_444, 90, 0);
+    QByteArray jpeg = rc == 0 ? QByteArray(reinterpret_cast<const char*>(out), qsizetype(outSize)) : QByteArray();
+    tjFree(out);
+    tjDestroy(tj);
+    return jpeg;
+}
+
+// Damage shows: the decoders still give a picture (grey where data is
+// missing) but say it is damaged, and the clean-decode check says no, for
+// the usual photo and for one only Qt's reader takes.
+TEST(JpegCodec, DamagedDataIsToldApartFromWholeData)
+{
+    const QByteArray whole = testing_support::detailedJpeg();
+    const QByteArray cmyk = cmykJpeg(QSize(96, 64));
+    ASSERT_FALSE(cmyk.isEmpty());
+    struct Case {
+        const char* what;
+        QByteArray jpeg;
+        bool damaged;
+        bool decoded; // by our own decoders (not CMYK, not garbage)
+    };
+    const Case cases[] = {
+        {"whole", whole, false, true},
+        {"cut short", testing_support::cutShort(whole), true, true},
+        {"corrupt scan", testing_support::withCorruptScan(whole), true, true},
+        {"whole CMYK", cmyk, false, false},
+        {"CMYK cut short", cmyk.left(cmyk.size() * 2 / 3), true, false},
+        {"no JPEG", QByteArray(500, 'x'), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(plat::jpegDecodesCleanly(c.jpeg), !c.damaged);
+        if (c.decoded) {
+            const plat::DecodedJpeg packed = plat::decodeJpegUpright(c.jpeg);
+            ASSERT_FALSE(packed.image.isNull());
+            EXPECT_EQ(packed.image.size(), QSize(240, 160));
+            EXPECT_EQ(packed.damaged, c.damaged);
+            const plat::JpegPlanes planes = plat::decodeJpegPlanes(c.jpeg);
+            ASSERT_FALSE(planes.isNull());
+            EXPECT_EQ(planes.damaged, c.damaged);
+        }
+    }
+    // The planes a thread reuses forget the damage of the photo before.
+    plat::JpegPlanes reused = plat::decodeJpegPlanes(testing_support::cutShort(whole));
+    ASSERT_TRUE(reused.damaged);
+    EXPECT_FALSE(plat::decodeJpegPlanes(whole, std::move(reused)).damaged);
+}
+
+} // namespace

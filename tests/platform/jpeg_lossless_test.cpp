@@ -3,7 +3,10 @@
 #include "platform/jpeg_lossless.h"
 
 #include "platform/exif_orientation.h"
+#include "platform/jpeg_codec.h"
+#include "platform/jpeg_segments.h"
 #include "tests/support/file_checks.h"
+#include "tests/support/small_disk.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -18,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include <sys/stat.h>
 #include <ostream>
 #include <string>
 
@@ -243,6 +248,23 @@ TEST(JpegLossless, OddSizesKeepEveryPixelAndTheMetadata)
     EXPECT_EQ(readMetadata(turned), afterAQuarterTurn(QSize(75, 101)));
 }
 
+// The JPEG with its frame declaring another size (its scan data stays as it is).
+QByteArray withDeclaredSize(QByteArray jpeg, int width, int height)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(jpeg.size())))
+        if (s.marker >= 0xC0 && s.marker <= 0xC2) {
+            const qsizetype at = qsizetype(s.payload) + 1; // after the sample precision
+            jpeg[at] = char(height >> 8);
+            jpeg[at + 1] = char(height & 0xFF);
+            jpeg[at + 2] = char(width >> 8);
+            jpeg[at + 3] = char(width & 0xFF);
+            return jpeg;
+        }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
 TEST(JpegLossless, FailuresLeaveTheFileByteIdentical)
 {
     QTemporaryDir dir;
@@ -253,26 +275,69 @@ TEST(JpegLossless, FailuresLeaveTheFileByteIdentical)
         b.open(QIODevice::WriteOnly);
         cornerImage(32, 32).save(&b, "PNG");
     }
+    using plat::JpegTurnFailure;
     const struct {
         const char* name;
         QByteArray content;
+        JpegTurnFailure failure;
     } cases[] = {
-        {"picture.jpg", png},                            // a PNG under a JPEG name
-        {"notes.jpg", "just some text"},
-        {"truncated.jpg", jpeg.left(jpeg.size() / 2)},   // damaged photos are not rewritten
-        {"empty.jpg", QByteArray()},
+        {"picture.jpg", png, JpegTurnFailure::NotJpeg}, // a PNG under a JPEG name
+        {"notes.jpg", "just some text", JpegTurnFailure::NotJpeg},
+        {"truncated.jpg", jpeg.left(jpeg.size() / 2), JpegTurnFailure::Damaged}, // damaged photos are not rewritten
+        {"empty.jpg", QByteArray(), JpegTurnFailure::NotJpeg},
+        // A few kilobytes claiming 1.6 gigapixels: refused from the header,
+        // before libjpeg-turbo takes gigabytes for its coefficients.
+        {"huge.jpg", withDeclaredSize(jpeg, 40000, 40000), JpegTurnFailure::TooLarge},
+        // More than the limit by one row of pixels: the limit is the decoders'.
+        {"over.jpg", withDeclaredSize(jpeg, 20000, int(plat::kMaxJpegPixels / 20000) + 1), JpegTurnFailure::TooLarge},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const QString path = dir.filePath(c.name);
         ASSERT_TRUE(writeBytes(path, c.content));
         QString error;
-        EXPECT_FALSE(plat::rotateJpegLossless(path, 1, &error)) << c.name;
-        EXPECT_FALSE(error.isEmpty()) << c.name;
-        EXPECT_EQ(readBytes(path), c.content) << c.name;
+        JpegTurnFailure failure = JpegTurnFailure::None;
+        EXPECT_FALSE(plat::rotateJpegLossless(path, 1, &error, &failure));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(readBytes(path), c.content);
     }
+    // Names that give no photo to read: nothing there, or a pipe (opening it
+    // to read would wait for a writer for ever).
+    const QString pipe = dir.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    for (const char* name : {"missing.jpg", "pipe.jpg"}) {
+        SCOPED_TRACE(name);
+        QString error;
+        JpegTurnFailure failure = JpegTurnFailure::None;
+        EXPECT_FALSE(plat::rotateJpegLossless(dir.filePath(name), 1, &error, &failure));
+        EXPECT_EQ(failure, JpegTurnFailure::Unreadable);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), qsizetype(std::size(cases)) + 1)
+        << "no temporary file left behind";
+}
+
+// A disk without room for the turned photo: the photo stays as it was, and
+// the failure says the disk is full (the user is told so, where).
+TEST(JpegLossless, ADiskWithoutRoomLeavesThePhotoAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("card");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    testing_support::SmallDisk disk(folder, 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString path = folder + QStringLiteral("/photo.jpg");
+    const QByteArray original = withMetadata(encodeJpeg(cornerImage(320, 240)), 1);
+    ASSERT_TRUE(writeBytes(path, original));
+    ASSERT_TRUE(disk.fill(1024));
+
     QString error;
-    EXPECT_FALSE(plat::rotateJpegLossless(dir.filePath("missing.jpg"), 1, &error));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4) << "no temporary file left behind";
+    plat::JpegTurnFailure failure = plat::JpegTurnFailure::None;
+    EXPECT_FALSE(plat::rotateJpegLossless(path, 1, &error, &failure));
+    EXPECT_EQ(failure, plat::JpegTurnFailure::DiskFull) << error.toStdString();
+    EXPECT_EQ(readBytes(path), original);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "the photo and the filler, nothing else";
 }
 
 TEST(JpegLossless, WholeTurnsLeaveTheFileAlone)

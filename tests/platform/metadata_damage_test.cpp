@@ -1,7 +1,7 @@
 // Damaged EXIF blocks never make the metadata engine throw or crash: reads
 // give nothing (or what could still be read), the byte reader gives 1..8,
 // and a write either works on what could be read or leaves the file exactly
-// as it was.
+// as it was (the GPS writes, which edit the block in place, always leave it).
 #include "platform/metadata/capture.h"
 #include "platform/metadata/copy.h"
 #include "platform/metadata/exif_list.h"
@@ -110,8 +110,6 @@ TEST_P(DamagedExif, ReadsNeverThrow)
 TEST_P(DamagedExif, WritesWorkOnWhatCouldBeReadOrLeaveTheFileAlone)
 {
     const std::function<meta::WriteResult()> writes[] = {
-        [&] { return meta::writeGps(path, {-33.8688, 151.2093}); },
-        [&] { return meta::deleteGps(path); },
         [&] { return meta::setOrientation(path, 1); },
         [&] { return meta::writeIptc(path, meta::iptc::ObjectName, {QStringLiteral("Título")}); },
         [&] { return meta::writeResolution(path, {300, 300, meta::ResolutionUnit::Inch}); },
@@ -130,11 +128,24 @@ TEST_P(DamagedExif, WritesWorkOnWhatCouldBeReadOrLeaveTheFileAlone)
             EXPECT_FALSE(testing_support::storedPixels(path).isNull());
         }
     }
-    ASSERT_TRUE(testing_support::writeBytes(path, damaged));
-    if (meta::writeGps(path, {-33.8688, 151.2093}).ok()) {
-        const auto read = meta::readGps(path);
-        ASSERT_TRUE(read.has_value());
-        EXPECT_NEAR(read->latitude, -33.8688, 1e-6);
+}
+
+// The GPS writes change the block's bytes where they lie: one they cannot
+// walk whole (an IFD or a value outside it, a loop) is never written into,
+// whatever Exiv2 could still make of it.
+TEST_P(DamagedExif, GpsWritesRefuseABlockTheyCannotWalkAndLeaveTheFileAlone)
+{
+    const std::function<meta::WriteResult()> writes[] = {
+        [&] { return meta::writeGps(path, {-33.8688, 151.2093}); },
+        [&] { return meta::deleteGps(path); },
+    };
+    for (const auto& write : writes) {
+        ASSERT_TRUE(testing_support::writeBytes(path, damaged));
+        meta::WriteResult result;
+        EXPECT_NO_THROW(result = write());
+        EXPECT_EQ(result.status, meta::WriteStatus::Damaged) << result.message.toStdString();
+        EXPECT_FALSE(result.message.isEmpty());
+        EXPECT_EQ(testing_support::readBytes(path), damaged);
     }
 }
 

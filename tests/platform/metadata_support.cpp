@@ -120,6 +120,19 @@ std::optional<ExifStorage> exifStorage(const QString& path, const QString& key)
     return storage;
 }
 
+QList<std::pair<QString, ExifStorage>> exifTags(const QString& path)
+{
+    QList<std::pair<QString, ExifStorage>> tags;
+    withImage(path, [&](Exiv2::Image& image) {
+        for (const Exiv2::Exifdatum& d : image.exifData()) {
+            QByteArray bytes(d.size(), Qt::Uninitialized);
+            d.copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), image.byteOrder());
+            tags.append({QString::fromStdString(d.key()), ExifStorage{QString::fromLatin1(d.typeName()), d.count(), bytes}});
+        }
+    });
+    return tags;
+}
+
 QByteArray iccProfile(const QString& path)
 {
     QByteArray profile;

@@ -34,6 +34,9 @@ struct ExifStorage {
     bool operator==(const ExifStorage&) const = default;
 };
 std::optional<ExifStorage> exifStorage(const QString& path, const QString& key);
+// Every EXIF tag Exiv2 reads in the file, maker notes' included, with how it
+// is stored, in Exiv2's order; empty when the file cannot be read.
+QList<std::pair<QString, ExifStorage>> exifTags(const QString& path);
 inline void PrintTo(const ExifStorage& s, std::ostream* os)
 {
     *os << s.type.toStdString() << ", count " << s.count << ", bytes " << s.bytes.toHex(' ').toStdString();

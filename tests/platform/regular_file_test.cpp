@@ -114,3 +114,30 @@ TEST(RegularFile, AHugeSparseFileIsReadByItsHeadOnly)
 }
 
 } // namespace
+
+#include "tests/support/held_files.h"
+
+#include <QThread>
+
+namespace {
+
+// A plain file another holder has a lease on (a file server lending it) is
+// waited for as any program's open waits, not taken for unreadable.
+TEST(RegularFile, ALeasedFileIsReadOnceTheLeaseGoes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("leased.jpg");
+    ASSERT_TRUE(writeBytes(path, "0123456789"));
+    testing_support::HeldFiles held;
+    ASSERT_TRUE(held.hold({path}));
+    plat::FileBytes read;
+    std::unique_ptr<QThread> reader(QThread::create([&] { read = plat::readRegularFile(path); }));
+    reader->start();
+    EXPECT_FALSE(reader->wait(200)); // waits for the holder, neither refused nor read
+    held.release();
+    ASSERT_TRUE(reader->wait(10000));
+    EXPECT_TRUE(read.ok());
+    EXPECT_EQ(read.bytes, "0123456789");
+}
+
+} // namespace

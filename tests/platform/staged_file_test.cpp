@@ -249,3 +249,26 @@ TEST(StagedFile, TheLinksFolderIsKnownByWhatItIsAndALinkToNothingIsRefused)
 }
 
 } // namespace
+
+#include <sys/stat.h>
+
+namespace {
+
+// A copy's source that is a pipe (or a link to one) is refused at once: its
+// opening would wait for a writer for ever.
+TEST(StagedFile, ACopyOfAPipeIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString link = dir.filePath("photo.jpg");
+    ASSERT_TRUE(QFile::link(pipe, link));
+    for (const QString& source : {pipe, link}) {
+        QString error;
+        EXPECT_FALSE(plat::StagedFile::fromCopy(source, dir.filePath("out.jpg"), &error).valid());
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{"photo.jpg", "pipe"}));
+}
+
+} // namespace

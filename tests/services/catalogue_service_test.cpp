@@ -426,8 +426,11 @@ TEST_F(Catalogue, AProjectCopiedInReplacesFileAndMarksWhole)
     ASSERT_TRUE(QFile::setPermissions(project, QFile::ReadOwner));
     notices.clear();
 
-    ASSERT_TRUE(service.replaceWith(project));
+    RowRepairs repairs;
+    ASSERT_TRUE(service.importProject(project, QStringLiteral("/shoot"), &repairs));
 
+    EXPECT_EQ(repairs.total(), 0);
+    EXPECT_EQ(rowsOf(file), rowsOf(project));
     EXPECT_EQ(service.marksOf(a).color, QStringLiteral("COLOR5"));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].what, What::Everything);

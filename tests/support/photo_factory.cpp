@@ -174,11 +174,12 @@ QByteArray previewJpeg(QSize size, int number)
 
 // The photo with an MPF index after its EXIF block (or its start) and the
 // previews appended, the index pointing at each.
-QByteArray withMpfPreviews(const QByteArray& photo, const QList<QSize>& sizes, int timesListed)
+QByteArray withMpfPreviews(const QByteArray& photo, const PhotoRecipe& recipe)
 {
+    const int timesListed = recipe.mpfTimesListed;
     QList<QByteArray> previews;
-    for (const QSize& size : sizes)
-        previews.append(previewJpeg(size, int(previews.size()) + 1));
+    for (const QSize& size : recipe.mpfPreviews)
+        previews.append(previewJpeg(size, int(previews.size()) + 1) + recipe.mpfListedAfterEachPreview);
     const quint32 pictures = quint32(previews.size() * timesListed + 1);
     QByteArray index = mpfBlock(3); // MPFVersion, NumberOfImages, MPEntry
     appendEntry(index, 0xB001, 4, 1, pictures); // LONG
@@ -200,7 +201,7 @@ QByteArray withMpfPreviews(const QByteArray& photo, const QList<QSize>& sizes, i
     appendBig(entries, quint32(firstSize), 4);
     appendBig(entries, 0, 4);
     appendBig(entries, 0, 4);
-    qsizetype at = firstSize;
+    qsizetype at = firstSize + recipe.mpfUnlistedBeforePreviews.size();
     for (const QByteArray& preview : std::as_const(previews)) {
         for (int i = 0; i < timesListed; ++i) {
             appendBig(entries, 0x00010001, 4); // large thumbnail
@@ -211,7 +212,7 @@ QByteArray withMpfPreviews(const QByteArray& photo, const QList<QSize>& sizes, i
         at += preview.size();
     }
     index.replace(entriesStart, entries.size(), entries);
-    QByteArray file = photo.left(insertAt) + app2(index) + photo.mid(insertAt);
+    QByteArray file = photo.left(insertAt) + app2(index) + photo.mid(insertAt) + recipe.mpfUnlistedBeforePreviews;
     for (const QByteArray& preview : std::as_const(previews))
         file += preview;
     return file;
@@ -401,7 +402,7 @@ bool makePhoto(const QString& path, const PhotoRecipe& recipe)
             return false;
     }
     // Last: a metadata write need not keep what follows the photo.
-    if (!recipe.mpfPreviews.isEmpty() && !writeBytes(path, withMpfPreviews(readBytes(path), recipe.mpfPreviews, recipe.mpfTimesListed))) {
+    if (!recipe.mpfPreviews.isEmpty() && !writeBytes(path, withMpfPreviews(readBytes(path), recipe))) {
         ADD_FAILURE() << "photo factory: cannot write the previews of " << path.toStdString();
         return false;
     }
@@ -448,6 +449,30 @@ QByteArray photoBytes(const PhotoRecipe& recipe)
     if (!dir.isValid() || !makePhoto(path, recipe))
         return {};
     return readBytes(path);
+}
+
+bool makePhotoWithFullExif(const QString& path, qsizetype roomLeft, PhotoRecipe recipe)
+{
+    recipe.format = PhotoRecipe::Format::Jpeg;
+    const int at = int(recipe.exifBytes.size());
+    const auto withComment = [&](qsizetype length) {
+        recipe.exifBytes.append({QStringLiteral("Exif.Photo.UserComment"), QByteArray("ASCII\0\0\0", 8) + QByteArray(length, 'x')});
+        const bool made = makePhoto(path, recipe);
+        recipe.exifBytes.removeAt(at);
+        return made;
+    };
+    const auto room = [&]() -> qsizetype {
+        const std::optional<plat::JpegSegment> app1 = exifSegmentOf(readBytes(path));
+        return app1 ? 0xFFFF - 2 - qsizetype(app1->length) : -1;
+    };
+    // Exiv2 pads values to even lengths: the room left can be one short.
+    constexpr qsizetype kFirst = 60000;
+    if (withComment(kFirst) && room() >= roomLeft && withComment(kFirst + room() - roomLeft)
+        && (room() == roomLeft || room() == roomLeft - 1))
+        return true;
+    ADD_FAILURE() << "photo factory: cannot make an EXIF block of " << path.toStdString() << " that leaves " << roomLeft
+                  << " bytes";
+    return false;
 }
 
 QByteArray damagedExifJpeg(ExifDamage damage, const PhotoRecipe& recipe)

@@ -66,6 +66,12 @@ struct PhotoRecipe {
     // How many entries of that index point at each preview (a hostile index
     // lists one many times).
     int mpfTimesListed = 1;
+    // Bytes between the photo and its first preview that no entry lists (a
+    // video a camera put there).
+    QByteArray mpfUnlistedBeforePreviews;
+    // Bytes after each preview that its entry's size counts in (a listed size
+    // running past the preview's end).
+    QByteArray mpfListedAfterEachPreview;
 };
 
 // One entry of a photo's MPF index: its picture's size and where it starts
@@ -94,6 +100,12 @@ QImage pixelsOf(const PhotoRecipe& recipe);
 
 // The photo's bytes (made in a scratch file and read back).
 QByteArray photoBytes(const PhotoRecipe& recipe = {});
+
+// A JPEG photo of `recipe` whose EXIF block (filled with a long
+// UserComment) leaves `roomLeft` bytes (or one fewer: Exiv2 pads values to
+// even lengths) before it fills its APP1 segment (64 KB). Fails the running
+// test (and returns false) when it cannot be made.
+[[nodiscard]] bool makePhotoWithFullExif(const QString& path, qsizetype roomLeft, PhotoRecipe recipe = {});
 
 // Ways to damage the EXIF block of a JPEG made by makePhoto.
 enum class ExifDamage {

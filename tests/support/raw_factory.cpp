@@ -65,6 +65,25 @@ QByteArray ifd(QList<TiffEntry> entries, quint32 extraAt, QByteArray& extra)
     return out;
 }
 
+// One tile of lossless JPEG (SOF3, 16 bits, one component, predictor 1)
+// whose every difference is 0: a Huffman table with the single one-bit code
+// "0" for category 0, and data of zero bits. Each row starts from the
+// predictor's initial value, half the range.
+QByteArray losslessTile(int side)
+{
+    QByteArray t("\xFF\xD8", 2);
+    t.append("\xFF\xC3\x00\x0B\x10", 5);
+    t.append(char(side >> 8)).append(char(side & 0xFF)).append(char(side >> 8)).append(char(side & 0xFF));
+    t.append("\x01\x01\x11\x00", 4);
+    QByteArray counts(16, '\0');
+    counts[0] = 1;
+    t.append("\xFF\xC4\x00\x14\x00", 5).append(counts).append('\0');
+    t.append("\xFF\xDA\x00\x08\x01\x01\x00\x01\x00\x00", 10);
+    t.append(QByteArray(side * side / 8, '\0'));
+    t.append("\xFF\xD9", 2);
+    return t;
+}
+
 } // namespace
 
 QByteArray dngWithPreview(const QImage& preview, int orientation, RawSensor sensorData, RawHeader header)
@@ -73,7 +92,10 @@ QByteArray dngWithPreview(const QImage& preview, int orientation, RawSensor sens
     recipe.pixels = preview;
     const QByteArray jpeg = photoBytes(recipe);
     const int rawSide = 256;  // larger than the preview, so LibRaw takes it as the sensor data
-    const QByteArray raw(rawSide * rawSide * 2, '\0');
+    const int tileSide = 128;
+    const bool tiled = sensorData == RawSensor::LosslessTiles;
+    const QByteArray tile = losslessTile(tileSide);
+    const QByteArray raw = tiled ? tile.repeated(4) : QByteArray(rawSide * rawSide * 2, '\0');
 
     auto build = [&](quint32 jpegAt, quint32 rawAt, quint32 ifd1At, quint32 extra0At, quint32 extra1At,
                      QByteArray& ifd0, QByteArray& x0, QByteArray& ifd1, QByteArray& x1) {
@@ -95,20 +117,27 @@ QByteArray dngWithPreview(const QImage& preview, int orientation, RawSensor sens
             {50706, 1, 4, QByteArray("\x01\x04\x00\x00", 4)},  // DNG 1.4
             {50708, 2, 8, QByteArray("TestCam", 8)},
         };
-        const QList<TiffEntry> sensor = {
+        QList<TiffEntry> sensor = {
             {254, 4, 1, le32(0)},
             {256, 3, 1, le16s({rawSide})},
             {257, 3, 1, le16s({rawSide})},
             {258, 3, 1, le16s({16})},
-            {259, 3, 1, le16s({1})},
+            {259, 3, 1, le16s({tiled ? 7 : 1})},
             {262, 3, 1, le16s({32803})},  // colour filter array
-            {273, 4, 1, le32(rawAt)},
             {277, 3, 1, le16s({1})},
-            {278, 3, 1, le16s({rawSide})},
-            {279, 4, 1, le32(quint32(raw.size()))},
             {33421, 3, 2, le16s({2, 2})},
             {33422, 1, 4, QByteArray("\x00\x01\x01\x02", 4)},
         };
+        if (tiled) {
+            QByteArray offsets, counts;
+            for (int i = 0; i < 4; ++i) {
+                put32(offsets, rawAt + quint32(i * tile.size()));
+                put32(counts, quint32(tile.size()));
+            }
+            sensor += {{322, 3, 1, le16s({tileSide})}, {323, 3, 1, le16s({tileSide})}, {324, 4, 4, offsets}, {325, 4, 4, counts}};
+        } else {
+            sensor += {{273, 4, 1, le32(rawAt)}, {278, 3, 1, le16s({rawSide})}, {279, 4, 1, le32(quint32(raw.size()))}};
+        }
         x0.clear();
         x1.clear();
         ifd0 = ifd(preview0, extra0At, x0);
@@ -131,7 +160,7 @@ QByteArray dngWithPreview(const QImage& preview, int orientation, RawSensor sens
     file.append(ifd0).append(ifd1).append(x0).append(x1);
     file = file.leftJustified(jpegAt, '\0').append(jpeg);
     file = file.leftJustified(rawAt, '\0');
-    if (sensorData == RawSensor::Black)
+    if (sensorData != RawSensor::Missing)
         file.append(raw);
     return file;
 }

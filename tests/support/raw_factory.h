@@ -10,6 +10,9 @@ namespace testing_support {
 enum class RawSensor {
     Black,   // 256x256 samples of zero: LibRaw develops a black picture
     Missing, // the file ends where the sensor data should start
+    // Four 128x128 tiles of lossless JPEG (as most cameras' DNGs store it),
+    // every sample mid-grey: LibRaw develops a grey picture.
+    LosslessTiles,
 };
 
 // How the file starts.

@@ -4,6 +4,7 @@
 #include "platform/jpeg_codec.h"
 #include "platform/metadata/resolution.h"
 #include "platform/raw_decode.h"
+#include "platform/regular_file.h"
 #include "platform/thread_pools.h"
 #include "platform/thumbgrid/psd_thumbnail.h"
 #include "services/CommandNames.h"
@@ -29,28 +30,32 @@ namespace {
 
 const QColor kFondo(0x33, 0x33, 0x33);
 
-// Reads the photo as the editor shows it (off the interface thread).
-QImage readForEditor(const QString& path)
+// The largest file the editor reads whole, as the review window.
+constexpr qint64 kLongestPhoto = 1024LL * 1024 * 1024;
+
+QImage readPhoto(const QString& path)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QImage image = plat::decodeJpegUpright(f.readAll()).image;
-            if (!image.isNull())
-                return image;
-        }
+        const plat::FileBytes bytes = plat::readRegularFile(path, kLongestPhoto);
+        if (!bytes.ok())
+            return {};
+        const QImage image = plat::decodeJpegUpright(bytes.bytes).image;
+        if (!image.isNull())
+            return image;
     } else if (ext == QLatin1String("psd")) {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            return plat::thumbs::decodePsdMergedImage(f.readAll(), QSize(1 << 16, 1 << 16));
-        return {};
+        const plat::FileBytes bytes = plat::readRegularFile(path, kLongestPhoto);
+        return bytes.ok() ? plat::thumbs::decodePsdMergedImage(bytes.bytes, QSize(1 << 16, 1 << 16)) : QImage();
     } else if (plat::fileKind(path) == plat::FileKind::Raw) {
         // Half size, automatic and camera white balance, as stored.
         return plat::developRawHalfSize(path);
     }
-    // TIFF and anything else Qt reads, upright by its orientation.
-    QImageReader reader(path);
+    // TIFF and anything else Qt reads, upright by its orientation. Opened
+    // here, not by Qt, which would wait on a named pipe.
+    const std::unique_ptr<QFile> file = plat::openRegularQFile(path);
+    if (!file)
+        return {};
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (!image.isNull())
@@ -58,12 +63,24 @@ QImage readForEditor(const QString& path)
     return image;
 }
 
+// Reads the photo as the editor shows it (off the interface thread). A
+// failure of any kind, a throw included, is a photo that cannot be read.
+QImage readForEditor(const QString& path)
+{
+    try {
+        return readPhoto(path);
+    } catch (...) {
+        return {};
+    }
+}
+
 // Whether the editor knows the file's format at all.
 bool knownFormat(const QString& path)
 {
     if (plat::fileKind(path) != plat::FileKind::Other)
         return true;
-    return !QImageReader::imageFormat(path).isEmpty();
+    const std::unique_ptr<QFile> file = plat::openRegularQFile(path);
+    return file && !QImageReader::imageFormat(file.get()).isEmpty();
 }
 
 RulerBar::Units unitsOf(int index)

@@ -118,18 +118,21 @@ void ExportJob::process()
             if (result.outcome != Outcome::Staged) {
                 end(State::Ended);
                 if (result.outcome != Outcome::Cancelled)
-                    emit failed(index, result.outcome);
+                    emit failed(index, result.outcome, result.sourceTrouble);
                 break;
             }
             QString error;
             if (!result.staged.commit(&error)) {
                 emit logLine(error);
                 end(State::Ended);
-                emit failed(index, result.route == Route::Resize ? Outcome::EncodeFailed : Outcome::CopyFailed);
+                emit failed(index, result.route == Route::Resize ? Outcome::EncodeFailed : Outcome::CopyFailed,
+                            SourceTrouble::None);
                 break;
             }
             anyInPlace_ = true;
             ++next_;
+            if (result.damagedSource)
+                emit damagedSource(index);
             if (result.metadataNotCarried)
                 emit metadataNotCarried(index);
             if (result.dpiFailure != DpiFailure::None) {

@@ -44,8 +44,12 @@ signals:
     void metadataNotCarried(int index);
     // Entry `index` is in place without the print resolution; the export ends after it.
     void dpiFailed(int index, bool notRead);
-    // Entry `index` could not be made (EncodeFailed, CopyFailed); the export ends.
-    void failed(int index, export_images::Outcome outcome);
+    // Entry `index` is in place, resized from a damaged source (grey or
+    // smeared where the source is damaged); the export goes on.
+    void damagedSource(int index);
+    // Entry `index` could not be made (EncodeFailed, CopyFailed); the export
+    // ends. `trouble` tells why when its source could not be read.
+    void failed(int index, export_images::Outcome outcome, export_images::SourceTrouble trouble);
     // The export ended: after its last entry or a failure.
     void finished();
     // Why an entry failed or lost something, for the debug log.

@@ -3,9 +3,14 @@
 #include "platform/imaging/jpeg_resize.h"
 #include "platform/metadata/copy.h"
 #include "platform/metadata/resolution.h"
+#include "platform/regular_file.h"
 
-#include <QFile>
 #include <QFileInfo>
+
+#include <exception>
+#include <new>
+
+#include <unistd.h>
 
 namespace export_images {
 namespace {
@@ -19,19 +24,29 @@ StepResult outcome(Route route, Outcome what, const QString& error = {})
     return r;
 }
 
-std::optional<QByteArray> readWhole(const QString& path, QString* error)
+SourceTrouble troubleOf(plat::FileReadFailure failure)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return std::nullopt;
+    switch (failure) {
+    case plat::FileReadFailure::None: return SourceTrouble::None;
+    case plat::FileReadFailure::Missing: return SourceTrouble::Missing;
+    case plat::FileReadFailure::NotRegular: return SourceTrouble::NotPlainFile;
+    case plat::FileReadFailure::TooLarge: return SourceTrouble::TooLarge;
+    case plat::FileReadFailure::Unreadable: break;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    return bytes;
+    return SourceTrouble::Unreadable;
+}
+
+// A source that cannot be read: the entry fails with why.
+StepResult unreadable(Route route, const QString& source, plat::FileReadFailure failure)
+{
+    StepResult r = outcome(route, route == Route::Resize ? Outcome::EncodeFailed : Outcome::CopyFailed,
+                           QStringLiteral("cannot read %1 (%2)")
+                               .arg(source, failure == plat::FileReadFailure::Missing      ? QStringLiteral("missing")
+                                            : failure == plat::FileReadFailure::NotRegular ? QStringLiteral("not a plain file")
+                                            : failure == plat::FileReadFailure::TooLarge   ? QStringLiteral("too large")
+                                                                                            : QStringLiteral("unreadable")));
+    r.sourceTrouble = troubleOf(failure);
+    return r;
 }
 
 meta::Resolution resolutionOf(int dpi) { return {double(dpi), double(dpi), meta::ResolutionUnit::Inch}; }
@@ -49,27 +64,35 @@ StepResult resized(const ExportItem& item, const ExportSettings& settings, const
         return outcome(Route::Resize, Outcome::EncodeFailed,
                        QStringLiteral("a side of %1 pixels is more than a JPEG holds").arg(settings.side));
     QString error;
-    const std::optional<QByteArray> source = readWhole(item.source, &error);
-    if (!source)
-        return outcome(Route::Resize, Outcome::EncodeFailed, error);
+    // A plain file under the limit only: never a pipe, never a huge file whole.
+    const plat::FileBytes read = plat::readRegularFile(item.source);
+    if (!read.ok())
+        return unreadable(Route::Resize, item.source, read.failure);
+    const QByteArray* source = &read.bytes;
     if (cancel.load())
         return outcome(Route::Resize, Outcome::Cancelled);
     plat::imaging::JpegResizeResult picture =
         plat::imaging::resizeJpeg(*source, int(settings.side), settings.quality, &cancel);
     if (picture.status == plat::imaging::JpegResizeResult::Status::Cancelled || cancel.load())
         return outcome(Route::Resize, Outcome::Cancelled);
-    if (!picture.ok())
-        return outcome(Route::Resize, Outcome::EncodeFailed,
-                       QStringLiteral("%1: %2").arg(item.source, picture.error));
+    if (!picture.ok()) {
+        StepResult r = outcome(Route::Resize, Outcome::EncodeFailed, QStringLiteral("%1: %2").arg(item.source, picture.error));
+        if (picture.status == plat::imaging::JpegResizeResult::Status::Unreadable)
+            r.sourceTrouble = SourceTrouble::Unreadable;
+        return r;
+    }
 
     StepResult result = outcome(Route::Resize, Outcome::Staged);
+    result.damagedSource = picture.damaged;
+    if (picture.damaged)
+        result.error = QStringLiteral("%1 is damaged: its resized picture shows grey where it is").arg(item.source);
     meta::CopyOptions options;
     options.pixelSize = picture.size;
     if (settings.dpi)
         options.resolution = resolutionOf(*settings.dpi);
     if (const meta::WriteResult carried = meta::copyMetadata(item.source, picture.jpeg, options); !carried.ok()) {
         result.metadataNotCarried = true;
-        result.error = carried.message;
+        result.error = result.error.isEmpty() ? carried.message : result.error + QStringLiteral("; ") + carried.message;
         // The resolution does not depend on the source: the new picture still gets it.
         if (settings.dpi && !meta::setJpegResolution(picture.jpeg, resolutionOf(*settings.dpi)).ok())
             result.dpiFailure = DpiFailure::NotWritten;
@@ -86,10 +109,20 @@ StepResult copied(const ExportItem& item, const ExportSettings& settings)
     StepResult result = outcome(Route::Copy, Outcome::Staged);
     const QString suffix = QFileInfo(item.source).suffix().toLower();
     const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+    // What no photo is: a pipe or device under its name, a file of many gigabytes.
+    plat::FileReadFailure failure = plat::FileReadFailure::None;
+    qint64 size = 0;
+    if (const int fd = plat::openRegularFile(item.source, &failure, &size); fd >= 0)
+        ::close(fd);
+    else
+        return unreadable(Route::Copy, item.source, failure);
+    if (size > plat::kLongestWholeRead)
+        return unreadable(Route::Copy, item.source, plat::FileReadFailure::TooLarge);
     if (jpeg && settings.dpi) {
-        std::optional<QByteArray> bytes = readWhole(item.source, &error);
-        if (!bytes)
-            return outcome(Route::Copy, Outcome::CopyFailed, error);
+        plat::FileBytes read = plat::readRegularFile(item.source);
+        if (!read.ok())
+            return unreadable(Route::Copy, item.source, read.failure);
+        QByteArray* bytes = &read.bytes;
         const meta::WriteResult set = meta::setJpegResolution(*bytes, resolutionOf(*settings.dpi));
         if (set.ok()) {
             result.staged = plat::StagedFile::fromBytes(item.target, *bytes, &error, kNewFile);
@@ -118,11 +151,20 @@ Route routeOf(const QString& source, const ExportSettings& settings)
 
 StepResult exportOne(const ExportItem& item, const ExportSettings& settings, const std::atomic<bool>& cancel)
 {
+    const Route route = routeOf(item.source, settings);
     if (cancel.load())
-        return outcome(routeOf(item.source, settings), Outcome::Cancelled);
-    if (routeOf(item.source, settings) == Route::Resize)
-        return resized(item, settings, cancel);
-    return copied(item, settings);
+        return outcome(route, Outcome::Cancelled);
+    const Outcome failed = route == Route::Resize ? Outcome::EncodeFailed : Outcome::CopyFailed;
+    // Nothing may leave the thread the job runs it on.
+    try {
+        return route == Route::Resize ? resized(item, settings, cancel) : copied(item, settings);
+    } catch (const std::bad_alloc&) {
+        return outcome(route, failed, QStringLiteral("not enough memory for %1").arg(item.source));
+    } catch (const std::exception& e) {
+        return outcome(route, failed, QStringLiteral("%1: %2").arg(item.source, QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        return outcome(route, failed, QStringLiteral("%1: unexpected failure").arg(item.source));
+    }
 }
 
 } // namespace export_images

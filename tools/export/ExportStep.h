@@ -29,6 +29,15 @@ enum class Outcome {
 // What went wrong with the print resolution of an entry that was still written.
 enum class DpiFailure { None, NotRead, NotWritten };
 
+// Why a source could not be read, for the user's message.
+enum class SourceTrouble {
+    None,
+    Missing,      // no longer there
+    NotPlainFile, // a folder, pipe or device has its name
+    TooLarge,     // larger than any photo is read (plat::kLongestWholeRead)
+    Unreadable,   // no permission, or no JPEG picture that can be decoded
+};
+
 struct StepResult {
     Route route = Route::Copy;
     Outcome outcome = Outcome::Cancelled;
@@ -37,6 +46,11 @@ struct StepResult {
     // (it is written without); the export goes on.
     bool metadataNotCarried = false;
     DpiFailure dpiFailure = DpiFailure::None; // the export ends after this entry
+    // The source could not be read (EncodeFailed, CopyFailed): why.
+    SourceTrouble sourceTrouble = SourceTrouble::None;
+    // Resized from a damaged source (cut short, corrupt data): the new
+    // picture shows grey or smeared parts there. Written all the same.
+    bool damagedSource = false;
     QString error;                            // for the log
 };
 
@@ -49,7 +63,8 @@ Route routeOf(const QString& source, const ExportSettings& settings);
 // IPTC, XMP and colour profile; a requested resolution goes into EXIF and
 // JFIF. A copy is byte for byte, with the source's times, except for a
 // requested resolution of a JPEG. A link at the target is replaced, never
-// followed.
+// followed. Only plain files of at most plat::kLongestWholeRead bytes are
+// read or copied (a pipe is never waited on). Never throws.
 StepResult exportOne(const ExportItem& item, const ExportSettings& settings, const std::atomic<bool>& cancel);
 
 } // namespace export_images

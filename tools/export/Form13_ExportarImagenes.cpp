@@ -250,11 +250,17 @@ void TForm13::startExport(const QList<ExportItem>& items, const ExportSettings& 
     ui->Button1->hide();
     ui->Button3->show();
 
+    damaged_.clear();
     job_ = new ExportJob(items, settings, this);
     connect(job_, &ExportJob::itemDone, this, &TForm13::itemDone);
     connect(job_, &ExportJob::metadataNotCarried, this, [this] { plainMessage(QStringLiteral("ERROR INJECTING METADATA")); });
     connect(job_, &ExportJob::dpiFailed, this, [this](int, bool notRead) { dpiFailed(notRead); });
-    connect(job_, &ExportJob::failed, this, [this](int, Outcome outcome) { exportFailed(outcome); });
+    connect(job_, &ExportJob::failed, this,
+            [this](int index, Outcome outcome, SourceTrouble trouble) { exportFailed(index, outcome, trouble); });
+    connect(job_, &ExportJob::damagedSource, this, [this](int index) {
+        if (job_ && index >= 0 && index < job_->items().size())
+            damaged_ << QFileInfo(job_->items().at(index).source).fileName();
+    });
     connect(job_, &ExportJob::finished, this, &TForm13::finishing);
     connect(job_, &ExportJob::logLine, this, [this](const QString& line) { host_.log(QStringLiteral("Exportar: ") + line); });
     job_->start();
@@ -270,12 +276,33 @@ void TForm13::itemDone(int index, Route route, const QString& source)
     ui->ProgressBar1->setValue(index + 1);
 }
 
-void TForm13::exportFailed(Outcome outcome)
+void TForm13::exportFailed(int index, Outcome outcome, SourceTrouble trouble)
 {
-    if (outcome == Outcome::EncodeFailed)
-        message(QStringLiteral("Error"), Texto(13, "MsgBox8"), TForm6::Error);
-    else
-        message(QStringLiteral("Error"), Texto(13, "MsgBox3"), TForm6::Error);
+    QString text = outcome == Outcome::EncodeFailed ? Texto(13, "MsgBox8") : Texto(13, "MsgBox3");
+    // A photo that could not be read is named, with why.
+    if (job_ && index >= 0 && index < job_->items().size() && trouble != SourceTrouble::None) {
+        const QString name = QFileInfo(job_->items().at(index).source).fileName();
+        QString cause;
+        switch (trouble) {
+        case SourceTrouble::Missing: cause = Texto(13, "Causa_NoEsta"); break;
+        case SourceTrouble::NotPlainFile: cause = Texto(13, "Causa_NoEsFichero"); break;
+        case SourceTrouble::TooLarge: cause = Texto(13, "Causa_FicheroEnorme"); break;
+        case SourceTrouble::None:
+        case SourceTrouble::Unreadable: cause = Texto(13, "Causa_Ilegible"); break;
+        }
+        text += QStringLiteral("\n\n") + cause.arg(name);
+    }
+    text = withDamagedNamed(text);
+    damaged_.clear(); // told once
+    message(QStringLiteral("Error"), text, TForm6::Error);
+}
+
+QString TForm13::withDamagedNamed(const QString& text) const
+{
+    if (damaged_.isEmpty())
+        return text;
+    return Texto(13, "MsgBoxDanadas") + QStringLiteral("\n") + damaged_.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
+           + text;
 }
 
 void TForm13::dpiFailed(bool notRead)
@@ -291,7 +318,9 @@ void TForm13::finishing()
     endJob();
     backToIdle();
     ui->StatusBar1->showMessage(QStringLiteral("* Ok"));
-    if (message(QStringLiteral("Orvinta"), Texto(13, "MsgBox4"), TForm6::Pregunta))
+    const QString question = withDamagedNamed(Texto(13, "MsgBox4"));
+    damaged_.clear();
+    if (message(QStringLiteral("Orvinta"), question, TForm6::Pregunta))
         plat::launcher().openUrl(QUrl::fromLocalFile(destination));
 }
 
@@ -303,7 +332,9 @@ void TForm13::Button3Click()
     endJob();
     backToIdle();
     ui->StatusBar1->showMessage(QStringLiteral("* Cancel"));
-    message(QStringLiteral("Orvinta"), Texto(13, "MsgBox5"), TForm6::Informacion);
+    const QString told = withDamagedNamed(Texto(13, "MsgBox5"));
+    damaged_.clear();
+    message(QStringLiteral("Orvinta"), told, TForm6::Informacion);
 }
 
 void TForm13::endJob()

@@ -60,7 +60,9 @@ protected:
 private:
     void startExport(const QList<export_images::ExportItem>& items, const export_images::ExportSettings& settings);
     void itemDone(int index, export_images::Route route, const QString& source);
-    void exportFailed(export_images::Outcome outcome);
+    void exportFailed(int index, export_images::Outcome outcome, export_images::SourceTrouble trouble);
+    // The damaged sources of the export so far, named, before `text`.
+    QString withDamagedNamed(const QString& text) const;
     void dpiFailed(bool notRead);
     void finishing();
     void backToIdle();
@@ -74,6 +76,7 @@ private:
     QStringList sources_;
     QPointer<export_images::ExportJob> job_;
     QString jobDestination_;
+    QStringList damaged_; // names of sources resized though damaged, this export
     bool shown_ = false;
 };
 

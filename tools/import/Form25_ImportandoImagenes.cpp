@@ -152,14 +152,19 @@ void TForm25::onFinished(const import::ImportResult& result)
         break;
     case import::ImportEnd::CopyFailed:
         host_.log(QStringLiteral("Importación: ") + result.reason);
-        herr::Mensaje(QStringLiteral("Error"), parada(Texto(25, QStringLiteral("MsgBox1"))), 3);
+        // In a move the photos before it left the source: they were moved, not copied.
+        herr::Mensaje(QStringLiteral("Error"),
+                      parada(Plan.move ? Texto(25, QStringLiteral("MsgBox1_Mover")) : Texto(25, QStringLiteral("MsgBox1"))),
+                      3);
         break;
     case import::ImportEnd::DeleteFailed:
         host_.log(QStringLiteral("Importación: ") + result.reason);
         herr::Mensaje(QStringLiteral("Error"), parada(Texto(25, QStringLiteral("MsgBox3"))), 3);
         break;
     case import::ImportEnd::Cancelled:
-        herr::Mensaje(QStringLiteral("Info"), con(Texto(25, QStringLiteral("MsgBox2"))), 0);
+        herr::Mensaje(QStringLiteral("Info"),
+                      con(Plan.move ? Texto(25, QStringLiteral("MsgBox2_Mover")) : Texto(25, QStringLiteral("MsgBox2"))),
+                      0);
         break;
     }
     close();

@@ -26,6 +26,7 @@
 #include <QSignalBlocker>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <utility>
 
 TForm4* Form4 = nullptr;
@@ -57,6 +58,25 @@ QString failureText(const QString& path, meta::WriteStatus status)
         return storage_trouble::linkElsewhere(path);
     default:
         return Texto(4, "MsgBox2");
+    }
+}
+
+// A photo apply-to-all left, named, with why.
+QString leftText(const QString& path, meta::WriteStatus status)
+{
+    const QString name = QFileInfo(path).fileName();
+    switch (status) {
+    case meta::WriteStatus::RefusedReadOnly:
+        return Texto(4, "MsgBoxSoloLectura").arg(name);
+    case meta::WriteStatus::Missing:
+    case meta::WriteStatus::Damaged:
+        return Texto(4, "MsgBoxIlegible").arg(name);
+    case meta::WriteStatus::UnsupportedFormat:
+        return Texto(4, "MsgBoxNoJpeg").arg(name);
+    case meta::WriteStatus::RefusedLink:
+        return storage_trouble::linkElsewhere(path);
+    default:
+        return Texto(4, "MsgBoxNoEscrita").arg(name);
     }
 }
 
@@ -371,7 +391,17 @@ void TForm4::startWriting(const QStringList& files, const FieldEdit& edit)
     writtenTexts_ = edit.texts;
     batch_ = new IptcBatch(files, edit, this);
     connect(batch_, &IptcBatch::photoWritten, this,
-            [this](int, const QString& path, const meta::WriteResult& result) { photoWritten(path, result); });
+            [this](int index, const QString& path, const meta::WriteResult& result) {
+                if (applyingToAll_ && !result.ok()) {
+                    // Told once, at the end, with the others left.
+                    const auto at = std::find_if(applyLeft_.begin(), applyLeft_.end(),
+                                                 [index](const auto& left) { return left.first > index; });
+                    applyLeft_.insert(at, {index, {path, result.status}});
+                } else if (applyingToAll_) {
+                    ++applyWritten_;
+                }
+                photoWritten(path, result);
+            });
     connect(batch_, &IptcBatch::finished, this, &TForm4::writingFinished);
     updateButtons();
     batch_->start();
@@ -397,7 +427,8 @@ void TForm4::photoWritten(const QString& path, const meta::WriteResult& result)
         return;
     }
     host_.log(QStringLiteral("IPTC: %1 (%2)").arg(result.message, meta::statusName(result.status)));
-    message(errorTitle(), failureText(path, result.status), TForm6::Error);
+    if (!applyingToAll_)
+        message(errorTitle(), failureText(path, result.status), TForm6::Error);
 }
 
 void TForm4::writingFinished()
@@ -439,6 +470,9 @@ void TForm4::Button2Click()
     // The same texts for every photo of the strip, as they are now.
     const QStringList files = stripFiles();
     applyingToAll_ = true;
+    applyCount_ = int(files.size());
+    applyWritten_ = 0;
+    applyLeft_.clear();
     ui->ProgressBar2->setMinimum(0);
     ui->ProgressBar2->setMaximum(int(files.size()));
     ui->ProgressBar2->setValue(0);
@@ -452,7 +486,22 @@ void TForm4::Timer2Timer()
     ui->ProgressBar2->hide();
     ui->ProgressBar2->setValue(0);
     i_timer4 = 0;
-    message(programTitle(), Texto(4, "MsgBox3"), TForm6::Informacion);
+    const QList<std::pair<int, std::pair<QString, meta::WriteStatus>>> left = std::exchange(applyLeft_, {});
+    if (applyWritten_ == applyCount_) {
+        message(programTitle(), Texto(4, "MsgBox3"), TForm6::Informacion);
+        return;
+    }
+    // Fewer written than the strip holds: how many, then each photo left, named with why.
+    QStringList lines;
+    for (const auto& [index, photo] : left)
+        lines << leftText(photo.first, photo.second);
+    QString text = Texto(4, "MsgBoxParcial").arg(applyWritten_).arg(applyCount_);
+    // Closing the window stopped the photos not yet started.
+    if (applyWritten_ + int(left.size()) < applyCount_)
+        text += QLatin1Char(' ') + Texto(4, "MsgBoxParcialCerrada");
+    if (!lines.isEmpty())
+        text += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+    message(left.isEmpty() ? programTitle() : errorTitle(), text, left.isEmpty() ? TForm6::Informacion : TForm6::Error);
 }
 
 void TForm4::updateButtons()

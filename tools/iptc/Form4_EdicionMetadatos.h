@@ -53,7 +53,8 @@ public:
     // Writes the nine fields into `file`, off the interface thread; the
     // outcome arrives in the event loop (see isWriting).
     void Inserta_Metadatos(const QString& file);
-    // Apply-to-all's end: its message.
+    // Apply-to-all's end: its one message. Every photo written: (4, "MsgBox3");
+    // otherwise how many were written and each photo left, named with why.
     void Timer2Timer();
 
     void FormShow();
@@ -150,6 +151,10 @@ private:
     iptc_editor::FieldTexts writtenTexts_;
     std::unique_ptr<ScopeGuard> writeGuard_;
     bool applyingToAll_ = false;
+    // Apply-to-all: its photos, those written, and those left with why (in list order).
+    int applyCount_ = 0;
+    int applyWritten_ = 0;
+    QList<std::pair<int, std::pair<QString, meta::WriteStatus>>> applyLeft_;
 };
 
 extern TForm4* Form4;

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 
 namespace iptc_editor {
@@ -57,7 +58,15 @@ void IptcBatch::dispatch()
             ++shared->running;
         }
         plat::writePool().start([self, shared, index, path, edit = edit_] {
-            const meta::WriteResult result = writeFields(path, edit);
+            // Nothing may leave the write thread: a failure is this photo's.
+            meta::WriteResult result;
+            try {
+                result = writeFields(path, edit);
+            } catch (const std::exception& e) {
+                result = {meta::WriteStatus::WriteFailed, QString::fromLocal8Bit(e.what())};
+            } catch (...) {
+                result = {meta::WriteStatus::WriteFailed, QStringLiteral("unexpected failure")};
+            }
             QMetaObject::invokeMethod(
                 qApp,
                 [self, index, result] {

@@ -2,6 +2,8 @@
 
 #include "platform/exif_orientation.h"
 #include "platform/file_kinds.h"
+#include "platform/raw_stream.h"
+#include "platform/regular_file.h"
 #include "platform/imaging/image_depth.h"
 #include "platform/thumbgrid/image_fit.h"
 #include "platform/thumbgrid/psd_thumbnail.h"
@@ -88,11 +90,8 @@ DecodedPhoto jpegFromBytes(const unsigned char* data, std::size_t size, QSize bo
 
 QByteArray readBounded(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > kMaxFileBytes)
-        return {};
     // Read rather than mapped: a file cut short under a mapping ends the program.
-    return file.readAll();
+    return plat::readRegularFile(path, kMaxFileBytes).bytes;
 }
 
 DecodedPhoto jpegFile(const QString& path, QSize box)
@@ -106,7 +105,11 @@ DecodedPhoto jpegFile(const QString& path, QSize box)
 DecodedPhoto viaQt(const QString& path, QSize box, const QByteArray& format = {})
 {
     DecodedPhoto out;
-    QImageReader reader(path, format);
+    // Opened here, not by Qt: Qt would open a named pipe and wait on it.
+    const std::unique_ptr<QFile> file = plat::openRegularQFile(path);
+    if (!file || file->size() <= 0)
+        return out;
+    QImageReader reader(file.get(), format);
     reader.setAllocationLimit(kMaxDecodeMegabytes);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
@@ -141,11 +144,7 @@ quint32 bigEndian(const QByteArray& bytes, int at, int size)
 DecodedPhoto psdFile(const QString& path, QSize box)
 {
     DecodedPhoto out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
-    const QByteArray head = file.read(26);
-    file.close();
+    const QByteArray head = plat::readRegularFileHead(path, 26).bytes;
     if (head.size() < 26 || !head.startsWith("8BPS"))
         return out;
     const qint64 height = bigEndian(head, 14, 4);
@@ -173,6 +172,9 @@ struct MemImageDeleter {
 DecodedPhoto rawFile(const QString& path, QSize box)
 {
     DecodedPhoto out;
+    const std::unique_ptr<plat::RawStream> stream = plat::openRawStream(path);
+    if (!stream)
+        return out;
     // LibRaw keeps large tables inline: never on a pool thread's stack.
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     libraw_output_params_t& params = raw->imgdata.params;
@@ -180,12 +182,19 @@ DecodedPhoto rawFile(const QString& path, QSize box)
     params.use_camera_wb = 1; // the camera's own balance wins where it recorded one
     params.use_auto_wb = 1;
     params.max_raw_memory_mb = kMaxDecodeMegabytes;
-    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+    if (raw->open_datastream(stream.get()) != LIBRAW_SUCCESS)
         return out;
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     if (tooLarge(sizes.raw_width, sizes.raw_height))
         return out;
-    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+    stream->forgetEnd();
+    if (raw->unpack() != LIBRAW_SUCCESS)
+        return out;
+    // Sensor data cut short would be developed as black where it is missing:
+    // the camera's preview is shown instead (or nothing, when it is gone too).
+    if (stream->reachedEnd())
+        return out;
+    if (raw->dcraw_process() != LIBRAW_SUCCESS)
         return out;
     int error = 0;
     std::unique_ptr<libraw_processed_image_t, MemImageDeleter> developed(raw->dcraw_make_mem_image(&error));
@@ -237,11 +246,10 @@ DecodedPhoto decodeJpegForReview(const QByteArray& bytes, QSize box)
     return jpegFromBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()), box);
 }
 
-DecodedPhoto decodeForReview(const QString& path, QSize box)
+namespace {
+
+DecodedPhoto decodeFile(const QString& path, QSize box)
 {
-    box = boundedBox(box);
-    if (path.isEmpty() || box.isEmpty())
-        return {};
     switch (plat::fileKind(path)) {
     case plat::FileKind::Jpeg: {
         DecodedPhoto photo = jpegFile(path, box);
@@ -267,6 +275,22 @@ DecodedPhoto decodeForReview(const QString& path, QSize box)
             return photo;
     }
     return viaQt(path, box);
+}
+
+} // namespace
+
+DecodedPhoto decodeForReview(const QString& path, QSize box)
+{
+    box = boundedBox(box);
+    if (path.isEmpty() || box.isEmpty())
+        return {};
+    // A decoder that throws (no memory for what a damaged file claims) makes
+    // the photo one that cannot be shown; nothing leaves the worker thread.
+    try {
+        return decodeFile(path, box);
+    } catch (...) {
+        return {};
+    }
 }
 
 } // namespace review

@@ -10,9 +10,12 @@ ReviewFrame loadReviewFrame(const QString& path, QSize box)
     frame.path = path;
     frame.box = box;
     const QFileInfo info(path);
-    if (!info.isFile())
+    if (!info.exists())
         return frame;
     frame.fileSize = info.size();
+    // A pipe, a folder or a device under a photo's name is not read at all.
+    if (!info.isFile())
+        return frame;
     frame.photo = decodeForReview(path, box);
     frame.exif = meta::readExifPlaceholders(path);
     if (frame.exif)

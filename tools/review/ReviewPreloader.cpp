@@ -72,7 +72,17 @@ void ReviewPreloader::start(const QString& path, QSize box)
         watcher->deleteLater();
         finished(generation, frame);
     });
-    watcher->setFuture(QtConcurrent::run(&plat::decodePool(), [loader = loader_, path, box] { return loader(path, box); }));
+    watcher->setFuture(QtConcurrent::run(&plat::decodePool(), [loader = loader_, path, box] {
+        // Whatever the reading throws stays on this thread: the photo is one that cannot be shown.
+        try {
+            return loader(path, box);
+        } catch (...) {
+            ReviewFrame unreadable;
+            unreadable.path = path;
+            unreadable.box = box;
+            return unreadable;
+        }
+    }));
 }
 
 void ReviewPreloader::finished(quint64 generation, const ReviewFrame& frame)

@@ -13,7 +13,7 @@
 #include "ui_Form17_MarcaDeAgua.h"
 
 #include <QCloseEvent>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QIntValidator>
@@ -44,16 +44,41 @@ bool isJpegName(const QString& path)
     return ext == QLatin1String("jpg") || ext == QLatin1String("jpeg");
 }
 
-// The photo upright, for the preview (read off the interface thread).
-QImage readPreview(const QString& path)
+// Why a photo was left, in the user's language, after its name.
+QString motivo(const watermark::PhotoFailure& left)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return watermark::readUpright(f.readAll(), path).image;
+    using watermark::Failure;
+    const auto shown = [](const QString& path) { return QDir::toNativeSeparators(QDir::cleanPath(path)); };
+    switch (left.failure) {
+    case Failure::Missing: return Texto(17, QStringLiteral("Fallo_NoEsta"));
+    case Failure::NotPlainFile: return Texto(17, QStringLiteral("Fallo_NoEsFichero"));
+    case Failure::FileTooLarge: return Texto(17, QStringLiteral("Fallo_FicheroEnorme"));
+    case Failure::None:
+    case Failure::Unreadable: return Texto(17, QStringLiteral("Fallo_Ilegible"));
+    case Failure::PictureTooLarge: return Texto(17, QStringLiteral("Fallo_DemasiadoGrande"));
+    case Failure::Damaged: return Texto(17, QStringLiteral("Fallo_Danada"));
+    case Failure::DataAfterPictures: return Texto(17, QStringLiteral("Fallo_DatosDetras"));
+    case Failure::PartsListedBySize: return Texto(17, QStringLiteral("Fallo_PartesXmp"));
+    case Failure::MpfPreviews: return Texto(17, QStringLiteral("Fallo_VistasMpf"));
+    case Failure::ReadOnly: return Texto(17, QStringLiteral("Fallo_SoloLectura"));
+    case Failure::LinkElsewhere: return Texto(17, QStringLiteral("Fallo_EnlaceFuera")).arg(shown(left.detail));
+    case Failure::NameTaken: return Texto(17, QStringLiteral("Fallo_NombreOcupado")).arg(shown(left.detail));
+    case Failure::NotWritten: return Texto(17, QStringLiteral("Fallo_NoEscrita"));
+    case Failure::NoMemory: return Texto(17, QStringLiteral("Fallo_Memoria"));
+    }
+    return Texto(17, QStringLiteral("Fallo_Ilegible"));
 }
 
 } // namespace
+
+QString TForm17::FotosDejadas(const watermark::BatchSummary& summary)
+{
+    QStringList lines;
+    for (const watermark::PhotoFailure& left : summary.left)
+        lines << QFileInfo(left.source).fileName() + QStringLiteral(": ") + motivo(left);
+    return Texto(17, QStringLiteral("MsgBox2")).arg(summary.failed).arg(summary.total) + QStringLiteral("\n\n")
+           + herr::Lista(lines);
+}
 
 TForm17::TForm17(ToolHost& host, QWidget* parent)
     : QDialog(parent ? parent : host.mainWindow())
@@ -218,7 +243,7 @@ void TForm17::loadPreview(const QString& path)
         return;
     loadingPath_ = path;
     ui->ProgressBar1->show();
-    previewLoad_.setFuture(QtConcurrent::run(&plat::decodePool(), readPreview, path));
+    previewLoad_.setFuture(QtConcurrent::run(&plat::decodePool(), watermark::readPreviewPhoto, path));
 }
 
 void TForm17::onPreviewLoaded()
@@ -233,7 +258,9 @@ void TForm17::onPreviewLoaded()
     previewBase_ = image;
     previewPath_ = path;
     if (image.isNull()) {
+        // Said on the view: no picture, and why there is none.
         ui->ImageEnView1->clear();
+        ui->ImageEnView1->setMessage(Texto(17, QStringLiteral("Vista_Ilegible")));
         host_.log(QStringLiteral("Marca de agua: no se puede leer ") + path);
         return;
     }
@@ -355,7 +382,7 @@ void TForm17::Button13Click()
     if (file.isEmpty())
         return;
     ui->Label10->setText(file);
-    const QImage png(file);
+    const QImage png = watermark::readPicture(file);
     ui->Image2->setPixmap(png.isNull() ? QPixmap()
                                        : QPixmap::fromImage(png.scaled(ui->Image2->size(), Qt::KeepAspectRatio,
                                                                        Qt::SmoothTransformation)));
@@ -372,7 +399,7 @@ void TForm17::Button2Click()
     const QByteArray jpeg = plat::encodeJpeg(ui->ImageEnView1->image(), watermark::kJpegQuality, true,
                                              plat::JpegChroma::Quarter);
     if (!jpeg.isEmpty())
-        plat::replaceFileAtomically(target, jpeg);
+        plat::replaceFileAtomically(target, jpeg, nullptr, {.replaceLink = true}); // a new file, not a photo changed in place
 }
 
 void TForm17::Button16Click()
@@ -464,12 +491,10 @@ void TForm17::onBatchFinished(const watermark::BatchSummary& summary)
     previewListedPhoto();
     if (summary.cancelled)
         herr::Mensaje(QStringLiteral("Info"), Texto(0, QStringLiteral("MsgBox30")), 0);
+    // The photos left, each named with why in the user's language; the
+    // English reasons went to the log as they came.
     if (summary.failed > 0) {
-        const QString text = Texto(17, QStringLiteral("MsgBox2"))
-                                 .arg(summary.failed)
-                                 .arg(summary.total)
-                             + QStringLiteral("\n\n") + herr::Lista(summary.failures);
-        herr::Mensaje(QStringLiteral("Error"), text, 3);
+        herr::Mensaje(QStringLiteral("Error"), FotosDejadas(summary), 3);
     } else if (!summary.cancelled) {
         herr::Mensaje(QStringLiteral("Info"), Texto(0, QStringLiteral("MsgBox31")), 0);
     }

@@ -68,6 +68,10 @@ public:
     bool LoteEnMarcha() const { return batch_.isRunning(); }
     const watermark::BatchSummary& UltimoLote() const { return lastSummary_; }
 
+    // The end message of a batch that left photos: how many, then each one
+    // named with why, in the user's language.
+    static QString FotosDejadas(const watermark::BatchSummary& summary);
+
     // The watermark as the controls describe it now.
     watermark::Settings Ajustes() const;
     // Full paths of the listed photos, in list order.

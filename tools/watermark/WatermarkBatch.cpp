@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -98,6 +99,7 @@ bool Batch::start(const QList<BatchItem>& items, OutputMode mode, const Settings
     shared->owner = this;
     shared_ = shared;
     summary_ = BatchSummary{};
+    leftIndices_.clear();
     summary_.total = int(items.size());
     running_ = true;
 
@@ -116,7 +118,7 @@ bool Batch::start(const QList<BatchItem>& items, OutputMode mode, const Settings
                                                             shared->mode == OutputMode::Overwrite, shared->mark,
                                                             shared->settings, &shared->memory);
                 QMetaObject::invokeMethod(shared->owner, [owner = shared->owner, i, outcome] {
-                    owner->onPhoto(i, outcome.ok, outcome.reason, outcome.notice);
+                    owner->onPhoto(i, outcome);
                 }, Qt::QueuedConnection);
             }
             std::lock_guard lock(shared->mutex);
@@ -139,19 +141,23 @@ void Batch::cancel()
     }
 }
 
-void Batch::onPhoto(int index, bool ok, const QString& reason, const QString& notice)
+void Batch::onPhoto(int index, const PhotoOutcome& outcome)
 {
     if (!shared_ || index < 0 || index >= shared_->items.size())
         return;
     const BatchItem& item = shared_->items.at(index);
-    if (ok) {
+    if (outcome.ok) {
         ++summary_.written;
         summary_.writtenTargets << item.target;
     } else {
         ++summary_.failed;
-        summary_.failures << QFileInfo(item.source).fileName() + QStringLiteral(": ") + reason;
+        summary_.failures << QFileInfo(item.source).fileName() + QStringLiteral(": ") + outcome.reason;
+        // In list order, whichever thread finished first.
+        const auto at = std::upper_bound(leftIndices_.begin(), leftIndices_.end(), index) - leftIndices_.begin();
+        leftIndices_.insert(at, index);
+        summary_.left.insert(at, PhotoFailure{item.source, outcome.failure, outcome.detail});
     }
-    emit photoFinished(index, item.target, ok, ok ? notice : reason);
+    emit photoFinished(index, item.target, outcome.ok, outcome.ok ? outcome.notice : outcome.reason);
 }
 
 void Batch::onAllDone()

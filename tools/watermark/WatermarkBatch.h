@@ -23,13 +23,21 @@ struct BatchItem {
     QString target;
 };
 
+// A photo the batch left without its watermark, and why.
+struct PhotoFailure {
+    QString source;
+    Failure failure = Failure::None;
+    QString detail; // as PhotoOutcome::detail
+};
+
 struct BatchSummary {
     int total = 0;
     int written = 0;
     int failed = 0;
     bool cancelled = false;
     QStringList writtenTargets; // in the order they were finished
-    QStringList failures;       // "file name: reason"
+    QStringList failures;       // "file name: reason", in English, for the log
+    QList<PhotoFailure> left;   // the same photos, for the user's message; in list order
 };
 
 // The list a batch works through, in list order, for one output mode.
@@ -66,12 +74,13 @@ signals:
 
 private:
     struct Shared;
-    void onPhoto(int index, bool ok, const QString& reason, const QString& notice);
+    void onPhoto(int index, const PhotoOutcome& outcome);
     void onAllDone();
 
     std::shared_ptr<Shared> shared_;
     bool running_ = false;
     BatchSummary summary_;
+    QList<int> leftIndices_; // the list positions of summary_.left
 };
 
 } // namespace watermark

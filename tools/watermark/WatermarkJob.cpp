@@ -2,16 +2,20 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_rename.h"
+#include "platform/jpeg_lossless.h"
+#include "platform/jpeg_mpf.h"
 #include "platform/jpeg_planes.h"
 #include "platform/metadata/copy.h"
+#include "platform/regular_file.h"
 #include "platform/staged_file.h"
 #include "tools/watermark/MemoryGate.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <exception>
+#include <new>
 #include <optional>
 
 namespace watermark {
@@ -23,6 +27,54 @@ QString folderWithSlash(const QString& file)
     const QString folder = QFileInfo(file).path();
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
+
+PhotoOutcome failed(Failure failure, const QString& reason, const QString& detail = {})
+{
+    PhotoOutcome out;
+    out.failure = failure;
+    out.reason = reason;
+    out.detail = detail;
+    return out;
+}
+
+PhotoOutcome unread(const QString& source, plat::FileReadFailure why)
+{
+    switch (why) {
+    case plat::FileReadFailure::Missing:
+        return failed(Failure::Missing, QStringLiteral("%1 is not there").arg(source));
+    case plat::FileReadFailure::NotRegular:
+        return failed(Failure::NotPlainFile, QStringLiteral("%1 is no plain file (a folder, pipe or device)").arg(source));
+    case plat::FileReadFailure::TooLarge:
+        return failed(Failure::FileTooLarge, QStringLiteral("%1 is larger than a photo is read").arg(source));
+    case plat::FileReadFailure::Unreadable:
+    case plat::FileReadFailure::None:
+        break;
+    }
+    return failed(Failure::Unreadable, QStringLiteral("%1 cannot be read").arg(source));
+}
+
+// Over the originals the photo's file is replaced by one new picture with its
+// metadata: what else the file holds would be lost. Failure::None when nothing.
+PhotoOutcome whatANewPictureLoses(const QString& source, const QByteArray& bytes)
+{
+    switch (plat::jpegDataATurnCannotKeep(bytes)) {
+    case plat::JpegUnkeptData::OutsidePictures:
+        return failed(Failure::DataAfterPictures,
+                      QStringLiteral("%1 carries data outside its pictures (such as a motion photo's video)").arg(source));
+    case plat::JpegUnkeptData::PartsListedBySize:
+        return failed(Failure::PartsListedBySize, QStringLiteral("the XMP of %1 lists its parts by size").arg(source));
+    case plat::JpegUnkeptData::None:
+        break;
+    }
+    // Previews the index lists inside the file (an index pointing only
+    // outside it lists nothing there is to lose).
+    if (plat::mpfFollowingPictures(bytes).listedEnd > 0)
+        return failed(Failure::MpfPreviews, QStringLiteral("%1 holds MPF preview pictures").arg(source));
+    return {};
+}
+
+PhotoOutcome watermarkOne(const QString& source, const QString& target, bool inPlace, const PreparedMark& mark,
+                          const Settings& settings, MemoryGate* gate);
 
 } // namespace
 
@@ -40,7 +92,8 @@ QString targetPath(const QString& source, OutputMode mode, const QString& otherF
     return source;
 }
 
-UprightPhoto readUpright(const QByteArray& bytes, const QString& path, QString* error, QImage canvas)
+UprightPhoto readUpright(const QByteArray& bytes, const QString& path, QString* error, QImage canvas,
+                         bool checkDamage)
 {
     UprightPhoto out;
     plat::DecodedJpeg decoded = plat::decodeJpegUpright(bytes, std::move(canvas));
@@ -48,9 +101,17 @@ UprightPhoto readUpright(const QByteArray& bytes, const QString& path, QString* 
         out.image = std::move(decoded.image);
         // A grey photo gets a colour watermark: keep colour, at the usual detail.
         out.chroma = decoded.chroma == plat::JpegChroma::Grey ? plat::JpegChroma::Quarter : decoded.chroma;
+        out.damaged = decoded.damaged;
         return out;
     }
-    // What libjpeg-turbo cannot turn into RGB (CMYK, odd files): Qt's reader.
+    // What libjpeg-turbo cannot turn into RGB (CMYK, odd files): Qt's reader,
+    // which says nothing of a damaged part; the check below does.
+    if (checkDamage && !plat::jpegDecodesCleanly(bytes)) {
+        out.damaged = true;
+        if (error)
+            *error = QStringLiteral("%1 is damaged").arg(path);
+        return out;
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -66,6 +127,21 @@ UprightPhoto readUpright(const QByteArray& bytes, const QString& path, QString* 
     return out;
 }
 
+QImage readPreviewPhoto(const QString& path)
+{
+    try {
+        const plat::FileBytes read = plat::readRegularFile(path);
+        if (!read.ok() || read.bytes.isEmpty())
+            return {};
+        if (const QSize claimed = plat::jpegPictureSize(read.bytes);
+            qint64(claimed.width()) * claimed.height() > plat::kMaxJpegPixels)
+            return {};
+        return readUpright(read.bytes, path).image;
+    } catch (...) {
+        return {}; // no memory for it: shown as unreadable
+    }
+}
+
 qint64 memoryNeeded(QSize picture)
 {
     // Four bytes a pixel for the picture, three more for the coefficients a
@@ -76,47 +152,68 @@ qint64 memoryNeeded(QSize picture)
 PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool inPlace, const PreparedMark& mark,
                             const Settings& settings, MemoryGate* gate)
 {
+    // Nothing may leave the thread the batch runs it on.
+    try {
+        return watermarkOne(source, target, inPlace, mark, settings, gate);
+    } catch (const std::bad_alloc&) {
+        return failed(Failure::NoMemory, QStringLiteral("not enough memory for %1").arg(source));
+    } catch (const std::exception& e) {
+        return failed(Failure::NotWritten, QStringLiteral("%1: %2").arg(source, QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        return failed(Failure::NotWritten, QStringLiteral("%1: unexpected failure").arg(source));
+    }
+}
+
+namespace {
+
+PhotoOutcome watermarkOne(const QString& source, const QString& target, bool inPlace, const PreparedMark& mark,
+                          const Settings& settings, MemoryGate* gate)
+{
     PhotoOutcome out;
-    // (A link to nothing is no read-only photo: its opening below says why it fails.)
+    // (A link to nothing is no read-only photo: its reading below says why it fails.)
     // Over the originals, a link to a photo in another folder is left before
     // any work: its result would be refused when put in place.
     if (inPlace) {
-        out.reason = plat::linkLeavingFolder(source);
-        if (!out.reason.isEmpty())
-            return out;
+        if (const QString why = plat::linkLeavingFolder(source); !why.isEmpty())
+            return failed(Failure::LinkElsewhere, why, QFileInfo(source).symLinkTarget());
     }
-    if (inPlace && QFileInfo::exists(source) && !plat::writePermitted(source)) {
-        out.reason = QStringLiteral("%1 is read-only").arg(source);
-        return out;
-    }
+    if (inPlace && QFileInfo::exists(source) && !plat::writePermitted(source))
+        return failed(Failure::ReadOnly, QStringLiteral("%1 is read-only").arg(source));
     // A new file never takes the place of anything there (a photo of the
     // user's, a link, also one to nothing): looked at now, before the work,
     // and once more by the rename that puts it in place.
-    if (!inPlace && plat::nameTaken(target)) {
-        out.reason = QStringLiteral("%1 is there already; it is left as it is").arg(target);
-        return out;
-    }
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        out.reason = QStringLiteral("%1 cannot be opened: %2").arg(source, in.errorString());
-        return out;
-    }
-    const QByteArray bytes = in.readAll();
-    in.close();
-    if (bytes.isEmpty()) {
-        out.reason = QStringLiteral("%1 is empty or cannot be read").arg(source);
-        return out;
-    }
+    if (!inPlace && plat::nameTaken(target))
+        return failed(Failure::NameTaken, QStringLiteral("%1 is there already; it is left as it is").arg(target),
+                      target);
+    // A plain file under the limit only: a pipe or device under the photo's
+    // name is never waited on, a huge file never read whole.
+    const plat::FileBytes read = plat::readRegularFile(source);
+    if (!read.ok())
+        return unread(source, read.failure);
+    const QByteArray& bytes = read.bytes;
+    if (bytes.isEmpty())
+        return failed(Failure::Unreadable, QStringLiteral("%1 is empty").arg(source));
 
     const QSize claimed = plat::jpegPictureSize(bytes);
-    if (qint64(claimed.width()) * claimed.height() > plat::kMaxJpegPixels) {
-        out.reason = QStringLiteral("%1 is too large (%2 x %3)").arg(source).arg(claimed.width()).arg(claimed.height());
-        return out;
+    if (qint64(claimed.width()) * claimed.height() > plat::kMaxJpegPixels)
+        return failed(Failure::PictureTooLarge, QStringLiteral("%1 is too large (%2 x %3)")
+                                                    .arg(source)
+                                                    .arg(claimed.width())
+                                                    .arg(claimed.height()));
+    if (inPlace) {
+        if (PhotoOutcome lost = whatANewPictureLoses(source, bytes); lost.failure != Failure::None)
+            return lost;
     }
     std::optional<MemoryGate::Hold> memory;
     if (gate && !claimed.isEmpty())
         memory.emplace(*gate, memoryNeeded(claimed));
 
+    // Over the originals a damaged photo is left as it is: its decoded
+    // picture is grey (or smeared) where the file is damaged, and would
+    // replace for good what another program may still recover from it.
+    const auto damagedHere = [&] {
+        return failed(Failure::Damaged, QStringLiteral("%1 is damaged (cut short or corrupt data)").arg(source));
+    };
     QString error;
     QByteArray encoded;
     QSize size;
@@ -126,6 +223,10 @@ PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool i
     thread_local plat::JpegPlanes planes;
     plat::JpegPlanes decoded = plat::decodeJpegPlanes(bytes, std::move(planes));
     if (!decoded.isNull()) {
+        if (inPlace && decoded.damaged) {
+            planes = std::move(decoded);
+            return damagedHere();
+        }
         size = QSize(decoded.width, decoded.height);
         if (settings.alpha > 0 && !mark.isNull())
             plat::drawOnPlanes(decoded, mark.layer, markPosition(settings, mark, size) - mark.inset,
@@ -135,20 +236,20 @@ PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool i
     } else {
         // Anything else (a turned photo, grey, CMYK, odd subsampling): through RGB.
         thread_local QImage canvas;
-        UprightPhoto photo = readUpright(bytes, source, &error, std::move(canvas));
-        if (photo.image.isNull()) {
-            out.reason = error;
-            return out;
+        UprightPhoto photo = readUpright(bytes, source, &error, std::move(canvas), inPlace);
+        if (inPlace && photo.damaged) {
+            canvas = std::move(photo.image);
+            return damagedHere();
         }
+        if (photo.image.isNull())
+            return failed(Failure::Unreadable, error);
         stampMark(photo.image, mark, settings);
         size = photo.image.size();
         encoded = plat::encodeJpeg(photo.image, kJpegQuality, true, photo.chroma, &error);
         canvas = std::move(photo.image);
     }
-    if (encoded.isEmpty()) {
-        out.reason = QStringLiteral("%1 could not be encoded: %2").arg(source, error);
-        return out;
-    }
+    if (encoded.isEmpty())
+        return failed(Failure::NotWritten, QStringLiteral("%1 could not be encoded: %2").arg(source, error));
     meta::CopyOptions copy;
     copy.resetOrientation = true;
     copy.pixelSize = size;
@@ -158,11 +259,15 @@ PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool i
                          .arg(source, meta::statusName(carried.status), carried.message);
 
     if (!plat::replaceFileAtomically(target, encoded, &error, {.keepExisting = !inPlace})) {
-        out.reason = error;
-        return out;
+        // A name taken meanwhile is left as it is, and said so.
+        if (!inPlace && plat::nameTaken(target))
+            return failed(Failure::NameTaken, error, target);
+        return failed(Failure::NotWritten, error);
     }
     out.ok = true;
     return out;
 }
+
+} // namespace
 
 } // namespace watermark

@@ -28,21 +28,51 @@ inline constexpr int kJpegQuality = 95;
 // separator is harmless); over the source, the source itself.
 QString targetPath(const QString& source, OutputMode mode, const QString& otherFolder);
 
+// Why a photo was left without its watermark, for the end message in the
+// user's language.
+enum class Failure {
+    None,
+    Missing,           // no longer there
+    NotPlainFile,      // a folder, pipe or device has its name
+    FileTooLarge,      // larger than anything read whole (plat::kLongestWholeRead)
+    Unreadable,        // empty, or no JPEG that can be decoded
+    PictureTooLarge,   // more pixels than a whole-picture decode takes
+    Damaged,           // over the originals: cut short or corrupt data in a scan
+    DataAfterPictures, // over the originals: a motion photo's video, a maker's trailer
+    PartsListedBySize, // over the originals: XMP lists the file's parts by size
+    MpfPreviews,       // over the originals: preview pictures an MPF index lists
+    ReadOnly,          // over the originals: no write permission bits
+    LinkElsewhere,     // over the originals: a link to a photo in another folder
+    NameTaken,         // a new file: its name is taken (detail: that name)
+    NotWritten,        // the result could not be encoded or written
+    NoMemory,          // not enough memory for it
+};
+
 struct PhotoOutcome {
     bool ok = false;
-    QString reason; // why it failed, for the log and the end message
+    Failure failure = Failure::None;
+    QString detail; // LinkElsewhere: where the link points; NameTaken: the taken name
+    QString reason; // why it failed, in English, for the log
     QString notice; // something the log should know about a success (metadata not carried)
 };
 
 struct UprightPhoto {
     QImage image;                                  // RGB32, upright; null when unreadable
     plat::JpegChroma chroma = plat::JpegChroma::Quarter; // the colour detail to keep when encoding
+    // The decoder warned: parts of the picture are grey or smeared. Known
+    // for every photo only when readUpright was asked to check.
+    bool damaged = false;
 };
 
 // The photo in `bytes` turned upright by its orientation; null with a reason
-// when it cannot be read. A `canvas` of the right size is decoded into.
+// when it cannot be read. A `canvas` of the right size is decoded into. With
+// `checkDamage`, `damaged` tells also of a photo only Qt's reader takes (CMYK).
 UprightPhoto readUpright(const QByteArray& bytes, const QString& path, QString* error = nullptr,
-                         QImage canvas = QImage());
+                         QImage canvas = QImage(), bool checkDamage = false);
+
+// The photo at `path` upright for the preview: read as a plain file under
+// the size limit (never a pipe, never whole when huge); null when it cannot be.
+QImage readPreviewPhoto(const QString& path);
 
 class MemoryGate;
 
@@ -51,11 +81,15 @@ class MemoryGate;
 qint64 memoryNeeded(QSize picture);
 
 // Watermarks `source` into `target`. With `inPlace` the target is the source
-// itself: a source without write permission bits is refused (also for root),
-// and so is a link to a photo in another folder (plat::StagedFile). Otherwise
-// the target is a new file: whatever has that name already (a file, a link,
-// also one to nothing) is left as it is and the photo fails. With a `gate`
-// the photo waits for its memory there first.
+// itself, so nothing of the photo may be lost: a source without write
+// permission bits is refused (also for root), and so is a link to a photo in
+// another folder (plat::StagedFile), a damaged photo (the decoder warned: its
+// grey parts would replace what the file still holds), and one carrying what
+// a new single picture cannot keep (data after its pictures, an XMP list of
+// its parts by size, MPF previews). Otherwise the target is a new file:
+// whatever has that name already (a file, a link, also one to nothing) is
+// left as it is and the photo fails. With a `gate` the photo waits for its
+// memory there first. Never throws.
 PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool inPlace, const PreparedMark& mark,
                             const Settings& settings, MemoryGate* gate = nullptr);
 

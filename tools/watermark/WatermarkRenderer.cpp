@@ -2,6 +2,9 @@
 
 #include "tools/watermark/WatermarkPlacement.h"
 
+#include "platform/regular_file.h"
+
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -106,14 +109,10 @@ PreparedMark prepareText(const Settings& s, QString* error)
 
 PreparedMark preparePicture(const Settings& s, QString* error)
 {
-    QImageReader reader(s.pngPath);
-    reader.setAutoTransform(true);
-    QImage png = reader.read();
-    if (png.isNull()) {
-        if (error)
-            *error = QStringLiteral("cannot read %1: %2").arg(s.pngPath, reader.errorString());
+    const QImage read = readPicture(s.pngPath, error);
+    if (read.isNull())
         return {};
-    }
+    QImage png = read;
     png.convertTo(QImage::Format_ARGB32_Premultiplied);
     PreparedMark mark;
     mark.box = png.size();
@@ -133,6 +132,24 @@ PreparedMark preparePicture(const Settings& s, QString* error)
 }
 
 } // namespace
+
+QImage readPicture(const QString& path, QString* error)
+{
+    // Opened as a plain file only: a pipe under the name is never waited on.
+    plat::FileReadFailure failure = plat::FileReadFailure::None;
+    const std::unique_ptr<QFile> file = plat::openRegularQFile(path, &failure);
+    if (!file) {
+        if (error)
+            *error = QStringLiteral("cannot read %1: no plain file").arg(path);
+        return {};
+    }
+    QImageReader reader(file.get());
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull() && error)
+        *error = QStringLiteral("cannot read %1: %2").arg(path, reader.errorString());
+    return picture;
+}
 
 int fontPixelSize(int points) { return std::max(1, int(std::lround(points * 96.0 / 72.0))); }
 

@@ -19,6 +19,10 @@ struct PreparedMark {
     bool isNull() const { return layer.isNull(); }
 };
 
+// The picture at `path` (the PNG of a picture watermark), upright; null with
+// a reason when it is no plain file or cannot be read.
+QImage readPicture(const QString& path, QString* error = nullptr);
+
 // The pixel height of a font size in points on a photo (96 dots per inch).
 int fontPixelSize(int points);
 

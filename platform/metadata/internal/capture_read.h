@@ -7,7 +7,7 @@
 
 namespace meta::internal {
 
-// Inside a Session; path is the image's file (for the JPEG frame header).
-CaptureData captureFrom(Exiv2::Image& image, const QString& path);
+// Inside a Session.
+CaptureData captureFrom(Exiv2::Image& image);
 
 } // namespace meta::internal

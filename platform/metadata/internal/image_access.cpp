@@ -1,14 +1,20 @@
 #include "platform/metadata/internal/image_access.h"
 
+#include "platform/afcp_trailer.h"
 #include "platform/atomic_file.h"
 #include "platform/metadata/internal/jpeg_head.h"
 #include "platform/posix_io.h"
+#include "platform/regular_file.h"
 #include "platform/staged_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
 
 namespace meta::internal {
 namespace {
@@ -31,11 +37,85 @@ bool isPlainTiffName(const QString& path)
 
 } // namespace
 
-ImagePtr openFile(const QString& path)
+namespace {
+
+QString readFailureText(plat::FileReadFailure failure)
 {
-    ImagePtr image = adopt(Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData())));
+    switch (failure) {
+    case plat::FileReadFailure::Missing: return QStringLiteral("no such file");
+    case plat::FileReadFailure::NotRegular: return QStringLiteral("not a plain file");
+    case plat::FileReadFailure::TooLarge: return QStringLiteral("too large to read");
+    case plat::FileReadFailure::Unreadable: return QStringLiteral("cannot be read");
+    case plat::FileReadFailure::None: break;
+    }
+    return {};
+}
+
+} // namespace
+
+PictureSource::PictureSource(PictureSource&& other) noexcept
+    : bytes_(std::move(other.bytes_)), fd_(std::exchange(other.fd_, -1))
+{
+}
+
+PictureSource& PictureSource::operator=(PictureSource&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        bytes_ = std::move(other.bytes_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+PictureSource::~PictureSource()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::optional<PictureSource> PictureSource::open(const QString& path, QString* why)
+{
+    try {
+        PictureSource source;
+        if (std::optional<JpegHead> head = readJpegHead(path)) {
+            source.bytes_ = std::move(head->bytes);
+            return source;
+        }
+        plat::FileReadFailure failure = plat::FileReadFailure::None;
+        qint64 size = 0;
+        source.fd_ = plat::openRegularFile(path, &failure, &size);
+        if (source.fd_ < 0) {
+            *why = readFailureText(failure);
+            return std::nullopt;
+        }
+        if (size <= kReadWholeUpTo) {
+            const plat::FileBytes whole = plat::readOpenFile(source.fd_, size);
+            if (!whole.ok()) {
+                *why = readFailureText(whole.failure);
+                return std::nullopt;
+            }
+            source.bytes_ = whole.bytes;
+            ::close(std::exchange(source.fd_, -1));
+        }
+        return source;
+    } catch (const std::exception& error) { // no memory for the file
+        *why = errorText(error);
+    }
+    return std::nullopt;
+}
+
+ImagePtr PictureSource::image() const
+{
+    if (fd_ < 0)
+        return openBytes(bytes_);
+    // The descriptor's own name reaches the file checked when it was opened,
+    // whatever has since been put under the photo's name.
+    const std::string name = "/proc/self/fd/" + std::to_string(fd_);
+    ImagePtr image = adopt(Exiv2::ImageFactory::open(name));
     if (!image)
-        throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, std::string(QFile::encodeName(path).constData()));
+        throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, name);
     image->readMetadata();
     return image;
 }
@@ -204,17 +284,68 @@ WriteResult rewriteJpegHead(const QString& path, const JpegHead& head, const Edi
 
 } // namespace
 
+WriteResult rewriteJpegSegments(const QString& path, const SegmentEdit& edit)
+{
+    if (WriteResult writable = checkWritable(path); !writable.ok())
+        return writable;
+    const std::optional<JpegHead> head = readJpegHead(path);
+    if (!head)
+        return failure(WriteStatus::UnsupportedFormat, QStringLiteral("%1 is not a JPEG whose metadata can be read").arg(path));
+    plat::JpegHeadEditor editor(head->bytes);
+    std::optional<QByteArray> rewritten;
+    try {
+        if (WriteResult result = edit(editor); !result.ok())
+            return result;
+        if (!editor.changed())
+            return {};
+        rewritten = editor.result();
+        if (!rewritten)
+            return failure(WriteStatus::WriteFailed,
+                           QStringLiteral("%1: its MPF index cannot be made to point at its previews again").arg(path));
+        // Never put a file in place that Exiv2 itself cannot read back, when it could before.
+        const Session session;
+        bool readBefore = true;
+        try {
+            openBytes(head->bytes);
+        } catch (const std::exception&) {
+            readBefore = false;
+        }
+        if (readBefore)
+            openBytes(*rewritten);
+    } catch (const std::exception& error) {
+        return failure(WriteStatus::Damaged, QStringLiteral("cannot write the metadata of %1: %2").arg(path, errorText(error)));
+    } catch (...) {
+        return failure(WriteStatus::Damaged, QStringLiteral("cannot write the metadata of %1").arg(path));
+    }
+    // An AFCP trailer locates its parts by file offsets: they follow a head
+    // that grew or shrank.
+    QByteArray trailer;
+    if (const qint64 growth = qint64(rewritten->size()) - head->bytes.size(); growth != 0) {
+        qint64 size = 0;
+        const int fd = plat::openRegularFile(path, nullptr, &size);
+        if (const auto moved = plat::afcpTrailerMovedBy(fd, size, head->bytes.size(), growth))
+            trailer = moved->bytes;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    QString error;
+    plat::StagedFile staged = plat::StagedFile::fromHeadAndTail(path, *rewritten, path, head->bytes.size(), &error, trailer);
+    if (!staged.valid() || !staged.commit(&error))
+        return failure(WriteStatus::WriteFailed, error);
+    plat::syncFolder(QFileInfo(path).absolutePath());
+    return {};
+}
+
 WriteResult rewriteFile(const QString& path, const Edit& edit, const Finish& finish)
 {
     if (WriteResult writable = checkWritable(path); !writable.ok())
         return writable;
     if (const std::optional<JpegHead> head = readJpegHead(path))
         return rewriteJpegHead(path, *head, edit, finish);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(WriteStatus::WriteFailed, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray original = file.readAll();
-    file.close();
+    const plat::FileBytes whole = plat::readRegularFile(path);
+    if (!whole.ok())
+        return failure(WriteStatus::WriteFailed, QStringLiteral("cannot read %1: %2").arg(path, readFailureText(whole.failure)));
+    const QByteArray& original = whole.bytes;
 
     QByteArray rewritten;
     bool changed = false;

@@ -2,6 +2,7 @@
 // Opening pictures with Exiv2 and writing them back, shared by every part of
 // the engine. No Exiv2 exception leaves the engine: reads go through
 // guardedRead, writes through rewriteFile, and both catch everything.
+#include "platform/jpeg_head_edit.h"
 #include "platform/metadata/internal/session.h"
 #include "platform/metadata/result.h"
 
@@ -24,9 +25,39 @@ using ImagePtr = std::unique_ptr<Exiv2::Image>;
 // never written, even where Exiv2 could.
 enum class WritableKind { None, Jpeg, Tiff, Png };
 
-// Inside a Session. The picture at path (or in bytes) with its metadata read.
-// Throw Exiv2's errors.
-ImagePtr openFile(const QString& path);
+// What Exiv2 reads a picture's metadata from, opened before any Session is
+// taken (a slow or hostile file never holds up another thread's metadata),
+// as regular_file.h opens files, so a named pipe or a device under a
+// photo's name is refused at once:
+//  - a JPEG: its head, where all its metadata lives, in memory;
+//  - any other file up to kReadWholeUpTo: the whole file, in memory;
+//  - a larger one (a camera RAW, a big TIFF): the open file itself, which
+//    Exiv2 maps, so that a badge probe over a folder of RAW files reads a
+//    few pages of each instead of every byte of every file.
+class PictureSource {
+public:
+    static constexpr qint64 kReadWholeUpTo = 16LL * 1024 * 1024;
+
+    PictureSource() = default;
+    PictureSource(PictureSource&& other) noexcept;
+    PictureSource& operator=(PictureSource&& other) noexcept;
+    PictureSource(const PictureSource&) = delete;
+    PictureSource& operator=(const PictureSource&) = delete;
+    ~PictureSource();
+
+    // Nothing, with the reason in *why, when the file cannot be read. Never throws.
+    static std::optional<PictureSource> open(const QString& path, QString* why);
+
+    // Inside a Session: the picture with its metadata read. Throws Exiv2's errors.
+    ImagePtr image() const;
+
+private:
+    QByteArray bytes_;
+    int fd_ = -1;
+};
+
+// Inside a Session. The picture in bytes with its metadata read. Throws
+// Exiv2's errors.
 ImagePtr openBytes(const QByteArray& bytes);
 
 // The whole picture as Exiv2 holds it (after writeMetadata on a memory image).
@@ -45,19 +76,22 @@ QString errorText(const std::exception& error);
 bool fileExists(const QString& path);
 void logReadFailure(const QString& path, const char* what, const QString& why);
 
-// Runs read(image) on the picture at path inside a Session and returns what
-// it returns (a std::optional). Nothing when the file is missing, unreadable
-// or damaged, or read throws; the reason goes to the debug sink.
+// Opens the picture at path (PictureSource), then runs read(image) on it
+// inside a Session and returns what it returns (a std::optional). Nothing
+// when the file is missing, unreadable or damaged, or read throws; the
+// reason goes to the debug sink.
 template <class Read>
 auto guardedRead(const QString& path, const char* what, Read&& read) -> decltype(read(std::declval<Exiv2::Image&>()))
 {
-    if (!fileExists(path)) {
-        logReadFailure(path, what, QStringLiteral("no such file"));
+    QString why;
+    const std::optional<PictureSource> source = PictureSource::open(path, &why);
+    if (!source) {
+        logReadFailure(path, what, why);
         return std::nullopt;
     }
     try {
         const Session session;
-        const ImagePtr image = openFile(path);
+        const ImagePtr image = source->image();
         return read(*image);
     } catch (const std::exception& error) {
         logReadFailure(path, what, errorText(error));
@@ -82,6 +116,21 @@ WriteResult checkWritable(const QString& path);
 using Edit = std::function<WriteResult(Exiv2::Image& image, WritableKind kind, bool* changed)>;
 using Finish = std::function<void(QByteArray& bytes, WritableKind kind)>;
 WriteResult rewriteFile(const QString& path, const Edit& edit, const Finish& finish = {});
+
+// Changes a JPEG's metadata one head segment at a time (plat::JpegHeadEditor):
+// every byte the edit does not replace keeps its value, and the picture data
+// and whatever follows it (previews, a camera's trailer) are copied as they
+// are, the MPF index and an AFCP trailer's offsets corrected for a head that
+// changed size. Exiv2 rebuilds every block it writes from what it understood
+// of them, which loses what it did not (maker note offsets, malformed
+// datasets, foreign segments): a write made this way changes only what it was
+// asked to. Same checks and
+// atomic replacement as rewriteFile; the file is left byte-identical when
+// the edit changes nothing or anything fails. edit runs outside any Session
+// (it takes one itself to use Exiv2). UnsupportedFormat for a file that is no
+// JPEG whose head can be read.
+using SegmentEdit = std::function<WriteResult(plat::JpegHeadEditor& head)>;
+WriteResult rewriteJpegSegments(const QString& path, const SegmentEdit& edit);
 
 WriteResult failure(WriteStatus status, const QString& message);
 

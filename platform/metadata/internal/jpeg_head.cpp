@@ -1,5 +1,7 @@
 #include "platform/metadata/internal/jpeg_head.h"
 
+#include "platform/regular_file.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -16,9 +18,10 @@ constexpr qint64 kChunk = 128 << 10;
 
 std::optional<JpegHead> readJpegHead(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::unique_ptr<QFile> opened = plat::openRegularQFile(path);
+    if (!opened)
         return std::nullopt;
+    QFile& file = *opened;
     const qint64 fileSize = file.size();
     QByteArray head;
     // Makes sure bytes [0, end) are read; false when the file is shorter.

@@ -1,9 +1,10 @@
 // Writing and deleting a photo's GPS data through the GPS helper: the exact
 // tags, their types and counts read back with Exiv2 in every hemisphere, the
 // rounding of degrees, minutes and seconds, a decimal-comma locale, nothing
-// else in the file touched, read-only and missing photos refused with their message, a link
-// to a photo in another folder never written through, and the main window
-// told about the rewrite.
+// else in the file touched, read-only and missing photos refused with their
+// message, a photo whose EXIF block has no room left named, a link to a photo
+// in another folder never written through, and the main window told about
+// the rewrite.
 #include "geotag/common/CGPX.h"
 #include "geotag/gpx/GpsBatch.h"
 #include "platform/metadata/gps.h"
@@ -147,6 +148,25 @@ TEST_F(GpsWrites, AReadOnlyPhotoIsLeftByteIdenticalAndTheUserTold)
     EXPECT_TRUE(host.changed.isEmpty());
     EXPECT_EQ(ScriptedDialogs::instance().texts(),
               QStringList{SQLiteTraductor::SQLiteTraductor_GetText(26, QStringLiteral("MsgBox1"))});
+}
+
+// A photo whose EXIF block has no room left for the position: the user is
+// told which photo, in the user's language, and the photo stays as it was.
+TEST_F(GpsWrites, APhotoWithoutRoomForThePositionIsNamedAndLeftAsItWas)
+{
+    const QString full = dir.filePath(QStringLiteral("IMG_0003.JPG"));
+    testing_support::PhotoRecipe recipe;
+    recipe.capture = testing_support::CaptureRecipe{};
+    ASSERT_TRUE(testing_support::makePhotoWithFullExif(full, 60, recipe));
+    const QByteArray before = testing_support::readBytes(full);
+
+    EXPECT_FALSE(CGPX::GPX_Save_GPS_Coords(host, full, 40.5, -3.5));
+
+    EXPECT_EQ(testing_support::readBytes(full), before);
+    EXPECT_TRUE(host.changed.isEmpty());
+    const QString text = SQLiteTraductor::SQLiteTraductor_GetText(26, QStringLiteral("MsgBoxSinSitioExif"));
+    ASSERT_TRUE(text.contains(QStringLiteral("%1")));
+    EXPECT_EQ(ScriptedDialogs::instance().texts(), QStringList{text.arg(full)});
 }
 
 TEST_F(GpsWrites, AMissingPhotoCannotBeRead)

@@ -2,6 +2,7 @@
 // never touch the photo or its file, black and white with undo, the crop
 // tool's locked ratio, and a closed window that loads nothing.
 #include "tests/support/fake_tool_host.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/scripted_dialogs.h"
@@ -279,6 +280,44 @@ TEST(EditorRuler, UnitsFollowThePhotoResolution)
     EXPECT_DOUBLE_EQ(ruler.pixelsPerUnit(), 254.0);
     ruler.setUnits(RulerBar::Units::Pixels);
     EXPECT_DOUBLE_EQ(ruler.pixelsPerUnit(), 1.0);
+}
+
+} // namespace
+
+namespace {
+
+// A file under a photo's name that is no readable photo (huge, a pipe, empty,
+// damaged) loads nothing: the window answers, shows no picture, and nothing
+// in the folder is written.
+TEST_F(Form8Test, AnOddFileLoadsNothingAndTheWindowAnswers)
+{
+    testing_support::PhotoRecipe recipe;
+    recipe.size = QSize(96, 64);
+    const QByteArray good = testing_support::photoBytes(recipe);
+    for (const testing_support::OddFileCase& c : testing_support::oddFileCases()) {
+        if (c.kind == testing_support::OddFile::Truncated || c.kind == testing_support::OddFile::CorruptScan)
+            continue; // pictures with a damaged part show what they hold
+        for (const char* name : {"x.jpg", "x.psd", "x.nef", "x.tif"}) {
+            SCOPED_TRACE(std::string(c.what) + " as " + name);
+            QTemporaryDir folder;
+            const QString path = folder.filePath(QLatin1String(name));
+            if (c.kind == testing_support::OddFile::HugeFrame && QLatin1String(name) != QLatin1String("x.jpg"))
+                continue;
+            ASSERT_TRUE(makeOddFile(path, c.kind, good));
+            const QStringList before = testing_support::folderEntries(folder.path());
+            host->photos = {path};
+            host->selected = 0;
+            window = std::make_unique<TForm8>(*host);
+            window->show();
+            window->Timer1Timer();
+            ASSERT_TRUE(waitUntil([&] { return !window->Cargando(); }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(view().isEmpty());
+            window->close();
+            window.reset();
+            EXPECT_EQ(testing_support::folderEntries(folder.path()), before);
+        }
+    }
 }
 
 } // namespace

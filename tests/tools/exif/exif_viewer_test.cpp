@@ -3,6 +3,7 @@
 #include "platform/metadata/placeholders.h"
 #include "platform/metadata/text_language.h"
 #include "services/SettingsStore.h"
+#include "tests/support/hostile_files.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/exif/ExifRows.h"
 #include "tools/exif/Form9_VisorEXIF.h"
@@ -154,6 +155,34 @@ TEST_F(ExifViewer, ShowFileListsTheFileGiven)
     EXPECT_TRUE(host->commands().run(QStringLiteral("exif.showFile"), photo(QStringLiteral("plain.jpg"))));
     EXPECT_EQ(viewer.Fichero(), photo(QStringLiteral("plain.jpg")));
     EXPECT_EQ(value(viewer, QStringLiteral("%EXIF-F-Stop%")), QString());
+}
+
+} // namespace
+
+namespace {
+
+// Odd files under a photo's name: the viewer says what it can read, never
+// waits on a pipe, never reads a huge file whole.
+TEST(ExifViewerOddFiles, EachOddFileIsListedAsUnreadableOrForWhatItsHeadHolds)
+{
+    testing_support::PhotoRecipe recipe;
+    recipe.capture = testing_support::CaptureRecipe{};
+    const QByteArray good = testing_support::photoBytes(recipe);
+    for (const testing_support::OddFileCase& c : testing_support::oddFileCases()) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x.jpg"));
+        ASSERT_TRUE(makeOddFile(path, c.kind, good));
+        bool readable = true;
+        QList<exif_viewer::ExifRow> rows;
+        ASSERT_TRUE(testing_support::returnsWithoutBlocking([&] { rows = exif_viewer::exifRows(path, &readable); },
+                                                            dir.path()));
+        const bool headWhole = c.kind == testing_support::OddFile::Truncated
+                               || c.kind == testing_support::OddFile::CorruptScan
+                               || c.kind == testing_support::OddFile::HugeFrame;
+        EXPECT_EQ(readable, headWhole);
+        EXPECT_EQ(valueOf(rows, "%EXIF-Camera-Model%"), headWhole ? QStringLiteral("OV-1 Mark II") : QString());
+    }
 }
 
 } // namespace

@@ -409,3 +409,100 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TimeCase>& info) { return std::string(info.param.what); });
 
 } // namespace
+
+#include "tests/support/odd_photos.h"
+
+namespace {
+
+using testing_support::OddPhoto;
+
+// What an odd file under a photo's name comes to in an export, resized and copied.
+enum class Expect {
+    Refused,        // the export ends at it, saying why it could not be read
+    ResizedDamaged, // its resized copy is written and said to come from a damaged photo
+    CopiedAsItIs,   // copied byte for byte (the copy of a damaged file is that file)
+};
+
+struct OddExport {
+    OddPhoto kind;
+    Expect resized;
+    Expect copied;
+    SourceTrouble trouble; // when refused
+};
+
+void PrintTo(const OddExport& c, std::ostream* os) { *os << testing_support::oddPhotoName(c.kind); }
+
+class ExportOddPhotos : public ExportJobTest, public ::testing::WithParamInterface<OddExport> {};
+
+// Whatever lies under a photo's name, the export ends (nothing waits on a
+// pipe or reads a huge file whole), each odd file is refused with why or
+// said to be damaged, and its source is as it was.
+TEST_P(ExportOddPhotos, EachIsRefusedOrReportedAndTheSourceStays)
+{
+    const OddExport c = GetParam();
+    const QString odd = src() + QStringLiteral("/odd.jpg");
+    ASSERT_TRUE(testing_support::makeOddPhoto(odd, c.kind));
+    const QFileInfo before(odd);
+    const qint64 sizeBefore = before.size();
+    const QByteArray bytesBefore = sizeBefore < (1 << 20) && before.isFile() ? readBytes(odd) : QByteArray();
+
+    for (const bool resize : {true, false}) {
+        SCOPED_TRACE(resize ? "resized" : "copied");
+        done.clear();
+        failures.clear();
+        finished = 0;
+        QFile::remove(dst() + QStringLiteral("/out.jpg"));
+        ExportSettings settings;
+        settings.resize = resize;
+        settings.side = 100;
+        ExportJob job({item(odd, QStringLiteral("out.jpg"))}, settings);
+        QList<int> damaged;
+        QList<SourceTrouble> troubles;
+        QObject::connect(&job, &ExportJob::damagedSource, &job, [&](int index) { damaged << index; });
+        QObject::connect(&job, &ExportJob::failed, &job,
+                         [&](int, Outcome, SourceTrouble trouble) { troubles << trouble; });
+        run(job);
+        EXPECT_EQ(finished, 1);
+
+        const Expect expect = resize ? c.resized : c.copied;
+        switch (expect) {
+        case Expect::Refused:
+            ASSERT_EQ(failures.size(), 1);
+            EXPECT_EQ(failures[0].second, resize ? Outcome::EncodeFailed : Outcome::CopyFailed);
+            EXPECT_EQ(troubles, QList<SourceTrouble>{c.trouble});
+            EXPECT_EQ(outputs(), QStringList());
+            break;
+        case Expect::ResizedDamaged:
+            EXPECT_TRUE(failures.isEmpty());
+            EXPECT_EQ(damaged, QList<int>{0});
+            EXPECT_EQ(QImage(dst() + QStringLiteral("/out.jpg")).size().width(), 100);
+            break;
+        case Expect::CopiedAsItIs:
+            EXPECT_TRUE(failures.isEmpty());
+            EXPECT_TRUE(damaged.isEmpty());
+            EXPECT_EQ(outputs(), QStringList{QStringLiteral("out.jpg")});
+            EXPECT_EQ(readBytes(dst() + QStringLiteral("/out.jpg")), bytesBefore);
+            break;
+        }
+        EXPECT_EQ(QFileInfo(odd).size(), sizeBefore);
+        if (!bytesBefore.isEmpty()) {
+            EXPECT_EQ(readBytes(odd), bytesBefore);
+        }
+    }
+}
+
+const OddExport kOddExports[] = {
+    {OddPhoto::HugeSparse, Expect::Refused, Expect::Refused, SourceTrouble::TooLarge},
+    {OddPhoto::LinkToPipe, Expect::Refused, Expect::Refused, SourceTrouble::NotPlainFile},
+    {OddPhoto::Empty, Expect::Refused, Expect::CopiedAsItIs, SourceTrouble::Unreadable},
+    {OddPhoto::CutShort, Expect::ResizedDamaged, Expect::CopiedAsItIs, SourceTrouble::None},
+    {OddPhoto::CorruptScan, Expect::ResizedDamaged, Expect::CopiedAsItIs, SourceTrouble::None},
+    {OddPhoto::HugeFrame, Expect::ResizedDamaged, Expect::CopiedAsItIs, SourceTrouble::None},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryOddFile, ExportOddPhotos, ::testing::ValuesIn(kOddExports),
+                         [](const ::testing::TestParamInfo<OddExport>& info) {
+                             return std::string(testing_support::oddPhotoName(info.param.kind));
+                         });
+
+} // namespace

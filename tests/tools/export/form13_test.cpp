@@ -368,7 +368,10 @@ TEST_F(Form13Test, AFailureShowsItsMessageAndTheEnd)
     ScriptedDialogs::instance().pushButton(QMessageBox::No);
     form->ui->Button1->click();
     waitIdle();
-    EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{error("MsgBox3"), orvinta("MsgBox4")}));
+    // The photo is named, with why.
+    const std::pair<QString, QString> gone{QStringLiteral("Error"),
+                                           text("MsgBox3") + QStringLiteral("\n\n") + text("Causa_NoEsta").arg("b.jpg")};
+    EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{gone, orvinta("MsgBox4")}));
     EXPECT_EQ(outputs(), QStringList{"a.jpg"});
     EXPECT_EQ(form->ui->StatusBar1->currentMessage(), QStringLiteral("* Ok"));
 
@@ -421,6 +424,52 @@ TEST_F(Form13Test, TheExportCommandsNeedAPhotoInTheGrid)
     host->commands().run(QStringLiteral("Exportarimagenes1"));
     ASSERT_EQ(ScriptedDialogs::instance().shown().size(), 1u);
     EXPECT_EQ(ScriptedDialogs::instance().shown()[0].name, QStringLiteral("Form13"));
+}
+
+} // namespace
+
+#include "tests/support/odd_photos.h"
+
+namespace {
+
+// A damaged photo resized: its copy is written and the end names it; then a
+// pipe under a photo's name, last: the export stops there and names it, with
+// why, and the damaged photo before it is named too.
+TEST_F(Form13Test, DamagedAndUnreadablePhotosAreNamed)
+{
+    const QString cut = src() + QStringLiteral("/cortada.jpg");
+    ASSERT_TRUE(testing_support::makeOddPhoto(cut, testing_support::OddPhoto::CutShort));
+    host->photos << cut;
+    photo("b.jpg");
+    showWith({0, 1});
+    exportTo(dst());
+    form->ui->CheckBox1->click();
+    form->ui->Edit5->setText(QStringLiteral("100"));
+    ScriptedDialogs::instance().pushButton(QMessageBox::No);
+    form->ui->Button1->click();
+    waitIdle();
+    const QString damaged = text("MsgBoxDanadas") + QStringLiteral("\ncortada.jpg\n\n");
+    EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{{QStringLiteral("Orvinta"), damaged + text("MsgBox4")}}));
+    EXPECT_EQ(outputs(), (QStringList{"b.jpg", "cortada.jpg"}));
+
+    // Told once: the next export without damaged photos says nothing of it.
+    ScriptedDialogs::instance().clear();
+    QDir(dst()).removeRecursively();
+    QDir().mkpath(dst());
+    const QString pipe = src() + QStringLiteral("/tuberia.jpg");
+    ASSERT_TRUE(testing_support::makeOddPhoto(pipe, testing_support::OddPhoto::LinkToPipe));
+    host->photos << pipe;
+    form->done(0);
+    showWith({0, 1, 2});
+    exportTo(dst());
+    ScriptedDialogs::instance().pushButton(QMessageBox::No);
+    form->ui->Button1->click();
+    waitIdle();
+    const QString stopped = text("MsgBox8") + QStringLiteral("\n\n") + text("Causa_NoEsFichero").arg("tuberia.jpg");
+    EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{{QStringLiteral("Error"), damaged + stopped},
+                                                               orvinta("MsgBox4")}));
+    EXPECT_EQ(outputs(), (QStringList{"b.jpg", "cortada.jpg"}));
+    EXPECT_TRUE(QFileInfo(pipe).isSymLink());
 }
 
 } // namespace

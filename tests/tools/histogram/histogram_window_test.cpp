@@ -2,6 +2,7 @@
 // large one grey at every showing, its channel and style picked by the user,
 // and nothing drawn (and no crash) without a photo.
 #include "platform/histogram_box.h"
+#include "tests/support/hostile_files.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/histogram/Form19_Histograma.h"
 #include "ui_Form19_Histograma.h"
@@ -193,6 +194,31 @@ TEST_F(HistogramWindow, TheCommandNeedsASelectedPhoto)
     EXPECT_TRUE(host->commands().run(QStringLiteral("VerHistogramas1")));
     EXPECT_TRUE(counted);
     EXPECT_EQ(ScriptedDialogs::instance().shown().back().title, QStringLiteral("Histograma"));
+}
+
+} // namespace
+
+namespace {
+
+// The selected photo is a file no thumbnail can be made of (huge, a pipe,
+// empty, a frame claiming 40000x40000): the window answers with every box empty.
+TEST_F(HistogramWindow, AnOddFileLeavesEveryBoxEmpty)
+{
+    testing_support::PhotoRecipe recipe;
+    const QByteArray good = testing_support::photoBytes(recipe);
+    for (const testing_support::OddFileCase& c : testing_support::oddFileCases()) {
+        if (c.kind == testing_support::OddFile::Truncated || c.kind == testing_support::OddFile::CorruptScan)
+            continue; // pictures with a damaged part show what they hold
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("odd-%1.jpg").arg(int(c.kind)));
+        ASSERT_TRUE(makeOddFile(path, c.kind, good));
+        host->photos = {path};
+        host->selected = 0;
+        host->thumbnails.clear();
+        form->FormShow(); // on the interface thread, as the program does: a pipe must not hold it
+        for (int box = 1; box <= 7; ++box)
+            EXPECT_TRUE(form->caja(box)->isEmpty()) << box;
+    }
 }
 
 } // namespace

@@ -513,6 +513,43 @@ TEST_P(ImportStops, NameThePhotoAndTheCause)
     EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/b.jpg")));
 }
 
+// A move that stops at a photo it cannot copy says the photos before it were
+// moved (they are no longer on the card), in the user's language.
+class StoppedMove : public Form32Test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StoppedMove, SaysTheEarlierPhotosWereMoved)
+{
+    ASSERT_TRUE(SettingsStore().setActiveLanguage(GetParam()).ok());
+    const QString a = photo(QStringLiteral("a.jpg"));
+    const QString b = photo(QStringLiteral("b.jpg"));
+    TForm32& w = open();
+    w.ui->CheckBox1->setChecked(true); // a move
+    tick({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    dialogs().pushText(dest);
+    dialogs().pushModal([&](QDialog* d) {
+        EXPECT_TRUE(QFile::remove(b)); // gone from the card once the import has started
+        d->show();
+        EXPECT_TRUE(waitUntil([d] { return !d->isVisible(); }, 60000));
+        return d->result();
+    });
+    w.Button1Click();
+
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/a.jpg")));
+    const QString shown = dialogs().texts().last();
+    EXPECT_TRUE(shown.startsWith(herr::Texto(25, QStringLiteral("MsgBox1_Mover")))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(GetParam() == 0 ? QStringLiteral("se han movido") : QStringLiteral("have been moved")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(GetParam() == 0 ? QStringLiteral("copiadas") : QStringLiteral("are copied")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\"b.jpg\""))) << shown.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(SpanishAndEnglish, StoppedMove, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "Spanish" : "English");
+                         });
+
 // Root reads and writes past file modes unless it gives that up.
 std::shared_ptr<void> plainPermissions()
 {
@@ -592,7 +629,8 @@ TEST_F(Form32Test, CancelAndClosingTheProgressWindowStopTheCopy)
         const auto& r = w.Progreso().Resultado();
         EXPECT_EQ(r.end, import::ImportEnd::Cancelled);
         EXPECT_EQ(r.done, 0);
-        EXPECT_EQ(dialogs().texts().last(), herr::Texto(25, QStringLiteral("MsgBox2")));
+        // A move says moved, not copied.
+        EXPECT_EQ(dialogs().texts().last(), herr::Texto(25, QStringLiteral("MsgBox2_Mover")));
         // Both photos still on the card, whole; nothing, not even half a copy, in the destination.
         EXPECT_EQ(QFileInfo(big).size(), 64 << 20);
         EXPECT_TRUE(QFileInfo::exists(small));

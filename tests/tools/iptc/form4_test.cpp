@@ -22,13 +22,6 @@ using iptc_editor::FieldTexts;
 
 namespace {
 
-// The messages, sorted: photos written side by side report in any order.
-QList<std::pair<QString, QString>> sorted(QList<std::pair<QString, QString>> list)
-{
-    std::sort(list.begin(), list.end());
-    return list;
-}
-
 TEST_F(Form4Test, TheStripHoldsTheSelectedJpegPhotosInGridOrder)
 {
     const QString a = photo("a.jpg", titled("A"));
@@ -166,7 +159,8 @@ TEST_F(Form4Test, ApplyToAllAsksFirstAndNoLeavesEveryPhoto)
     EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{{QStringLiteral("Orvinta"), text("QuestionBox1")}}));
 }
 
-// A failure shows its message and the loop goes on; the end says so.
+// A failure stops nothing; one message at the end names the photo left, and
+// never says every photo was written.
 TEST_F(Form4Test, ApplyToAllWritesEveryPhotoAndGoesOnAfterAFailure)
 {
     const QString a = photo("a.jpg", titled("A"));
@@ -194,9 +188,9 @@ TEST_F(Form4Test, ApplyToAllWritesEveryPhotoAndGoesOnAfterAFailure)
     changed.sort();
     EXPECT_EQ(changed, (QStringList{a, c}));
     EXPECT_EQ(host->activeIgnores, 0);
+    const QString end = text("MsgBoxParcial").arg(2).arg(3) + QStringLiteral("\n\n") + text("MsgBoxSoloLectura").arg("b.jpg");
     EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{{QStringLiteral("Orvinta"), text("QuestionBox1")},
-                                                               {QStringLiteral("Error"), text("MsgBox2")},
-                                                               {QStringLiteral("Orvinta"), text("MsgBox3")}}));
+                                                               {QStringLiteral("Error"), end}}));
     EXPECT_FALSE(form->ui->ProgressBar2->isVisible());
     EXPECT_EQ(form->i_timer4, 0);
 }
@@ -220,10 +214,12 @@ TEST_F(Form4Test, ClosingWhileApplyingToAllEndsTheLoopWithItsMessage)
     int written = 0;
     for (const QString& path : paths)
         written += meta::readIptcDataset(path, meta::iptc::ObjectName) == QStringList{QStringLiteral("new")};
-    // Only the photos under way when the window closed.
+    // Only the photos under way when the window closed; the end says how
+    // many, not that every photo was written.
     EXPECT_GE(written, 1);
     EXPECT_LE(written, iptc_editor::IptcBatch::kAtOnce);
-    EXPECT_EQ(messages().last(), (std::pair<QString, QString>{QStringLiteral("Orvinta"), text("MsgBox3")}));
+    const QString end = text("MsgBoxParcial").arg(written).arg(12) + QLatin1Char(' ') + text("MsgBoxParcialCerrada");
+    EXPECT_EQ(messages().last(), (std::pair<QString, QString>{QStringLiteral("Orvinta"), end}));
     EXPECT_EQ(host->activeIgnores, 0);
 }
 
@@ -493,9 +489,9 @@ TEST_F(Form4Test, APhotoLinkedFromAnotherFolderIsLeftAsItIsAndNamed)
     EXPECT_EQ(testing_support::readBytes(real), realBefore);
     for (const QString& path : {a, c})
         EXPECT_EQ(meta::readIptcDataset(path, meta::iptc::ObjectName), QStringList{QStringLiteral("Nuevo")});
+    const QString end = text("MsgBoxParcial").arg(2).arg(3) + QStringLiteral("\n\n") + named.second;
     EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{{QStringLiteral("Orvinta"), text("QuestionBox1")},
-                                                               named,
-                                                               {QStringLiteral("Orvinta"), text("MsgBox3")}}));
+                                                               {QStringLiteral("Error"), end}}));
     QStringList changed = host->changed;
     changed.sort();
     EXPECT_EQ(changed, (QStringList{a, c}));
@@ -522,10 +518,11 @@ TEST_F(Form4Test, AnEmptyFileAndAReadOnlyPhotoEachGetTheirOwnMessage)
     const QString emptyText = text("MsgBoxNoJpeg").arg(QStringLiteral("empty.jpg"));
     EXPECT_NE(emptyText, text("MsgBox2"));
     EXPECT_TRUE(emptyText.contains(QStringLiteral("empty.jpg")));
-    EXPECT_EQ(sorted(messages()), sorted({{QStringLiteral("Orvinta"), text("QuestionBox1")},
-                                          {QStringLiteral("Error"), text("MsgBox2")},
-                                          {QStringLiteral("Error"), emptyText},
-                                          {QStringLiteral("Orvinta"), text("MsgBox3")}}));
+    // One end message, the photos left in strip order.
+    const QString end = text("MsgBoxParcial").arg(1).arg(3) + QStringLiteral("\n\n")
+                        + text("MsgBoxSoloLectura").arg("a.jpg") + QLatin1Char('\n') + emptyText;
+    EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{{QStringLiteral("Orvinta"), text("QuestionBox1")},
+                                                               {QStringLiteral("Error"), end}}));
     EXPECT_EQ(testing_support::readBytes(empty), QByteArray());
     EXPECT_EQ(meta::readIptcDataset(c, meta::iptc::ObjectName), QStringList{QStringLiteral("Todas")});
 }

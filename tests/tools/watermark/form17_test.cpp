@@ -525,3 +525,111 @@ TEST_F(Form17Test, CommandsShowTheWindowOnlyWhenTheGridHoldsPhotos)
 }
 
 } // namespace
+
+#include "services/SettingsStore.h"
+#include "tests/support/odd_photos.h"
+
+namespace {
+
+class Form17OverTheOriginals : public Form17Test, public ::testing::WithParamInterface<int> {};
+
+// Over the originals, damaged photos and photos holding more than their
+// picture stay byte for byte; the end names each with why in the user's
+// language (no English reason of the code), and never says every photo was done.
+TEST_P(Form17OverTheOriginals, DamagedAndManyPicturePhotosStayWholeAndAreNamed)
+{
+    ASSERT_TRUE(SettingsStore().setActiveLanguage(GetParam()).ok());
+    const bool spanish = GetParam() == 0;
+    const QString cut = folder + QStringLiteral("/cortada.jpg");
+    ASSERT_TRUE(testing_support::makeOddPhoto(cut, testing_support::OddPhoto::CutShort));
+    const QString corrupt = folder + QStringLiteral("/corrupta.jpg");
+    ASSERT_TRUE(testing_support::makeOddPhoto(corrupt, testing_support::OddPhoto::CorruptScan));
+    testing_support::PhotoRecipe withPreviews;
+    withPreviews.size = QSize(200, 150);
+    withPreviews.mpfPreviews = {QSize(40, 30)};
+    const QString mpf = folder + QStringLiteral("/mpf.jpg");
+    ASSERT_TRUE(testing_support::makePhoto(mpf, withPreviews));
+    const QString motion = folder + QStringLiteral("/PXL_0001.MP.jpg");
+    ASSERT_TRUE(testing_support::writeBytes(motion, testing_support::withVideoAfter(testing_support::photoBytes({}))));
+    const QString good = photo(QStringLiteral("buena.jpg"));
+    const QStringList odd = {cut, corrupt, mpf, motion};
+    QList<QByteArray> before;
+    for (const QString& path : odd)
+        before << testing_support::readBytes(path);
+    select(odd + QStringList{good});
+
+    TForm17& w = open();
+    usePicture(w);
+    w.PosicionClick(QStringLiteral("UL"));
+    pushOptions([](TForm18& f) { f.ui->RadioButton3->setChecked(true); });
+    dialogs().pushButton(QMessageBox::Yes);
+    w.Button14Click();
+    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+
+    for (int i = 0; i < odd.size(); ++i)
+        EXPECT_EQ(testing_support::readBytes(odd[i]), before[i]) << odd[i].toStdString();
+    EXPECT_TRUE(redAt(good, QPoint(25, 20)));
+    EXPECT_EQ(host->changed, QStringList{good});
+
+    EXPECT_FALSE(dialogs().texts().contains(herr::Texto(0, QStringLiteral("MsgBox31"))));
+    EXPECT_EQ(dialogs().shown().back().title, QStringLiteral("Error"));
+    const QString told = dialogs().texts().last();
+    const QString expected = herr::Texto(17, QStringLiteral("MsgBox2")).arg(4).arg(5) + QStringLiteral("\n\n")
+                             + QStringList{QStringLiteral("cortada.jpg: ") + herr::Texto(17, QStringLiteral("Fallo_Danada")),
+                                           QStringLiteral("corrupta.jpg: ") + herr::Texto(17, QStringLiteral("Fallo_Danada")),
+                                           QStringLiteral("mpf.jpg: ") + herr::Texto(17, QStringLiteral("Fallo_VistasMpf")),
+                                           QStringLiteral("PXL_0001.MP.jpg: ")
+                                               + herr::Texto(17, QStringLiteral("Fallo_DatosDetras"))}
+                                   .join(QLatin1Char('\n'));
+    EXPECT_EQ(told, expected);
+    // The user's language, not the code's English.
+    EXPECT_TRUE(told.contains(spanish ? QStringLiteral("dañada") : QStringLiteral("damaged"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(spanish ? QStringLiteral("vídeo") : QStringLiteral("video"))) << told.toStdString();
+    if (spanish) {
+        EXPECT_FALSE(told.contains(QStringLiteral("damaged"))) << told.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SpanishAndEnglish, Form17OverTheOriginals, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "Spanish" : "English");
+                         });
+
+// A pipe and a huge sparse file in the list: the preview says it cannot read
+// the pipe and shows the next photo, and the batch over the originals
+// refuses them by name and changes nothing of them.
+TEST_F(Form17Test, APipeAndAHugeFileInTheListNeitherStopTheWindowNorChange)
+{
+    const QString pipe = folder + QStringLiteral("/tuberia.jpg");
+    ASSERT_TRUE(testing_support::makeOddPhoto(pipe, testing_support::OddPhoto::LinkToPipe));
+    const QString huge = folder + QStringLiteral("/enorme.jpg");
+    ASSERT_TRUE(testing_support::makeOddPhoto(huge, testing_support::OddPhoto::HugeSparse));
+    const QString good = photo(QStringLiteral("buena.jpg"));
+    select({pipe, huge, good});
+    TForm17& w = open();
+    EXPECT_EQ(w.imagen, pipe);
+    // The view says why it shows nothing.
+    ASSERT_TRUE(waitUntil([&] { return !w.ui->ImageEnView1->message().isEmpty(); }));
+    EXPECT_EQ(w.ui->ImageEnView1->message(), herr::Texto(17, QStringLiteral("Vista_Ilegible")));
+    EXPECT_TRUE(w.ui->ImageEnView1->isEmpty());
+    w.ui->FileListBox1->setCurrentRow(2);
+    ASSERT_TRUE(waitUntil([&] { return w.PreviewReady(); }));
+    EXPECT_EQ(w.ui->ImageEnView1->image().size(), QSize(200, 150));
+
+    usePicture(w);
+    w.PosicionClick(QStringLiteral("UL"));
+    pushOptions([](TForm18& f) { f.ui->RadioButton3->setChecked(true); });
+    dialogs().pushButton(QMessageBox::Yes);
+    w.Button14Click();
+    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+    EXPECT_TRUE(QFileInfo(pipe).isSymLink());
+    EXPECT_EQ(QFileInfo(huge).size(), 30LL << 30);
+    EXPECT_TRUE(redAt(good, QPoint(25, 20)));
+    const QString told = dialogs().texts().last();
+    EXPECT_TRUE(told.contains(QStringLiteral("tuberia.jpg: ") + herr::Texto(17, QStringLiteral("Fallo_NoEsFichero"))))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("enorme.jpg: ") + herr::Texto(17, QStringLiteral("Fallo_FicheroEnorme"))))
+        << told.toStdString();
+}
+
+} // namespace

@@ -432,3 +432,128 @@ TEST(WatermarkMemoryGate, PhotosWaitForMemoryAndABigOneRunsAlone)
 }
 
 } // namespace
+
+#include "tests/support/odd_photos.h"
+
+namespace {
+
+using testing_support::OddPhoto;
+
+// What a name holds, without reading a huge file: its kind, inode, size and
+// time, and the bytes of a small file.
+struct Fingerprint {
+    mode_t type = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modified = 0;
+    QByteArray bytes;
+    bool operator==(const Fingerprint&) const = default;
+};
+
+Fingerprint fingerprint(const QString& path)
+{
+    Fingerprint f;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return f;
+    f.type = st.st_mode & S_IFMT;
+    f.inode = st.st_ino;
+    f.size = st.st_size;
+    f.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (S_ISREG(st.st_mode) && st.st_size < (1 << 20))
+        f.bytes = testing_support::readBytes(path);
+    return f;
+}
+
+class WatermarkOddPhotos : public WatermarkBatchTest,
+                           public ::testing::WithParamInterface<std::tuple<OutputMode, OddPhoto>> {};
+
+// Whatever the list holds under a photo's name, the batch ends: each odd
+// file is refused with its own reason (a damaged photo only where its result
+// would replace it; elsewhere its copy is made), the good photo beside it is
+// done, and no source changes.
+TEST_P(WatermarkOddPhotos, EachIsRefusedWithItsReasonAndNoSourceChanges)
+{
+    const auto [mode, kind] = GetParam();
+    const QString odd = photos + QStringLiteral("/odd.jpg");
+    ASSERT_TRUE(testing_support::makeOddPhoto(odd, kind));
+    const QString good = photo(QStringLiteral("good.jpg"));
+    const Fingerprint before = fingerprint(odd);
+    const QString out = dir.filePath(QStringLiteral("salida"));
+    QDir().mkpath(out);
+
+    const BatchSummary s = run({odd, good}, mode, out);
+    const QList<BatchItem> plan = planBatch({odd, good}, mode, out);
+    EXPECT_TRUE(redAt(plan[1].target, QPoint(10, 10)));
+    if (mode != OutputMode::Overwrite) {
+        EXPECT_EQ(fingerprint(odd), before);
+    }
+
+    const bool copyMade = testing_support::decodesDamaged(kind) && mode != OutputMode::Overwrite;
+    if (copyMade) {
+        EXPECT_EQ(s.written, 2);
+        EXPECT_EQ(QImage(plan[0].target).size(), QSize(240, 160));
+        return;
+    }
+    EXPECT_EQ(fingerprint(odd), before);
+    EXPECT_EQ(s.written, 1);
+    ASSERT_EQ(s.left.size(), 1);
+    EXPECT_EQ(s.left[0].source, odd);
+    const Failure expected = kind == OddPhoto::HugeSparse   ? Failure::FileTooLarge
+                             : kind == OddPhoto::LinkToPipe ? Failure::NotPlainFile
+                             : kind == OddPhoto::Empty      ? Failure::Unreadable
+                             : kind == OddPhoto::HugeFrame  ? Failure::PictureTooLarge
+                                                            : Failure::Damaged;
+    EXPECT_EQ(s.left[0].failure, expected);
+    if (mode != OutputMode::Overwrite) {
+        EXPECT_FALSE(QFileInfo::exists(plan[0].target));
+    }
+    // Nothing half-written is left anywhere.
+    for (const QString& folder : {photos, out})
+        for (const QString& entry : testing_support::folderEntries(folder))
+            EXPECT_FALSE(entry.contains(QStringLiteral("orvpart"))) << entry.toStdString();
+}
+
+std::string oddCaseName(const ::testing::TestParamInfo<std::tuple<OutputMode, OddPhoto>>& info)
+{
+    const char* modes[] = {"", "OtherFolder", "Prefix", "Overwrite"};
+    return std::string(modes[int(std::get<0>(info.param))]) + testing_support::oddPhotoName(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModeAndOddFile, WatermarkOddPhotos,
+                         ::testing::Combine(::testing::Values(OutputMode::OtherFolder, OutputMode::Prefix,
+                                                              OutputMode::Overwrite),
+                                            ::testing::ValuesIn(testing_support::everyOddPhoto())),
+                         oddCaseName);
+
+// Over the originals a photo holding more than its picture is left whole:
+// MPF previews, a motion photo's video after it, an XMP list of its parts by
+// size; into another folder its watermarked copy is made.
+TEST_F(WatermarkBatchTest, OverTheOriginalsPhotosWithMoreThanAPictureAreLeftWhole)
+{
+    PhotoRecipe withPreviews;
+    withPreviews.mpfPreviews = {QSize(32, 24)};
+    const QString mpf = photo(QStringLiteral("mpf.jpg"), withPreviews);
+    const QString motion = photos + QStringLiteral("/motion.jpg");
+    ASSERT_TRUE(testing_support::writeBytes(motion, testing_support::withVideoAfter(testing_support::photoBytes({}))));
+    const QString good = photo(QStringLiteral("good.jpg"));
+    const QByteArray mpfBytes = testing_support::readBytes(mpf), motionBytes = testing_support::readBytes(motion);
+
+    const BatchSummary s = run({mpf, motion, good}, OutputMode::Overwrite);
+    EXPECT_EQ(s.written, 1);
+    EXPECT_TRUE(redAt(good, QPoint(10, 10)));
+    EXPECT_EQ(testing_support::readBytes(mpf), mpfBytes);
+    EXPECT_EQ(testing_support::readBytes(motion), motionBytes);
+    ASSERT_EQ(s.left.size(), 2);
+    EXPECT_EQ(s.left[0].source, mpf);
+    EXPECT_EQ(s.left[0].failure, Failure::MpfPreviews);
+    EXPECT_EQ(s.left[1].source, motion);
+    EXPECT_EQ(s.left[1].failure, Failure::DataAfterPictures);
+
+    const QString out = dir.filePath(QStringLiteral("salida"));
+    QDir().mkpath(out);
+    EXPECT_EQ(run({mpf, motion}, OutputMode::OtherFolder, out).written, 2);
+    EXPECT_EQ(testing_support::readBytes(mpf), mpfBytes);
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// LibRaw reading a camera file through a descriptor we opened ourselves.
+// LibRaw's own open_file() opens the name with fopen(), which waits for ever
+// on a named pipe; this stream opens it as regular_file.h does and then reads
+// only what LibRaw asks for (a preview is a small part of a RAW file).
+#include "platform/regular_file.h"
+
+#include <QString>
+
+#include <libraw/libraw_datastream.h>
+
+#include <memory>
+
+namespace plat {
+
+// LibRaw's stream, telling whether a read ran into the end of the file. LibRaw
+// takes some cut-off sensor data (lossless JPEG tiles) for black without an
+// error; a caller that sees the end reached while unpacking knows the file was
+// cut short.
+class RawStream : public LibRaw_abstract_datastream {
+public:
+    bool reachedEnd() const { return reachedEnd_; }
+    // Forgets an end met before (identifying the file reads past it harmlessly).
+    void forgetEnd() { reachedEnd_ = false; }
+
+protected:
+    bool reachedEnd_ = false;
+};
+
+// A stream over the regular file at `path`, for LibRaw::open_datastream (the
+// caller keeps it alive as long as the LibRaw object uses it). Null when the
+// name is refused, with the reason in *failure and the file's size in *size.
+std::unique_ptr<RawStream> openRawStream(const QString& path, FileReadFailure* failure = nullptr,
+                                         qint64* size = nullptr);
+
+} // namespace plat
