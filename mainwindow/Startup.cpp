@@ -18,6 +18,7 @@
 #include "platform/dialogs.h"
 #include "platform/style_manager.h"
 #include "platform/termination_signals.h"
+#include "platform/window_placement.h"
 #include "services/SettingsCheck.h"
 #include "services/SettingsStore.h"
 #include "services/language/Form16_SeleccionLenguaje.h"
@@ -233,5 +234,7 @@ int wWinMain(int argc, char** argv)
     maps::prepareApplicationForBrowser(); // before QApplication
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvinta"));
+    // Every window, the toolkit's own dialogs too, inside the screen with its frame.
+    plat::keepWindowFramesOnScreen();
     return RunStartup();
 }

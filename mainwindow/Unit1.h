@@ -594,6 +594,12 @@ private:
     // Files are changed in place (rewritten, deleted, renamed) only in the
     // folder on screen, whatever path reaches a writer.
     plat::InPlaceConfinement enCarpeta_;
+    // The folder tree brings the current folder into view (centred as its
+    // parents are read, until its own row is), except for a folder the user
+    // picked in the tree: it is under the pointer already, and the tree stays
+    // where it is.
+    bool centreFolderInTree_ = true;
+    bool pickingInTree_ = false;
     struct ToolSettings {
         std::function<void()> load;
         std::function<DbResult()> save;

@@ -48,8 +48,14 @@ void TForm1::setUpFolderTree()
     ui->DirectoryListBox1->setRootIndex(DirectoryModel->index(QStringLiteral("/")));
     // The model reads folders in the background: bring the current one into view once its parents are read.
     connect(DirectoryModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (!directory_.isEmpty() && (directory_ == loaded || directory_.startsWith(loaded)))
-            ui->DirectoryListBox1->scrollTo(DirectoryModel->index(directory_), QAbstractItemView::PositionAtCenter);
+        if (!centreFolderInTree_ || directory_.isEmpty() || !(directory_ == loaded || directory_.startsWith(loaded)))
+            return;
+        ui->DirectoryListBox1->scrollTo(DirectoryModel->index(directory_), QAbstractItemView::PositionAtCenter);
+        // Once the folder's own row is read it is in view; a folder above it
+        // read again later (another program changed it) leaves the tree
+        // where the user has it.
+        if (loaded == directory_ || loaded == QFileInfo(directory_).absolutePath())
+            centreFolderInTree_ = false;
     });
     // A folder opens when it is clicked or opened with Enter (or a double-click);
     // walking the tree with the arrow keys only moves through it, so that
@@ -108,6 +114,7 @@ bool TForm1::SetDirectory(const QString& folder)
     const bool changed = target != directory_;
     directory_ = target;
     enCarpeta_.setFolder(target);
+    centreFolderInTree_ = !pickingInTree_;
     showFolderInTree(target);
     updateFolderLabel();
     refreshDrives();
@@ -121,14 +128,18 @@ void TForm1::showFolderInTree(const QString& folder)
     const QModelIndex index = DirectoryModel->index(folder);
     // Not expanded: the model would read every file of a large photo folder on this thread.
     ui->DirectoryListBox1->setCurrentIndex(index);
-    ui->DirectoryListBox1->scrollTo(index);
+    if (centreFolderInTree_)
+        ui->DirectoryListBox1->scrollTo(index);
 }
 
 void TForm1::onTreeFolderOpened(const QModelIndex& folder)
 {
     // A click and the activation it may also give (single-click styles) open it once.
-    if (folder.isValid())
-        SetDirectory(DirectoryModel->filePath(folder));
+    if (!folder.isValid())
+        return;
+    pickingInTree_ = true;
+    SetDirectory(DirectoryModel->filePath(folder));
+    pickingInTree_ = false;
 }
 
 void TForm1::updateFolderLabel()

@@ -11,6 +11,7 @@
 #include "mainwindow/update/Form15b_Actualizador.h"
 #include "platform/dialogs.h"
 #include "services/ProcesosImagen.h"
+#include "tools/common/PrintFile.h"
 
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
@@ -105,8 +106,9 @@ void TForm1::ToolButton4Click()
     if (fotos.isEmpty())
         return;
     QPrinter printer(QPrinter::HighResolution);
-    // The print job is named after the selected photo.
+    // The print job is named after the selected photo; a print to a file goes beside it.
     printer.setDocName(gridFileName(gridSelectedIndex()));
+    print_file::proposePdf(printer, printer.docName().isEmpty() ? fotos.first() : printer.docName());
     QPrintPreviewDialog preview(&printer, this);
     preview.setObjectName(QStringLiteral("PrintPreview"));
     // Room for a page that can be read.

@@ -4,16 +4,19 @@
 
 #include "mainwindow/Startup.h"
 #include "platform/dialogs.h"
+#include "platform/metadata/text_language.h"
 #include "services/SQLiteTraductor.h"
 #include "services/language/Form16_SeleccionLenguaje.h"
 
 void TForm1::setUpLanguage()
 {
     // The pass reaches the windows that start-up creates, through their globals;
-    // the tip on show follows the language too.
+    // the tip on show follows the language too, and so do the words the
+    // metadata library explains codes with (shown in the EXIF values).
     SQLiteTraductor::SQLiteTraductor_SetVentanas(VentanaDeArranque, [] {
         if (Form1)
             Form1->muestraConsejo();
+        meta::setTextLanguage(SQLiteTraductor::SQLiteTraductor_GetText(101, QStringLiteral("Idioma")));
     });
     Comandos.add(QStringLiteral("Seleccindeidioma1"), [this] { Seleccindeidioma1Click(); });
 }

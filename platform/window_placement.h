@@ -46,4 +46,23 @@ void limitWindowSize(QWidget* window);
 // fixed height still fits on a short screen.
 void fixWindowSize(QWidget* window, const QSize& size);
 
+// Fits the window's frame as the window system reports it (title bar,
+// borders and resize handle included) into the available area of its
+// screen: made smaller as far as its minimum and its layout allow (a window
+// fixed at a size is fixed again at the smaller one), then moved inside.
+// True when the frame was known (the window system has framed the window);
+// a window that is maximised, full screen, frameless or a pop-up is left
+// as it is.
+bool fitFrameToScreen(QWidget* window);
+
+// From now on (until called with false), every window the application shows
+// has its frame fitted to the screen as soon as the window manager has
+// framed it, which is the first moment its real frame is known: the room a
+// frame takes differs from one window manager, and one kind of window, to
+// another, so the size a window was given before it was shown can still
+// leave a few pixels of it off the screen. A window that later grows larger
+// than the screen (its minimum grew) is made smaller again. Where it goes
+// afterwards is the user's: a window dragged partly off the screen stays.
+void keepWindowFramesOnScreen(bool keep = true);
+
 } // namespace plat

@@ -16,6 +16,7 @@ PACKAGES=(
   libgphoto2-dev
   xvfb xauth xdotool x11-utils imagemagick libvips-tools openbox
   tesseract-ocr tesseract-ocr-eng
+  libimage-exiftool-perl
   xdg-utils
 )
 

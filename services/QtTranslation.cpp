@@ -29,6 +29,8 @@ bool useLanguage(const QString& code, const QString& folder)
     }
     const QLocale locale(code.trimmed().toLower());
     const bool english = locale.language() == QLocale::English;
+    // Dates, times and sizes that the program and Qt write follow the language too.
+    QLocale::setDefault(locale);
     auto* translator = new QTranslator(app);
     // "qt" gathers the translations of every Qt module, qtbase's dialogs among them.
     if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),

@@ -4,7 +4,10 @@
 // program's language: Qt's translations for the active language are
 // installed in the application, in place of those of the language before.
 // Qt's own texts are English; a language whose translations are not
-// installed leaves them in English, and the program goes on.
+// installed leaves them in English, and the program goes on. The language's
+// locale becomes the default one (QLocale()), so that dates and times are
+// written as that language writes them ("13/12/26" in Spanish, never "13 Dec
+// 2026"). Called on the interface thread at a change of language.
 #include <QString>
 
 namespace qt_translation {

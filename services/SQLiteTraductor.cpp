@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -217,6 +218,10 @@ bool SQLiteTraductor_Traduce_Todo()
     const bool done = SQLiteTraductor_Traduce_Todo(programa.ventanas);
     if (programa.despues)
         programa.despues();
+    // Texts a window makes itself follow at its next language change event,
+    // also where Qt's own translations did not change (and sent none).
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QCoreApplication::postEvent(window, new QEvent(QEvent::LanguageChange));
     return done;
 }
 

@@ -35,7 +35,9 @@ bool SQLiteTraductor_Traduce_Todo(const ResolverVentana& ventanas);
 
 // The windows the pass without arguments reaches: the program sets them once
 // at start (the windows are the main program's); none until then. `despues`
-// runs after each such pass: texts a window chose itself follow the language.
+// runs after each such pass, and every window then gets a language change
+// event (QEvent::LanguageChange): texts a window chose itself follow the
+// language.
 void SQLiteTraductor_SetVentanas(ResolverVentana ventanas, std::function<void()> despues = {});
 // The pass over the windows set above.
 bool SQLiteTraductor_Traduce_Todo();

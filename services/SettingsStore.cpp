@@ -219,4 +219,14 @@ DbResult SettingsStore::setActiveLanguage(int index)
                + QStringLiteral(" END WHERE EXISTS (SELECT 1 FROM idiomas WHERE id=") + id + QStringLiteral(")"));
 }
 
+DbResult SettingsStore::activeLanguage(int* index) const
+{
+    *index = -1;
+    return db_file::eachRow(path(), QStringLiteral("SELECT id FROM idiomas WHERE activo=") + SqlText(QStringLiteral("1")),
+                            [index](const sqlite_rows::Row& row) {
+                                if (*index < 0)
+                                    *index = int(row.integer(0));
+                            });
+}
+
 DbResult SettingsStore::endFirstRun() { return setText(QStringLiteral("primera_ejecucion"), QStringLiteral("1")); }

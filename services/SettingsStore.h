@@ -79,6 +79,9 @@ public:
     // Makes the row whose id is `index` the only active one; an index without
     // a row changes nothing.
     DbResult setActiveLanguage(int index);
+    // The id of the active row (what setActiveLanguage was given); -1 when
+    // no row is active.
+    DbResult activeLanguage(int* index) const;
     // The first run is over (the language window is not shown again).
     DbResult endFirstRun();
 

@@ -14,6 +14,7 @@
 #include "platform/opengl_window.h"
 #include "platform/thread_pools.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
+#include "platform/window_owner.h"
 #include "platform/window_placement.h"
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
@@ -61,7 +62,11 @@ TForm27::TForm27(ToolHost& host, QWidget* parent)
     , host_(host)
 {
     ui->setupUi(this);
-    setWindowFlag(Qt::Window);
+    // A window of its own beside the main window, tied to it as the other tool
+    // windows are, so that a click on the main window does not bury it (the
+    // window system keeps a plain window's stacking apart from its owner's).
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
     Timer1.setSingleShot(true);
     Timer1.setInterval(1000);
     for (QTimer* timer : {&JvThreadTimer1, &JvThreadTimer2, &JvThreadTimer3})
@@ -116,12 +121,20 @@ void TForm27::setUpViews()
     ui->DirectoryListBox1->setRootIndex(carpetas_->index(QStringLiteral("/")));
     // The model reads folders in the background: bring the current one into view once its parents are read.
     connect(carpetas_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (!directorio_.isEmpty() && directorio_.startsWith(loaded))
-            ui->DirectoryListBox1->scrollTo(carpetas_->index(directorio_), QAbstractItemView::PositionAtCenter);
+        if (!centraCarpeta_ || directorio_.isEmpty() || !directorio_.startsWith(loaded))
+            return;
+        ui->DirectoryListBox1->scrollTo(carpetas_->index(directorio_), QAbstractItemView::PositionAtCenter);
+        // Once the folder's own row is read it is in view; a folder above it
+        // read again later leaves the tree where the user has it.
+        if (loaded == directorio_ || loaded == QFileInfo(directorio_).absolutePath())
+            centraCarpeta_ = false;
     });
+    // A folder picked in the tree is under the pointer: the tree stays where it is.
     const auto opened = [this](const QModelIndex& folder) {
-        if (folder.isValid())
-            SetDirectorio(carpetas_->filePath(folder));
+        if (!folder.isValid())
+            return;
+        QScopedValueRollback<bool> picking(eligiendoEnArbol_, true);
+        SetDirectorio(carpetas_->filePath(folder));
     };
     connect(ui->DirectoryListBox1, &QTreeView::clicked, this, opened);
     connect(ui->DirectoryListBox1, &QTreeView::activated, this, opened);
@@ -177,6 +190,13 @@ void TForm27::setUpViews()
     });
     connect(view, &plat::ThumbnailGrid::imageSelected, this, &TForm27::ImageEnFolderMView1ImageSelect);
 
+    // The count of results takes the room beside the size bar and wraps in
+    // it, never widening the window: its words are longer in some languages
+    // than in others, and the window must still fit a small screen.
+    QSizePolicy countPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    countPolicy.setHorizontalStretch(1);
+    ui->Label10->setSizePolicy(countPolicy);
+    ui->Label10->setWordWrap(true);
     ui->Label9->setStyleSheet(QStringLiteral("color: #00c000; font-weight: bold;"));
     ui->Label11->setStyleSheet(QStringLiteral("color: #00c000; font-weight: bold;"));
     for (QRadioButton* type : {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4})
@@ -217,6 +237,7 @@ void TForm27::AbreGPX(const QString& path)
     if (isVisible()) {
         FormShow();
     } else {
+        plat::setOwnerWindow(this, host_.mainWindow());
         plat::limitWindowSize(this); // laid out for a large screen
         show();
     }
@@ -261,8 +282,22 @@ void TForm27::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
+void TForm27::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        TextosPropios();
+}
+
+void TForm27::TextosPropios()
+{
+    ui->ListView1->setHeaderLabels({Texto(27, QStringLiteral("ListView1_Imagen")), Texto(27, QStringLiteral("ListView1_Creacion"))});
+    ActualizaBotonAnalizar();
+}
+
 void TForm27::FormShow()
 {
+    TextosPropios();
     ui->PageControl1->setCurrentIndex(0);
     ui->Chart1->clear();
     ui->Chart1->setVisible(false);
@@ -431,8 +466,10 @@ bool TForm27::SetDirectorio(const QString& folder)
     ui->DriveComboBox1->setCurrentIndex(ui->DriveComboBox1->findData(current));
 
     const QModelIndex index = carpetas_->index(target);
+    centraCarpeta_ = !eligiendoEnArbol_;
     ui->DirectoryListBox1->setCurrentIndex(index);
-    ui->DirectoryListBox1->scrollTo(index);
+    if (centraCarpeta_)
+        ui->DirectoryListBox1->scrollTo(index);
     if (target == directorio_)
         return true;
     directorio_ = target;
@@ -543,8 +580,10 @@ void TForm27::Button1Click()
     ui->Chart1->setHeights(std::move(heights));
     ui->ImageEnFolderMView1->clear();
     resultados_.clear();
-    ui->Button4->setVisible(true);
+    // "Cancelar" takes the place of "Analizar": never both at once, not even
+    // for a moment, or the window would widen to hold both and stay so.
     ui->Button1->setVisible(false);
+    ui->Button4->setVisible(true);
     ui->Button3->setEnabled(false);
     JvThreadTimer1.start();
     ActualizaBotonAnalizar();

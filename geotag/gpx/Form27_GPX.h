@@ -114,9 +114,13 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setUpViews();
+    // The texts this window makes itself (the photo list's column titles, the
+    // start button), in the language of the moment.
+    void TextosPropios();
     void TerminaCarga(const gpx::GpxData& data);
     // Forgets the loaded track: points, counts, root attributes.
     void VaciaTrack();
@@ -138,6 +142,9 @@ private:
     QString directorio_;
     // The folder picked here is chosen by the user: its photos take positions in place.
     plat::InPlaceFolderGrant carpetaElegida_;
+    // The tree brings the folder into view, except one the user picked in it.
+    bool centraCarpeta_ = true;
+    bool eligiendoEnArbol_ = false;
     gpx::GpxData track_;
     QFutureWatcher<gpx::GpxData> lectura_;
     int carga_ = 0; // which load a finished read belongs to

@@ -3,6 +3,7 @@
 #include "geotag/maps/MapEngine.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
+#include "services/SQLiteTraductor.h"
 
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -15,6 +16,21 @@
 namespace maps {
 namespace {
 int g_nextSerial = 0;
+
+// What an alert of a page says, as the user reads it: the page's address
+// search alerts the geocoder's status, a code ("ZERO_RESULTS") that is said
+// in words in the user's language here; any other alert is shown as it is.
+QString alertText(const QString& message)
+{
+    const QString status = message.trimmed();
+    if (status == QLatin1String("ZERO_RESULTS"))
+        return SQLiteTraductor::SQLiteTraductor_GetText(26, QStringLiteral("GeocoderSinResultados"));
+    for (const char* failure : {"OVER_QUERY_LIMIT", "REQUEST_DENIED", "INVALID_REQUEST", "UNKNOWN_ERROR", "ERROR"})
+        if (status == QLatin1String(failure))
+            return SQLiteTraductor::SQLiteTraductor_GetText(26, QStringLiteral("GeocoderFallo"));
+    return message;
+}
+
 } // namespace
 
 // The page of a map view: its own navigation stays inside the program's
@@ -40,8 +56,8 @@ protected:
 
     void javaScriptAlert(const QUrl&, const QString& msg) override
     {
-        plat::dialogs().messageBox(QWebEngineView::forPage(this), QStringLiteral("Orvinta"), msg, plat::MessageIcon::Information,
-                                   QMessageBox::Ok);
+        plat::dialogs().messageBox(QWebEngineView::forPage(this), QStringLiteral("Orvinta"), alertText(msg),
+                                   plat::MessageIcon::Information, QMessageBox::Ok);
     }
 
     bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }

@@ -120,8 +120,11 @@ bool TForm2::Lista_Idiomas_ComboBox()
     if (!fillLanguageList(list, *store_, this))
         return false;
 
-    // The list always opens on its second entry; with a single language nothing is chosen.
-    list->setCurrentIndex(1);
+    // The list opens on the language in use (an entry's position is its row's id).
+    int active = -1;
+    if (const DbResult read = store_->activeLanguage(&active); !read)
+        qWarning("Idioma activo: %s", qUtf8Printable(read.message));
+    list->setCurrentIndex(active >= 0 && active < list->count() ? active : -1);
     return true;
 }
 
@@ -183,10 +186,10 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
 
 void TForm2::ImageClick(int n)
 {
-    const std::optional<QColor> chosen = plat::dialogs().color(this, ultimoColorElegido_, QString());
+    // The picker opens on the label's colour as the store holds it now.
+    const std::optional<QColor> chosen = plat::dialogs().color(this, store_->labelColor(n), QString());
     if (!chosen || !chosen->isValid())
         return;
-    ultimoColorElegido_ = *chosen;
 
     // Held in the store at once (the grid's bands and this window's label and
     // swatch follow its notice); written to the database only by Accept.

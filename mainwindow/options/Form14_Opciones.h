@@ -73,8 +73,6 @@ private:
 
     std::unique_ptr<SettingsStore> ownStore_;
     SettingsStore* store_ = nullptr;
-    // The colour dialog opens on the colour last chosen in it.
-    QColor ultimoColorElegido_ = QColor(0, 0, 0);
 };
 
 extern TForm2* Form2;

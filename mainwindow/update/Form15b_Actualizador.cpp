@@ -82,12 +82,20 @@ void TForm15::FormShow()
     ui->Label10->setText(SQLiteTraductor::SQLiteTraductor_GetText(15, "Label10"));
     muestraPanel(nullptr);
     consulta_ = IndyPHP_Control::Get_QX64_Version(QLatin1String(kTextoActualizador), this,
-                                                  [this](int version) { onVersion(version); });
+                                                  [this](int version, bool alcanzado) { onVersion(version, alcanzado); });
 }
 
-void TForm15::onVersion(int version)
+void TForm15::onVersion(int version, bool alcanzado)
 {
-    // A failed query answers 1, which is never newer.
+    // No server could be reached (no network, nothing at its address, no
+    // answer in time): that is no connection, not an up-to-date program.
+    if (!alcanzado) {
+        log(QStringLiteral("Buscar actualizaciones: el servidor no responde"));
+        muestraPanel(ui->Panel3);
+        ui->Button3->setFocus();
+        return;
+    }
+    // A server that answered something else than a version answers 1, which is never newer.
     if (version > versionPrograma().toInt()) {
         ui->Label5->setText(ProcesosImagen::Dame_Version_Formateada(versionPrograma()));
         ui->Label7->setText(ProcesosImagen::Dame_Version_Formateada(QString::asprintf("%i", version)));

@@ -57,7 +57,7 @@ private:
     void muestraPanel(QFrame* panel);
     // What the user is told of a download that failed: what happened and where.
     QString mensajeDescargaFallida(DescargaInstalador::Resultado resultado, const QString& fichero) const;
-    void onVersion(int version);
+    void onVersion(int version, bool alcanzado);
     static QString versionPrograma();
     static void log(const QString& line);
 

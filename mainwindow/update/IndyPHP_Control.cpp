@@ -52,8 +52,10 @@ PostServidor::PostServidor(const QUrl& url, const QList<Campo>& campos, int valo
     reply_ = red_->post(request, cuerpo);
     cuerpo->setParent(reply_);
     connect(reply_, &QNetworkReply::readyRead, this, [this] {
-        if (reply_ && reply_->bytesAvailable() > kRespuestaMaxima)
+        if (reply_ && reply_->bytesAvailable() > kRespuestaMaxima) {
+            answered_ = true; // a long answer, but an answer
             finish(valorFallo_);
+        }
     });
     connect(reply_, &QNetworkReply::finished, this, &PostServidor::onReplyFinished);
     limite_.start(2 * IndyPHP_Control::TiempoLimite());
@@ -89,7 +91,9 @@ void PostServidor::onReplyFinished()
 {
     if (done_ || !reply_)
         return;
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant statusAttribute = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    answered_ = statusAttribute.isValid();
+    const int status = statusAttribute.toInt();
     if (reply_->error() != QNetworkReply::NoError || status < 200 || status > 299) {
         finish(valorFallo_);
         return;
@@ -107,20 +111,32 @@ namespace IndyPHP_Control {
 namespace {
 
 PostServidor* envia(const QString& script, const QList<PostServidor::Campo>& campos, int fallo, QObject* contexto,
-                    Respuesta hecho)
+                    RespuestaAlcanzada hecho)
 {
     auto* post = new PostServidor(ServidorActualizaciones::Script(script), campos, fallo, contexto);
     QObject::connect(post, &PostServidor::finished, post, [post, hecho = std::move(hecho)](int value) {
         post->deleteLater();
         if (hecho)
-            hecho(value);
+            hecho(value, post->answered());
     });
     return post;
+}
+
+RespuestaAlcanzada sinAlcance(Respuesta hecho)
+{
+    if (!hecho)
+        return {};
+    return [hecho = std::move(hecho)](int value, bool) { hecho(value); };
 }
 
 } // namespace
 
 PostServidor* Get_QX64_Version(const QString& texto, QObject* contexto, Respuesta hecho)
+{
+    return Get_QX64_Version(texto, contexto, sinAlcance(std::move(hecho)));
+}
+
+PostServidor* Get_QX64_Version(const QString& texto, QObject* contexto, RespuestaAlcanzada hecho)
 {
     return envia(QStringLiteral("QX64_Version.php"), {{QStringLiteral("email_cliente"), texto}}, kFalloVersion,
                  contexto, std::move(hecho));
@@ -130,7 +146,7 @@ PostServidor* Monitor_Beta(const QString& version, QObject* contexto, Respuesta 
 {
     return envia(QStringLiteral("QX64_Monitor_Beta.php"),
                  {{QStringLiteral("idcliente"), Identificador_Instalacion()}, {QStringLiteral("version"), version}},
-                 kFalloMonitor, contexto, std::move(hecho));
+                 kFalloMonitor, contexto, sinAlcance(std::move(hecho)));
 }
 
 int Convierte_Respuesta(const QByteArray& body, int fallo)

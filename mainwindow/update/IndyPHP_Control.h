@@ -31,6 +31,10 @@ public:
     // Ends the exchange; finished is not emitted any more and the post goes away.
     void cancel();
     bool running() const { return !done_; }
+    // Whether the server answered at all (any HTTP status, whatever the
+    // body); false for an exchange that failed before an answer: no network,
+    // no server at the address, no answer in time.
+    bool answered() const { return answered_; }
 
 signals:
     // The server's integer, or the failure value. Emitted once, always from
@@ -48,6 +52,7 @@ private:
     QTimer limite_;
     int valorFallo_;
     bool done_ = false;
+    bool answered_ = false;
 };
 
 namespace IndyPHP_Control {
@@ -59,11 +64,15 @@ inline constexpr const char* kAgentePost = "Mozilla/5.0 (Windows NT 6.1; WOW64; 
 inline constexpr const char* kTextoArranque = "NULL";
 
 using Respuesta = std::function<void(int)>;
+// The reply, and whether the server answered at all (PostServidor::answered).
+using RespuestaAlcanzada = std::function<void(int, bool alcanzado)>;
 
 // Posts "QX64_Version.php" with "email_cliente" = texto; `hecho` gets the latest
 // version, or 1 on any failure. The post is a child of `contexto`: when that
 // goes first, nothing is called.
 PostServidor* Get_QX64_Version(const QString& texto, QObject* contexto, Respuesta hecho);
+// The same, telling also whether the server could be reached.
+PostServidor* Get_QX64_Version(const QString& texto, QObject* contexto, RespuestaAlcanzada hecho);
 // Posts "QX64_Monitor_Beta.php" with "idcliente" (the installation) and
 // "version"; `hecho` gets the reply, or 10 on any failure.
 PostServidor* Monitor_Beta(const QString& version, QObject* contexto, Respuesta hecho);

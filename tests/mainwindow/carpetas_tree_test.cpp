@@ -2,11 +2,13 @@
 // arrow keys only moves through it and indexes nothing on the way.
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
+#include "tests/support/tree_clicks.h"
 #include "tests/support/wait_until.h"
 
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTreeView>
 
 using namespace unit1_testing;
@@ -89,6 +91,35 @@ TEST_F(FolderTree, AClickOpensTheFolder)
     // Clicking the open folder again does not index it again.
     click(second);
     EXPECT_FALSE(TForm1TestAccess::isIndexing(*window));
+}
+
+// A folder clicked in the tree stays under the pointer: the tree does not
+// scroll to bring it to the middle (the next click would land elsewhere).
+TEST_F(FolderTree, AClickedFolderStaysUnderThePointer)
+{
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << folder(QStringLiteral("tree/f%1").arg(i, 2, 10, QLatin1Char('0')));
+    const auto rowOf = [this](const QString& f) { return indexOf(f); };
+    const QString picked = testing_support::clickFolderLowInTree(tree, rowOf, many);
+    ASSERT_FALSE(picked.isEmpty()) << "no folder in the lower part of the tree";
+    ASSERT_EQ(window->Directory(), picked);
+    finishIndexing();
+    // Another program changes a folder above it (the tree reads it again).
+    folder(QStringLiteral("made by another program"));
+    waitUntil([] { return false; }, 1000);
+    EXPECT_TRUE(testing_support::folderStillLowInTree(tree, rowOf, picked));
+}
+
+// The tree scrolled away by the user stays there when a folder above the
+// current one changes (another program made something in it).
+TEST_F(FolderTree, AFolderChangedAboveLeavesTheTreeWhereTheUserScrolledIt)
+{
+    waitUntil([] { return false; }, 500); // the first folder brought into view
+    tree->verticalScrollBar()->setValue(0); // the top: nothing can come above it
+    folder(QStringLiteral("made by another program"));
+    waitUntil([] { return false; }, 1000);
+    EXPECT_EQ(tree->verticalScrollBar()->value(), 0);
 }
 
 } // namespace

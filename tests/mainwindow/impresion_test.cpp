@@ -3,7 +3,9 @@
 #include "mainwindow/ImpresionFotos.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
+#include "tests/support/file_checks.h"
 #include "tests/support/photo_factory.h"
+#include "tests/support/print_to_file.h"
 
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -134,6 +136,32 @@ TEST_F(PrintPreview, WithNothingSelectedEveryPhotoIsPrintedFromTheMenuToo)
     TForm1& w = windowOn(3);
     w.gridSetSelectedIndex(-1);
     EXPECT_EQ(preview(w, "Informacindeproyecto1").first, 3);
+}
+
+// Print, and OK on the file the print dialog offers: a PDF beside the
+// selected photo, under a name no file has (one of the photo's name is there).
+TEST_F(PrintPreview, PrintingToTheOfferedFileWritesAPdfBesideTheSelectedPhotoWithoutReplacingAny)
+{
+    TForm1& w = windowOn(2);
+    w.gridSetSelectedIndex(1);
+    const QString selected = w.gridFileName(1);
+    const QString taken = QFileInfo(selected).absolutePath() + QLatin1Char('/') + QFileInfo(selected).completeBaseName()
+        + QStringLiteral(".pdf");
+    ASSERT_TRUE(testing_support::writeBytes(taken, "someone's notes"));
+    testing_support::PrintedToFile printed;
+    ScriptedDialogs::instance().pushModal([&](QDialog* d) {
+        printed = testing_support::printToOfferedFile(*qobject_cast<QPrintPreviewDialog*>(d));
+        return d->result();
+    });
+    w.findChild<QAction*>(QStringLiteral("ToolButton4"))->trigger();
+
+    EXPECT_EQ(printed.refusals, QStringList());
+    const QString expected = QFileInfo(taken).absolutePath() + QLatin1Char('/') + QFileInfo(selected).completeBaseName()
+        + QStringLiteral(" (2).pdf");
+    EXPECT_EQ(printed.offered, expected);
+    EXPECT_TRUE(printed.printed);
+    EXPECT_EQ(pdfPages(expected), 1);
+    EXPECT_EQ(testing_support::readBytes(taken), QByteArray("someone's notes"));
 }
 
 TEST_F(PrintPreview, AnEmptyGridShowsNoPreview)

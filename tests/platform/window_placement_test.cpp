@@ -5,7 +5,9 @@
 #include "platform/window_placement.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -173,6 +175,116 @@ TEST(ModalWindows, FitOnTheScreen)
     plat::dialogs().execModal(&window);
     testing_support::installDoubles();
     EXPECT_TRUE(inside(shown, area)) << text(shown) << " in " << text(area);
+}
+
+} // namespace
+
+namespace {
+
+// ---- Frames as the window system reports them once a window is on screen ----
+
+// A window on screen with its frame known.
+void showFramed(QWidget& window)
+{
+    window.show();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return window.frameGeometry().size() != window.size(); }));
+}
+
+QSize frameMarginsOf(const QWidget& window) { return window.frameGeometry().size() - window.size(); }
+
+// Laid out for a large screen: contents that may shrink to 200 x 150.
+void giveLayout(QDialog& window)
+{
+    auto* layout = new QVBoxLayout(&window);
+    auto* contents = new QWidget;
+    contents->setMinimumSize(200, 150);
+    layout->addWidget(contents);
+}
+
+// A window whose contents fit the screen, but not with its frame: the few
+// pixels of title bar and borders that a size computed before the window was
+// on screen may leave past the screen's edge.
+TEST(FitFrameToScreen, AFrameAFewPixelsPastTheScreenComesInsideWithItsSizeLessThosePixels)
+{
+    const QRect area = screenArea();
+    QDialog window;
+    giveLayout(window);
+    window.resize(area.width() - 1, area.height() - 1);
+    window.move(area.topLeft());
+    showFramed(window);
+    const QSize margins = frameMarginsOf(window);
+    ASSERT_FALSE(inside(window.frameGeometry(), area)) << "the offscreen platform draws no frame";
+
+    EXPECT_TRUE(plat::fitFrameToScreen(&window));
+    EXPECT_TRUE(inside(window.frameGeometry(), area)) << text(window.frameGeometry()) << " in " << text(area);
+    EXPECT_EQ(window.size(), area.size() - margins);
+}
+
+TEST(FitFrameToScreen, AWindowFixedAtATallerSizeIsFixedAgainAtOneThatFits)
+{
+    const QRect area = screenArea();
+    QDialog window;
+    giveLayout(window);
+    window.setFixedSize(400, area.height());
+    window.move(area.topLeft() + QPoint(10, 0));
+    showFramed(window);
+
+    EXPECT_TRUE(plat::fitFrameToScreen(&window));
+    EXPECT_TRUE(inside(window.frameGeometry(), area)) << text(window.frameGeometry()) << " in " << text(area);
+    EXPECT_EQ(window.width(), 400);
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+}
+
+TEST(FitFrameToScreen, AWindowThatCannotShrinkKeepsItsMinimumWithItsCornerOnTheScreen)
+{
+    const QRect area = screenArea();
+    QDialog window;
+    window.setMinimumSize(area.width() + 100, 100);
+    window.move(area.topLeft() + QPoint(40, 30));
+    showFramed(window);
+
+    EXPECT_TRUE(plat::fitFrameToScreen(&window));
+    EXPECT_EQ(window.width(), area.width() + 100);
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(area.left(), area.top() + 30));
+}
+
+TEST(FitFrameToScreen, AWindowNotOnScreenIsLeftAlone)
+{
+    QDialog window;
+    window.resize(5000, 5000);
+    EXPECT_FALSE(plat::fitFrameToScreen(&window));
+    EXPECT_EQ(window.size(), QSize(5000, 5000));
+}
+
+// Kept for the whole application: every window it shows fits with its frame,
+// the toolkit's own dialogs too; later, only a window grown past the screen
+// is fitted again, and one the user moved partly off the screen stays.
+TEST(KeepWindowFramesOnScreen, EveryWindowShownFitsAndOneThatGrowsPastTheScreenFitsAgain)
+{
+    struct Keep {
+        Keep() { plat::keepWindowFramesOnScreen(true); }
+        ~Keep() { plat::keepWindowFramesOnScreen(false); }
+    } keep;
+    const QRect area = screenArea();
+
+    QDialog window;
+    giveLayout(window);
+    window.resize(area.width(), area.height());
+    window.move(area.topLeft());
+    window.show();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return inside(window.frameGeometry(), area); }))
+        << text(window.frameGeometry()) << " in " << text(area);
+
+    // Dragged partly off the screen: the user's place.
+    window.resize(300, 200);
+    window.move(area.right() - 100, area.top() + 50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(area.right() - 100, area.top() + 50));
+
+    // Grown past the screen (its contents asked for more room): fitted again.
+    window.resize(area.width() + 300, 200);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return inside(window.frameGeometry(), area); }))
+        << text(window.frameGeometry()) << " in " << text(area);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/fresh_state.h"
 
 #include "platform/dialogs.h"
+#include "platform/metadata/text_language.h"
 #include "platform/thread_pools.h"
 #include "services/ProcesosImagen.h"
 #include "services/QtTranslation.h"
@@ -118,8 +119,10 @@ public:
         ProcesosImagen::SetConexionSource([] { return false; });
         ProcesosImagen::SetModoPortableSource({});
         SQLiteTraductor::SQLiteTraductor_SetVentanas({}, {});
-        // Qt's own texts in English, as before a program's first translation pass.
+        // Qt's own texts in English, as before a program's first translation
+        // pass, and so are the metadata library's words.
         qt_translation::useLanguage(QStringLiteral("EN"));
+        meta::setTextLanguage(QStringLiteral("EN"));
         plat::setApplicationTitle(QString());
         restoreLook();
 

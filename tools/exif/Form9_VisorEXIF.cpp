@@ -6,6 +6,7 @@
 #include "services/CommandNames.h"
 #include "services/CommandRegistry.h"
 #include "services/ToolHost.h"
+#include "tools/common/Mensajes.h"
 #include "tools/exif/ExifRows.h"
 #include "ui_Form9_VisorEXIF.h"
 
@@ -69,6 +70,8 @@ void TForm9::FormShow(const QString& path)
     // Everything of the last photo goes first: a file that cannot be read
     // shows empty values, never the values of the photo listed before.
     path_ = path;
+    // The column titles in the language of the moment.
+    ui->ListView1->setHeaderLabels({herr::Texto(9, QStringLiteral("ListView1_Key")), herr::Texto(9, QStringLiteral("ListView1_Valor"))});
     ui->ListView1->clear();
     ui->ListBox1->clear();
     const QList<exif_viewer::ExifRow> rows = exif_viewer::exifRows(path);

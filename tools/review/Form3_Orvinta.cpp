@@ -15,6 +15,7 @@
 #include "services/ToolHost.h"
 #include "services/msgbox/ProgramMessage.h"
 #include "tools/common/PhotoView.h"
+#include "tools/common/PrintFile.h"
 #include "tools/review/CapturePanel.h"
 #include "ui_Form3_Orvinta.h"
 
@@ -467,6 +468,7 @@ void TForm3::Button1Click()
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QFileInfo(path).fileName());
+    print_file::proposePdf(printer, path); // a print to a file goes beside the photo
     QPrintPreviewDialog preview(&printer, this);
     preview.setObjectName(QStringLiteral("PrintPreview"));
     preview.setProperty(plat::kDialogTextProperty, path);

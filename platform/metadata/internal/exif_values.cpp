@@ -1,5 +1,6 @@
 #include "platform/metadata/internal/exif_values.h"
 
+#include "platform/metadata/internal/library_words.h"
 #include "platform/metadata/internal/text_codec.h"
 
 #include <QStringDecoder>
@@ -152,7 +153,8 @@ QString displayValue(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif,
     std::ostringstream out;
     out.imbue(std::locale::classic());
     datum.write(out, &exif);
-    return QString::fromStdString(out.str()).trimmed();
+    // The library explains codes in English; in the language chosen where it can.
+    return inChosenLanguage(QString::fromStdString(out.str()).trimmed());
 }
 
 } // namespace meta::internal

@@ -1,6 +1,7 @@
 #include "platform/metadata/internal/session.h"
 
 #include "platform/metadata/debug_log.h"
+#include "platform/metadata/internal/library_words.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -62,6 +63,7 @@ void setUp()
         Exiv2::XmpParser::initialize(&lockXmp, &xmpMutex());
         Exiv2::LogMsg::setHandler(&exiv2Log);
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
+        libraryWordsInEnglish();
     });
 }
 

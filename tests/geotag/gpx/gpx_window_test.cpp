@@ -5,12 +5,17 @@
 #include "geotag/gpx/GpxTime.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
 #include "services/CommandRegistry.h"
+#include "services/SettingsStore.h"
 #include "tests/geotag/gpx_window_fixture.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/tree_clicks.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileSystemModel>
+#include <QTreeView>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <array>
 
@@ -318,6 +323,108 @@ TEST_F(GpxWindow, CommandsOpenTheWindowOnAFile)
     ASSERT_TRUE(settled());
     EXPECT_EQ(ui().Label12->text(), second);
     EXPECT_EQ(ui().Label6->text(), QStringLiteral("1"));
+}
+
+} // namespace
+
+namespace {
+
+// On a small screen (1024 x 600) the whole window stays in reach through an
+// analysis: it neither widens nor asks for more width than the screen has,
+// so the time correction and the map types stay on the screen.
+TEST_F(GpxWindow, AnAnalysisLeavesTheWindowAsWideAsItWas)
+{
+    // The screen less what a window manager takes around a window.
+    const QSize room = QSize(1024, 600) - QSize(2, 25);
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00")));
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/b.jpg"), QStringLiteral("2018:03:14 10:00:20")));
+    open(gpx11(kTwoTracks));
+    window->resize(room);
+    ASSERT_TRUE(waitUntil([&] { return window->size() == room; }));
+    ui().ComboBox1->setCurrentIndex(1);
+    const int leastBefore = window->minimumSizeHint().width();
+    int widest = 0;
+    // Every size the window takes on the way, not only the last.
+    struct Sizes : QObject {
+        int* widest;
+        explicit Sizes(int* w) : widest(w) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize)
+                *widest = std::max(*widest, static_cast<QWidget*>(watched)->width());
+            return false;
+        }
+    } sizes(&widest);
+    window->installEventFilter(&sizes);
+    ASSERT_TRUE(analyse());
+    ASSERT_EQ(window->Resultados().size(), 2);
+    QCoreApplication::processEvents();
+    window->removeEventFilter(&sizes);
+    EXPECT_LE(widest, room.width());
+    EXPECT_EQ(window->size(), room);
+    // What the analysis shows (the count of results above all, whose words
+    // are longer in some languages) never asks for more width.
+    EXPECT_EQ(window->minimumSizeHint().width(), leastBefore);
+    ui().Label10->setText(QStringLiteral(" Fotografías a las que se ha encontrado una posición en el track: 2"));
+    EXPECT_EQ(window->minimumSizeHint().width(), leastBefore);
+    EXPECT_LE(window->minimumWidth(), room.width());
+}
+
+} // namespace
+
+namespace {
+
+// Non-modal beside the main window, yet tied to it as every tool window is:
+// the window system keeps it above the main window when that is clicked.
+TEST_F(GpxWindow, OpensTiedToTheMainWindow)
+{
+    open(gpx11(kTwoTracks));
+    ASSERT_NE(window->windowHandle(), nullptr);
+    ASSERT_NE(host.window.windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->transientParent(), host.window.windowHandle());
+    // A plain top-level window would not be kept above the window it is tied to.
+    EXPECT_EQ(window->windowType(), Qt::Dialog);
+    EXPECT_FALSE(window->isModal());
+}
+
+// A folder clicked in the window's tree stays under the pointer.
+TEST_F(GpxWindow, AFolderClickedInTheTreeStaysUnderThePointer)
+{
+    QStringList many;
+    for (int i = 0; i < 40; ++i) {
+        many << photos + QStringLiteral("/f%1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QDir().mkpath(many.last()));
+    }
+    open(gpx11(kTwoTracks));
+    window->resize(1000, 700);
+    QTreeView* tree = ui().DirectoryListBox1;
+    auto* model = static_cast<QFileSystemModel*>(tree->model());
+    tree->expand(model->index(photos));
+    const auto rowOf = [model](const QString& f) { return model->index(f); };
+    const QString picked = testing_support::clickFolderLowInTree(tree, rowOf, many);
+    ASSERT_FALSE(picked.isEmpty()) << "no folder in the lower part of the tree";
+    ASSERT_EQ(window->Directorio(), picked);
+    ASSERT_TRUE(settled());
+    // Another program changes a folder above it (the tree reads it again).
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("made by another program"))));
+    waitUntil([] { return false; }, 1000);
+    EXPECT_TRUE(testing_support::folderStillLowInTree(tree, rowOf, picked));
+}
+
+// The photo list's column titles follow the language, also while the window is open.
+TEST_F(GpxWindow, ThePhotoListsColumnTitlesFollowTheLanguage)
+{
+    open(gpx11(kTwoTracks));
+    const auto titles = [&] {
+        return QStringList{ui().ListView1->headerItem()->text(0), ui().ListView1->headerItem()->text(1)};
+    };
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Imagen"), QStringLiteral("Creación")}));
+
+    ASSERT_TRUE(SettingsStore().setActiveLanguage(1)); // English
+    SQLiteTraductor::SQLiteTraductor_Traduce_Todo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Image"), QStringLiteral("Created")}));
+    EXPECT_TRUE(ui().Button1->text().startsWith(QStringLiteral("Analyse "))) << ui().Button1->text().toStdString();
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "geotag/common/CGPX.h"
 #include "geotag/maps/MapPages.h"
 #include "services/ProcesosImagen.h"
+#include "services/SQLiteTraductor.h"
+#include "services/SettingsStore.h"
 #include "tests/geotag/map_fixture.h"
+#include "tests/support/installed_config.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QFile>
@@ -118,12 +121,21 @@ TEST_F(MapBrowser, AnAddressReachesTheGeocoderUnchangedAndMovesMapAndMarker)
     EXPECT_EQ(pageTrouble(), QStringList());
 }
 
-TEST_F(MapBrowser, AnUnknownAddressShowsZeroResultsAndMovesNothing)
+// Said in words in the user's language, not as the geocoder's code.
+TEST_F(MapBrowser, AnUnknownAddressSaysNothingWasFoundAndMovesNothing)
 {
+    ASSERT_FALSE(testing_support::installFreshConfig().isEmpty()); // the texts of the languages
     ASSERT_TRUE(showSingle(QStringLiteral("40"), QStringLiteral("-3")));
-    view.runCall(maps::buscaDireccionCall(QStringLiteral("Nowhere at all")));
-    ASSERT_TRUE(testing_support::waitUntil([] { return !ScriptedDialogs::instance().shown().empty(); }));
-    EXPECT_EQ(ScriptedDialogs::instance().texts(), QStringList{QStringLiteral("ZERO_RESULTS")});
+    for (const int language : {0, 1}) { // Spanish, English
+        ScriptedDialogs::instance().clear();
+        ASSERT_TRUE(SettingsStore().setActiveLanguage(language));
+        view.runCall(maps::buscaDireccionCall(QStringLiteral("Nowhere at all")));
+        ASSERT_TRUE(testing_support::waitUntil([] { return !ScriptedDialogs::instance().shown().empty(); }));
+        const QString said = ScriptedDialogs::instance().texts().value(0);
+        EXPECT_EQ(said, SQLiteTraductor::SQLiteTraductor_GetText(26, QStringLiteral("GeocoderSinResultados")));
+        EXPECT_FALSE(said.contains(QStringLiteral("ZERO_RESULTS")));
+        EXPECT_FALSE(said.isEmpty());
+    }
     EXPECT_EQ(markerPositions(), (QVariantList{QVariantList{40, -3}}));
 }
 

@@ -4,6 +4,7 @@
 #include "geotag/multi/Form29_GPSMultiInfoFotoFlotante.h"
 #include "platform/metadata/iptc.h"
 #include "services/SQLiteTraductor.h"
+#include "services/SettingsStore.h"
 #include "tests/geotag/map_fixture.h"
 #include "tests/support/fake_tool_host.h"
 #include "tests/support/installed_config.h"
@@ -12,6 +13,7 @@
 #include "ui_Form28_GPSMultiInfo.h"
 #include "ui_Form29_GPSMultiInfoFotoFlotante.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -111,6 +113,33 @@ TEST_F(GpsMulti, ListsTheJpegsWithAPositionInGridOrderAndMarksEach)
         ASSERT_TRUE(state);
         EXPECT_EQ(state->toList(), (QVariantList{9, QStringLiteral("HYBRID")}));
     });
+}
+
+// The date under each listed photo is written as the program's language
+// writes dates ("13/12/26 10:00" in Spanish, never "13 Dec 2026").
+TEST_F(GpsMulti, TheDateUnderEachPhotoIsInTheProgramsLanguage)
+{
+    const QString a = photo(QStringLiteral("a.jpg"), meta::GpsPosition{40.5, -3.25});
+    photo(QStringLiteral("b.jpg"), std::nullopt); // the map is for several photos
+    QDateTime created = QFileInfo(a).birthTime();
+    if (!created.isValid())
+        created = QFileInfo(a).lastModified();
+    const struct {
+        int language; // the row of `idiomas`
+        QLocale locale;
+    } languages[] = {{0, QLocale(QLocale::Spanish, QLocale::Spain)}, {1, QLocale(QLocale::English, QLocale::UnitedStates)}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.locale.name().toStdString());
+        ASSERT_TRUE(SettingsStore().setActiveLanguage(l.language));
+        SQLiteTraductor::SQLiteTraductor_Traduce_Todo();
+        host.selection.clear();
+        runWithAll([&] {
+            ASSERT_TRUE(scanned());
+            ASSERT_EQ(map->ui->ImageEnFolderMView1->count(), 1);
+            EXPECT_EQ(map->ui->ImageEnFolderMView1->item(0)->text(),
+                      QStringLiteral("a.jpg\n") + l.locale.toString(created, QLocale::ShortFormat));
+        });
+    }
 }
 
 TEST_F(GpsMulti, MarkerThreeOpensThePreviewOfTheFourthPhotoOnce)

@@ -2,10 +2,12 @@
 // showing, and the web site link.
 #include "mainwindow/about/Form7_Acercade.h"
 #include "mainwindow/external/ProgramasExternos.h"
+#include "platform/file_kinds.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "ui_Form7_Acercade.h"
 
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 using namespace unit1_testing;
 using testing_support::RecordingLauncher;
@@ -51,6 +53,31 @@ TEST_F(About, ShowsTheChangeLogBesideTheProgramAndTheVersion)
         w.ui->Button1->click();
         return w.result();
     });
+}
+
+// What the change log says the grid shows, the grid shows: every picture
+// kind its lines about the grid name is a kind the grid lists.
+TEST_F(About, TheChangeLogClaimsNoKindTheGridLeavesOut)
+{
+    QFile shipped(TForm7::RutaChangelog());
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(shipped.readAll()).split(QLatin1Char('\n'));
+    // A kind as the log names it, and a file of that kind.
+    const std::pair<const char*, const char*> kinds[] = {
+        {"JPEG", "a.jpg"}, {"TIFF", "a.tif"}, {"PSD", "a.psd"}, {"RAW", "a.nef"}, {"PNG", "a.png"},
+        {"GIF", "a.gif"},  {"BMP", "a.bmp"},  {"WEBP", "a.webp"}, {"HEIC", "a.heic"}, {"CR3", "a.cr3"}};
+    int gridLines = 0;
+    for (const QString& line : lines) {
+        if (!line.contains(QStringLiteral("cuadrícula")) && !line.contains(QStringLiteral("grid")))
+            continue;
+        ++gridLines;
+        for (const auto& [kind, file] : kinds) {
+            if (line.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(kind))))) {
+                EXPECT_TRUE(plat::isPhotoName(QLatin1String(file))) << kind << " in: " << line.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(gridLines, 2); // one in each language
 }
 
 TEST_F(About, AMissingChangeLogLeavesTheLogEmptyAndTheRestWorks)

@@ -177,7 +177,7 @@ private:
     std::vector<QColor>& opened_;
 };
 
-TEST_F(Colores, ThePickerOpensOnTheColourLastChosenInItNotOnTheLabels)
+TEST_F(Colores, ThePickerOpensOnTheLabelsCurrentColour)
 {
     TForm2& f = makeOptions();
     std::vector<QColor> opened;
@@ -185,11 +185,13 @@ TEST_F(Colores, ThePickerOpensOnTheColourLastChosenInItNotOnTheLabels)
 
     f.Image1Click();
     f.Image6Click();
+    f.Image1Click(); // picked a moment ago, not saved yet: what the label shows
 
     testing_support::installDoubles();
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], QColor(0, 0, 0));
-    EXPECT_EQ(opened[1], QColor(0x22, 0x44, 0x66));
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], rgb(kDistinct[0]));
+    EXPECT_EQ(opened[1], rgb(kDistinct[5]));
+    EXPECT_EQ(opened[2], QColor(0x22, 0x44, 0x66));
 }
 
 TEST_F(Colores, AcceptWritesAllSevenRowsAndANewWindowLoadsThemBack)

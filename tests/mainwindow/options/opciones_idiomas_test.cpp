@@ -1,4 +1,5 @@
 // The language page of the options window: the list and the choice of a language.
+#include "platform/metadata/text_language.h"
 #include "services/SQLiteTraductor.h"
 #include "tests/mainwindow/opciones_fixture.h"
 #include "ui_Form14_Opciones.h"
@@ -22,7 +23,7 @@ protected:
     static QString languageError() { return SQLiteTraductor::SQLiteTraductor_GetText(2, QStringLiteral("MsgBox2")); }
 };
 
-TEST_F(Idiomas, ShowingListsTheLanguagesInRowOrderAndChoosesTheSecondWithoutWriting)
+TEST_F(Idiomas, ShowingListsTheLanguagesInRowOrderAndChoosesTheActiveOneWithoutWriting)
 {
     exec(QStringLiteral("INSERT INTO idiomas VALUES ('2', 'Ąžuolų kalba', '0', 'lang/English.db')"));
 
@@ -30,20 +31,31 @@ TEST_F(Idiomas, ShowingListsTheLanguagesInRowOrderAndChoosesTheSecondWithoutWrit
     options->FormShow(); // every showing starts the list afresh
 
     EXPECT_EQ(languageList(), (QStringList{kEspanol, kEnglish, QStringLiteral("Ąžuolų kalba")}));
-    EXPECT_EQ(options->ui->ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(options->ui->ComboBox1->currentText(), kEspanol);
     // Choosing the entry for the user is no choice of the user.
     EXPECT_EQ(primeraEjecucion(), QStringLiteral("0"));
     EXPECT_EQ(idiomas()[0].activo, QStringLiteral("1"));
     EXPECT_TRUE(dialogs().shown().empty());
+
+    // Whichever language is in use, the list shows it.
+    for (const auto& [id, name] : {std::pair{"1", kEnglish}, std::pair{"2", QStringLiteral("Ąžuolų kalba")}}) {
+        exec(QStringLiteral("UPDATE idiomas SET activo = CASE WHEN id='%1' THEN '1' ELSE '0' END").arg(QLatin1String(id)));
+        options->FormShow();
+        EXPECT_EQ(options->ui->ComboBox1->currentText(), name);
+    }
 }
 
-TEST_F(Idiomas, ASingleLanguageLeavesNoEntryChosen)
+TEST_F(Idiomas, ASingleLanguageIsChosenAndNoActiveOneLeavesNoEntryChosen)
 {
     exec(QStringLiteral("DELETE FROM idiomas WHERE id='1'"));
 
     options->FormShow();
 
     EXPECT_EQ(languageList(), QStringList{kEspanol});
+    EXPECT_EQ(options->ui->ComboBox1->currentIndex(), 0);
+
+    exec(QStringLiteral("UPDATE idiomas SET activo='0'"));
+    options->FormShow();
     EXPECT_EQ(options->ui->ComboBox1->currentIndex(), -1);
 }
 
@@ -60,12 +72,18 @@ TEST_F(Idiomas, ChoosingALanguageMakesItTheOnlyActiveOneAndEndsTheFirstRun)
     // The next text looked up comes in the new language.
     EXPECT_NE(languageError(), spanishError);
 
+    // The metadata library's words (the EXIF values' explained codes) too.
+    EXPECT_EQ(meta::textLanguage(), QStringLiteral("en"));
+
     chooseLanguage(0);
 
     EXPECT_EQ(idiomas(), (std::vector<Idioma>{{QStringLiteral("0"), kEspanol, QStringLiteral("1")},
                                               {QStringLiteral("1"), kEnglish, QStringLiteral("0")}}));
     EXPECT_EQ(languageError(), spanishError);
     EXPECT_TRUE(messageBoxes().empty());
+    if (QFile::exists(QStringLiteral("/usr/share/locale/es/LC_MESSAGES/exiv2.mo"))) {
+        EXPECT_EQ(meta::textLanguage(), QStringLiteral("es"));
+    }
 }
 
 TEST_F(Idiomas, AnEntryWithoutAMatchingRowKeepsTheActiveLanguage)

@@ -143,16 +143,25 @@ INSTANTIATE_TEST_SUITE_P(Answers, UpdatePanels,
                                            Answer{"NotFound", 404, "", Estado::AlDia}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UpdateWindow, ASilentServerEndsUpToDateWithoutAMessage)
+// A server that cannot be reached is no connection, whatever the system
+// says of the network: the program is not said to be up to date.
+TEST_F(UpdateWindow, AServerThatIsDownOrSilentShowsTheNoConnectionPanel)
 {
     HttpReply silent;
     silent.silent = true;
     server.route(kVersionPath, silent);
-    show([](TForm15& w) {
-        EXPECT_TRUE(waitFor(w, Estado::AlDia));
-        w.ui->Button2->click();
+    const auto noConnection = [](TForm15& w) {
+        EXPECT_TRUE(waitFor(w, Estado::SinConexion));
+        EXPECT_FALSE(w.ui->Panel2->isVisibleTo(&w));
+        EXPECT_TRUE(w.ui->Label3->isVisibleTo(&w));
+        w.ui->Button3->click();
         return w.result();
-    });
+    };
+    show(noConnection);
+    EXPECT_EQ(requestsTo(server, kVersionPath).size(), 1u);
+
+    qputenv("ORVINTA_UPDATE_URL", "http://127.0.0.1:9/"); // nothing listens there
+    show(noConnection);
     EXPECT_EQ(messages(), QStringList());
 }
 

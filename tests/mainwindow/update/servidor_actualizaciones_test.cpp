@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <optional>
+
 using namespace update_testing;
 using testing_support::waitUntil;
 
@@ -140,6 +142,15 @@ protected:
             return IndyPHP_Control::Monitor_Beta(QStringLiteral("120"), c, r);
         });
     }
+    // Runs a version query to its end: whether the server answered at all.
+    bool answered()
+    {
+        std::optional<bool> reached;
+        QObject context;
+        IndyPHP_Control::Get_QX64_Version(QStringLiteral("NULL"), &context, [&](int, bool a) { reached = a; });
+        EXPECT_TRUE(waitUntil([&] { return reached.has_value(); }, 10000));
+        return reached.value_or(false);
+    }
 };
 
 TEST_F(Posts, VersionQueryPostsItsOneFieldWithTheBrowserAgent)
@@ -209,6 +220,8 @@ TEST_P(BadReplies, GiveTheFailureValues)
     server.route(kMonitorPath, replyWith(GetParam().status, GetParam().body));
     EXPECT_EQ(version(), IndyPHP_Control::kFalloVersion);
     EXPECT_EQ(monitor(), IndyPHP_Control::kFalloMonitor);
+    // Nonsense, but from a server that was reached.
+    EXPECT_TRUE(answered());
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, BadReplies,
@@ -224,6 +237,7 @@ TEST_F(Posts, ASilentServerEndsInTheFailureValueWithinItsTimeLimit)
     server.route(kVersionPath, silent);
     EXPECT_EQ(version(), IndyPHP_Control::kFalloVersion);
     EXPECT_EQ(requestsTo(kVersionPath).size(), 1u);
+    EXPECT_FALSE(answered());
 }
 
 TEST_F(Posts, ASlowTrickleCannotHoldTheCallPastItsWholeLimit)
@@ -241,6 +255,7 @@ TEST_F(Posts, AClosedPortFailsAtOnce)
     qputenv("ORVINTA_UPDATE_URL", "http://127.0.0.1:9/");
     EXPECT_EQ(version(), IndyPHP_Control::kFalloVersion);
     EXPECT_EQ(monitor(), IndyPHP_Control::kFalloMonitor);
+    EXPECT_FALSE(answered());
 }
 
 TEST_F(Posts, NothingIsCalledOnceTheOwnerIsGone)

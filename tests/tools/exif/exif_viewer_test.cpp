@@ -1,6 +1,8 @@
 // The EXIF viewer: one row per placeholder with the photo's decoded values,
 // never the rows of the photo listed before; its two ways in.
 #include "platform/metadata/placeholders.h"
+#include "platform/metadata/text_language.h"
+#include "services/SettingsStore.h"
 #include "tests/support/hostile_files.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/exif/ExifRows.h"
@@ -80,6 +82,31 @@ TEST_F(ExifViewer, APhotoWithoutExifStillGetsOneRowPerPlaceholder)
         EXPECT_EQ(rows[i].key, meta::ExifPlaceholders::names()[i]);
         EXPECT_TRUE(rows[i].value.isEmpty()) << rows[i].key.toStdString();
     }
+}
+
+// The column titles and the library's words follow the program's language.
+TEST_F(ExifViewer, TitlesAndExplainedCodesAreInTheProgramsLanguage)
+{
+    PhotoRecipe metered;
+    metered.exif = {{QStringLiteral("Exif.Photo.MeteringMode"), QStringLiteral("5")}};
+    ASSERT_TRUE(testing_support::makePhoto(photo(QStringLiteral("metered.jpg")), metered));
+    TForm9 viewer(*host);
+    const auto titles = [&] {
+        return QStringList{viewer.ui->ListView1->headerItem()->text(0), viewer.ui->ListView1->headerItem()->text(1)};
+    };
+    const bool spanishWords = meta::setTextLanguage(QStringLiteral("ES")); // as the program's language pass does
+
+    viewer.FormShow(photo(QStringLiteral("metered.jpg")));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Clave"), QStringLiteral("Valor")}));
+    if (spanishWords) {
+        EXPECT_EQ(value(viewer, QStringLiteral("%EXIF-Metering-Mode%")), QStringLiteral("Multisegmento"));
+    }
+
+    ASSERT_TRUE(SettingsStore().setActiveLanguage(1)); // English
+    meta::setTextLanguage(QStringLiteral("EN"));
+    viewer.FormShow(photo(QStringLiteral("metered.jpg")));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Key"), QStringLiteral("Value")}));
+    EXPECT_EQ(value(viewer, QStringLiteral("%EXIF-Metering-Mode%")), QStringLiteral("Multi-segment"));
 }
 
 TEST_F(ExifViewer, ShowingTwiceDoesNotRepeatRowsAndAnotherPhotoReplacesThem)

@@ -4,6 +4,7 @@
 // and the program path kept with the main window's settings.
 #include "platform/thumbgrid/checkable_thumbnail_grid.h"
 #include "services/ProcesosImagen.h"
+#include "services/SQLiteTraductor.h"
 #include "services/SettingsStore.h"
 #include "tests/support/fake_tool_host.h"
 #include "tests/support/held_files.h"
@@ -229,6 +230,31 @@ TEST_F(Form32Test, DetailsAndThumbnailStylesKeepTheTicks)
     EXPECT_EQ(view().checkedFiles(), (QStringList{a, b}));
     EXPECT_TRUE(w.PopupMenu1->findChild<QAction*>(QStringLiteral("VerMiniaturas1"))->isChecked());
     EXPECT_FALSE(w.PopupMenu1->findChild<QAction*>(QStringLiteral("VerDetalles1"))->isChecked());
+}
+
+// The times under each photo are written as the program's language writes
+// dates and times ("13/12/26 10:00" in Spanish, never "13 Dec 2026").
+TEST_F(Form32Test, TheTimesUnderEachPhotoAreInTheProgramsLanguage)
+{
+    using Column = plat::CheckableThumbnailGrid::DetailColumn;
+    const QString a = photo(QStringLiteral("a.jpg"));
+    QFile file(a);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 13), QTime(10, 0)), QFileDevice::FileModificationTime));
+    file.close();
+    const struct {
+        int language; // the row of `idiomas`
+        QString modified;
+    } languages[] = {{0, QLocale(QLocale::Spanish, QLocale::Spain).toString(QDateTime(QDate(2026, 12, 13), QTime(10, 0)), QLocale::ShortFormat)},
+                     {1, QLocale(QLocale::English, QLocale::UnitedStates).toString(QDateTime(QDate(2026, 12, 13), QTime(10, 0)), QLocale::ShortFormat)}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.modified.toStdString());
+        ASSERT_TRUE(SettingsStore().setActiveLanguage(l.language));
+        SQLiteTraductor::SQLiteTraductor_Traduce_Todo();
+        open();
+        ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("a.jpg")) >= 0; }));
+        EXPECT_EQ(view().detailText(row(QStringLiteral("a.jpg")), Column::Modified), l.modified);
+    }
 }
 
 TEST_F(Form32Test, OneByteTooLittleFreeSpaceRefusesEqualIsEnough)

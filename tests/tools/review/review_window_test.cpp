@@ -2,6 +2,7 @@
 // keypad's labels, stepping, an unreadable photo, its commands and buttons.
 #include "services/ProcesosImagen.h"
 #include "tests/support/key_keeper.h"
+#include "tests/support/print_to_file.h"
 #include "tests/support/raw_factory.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/common/PhotoView.h"
@@ -466,6 +467,25 @@ TEST_F(ReviewWindow, PrintPreviewGoesThroughTheDialogDoor)
     EXPECT_TRUE(wasPreview);
     ASSERT_FALSE(ScriptedDialogs::instance().shown().empty());
     EXPECT_EQ(ScriptedDialogs::instance().shown().back().name, QStringLiteral("PrintPreview"));
+}
+
+// Print, and OK on the file the print dialog offers: the PDF is written
+// beside the photo, named after it.
+TEST_F(ReviewWindow, PrintingToTheOfferedFileWritesAPdfBesideThePhoto)
+{
+    openOn(0);
+    testing_support::PrintedToFile printed;
+    ScriptedDialogs::instance().pushModal([&](QDialog* dialog) {
+        printed = testing_support::printToOfferedFile(*qobject_cast<QPrintPreviewDialog*>(dialog));
+        return dialog->result();
+    });
+    form->Button1Click();
+    EXPECT_EQ(printed.refusals, QStringList());
+    EXPECT_EQ(printed.offered, photo(QStringLiteral("a.pdf")));
+    EXPECT_TRUE(printed.printed);
+    QFile pdf(photo(QStringLiteral("a.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
 }
 
 TEST_F(ReviewWindow, TheExifButtonListsThePhotoShownNow)
