@@ -77,12 +77,26 @@ exit_status() {
 # unless set), with Qt on X and the functions below at hand, for SECONDS at
 # the most (status 124 when the time ran out).
 #   on_display SECONDS SCRIPT
-# xvfb-run -a takes the first display number without a lock file, and two
-# checks started together both took :99; each starts its search at a number
-# of its own.
+# The server picks a free display itself (-displayfd) and tells its number
+# once it takes connections: display numbers chosen by the checks (even at
+# random) collided when several started at once on a loaded machine, and a
+# check then met another's server going away.
 on_display() {
-  timeout -k 5 "$1" xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${ORV_SCREEN:-1280x1024x24}" \
-    bash -c "source \"\$ORV_SANDBOX_LIB\"; export QT_QPA_PLATFORM=xcb; $2"
+  timeout -k 5 "$1" bash -c '
+    fd_file=$(mktemp) || exit 1
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 "${ORV_SCREEN:-1280x1024x24}" 3>"$fd_file" 2>"$fd_file.log" &
+    xvfb=$!
+    trap "kill \$xvfb 2>/dev/null; wait \$xvfb 2>/dev/null; rm -f \"\$fd_file\" \"\$fd_file.log\"" EXIT
+    for _ in $(seq 1 300); do
+      [ -s "$fd_file" ] && break
+      kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start:"; cat "$fd_file.log"; exit 1; }
+      sleep 0.05
+    done
+    [ -s "$fd_file" ] || { echo "Xvfb did not start in time"; exit 1; }
+    export DISPLAY=":$(tr -d "[:space:]" < "$fd_file")"
+    export QT_QPA_PLATFORM=xcb
+    bash -c "source \"\$ORV_SANDBOX_LIB\"; $0"
+  ' "$2"
 }
 
 # ---- on the display ----
