@@ -527,7 +527,7 @@ TEST_F(Form17Test, CommandsShowTheWindowOnlyWhenTheGridHoldsPhotos)
 } // namespace
 
 #include "services/SettingsStore.h"
-#include "tests/support/odd_photos.h"
+#include "tests/support/odd_files.h"
 
 namespace {
 
@@ -541,9 +541,9 @@ TEST_P(Form17OverTheOriginals, DamagedAndManyPicturePhotosStayWholeAndAreNamed)
     ASSERT_TRUE(SettingsStore().setActiveLanguage(GetParam()).ok());
     const bool spanish = GetParam() == 0;
     const QString cut = folder + QStringLiteral("/cortada.jpg");
-    ASSERT_TRUE(testing_support::makeOddPhoto(cut, testing_support::OddPhoto::CutShort));
+    ASSERT_TRUE(testing_support::makeOddFile(cut, testing_support::OddFile::CutShort));
     const QString corrupt = folder + QStringLiteral("/corrupta.jpg");
-    ASSERT_TRUE(testing_support::makeOddPhoto(corrupt, testing_support::OddPhoto::CorruptScan));
+    ASSERT_TRUE(testing_support::makeOddFile(corrupt, testing_support::OddFile::CorruptScan));
     testing_support::PhotoRecipe withPreviews;
     withPreviews.size = QSize(200, 150);
     withPreviews.mpfPreviews = {QSize(40, 30)};
@@ -601,9 +601,9 @@ INSTANTIATE_TEST_SUITE_P(SpanishAndEnglish, Form17OverTheOriginals, ::testing::V
 TEST_F(Form17Test, APipeAndAHugeFileInTheListNeitherStopTheWindowNorChange)
 {
     const QString pipe = folder + QStringLiteral("/tuberia.jpg");
-    ASSERT_TRUE(testing_support::makeOddPhoto(pipe, testing_support::OddPhoto::LinkToPipe));
+    ASSERT_TRUE(testing_support::makeOddFile(pipe, testing_support::OddFile::LinkToPipe));
     const QString huge = folder + QStringLiteral("/enorme.jpg");
-    ASSERT_TRUE(testing_support::makeOddPhoto(huge, testing_support::OddPhoto::HugeSparse));
+    ASSERT_TRUE(testing_support::makeOddFile(huge, testing_support::OddFile::HugeSparse));
     const QString good = photo(QStringLiteral("buena.jpg"));
     select({pipe, huge, good});
     TForm17& w = open();
