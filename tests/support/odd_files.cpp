@@ -60,6 +60,16 @@ Layout layoutOf(const QByteArray& jpeg)
     return layout;
 }
 
+// The layout of a JPEG whose scan data is to be cut or damaged; fails the
+// running test when it has none.
+Layout scanOf(const QByteArray& jpeg)
+{
+    const Layout layout = layoutOf(jpeg);
+    if (layout.scanStart < 0)
+        ADD_FAILURE() << "odd files: no scan data to cut or damage";
+    return layout;
+}
+
 } // namespace
 
 const QList<OddFileCase>& oddFileCases()
@@ -133,21 +143,17 @@ QByteArray detailedJpeg(QSize size)
 
 QByteArray cutShort(const QByteArray& jpeg)
 {
-    const Layout layout = layoutOf(jpeg);
-    if (layout.scanStart < 0) {
-        ADD_FAILURE() << "odd files: no scan data to cut";
+    const Layout layout = scanOf(jpeg);
+    if (layout.scanStart < 0)
         return {};
-    }
     return jpeg.left(layout.scanStart + (layout.scanEnd - layout.scanStart) * 2 / 5);
 }
 
 QByteArray withCorruptScan(const QByteArray& jpeg)
 {
-    const Layout layout = layoutOf(jpeg);
-    if (layout.scanStart < 0) {
-        ADD_FAILURE() << "odd files: no scan data to damage";
+    const Layout layout = scanOf(jpeg);
+    if (layout.scanStart < 0)
         return {};
-    }
     QByteArray out = jpeg;
     // A restart marker where no restarts were announced, then stray bytes.
     const qsizetype at = layout.scanStart + (layout.scanEnd - layout.scanStart) / 2;
@@ -157,11 +163,9 @@ QByteArray withCorruptScan(const QByteArray& jpeg)
 
 QByteArray withGarbageScan(const QByteArray& jpeg)
 {
-    const Layout layout = layoutOf(jpeg);
-    if (layout.scanStart < 0) {
-        ADD_FAILURE() << "odd files: no scan data to damage";
+    const Layout layout = scanOf(jpeg);
+    if (layout.scanStart < 0)
         return {};
-    }
     QByteArray out = jpeg;
     quint32 state = 12345;
     for (qsizetype i = layout.scanStart; i < out.size() - 2; ++i) {
