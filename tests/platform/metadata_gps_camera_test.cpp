@@ -506,7 +506,7 @@ int segmentIndex(const QByteArray& jpeg, uchar marker, const QByteArray& id)
 struct MpfCase {
     const char* name;
     bool exifAfterIndex; // the EXIF segment moved after the MPF segment
-    bool deleting;       // delete (the XMP copy of the position changes size) instead of writing
+    bool deleting;       // delete (the XMP packet, holding only the position, goes) instead of writing
 };
 
 void PrintTo(const MpfCase& c, std::ostream* os) { *os << c.name; }
@@ -525,10 +525,13 @@ TEST_P(MpfFollowsTheHead, ThePreviewsAreFoundAfterAGpsEdit)
     recipe.size = {64, 48};
     recipe.capture = testing_support::CaptureRecipe{};
     recipe.xmp = {{QStringLiteral("Xmp.exif.GPSLatitude"), QStringLiteral("40,25.0N")},
-                  {QStringLiteral("Xmp.exif.GPSLongitude"), QStringLiteral("3,42.0W")},
-                  {QStringLiteral("Xmp.dc.title"), QStringLiteral("lang=x-default Plaza Mayor")}};
+                  {QStringLiteral("Xmp.exif.GPSLongitude"), QStringLiteral("3,42.0W")}};
+    // A packet keeps its size where it can: one holding only the position
+    // goes with its segment when the position is deleted.
     if (c.deleting)
         recipe.gps = meta::GpsPosition{40.4167, -3.7};
+    else
+        recipe.xmp.append({QStringLiteral("Xmp.dc.title"), QStringLiteral("lang=x-default Plaza Mayor")});
     recipe.mpfPreviews = {{32, 24}, {48, 32}};
     ASSERT_TRUE(testing_support::makePhoto(path, recipe));
     QByteArray jpeg = readBytes(path);
@@ -565,14 +568,14 @@ TEST_P(MpfFollowsTheHead, ThePreviewsAreFoundAfterAGpsEdit)
     EXPECT_EQ(now->picture(file, 1), preview1);
     EXPECT_EQ(now->picture(file, 2), preview2);
     if (c.deleting) {
-        EXPECT_EQ(metadata_test::xmpKeys(path), QStringList{QStringLiteral("Xmp.dc.title")});
+        EXPECT_TRUE(metadata_test::xmpKeys(path).isEmpty());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, MpfFollowsTheHead,
                          ::testing::Values(MpfCase{"ExifBeforeTheIndex", false, false},
                                            MpfCase{"ExifAfterTheIndex", true, false},
-                                           MpfCase{"XmpBeforeTheIndexShrinks", true, true}),
+                                           MpfCase{"XmpBeforeTheIndexGoes", true, true}),
                          [](const ::testing::TestParamInfo<MpfCase>& info) { return std::string(info.param.name); });
 
 } // namespace
