@@ -221,6 +221,45 @@ Datasets replaced(const Datasets& before, const QString& key, const QList<QByteA
     return out;
 }
 
+// The file with its AFCP trailer's offsets moved by `growth`, as a head
+// ending at `headEnd` that grew by that much moves them: the trailer is the
+// last one after the head whose end record (at the file's end, or under
+// other programs' trailers) points at a header of its own; offsets into the
+// head stay.
+QByteArray withAfcpMoved(const QByteArray& file, qsizetype headEnd, qint64 growth)
+{
+    for (qsizetype end = file.lastIndexOf("AXS"); end >= headEnd; end = end > 0 ? file.lastIndexOf("AXS", end - 1) : -1) {
+        if (end + 12 > file.size() || (file[end + 3] != '!' && file[end + 3] != '*'))
+            continue;
+        const bool big = file[end + 3] == '!';
+        const auto number = [&](qsizetype at, int bytes) {
+            quint32 n = 0;
+            for (int i = 0; i < bytes; ++i)
+                n |= quint32(uchar(file[at + i])) << (8 * (big ? bytes - 1 - i : i));
+            return n;
+        };
+        const qsizetype start = number(end + 4, 4);
+        if (start < headEnd || start + 12 > end || file.mid(start, 4) != file.mid(end, 4))
+            continue;
+        const qsizetype count = number(start + 6, 2);
+        if (start + 12 + 12 * count > end)
+            continue;
+        QByteArray moved = file;
+        const auto put = [&](qsizetype at, qint64 value) {
+            for (int i = 0; i < 4; ++i)
+                moved[at + i] = char(quint32(value) >> (8 * (big ? 3 - i : i)));
+        };
+        put(end + 4, start + growth);
+        for (qsizetype i = 0; i < count; ++i) {
+            const qsizetype field = start + 12 + 12 * i + 8;
+            if (number(field, 4) >= quint32(headEnd))
+                put(field, number(field, 4) + growth);
+        }
+        return moved;
+    }
+    return file;
+}
+
 // ---- The cases -----------------------------------------------------------
 
 struct CameraCase {
@@ -262,9 +301,12 @@ TEST_P(CameraFileIptc, OnlyTheDatasetItsXmpMirrorAndTheDigestChange)
     EXPECT_EQ(meta::readIptcDataset(path, c.dataset), QStringList{c.text});
     const Jpeg after = split(readBytes(path));
 
-    // Segment by segment: only the Photoshop block and the XMP packet were written.
+    // Segment by segment: only the Photoshop block and the XMP packet were
+    // written; after the head, only an AFCP trailer's offsets follow it.
     EXPECT_EQ(untouchable(after), untouchable(before));
-    EXPECT_EQ(after.rest, before.rest);
+    const qsizetype headEnd = original.size() - before.rest.size();
+    const qint64 growth = readBytes(path).size() - original.size();
+    EXPECT_EQ(after.rest, split(withAfcpMoved(original, headEnd, growth)).rest);
     if (const auto mpf = testing_support::readMpfIndex(original)) {
         const QByteArray now = readBytes(path);
         const auto moved = testing_support::readMpfIndex(now);
