@@ -60,6 +60,7 @@ QString motivo(const watermark::PhotoFailure& left)
     case Failure::DataAfterPictures: return Texto(17, QStringLiteral("Fallo_DatosDetras"));
     case Failure::PartsListedBySize: return Texto(17, QStringLiteral("Fallo_PartesXmp"));
     case Failure::MpfPreviews: return Texto(17, QStringLiteral("Fallo_VistasMpf"));
+    case Failure::MetadataNotCarried: return Texto(17, QStringLiteral("Fallo_Metadatos"));
     case Failure::ReadOnly: return Texto(17, QStringLiteral("Fallo_SoloLectura"));
     case Failure::LinkElsewhere: return Texto(17, QStringLiteral("Fallo_EnlaceFuera")).arg(shown(left.detail));
     case Failure::NameTaken: return Texto(17, QStringLiteral("Fallo_NombreOcupado")).arg(shown(left.detail));

@@ -633,3 +633,54 @@ TEST_F(Form17Test, APipeAndAHugeFileInTheListNeitherStopTheWindowNorChange)
 }
 
 } // namespace
+
+namespace {
+
+// Over the originals, a photo whose metadata the watermarked photo could not
+// carry whole, and a file holding no JPEG picture, stay byte for byte; the
+// end names each with why in the user's language.
+TEST_P(Form17OverTheOriginals, PhotosWhoseMetadataCannotBeCarriedOrNoJpegAreNamed)
+{
+    ASSERT_TRUE(SettingsStore().setActiveLanguage(GetParam()).ok());
+    const bool spanish = GetParam() == 0;
+    testing_support::PhotoRecipe withExif;
+    withExif.size = QSize(200, 150);
+    withExif.capture.emplace();
+    const QString broken = folder + QStringLiteral("/exif_rota.jpg");
+    ASSERT_TRUE(testing_support::writeBytes(
+        broken, testing_support::damagedExifJpeg(testing_support::ExifDamage::BadSubIfdOffsets, withExif)));
+    const QString png = folder + QStringLiteral("/dibujo.jpg");
+    QImage drawing(30, 20, QImage::Format_RGB32);
+    drawing.fill(Qt::green);
+    ASSERT_TRUE(drawing.save(png, "PNG"));
+    const QString good = photo(QStringLiteral("buena.jpg"));
+    const QByteArray brokenBytes = testing_support::readBytes(broken), pngBytes = testing_support::readBytes(png);
+    select({broken, png, good});
+
+    TForm17& w = open();
+    usePicture(w);
+    w.PosicionClick(QStringLiteral("UL"));
+    pushOptions([](TForm18& f) { f.ui->RadioButton3->setChecked(true); });
+    dialogs().pushButton(QMessageBox::Yes);
+    w.Button14Click();
+    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+
+    EXPECT_EQ(testing_support::readBytes(broken), brokenBytes);
+    EXPECT_EQ(testing_support::readBytes(png), pngBytes);
+    EXPECT_TRUE(redAt(good, QPoint(25, 20)));
+    EXPECT_EQ(host->changed, QStringList{good});
+    EXPECT_EQ(dialogs().shown().back().title, QStringLiteral("Error"));
+    const QString told = dialogs().texts().last();
+    const QString expected =
+        herr::Texto(17, QStringLiteral("MsgBox2")).arg(2).arg(3) + QStringLiteral("\n\n")
+        + QStringList{QStringLiteral("exif_rota.jpg: ") + herr::Texto(17, QStringLiteral("Fallo_Metadatos")),
+                      QStringLiteral("dibujo.jpg: ") + herr::Texto(17, QStringLiteral("Fallo_Ilegible"))}
+              .join(QLatin1Char('\n'));
+    EXPECT_EQ(told, expected);
+    EXPECT_TRUE(told.contains(spanish ? QStringLiteral("metadatos") : QStringLiteral("metadata"))) << told.toStdString();
+    if (spanish) {
+        EXPECT_FALSE(told.contains(QStringLiteral("metadata"))) << told.toStdString();
+    }
+}
+
+} // namespace
