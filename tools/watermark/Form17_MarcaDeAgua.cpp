@@ -486,7 +486,7 @@ void TForm17::onBatchFinished(const watermark::BatchSummary& summary)
     ui->Button14->show();
     Indice = 0;
     if (ownWrites_) {
-        host_.photosChanged(summary.writtenTargets);
+        host_.photosChanged(summary.changedNames);
         ownWrites_.reset();
     }
     previewListedPhoto();
@@ -508,7 +508,7 @@ void TForm17::previewListedPhoto()
     const int row = ui->FileListBox1->currentRow();
     if (row < 0 || row >= rutas_.size())
         return;
-    if (rutas_.at(row) == previewPath_ && lastSummary_.writtenTargets.contains(previewPath_))
+    if (rutas_.at(row) == previewPath_ && lastSummary_.changedNames.contains(previewPath_))
         previewBase_ = QImage();
     imagen = rutas_.at(row);
     Dibuja();

@@ -1,8 +1,9 @@
 // The watermark over the originals never loses what the photo held: real
 // camera files keep every segment and every EXIF byte but those describing
 // the picture (orientation, size, thumbnail); a photo whose metadata cannot
-// be carried so, or that holds no JPEG picture, is left byte for byte; and
-// each photo's memory is reserved before its file is read.
+// be carried so, or that holds no JPEG picture, is left byte for byte; a file
+// listed under two names is stamped once; and each photo's memory is
+// reserved before its file is read.
 #include "platform/exif_orientation.h"
 #include "platform/jpeg_codec.h"
 #include "tests/platform/metadata_support.h"
@@ -276,6 +277,43 @@ TEST_F(WatermarkOriginals, ANewFileOfAPhotoWhoseHeadCannotBeCarriedIsStillMade)
     EXPECT_EQ(s.written, 1);
     EXPECT_EQ(readBytes(source), bytes);
     EXPECT_TRUE(red(QImage(out + QStringLiteral("/a.jpg")).pixel(1, 1)));
+}
+
+// A photo the list holds under two names (a link beside it, a second hard
+// link) is stamped once over the originals, and counted once; the grid hears
+// of every name. Into another folder each name is a file of its own.
+TEST_F(WatermarkOriginals, APhotoListedUnderTwoNamesIsStampedOnce)
+{
+    settings.alpha = 128; // stamped twice, the red would be far stronger
+    const QString a = photo(QStringLiteral("a.jpg"));
+    const QString link = photos + QStringLiteral("/enlace.jpg");
+    const QString hard = photos + QStringLiteral("/otro.jpg");
+    ASSERT_EQ(::symlink("a.jpg", QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(hard).constData()), 0);
+    const QString b = photo(QStringLiteral("b.jpg"));
+
+    const QList<BatchItem> plan = planBatch({link, a, b, hard}, OutputMode::Overwrite, {});
+    ASSERT_EQ(plan.size(), 2);
+    EXPECT_EQ(plan[0].source, link);
+    EXPECT_EQ(plan[0].otherNames, (QStringList{a, hard}));
+    EXPECT_EQ(plan[1].source, b);
+    EXPECT_EQ(plan[1].row, 2);
+    EXPECT_EQ(planBatch({link, a, b, hard}, OutputMode::Prefix, {}).size(), 4);
+
+    const BatchSummary s = run({link, a, b, hard});
+    EXPECT_EQ(s.total, 2);
+    EXPECT_EQ(s.written, 2);
+    EXPECT_EQ(s.failed, 0);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    const QRgb once = QImage(a).pixel(5, 5);
+    EXPECT_NEAR(qRed(once), 191, 14); // half of 255 over 128, once
+    EXPECT_NEAR(qGreen(once), 64, 14);
+    EXPECT_EQ(QImage(b).pixel(5, 5), once);
+    QStringList changed = s.changedNames;
+    changed.sort();
+    QStringList expected{link, a, b, hard};
+    expected.sort();
+    EXPECT_EQ(changed, expected);
 }
 
 // Each photo waits in the gate for the memory of its file and its picture
