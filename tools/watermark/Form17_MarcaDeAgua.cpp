@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/dialogs.h"
+#include "platform/file_rename.h"
 #include "platform/jpeg_codec.h"
 #include "platform/thread_pools.h"
 #include "services/CommandNames.h"
@@ -392,15 +393,21 @@ void TForm17::Button13Click()
 
 void TForm17::Button2Click()
 {
-    // Hidden: the preview as it is, saved on the desktop.
+    // Hidden: the preview as it is, saved on the desktop as a new file; a
+    // file (or link) of that name stays, and the user is told.
     if (ui->ImageEnView1->isEmpty())
         return;
     const QString target = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
                            + QStringLiteral("/Orvinta marca de agua.jpg");
     const QByteArray jpeg = plat::encodeJpeg(ui->ImageEnView1->image(), watermark::kJpegQuality, true,
                                              plat::JpegChroma::Quarter);
-    if (!jpeg.isEmpty())
-        plat::replaceFileAtomically(target, jpeg, nullptr, {.replaceLink = true}); // a new file, not a photo changed in place
+    QString error;
+    if (jpeg.isEmpty() || plat::replaceFileAtomically(target, jpeg, &error, {.keepExisting = true}))
+        return;
+    host_.log(QStringLiteral("Marca de agua: ") + error);
+    if (plat::nameTaken(target))
+        herr::Mensaje(QStringLiteral("Info"),
+                      Texto(17, QStringLiteral("Guardar_NombreOcupado")).arg(QDir::toNativeSeparators(target)), 0);
 }
 
 void TForm17::Button16Click()

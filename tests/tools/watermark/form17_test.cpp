@@ -634,6 +634,8 @@ TEST_F(Form17Test, APipeAndAHugeFileInTheListNeitherStopTheWindowNorChange)
 
 } // namespace
 
+#include <QStandardPaths>
+
 namespace {
 
 // Over the originals, a photo whose metadata the watermarked photo could not
@@ -681,6 +683,46 @@ TEST_P(Form17OverTheOriginals, PhotosWhoseMetadataCannotBeCarriedOrNoJpegAreName
     if (spanish) {
         EXPECT_FALSE(told.contains(QStringLiteral("metadata"))) << told.toStdString();
     }
+}
+
+// The hidden save button writes the preview to the desktop as a new file:
+// a file or a link of that name there stays as it is, and the user is told.
+TEST_F(Form17Test, SavingThePreviewNeverReplacesWhatHasItsName)
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    const QString saved = desktop + QStringLiteral("/Orvinta marca de agua.jpg");
+    select({photo(QStringLiteral("a.jpg"))});
+    TForm17& w = open();
+    ASSERT_TRUE(waitUntil([&] { return w.PreviewReady(); }));
+
+    // Nothing there: the preview is saved.
+    w.Button2Click();
+    const QImage first(saved);
+    EXPECT_EQ(first.size(), QSize(200, 150));
+    EXPECT_TRUE(dialogs().shown().empty());
+
+    // A file of the user's has the name now: it stays, and the message names it.
+    ASSERT_TRUE(QFile::remove(saved));
+    ASSERT_TRUE(testing_support::writeBytes(saved, QByteArray("the user's own notes")));
+    w.Button2Click();
+    EXPECT_EQ(testing_support::readBytes(saved), QByteArray("the user's own notes"));
+    ASSERT_EQ(dialogs().shown().size(), 1u);
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(17, QStringLiteral("Guardar_NombreOcupado"))
+                                            .arg(QDir::toNativeSeparators(saved)));
+
+    // A link there is neither followed nor replaced.
+    ASSERT_TRUE(QFile::remove(saved));
+    const QString elsewhere = dir.filePath(QStringLiteral("kept.txt"));
+    ASSERT_TRUE(testing_support::writeBytes(elsewhere, QByteArray("kept")));
+    ASSERT_TRUE(QFile::link(elsewhere, saved));
+    w.Button2Click();
+    EXPECT_EQ(QFileInfo(saved).symLinkTarget(), elsewhere);
+    EXPECT_EQ(testing_support::readBytes(elsewhere), QByteArray("kept"));
+    EXPECT_EQ(dialogs().shown().size(), 2u);
+    // Nothing half-written is left beside it.
+    for (const QString& entry : testing_support::folderEntries(desktop))
+        EXPECT_FALSE(entry.contains(QStringLiteral("orvpart"))) << entry.toStdString();
 }
 
 } // namespace
