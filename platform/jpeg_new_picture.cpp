@@ -171,7 +171,7 @@ void leaveOutUnfitProfile(QByteArray& d, const QByteArray& encoded)
 // A thumbnail of the new picture in place of the old one: as large as the
 // old one was (the largest side), at its quality.
 void replaceThumbnail(QByteArray& d, const SegmentSpan& app1, TiffBlock& tiff, const ExifSpots& spots,
-                      const QByteArray& picture)
+                      const QByteArray& picture, const PictureInBox& smallPicture)
 {
     if (!spots.hasIfd1)
         return;
@@ -183,8 +183,10 @@ void replaceThumbnail(QByteArray& d, const SegmentSpan& app1, TiffBlock& tiff, c
     const QByteArray old = d.mid(tiff.absolute(spots.thumbStart), spots.thumbLength);
     const QSize oldSize = jpegPictureSize(old);
     const int side = oldSize.isValid() ? std::max(oldSize.width(), oldSize.height()) : kThumbnailSide;
-    const QImage pixels = thumbs::decodeJpegThumbnail(bytesOf(picture), std::size_t(picture.size()),
-                                                      QSize(side, side), 1);
+    const QSize box(side, side);
+    const QImage pixels = smallPicture ? smallPicture(box)
+                                       : thumbs::decodeJpegThumbnail(bytesOf(picture), std::size_t(picture.size()),
+                                                                     box, 1);
     if (pixels.isNull()) {
         removeExifThumbnail(tiff, spots);
         return;
@@ -364,7 +366,7 @@ void removeExifThumbnail(TiffBlock& tiff, const ExifSpots& spots)
 }
 
 std::optional<QByteArray> jpegWithSourceHead(const QByteArray& source, const QByteArray& encoded,
-                                             int appliedOrientation, QString* why)
+                                             int appliedOrientation, QString* why, const PictureInBox& smallPicture)
 {
     bool reachedScan = false;
     jpegPictureSegments(bytesOf(source), std::size_t(source.size()), &reachedScan);
@@ -405,7 +407,7 @@ std::optional<QByteArray> jpegWithSourceHead(const QByteArray& source, const QBy
                                            std::pair{spots.imageLength, size.height()}})
             if (entry)
                 tiff.putNumber(*entry, quint32(value));
-        replaceThumbnail(out, *app1, tiff, spots, encoded);
+        replaceThumbnail(out, *app1, tiff, spots, encoded, smallPicture);
     } else if (turned) {
         setError(why, QStringLiteral("the orientation its pixels were turned by is in no EXIF block that can be set"));
         return std::nullopt;

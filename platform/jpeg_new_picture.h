@@ -10,8 +10,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -101,8 +103,13 @@ void removeExifThumbnail(TiffBlock& tiff, const ExifSpots& spots);
 // only at the new picture (or left out: the new file holds no previews).
 // Nothing when the photo's head cannot be carried so (it cannot be walked to
 // its picture; an EXIF block that cannot be read through whole, whose
-// orientation cannot be set): `why` tells, for the log.
+// orientation cannot be set): `why` tells, for the log. `smallPicture`, when
+// given, is the new picture fitted into a box (the thumbnail's), made from
+// pixels the caller has at hand; without it the encoded picture is decoded
+// at a small scale.
+using PictureInBox = std::function<QImage(QSize box)>;
 std::optional<QByteArray> jpegWithSourceHead(const QByteArray& source, const QByteArray& encoded,
-                                             int appliedOrientation, QString* why = nullptr);
+                                             int appliedOrientation, QString* why = nullptr,
+                                             const PictureInBox& smallPicture = {});
 
 } // namespace plat

@@ -301,6 +301,7 @@ PhotoOutcome watermarkOne(const QString& source, const QString& target, bool inP
     QString error;
     QByteArray encoded;
     int orientation = 1; // what the pixels were turned by
+    plat::PictureInBox smallPicture; // the stamped picture fitted into a thumbnail's box
     // The usual photo (upright, colour, common subsampling) stays in its Y, Cb
     // and Cr planes: only the stamped area goes through RGB. Each thread keeps
     // the memory of its last photo for the next one.
@@ -317,6 +318,10 @@ PhotoOutcome watermarkOne(const QString& source, const QString& target, bool inP
                                std::min(settings.alpha, 255) / 255.0);
         encoded = plat::encodeJpegPlanes(decoded, kJpegQuality, true, &error);
         planes = std::move(decoded);
+        smallPicture = [size](QSize box) {
+            const QSize fitted = plat::thumbs::fittedSize(size, box);
+            return plat::thumbs::scaleToFit(plat::planesPreview(planes, (fitted * 2).boundedTo(size)), fitted);
+        };
     } else {
         // Anything else (a turned photo, grey, CMYK, odd subsampling): through RGB.
         thread_local QImage canvas;
@@ -331,12 +336,13 @@ PhotoOutcome watermarkOne(const QString& source, const QString& target, bool inP
         orientation = photo.orientation;
         encoded = plat::encodeJpeg(photo.image, kJpegQuality, true, photo.chroma, &error);
         canvas = std::move(photo.image);
+        smallPicture = [](QSize box) { return plat::thumbs::scaleToFit(canvas, box); };
     }
     if (encoded.isEmpty())
         return failed(Failure::NotWritten, QStringLiteral("%1 could not be encoded: %2").arg(source, error));
     // The photo's own segments, byte for byte, in front of the new picture.
     QString why;
-    if (std::optional<QByteArray> whole = plat::jpegWithSourceHead(bytes, encoded, orientation, &why)) {
+    if (std::optional<QByteArray> whole = plat::jpegWithSourceHead(bytes, encoded, orientation, &why, smallPicture)) {
         encoded = std::move(*whole);
     } else if (inPlace) {
         // Never written without what it holds.
