@@ -13,8 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace meta::internal {
 namespace {
@@ -49,6 +52,22 @@ QString readFailureText(plat::FileReadFailure failure)
     case plat::FileReadFailure::None: break;
     }
     return {};
+}
+
+// Reads the first `count` bytes of the open file and drops them: they stay
+// in the page cache for the mapping that follows. A failure is left for the
+// parse to report.
+void readAhead(int fd, qint64 count)
+{
+    std::vector<char> buffer(std::size_t(std::min<qint64>(count, 256 * 1024)));
+    for (qint64 done = 0; done < count;) {
+        const ssize_t n = ::pread(fd, buffer.data(), std::size_t(std::min<qint64>(count - done, qint64(buffer.size()))), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
 }
 
 } // namespace
@@ -98,6 +117,8 @@ std::optional<PictureSource> PictureSource::open(const QString& path, QString* w
             }
             source.bytes_ = whole.bytes;
             ::close(std::exchange(source.fd_, -1));
+        } else {
+            readAhead(source.fd_, std::min(size, kReadAhead));
         }
         return source;
     } catch (const std::exception& error) { // no memory for the file
