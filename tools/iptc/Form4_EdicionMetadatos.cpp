@@ -58,6 +58,8 @@ QString failureText(const QString& path, meta::WriteStatus status)
         return storage_trouble::linkElsewhere(path);
     case meta::WriteStatus::BadValue: // the texts were checked: what does not fit is the photo's
         return Texto(4, "MsgBoxTooBig").arg(QFileInfo(path).fileName());
+    case meta::WriteStatus::ChangedMeanwhile:
+        return Texto(4, "MsgBoxCambiada").arg(QFileInfo(path).fileName());
     default:
         return Texto(4, "MsgBox2");
     }
@@ -79,6 +81,8 @@ QString leftText(const QString& path, meta::WriteStatus status)
         return storage_trouble::linkElsewhere(path);
     case meta::WriteStatus::BadValue:
         return Texto(4, "MsgBoxTooBig").arg(name);
+    case meta::WriteStatus::ChangedMeanwhile:
+        return Texto(4, "MsgBoxCambiada").arg(name);
     default:
         return Texto(4, "MsgBoxNoEscrita").arg(name);
     }
