@@ -46,6 +46,7 @@ enum class Failure {
     NameTaken,         // a new file: its name is taken (detail: that name)
     NotWritten,        // the result could not be encoded or written
     NoMemory,          // not enough memory for it
+    ChangedMeanwhile,  // over the originals: another program saved it meanwhile; its version stays
 };
 
 struct PhotoOutcome {
@@ -89,7 +90,10 @@ qint64 memoryNeeded(QSize picture);
 // its parts by size, MPF previews). Otherwise the target is a new file:
 // whatever has that name already (a file, a link, also one to nothing) is
 // left as it is and the photo fails. With a `gate` the photo waits for its
-// memory there first. Never throws.
+// memory there first. Over the originals, the photo is held against the
+// program's other writers (platform/file_write_lock.h) from its read until
+// its new version is in place, and that version is put in place only while
+// the photo is the one that was read. Never throws.
 PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool inPlace, const PreparedMark& mark,
                             const Settings& settings, MemoryGate* gate = nullptr);
 
