@@ -827,9 +827,9 @@ bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString*
         // photo is told as such.
         const std::optional<qint64> room = availableBytes(QFileInfo(path).absolutePath());
         if (failure)
-            *failure = changedMeanwhile                                   ? JpegTurnFailure::ChangedMeanwhile
+            *failure = changedMeanwhile                             ? JpegTurnFailure::ChangedMeanwhile
                        : room && *room < turned.size() + 64 * 1024 ? JpegTurnFailure::DiskFull
-                                                                   : JpegTurnFailure::NotSaved;
+                                                                    : JpegTurnFailure::NotSaved;
         return false;
     }
     return true;

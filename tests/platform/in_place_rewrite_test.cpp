@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -157,12 +158,15 @@ TEST(InPlaceRewrite, WritersHammeringOneCameraPhotoLeaveItWhole)
 }
 
 // Another program saves the photo after we read it and before our rename:
-// by renaming its new file over it (most programs) or by writing into it.
-// Its version stays, byte for byte; ours is refused as made from an older
-// one, nothing of ours is left in the folder.
+// by renaming its new file over it (most programs) or by writing into it;
+// or something puts a named pipe under its name (whoever opened that by name
+// would wait for ever). What is there then stays, byte for byte; ours is
+// refused as made from an older version, without waiting on anything, and
+// nothing of ours is left in the folder.
 TEST(InPlaceRewrite, AnotherProgramsSaveMeanwhileIsKeptAndTheRewriteRefused)
 {
-    enum class Save { ByRename, InPlace };
+    enum class Save { ByRename, InPlace, PipeInItsPlace };
+    const char* saveNames[] = {", saved by a rename", ", saved in place", ", a pipe put in its place"};
     const struct {
         const char* name;
         PhotoRecipe::Format format;
@@ -191,8 +195,8 @@ TEST(InPlaceRewrite, AnotherProgramsSaveMeanwhileIsKeptAndTheRewriteRefused)
          }},
     };
     for (const auto& w : writers) {
-        for (const Save save : {Save::ByRename, Save::InPlace}) {
-            SCOPED_TRACE(std::string(w.name) + (save == Save::ByRename ? ", saved by a rename" : ", saved in place"));
+        for (const Save save : {Save::ByRename, Save::InPlace, Save::PipeInItsPlace}) {
+            SCOPED_TRACE(std::string(w.name) + saveNames[int(save)]);
             QTemporaryDir dir;
             PhotoRecipe recipe;
             recipe.format = w.format;
@@ -211,6 +215,12 @@ TEST(InPlaceRewrite, AnotherProgramsSaveMeanwhileIsKeptAndTheRewriteRefused)
                         ASSERT_TRUE(testing_support::anotherProgramSaves(photo, theirs));
                         return;
                     }
+                    if (save == Save::PipeInItsPlace) {
+                        const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe")));
+                        ASSERT_EQ(::mkfifo(pipe.constData(), 0644), 0);
+                        ASSERT_EQ(std::rename(pipe.constData(), QFile::encodeName(photo).constData()), 0);
+                        return;
+                    }
                     QFile file(photo);
                     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
                     ASSERT_EQ(file.write(theirs), theirs.size());
@@ -222,7 +232,13 @@ TEST(InPlaceRewrite, AnotherProgramsSaveMeanwhileIsKeptAndTheRewriteRefused)
                 EXPECT_TRUE(w.refused(photo));
                 EXPECT_TRUE(during.ran());
             }
-            EXPECT_EQ(readBytes(photo), theirs);
+            if (save == Save::PipeInItsPlace) {
+                struct stat st {};
+                ASSERT_EQ(::lstat(QFile::encodeName(photo).constData(), &st), 0);
+                EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            } else {
+                EXPECT_EQ(readBytes(photo), theirs);
+            }
             EXPECT_EQ(folderEntries(dir.path()), QStringList{QFileInfo(photo).fileName()});
         }
     }
