@@ -6,6 +6,7 @@
 #include "tests/support/hostile_files.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/raw_factory.h"
+#include "tests/support/wait_until.h"
 #include "tools/review/ReviewDecoder.h"
 #include "tools/review/ReviewFrame.h"
 #include "tools/review/ReviewPreloader.h"
@@ -114,9 +115,7 @@ TEST(ReviewHostileFiles, AReaderThatThrowsMakesAPhotoThatCannotBeShown)
     const QSize box(800, 600);
     EXPECT_EQ(preloader.frame(QStringLiteral("/bad.jpg"), box), nullptr);
     EXPECT_EQ(preloader.frame(QStringLiteral("/good.jpg"), box), nullptr);
-    for (int i = 0; i < 5000 && ready.size() < 2; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_EQ(ready.size(), 2);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return ready.size() == 2; }));
     const review::ReviewFrame* bad = preloader.frame(QStringLiteral("/bad.jpg"), box);
     ASSERT_NE(bad, nullptr);
     EXPECT_FALSE(bad->photo.ok());
