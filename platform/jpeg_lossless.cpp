@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/disk_space.h"
 #include "platform/exif_orientation.h"
+#include "platform/file_write_lock.h"
 #include "platform/jpeg_codec.h"
 #include "platform/jpeg_compress.h"
 #include "platform/jpeg_mpf.h"
@@ -570,6 +571,9 @@ bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString*
 {
     if (failure)
         *failure = JpegTurnFailure::None;
+    // Every other writer of this photo in the program waits from the read
+    // until the turned photo is in place, and then starts from it.
+    const FileWriteLock writing(path);
     // Never blocking on a pipe or a device under a photo's name, never
     // reading more than any photo holds.
     const FileBytes read = readRegularFile(path);
@@ -584,11 +588,15 @@ bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString*
     QByteArray turned;
     if (!rotateJpegDataLossless(original, quarterTurnsClockwise, &turned, error, failure))
         return false;
-    if (!replaceFileAtomically(path, turned, error)) {
-        // A disk without room for the turned photo is told as such.
+    bool changedMeanwhile = false;
+    if (!replaceFileAtomically(path, turned, error, {.unchangedSince = read.identity}, &changedMeanwhile)) {
+        // Another program's save stays; a disk without room for the turned
+        // photo is told as such.
         const std::optional<qint64> room = availableBytes(QFileInfo(path).absolutePath());
         if (failure)
-            *failure = room && *room < turned.size() + 64 * 1024 ? JpegTurnFailure::DiskFull : JpegTurnFailure::NotSaved;
+            *failure = changedMeanwhile                             ? JpegTurnFailure::ChangedMeanwhile
+                       : room && *room < turned.size() + 64 * 1024 ? JpegTurnFailure::DiskFull
+                                                                    : JpegTurnFailure::NotSaved;
         return false;
     }
     return true;

@@ -68,6 +68,8 @@ QString notWrittenText(const QString& path, meta::WriteStatus status, Naming nam
         return storage_trouble::linkElsewhere(path);
     case meta::WriteStatus::BadValue: // the texts were checked: what does not fit is the photo's
         return Texto(4, "MsgBoxTooBig").arg(name);
+    case meta::WriteStatus::ChangedMeanwhile:
+        return Texto(4, "MsgBoxCambiada").arg(name);
     default:
         break;
     }

@@ -67,6 +67,7 @@ QString motivo(const watermark::PhotoFailure& left)
     case Failure::NameTaken: return Texto(17, QStringLiteral("Fallo_NombreOcupado")).arg(shown(left.detail));
     case Failure::NotWritten: return Texto(17, QStringLiteral("Fallo_NoEscrita"));
     case Failure::NoMemory: return Texto(17, QStringLiteral("Fallo_Memoria"));
+    case Failure::ChangedMeanwhile: return Texto(17, QStringLiteral("Fallo_Cambiada"));
     }
     return Texto(17, QStringLiteral("Fallo_Ilegible"));
 }

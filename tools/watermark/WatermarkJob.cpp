@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_rename.h"
+#include "platform/file_write_lock.h"
 #include "platform/jpeg_lossless.h"
 #include "platform/exif_orientation.h"
 #include "platform/jpeg_mpf.h"
@@ -239,6 +240,12 @@ PhotoOutcome watermarkOne(const QString& source, const QString& target, bool inP
     if (!inPlace && plat::nameTaken(target))
         return failed(Failure::NameTaken, QStringLiteral("%1 is there already; it is left as it is").arg(target),
                       target);
+    // Over the originals, the program's other writers of this photo (a turn,
+    // a GPS or IPTC edit) wait from the read until the watermarked photo is
+    // in place, and then start from it.
+    plat::FileWriteLock writing;
+    if (inPlace)
+        writing = plat::FileWriteLock(source);
     // A plain file under the limit only: a pipe or device under the photo's
     // name is never waited on, a huge file never read whole.
     plat::FileReadFailure openFailure = plat::FileReadFailure::None;
@@ -264,6 +271,8 @@ PhotoOutcome watermarkOne(const QString& source, const QString& target, bool inP
     }
     if (beyondPixelLimit(claimed))
         return tooLarge(source, claimed);
+    // (Waited for with the photo held: whoever holds the gate's memory holds
+    // its own photo already and waits for no other, so the wait always ends.)
     std::optional<MemoryGate::Hold> memory;
     if (gate)
         memory.emplace(*gate, memoryFor(fileSize, claimed));
@@ -363,7 +372,14 @@ PhotoOutcome watermarkOne(const QString& source, const QString& target, bool inP
                                .arg(source, meta::statusName(carried.status), carried.message);
     }
 
-    if (!plat::replaceFileAtomically(target, encoded, &error, {.keepExisting = !inPlace})) {
+    // Over the originals only the version read may be replaced: another
+    // program's save made meanwhile stays.
+    bool changedMeanwhile = false;
+    if (!plat::replaceFileAtomically(target, encoded, &error,
+                                     {.keepExisting = !inPlace, .unchangedSince = inPlace ? read.identity : plat::FileIdentity{}},
+                                     &changedMeanwhile)) {
+        if (changedMeanwhile)
+            return failed(Failure::ChangedMeanwhile, error);
         // A name taken meanwhile is left as it is, and said so.
         if (!inPlace && plat::nameTaken(target))
             return failed(Failure::NameTaken, error, target);

@@ -50,6 +50,7 @@ enum class Failure {
     NameTaken,         // a new file: its name is taken (detail: that name)
     NotWritten,        // the result could not be encoded or written
     NoMemory,          // not enough memory for it
+    ChangedMeanwhile,  // over the originals: another program saved it meanwhile; its version stays
 };
 
 struct PhotoOutcome {
@@ -96,7 +97,10 @@ qint64 memoryNeeded(QSize picture);
 // left as it is and the photo fails; a source whose head cannot be carried so
 // gets its metadata through the metadata engine instead. With a `gate` the
 // photo first waits there for the memory its file and its picture need,
-// before the file is read. Never throws.
+// before the file is read. Over the originals, the photo is then held
+// against the program's other writers (platform/file_write_lock.h) from its
+// read until its new version is in place, and that version is put in place
+// only while the photo is the one that was read. Never throws.
 PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool inPlace, const PreparedMark& mark,
                             const Settings& settings, MemoryGate* gate = nullptr);
 

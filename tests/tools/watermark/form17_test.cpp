@@ -7,6 +7,7 @@
 #include "tests/support/held_files.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/photo_factory.h"
+#include "tests/support/rewrite_moments.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/wait_until.h"
 #include "tests/tools/watermark/taken_names.h"
@@ -396,6 +397,33 @@ TEST_F(Form17Test, OverwriteAsksFirstAndTellsWhichPhotosFailed)
     EXPECT_TRUE(dialogs().texts().last().contains(QStringLiteral("b.jpg")));
     EXPECT_FALSE(dialogs().texts().contains(herr::Texto(0, QStringLiteral("MsgBox31"))));
     EXPECT_FALSE(host->logLines.isEmpty());
+}
+
+// Another program saves a photo while the batch writes over it: its save
+// stays, and the end names the photo with why, in the user's language.
+TEST_F(Form17Test, OverwriteKeepsAnotherProgramsSaveAndNamesThePhoto)
+{
+    const QString a = photo(QStringLiteral("a.jpg"));
+    QByteArray theirs = testing_support::readBytes(a);
+    theirs[theirs.size() - 3] = char(theirs[theirs.size() - 3] ^ 0x55);
+    select({a});
+    TForm17& w = open();
+    usePicture(w);
+    const testing_support::AtFirstRewriteCommit during(
+        [&](const QString&) { ASSERT_TRUE(testing_support::anotherProgramSaves(a, theirs)); });
+
+    pushOptions([](TForm18& f) { f.ui->RadioButton3->setChecked(true); });
+    dialogs().pushButton(QMessageBox::Yes);
+    w.Button14Click();
+    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+
+    EXPECT_TRUE(during.ran());
+    EXPECT_EQ(w.UltimoLote().failed, 1);
+    EXPECT_EQ(testing_support::readBytes(a), theirs);
+    EXPECT_TRUE(host->changed.isEmpty());
+    EXPECT_EQ(dialogs().shown().back().title, QStringLiteral("Error"));
+    EXPECT_TRUE(dialogs().texts().last().contains(QStringLiteral("a.jpg: ") + herr::Texto(17, QStringLiteral("Fallo_Cambiada"))))
+        << dialogs().texts().last().toStdString();
 }
 
 TEST_F(Form17Test, ChangingTheWatermarkDuringABatchDoesNotChangeTheBatch)
