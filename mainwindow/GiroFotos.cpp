@@ -3,6 +3,7 @@
 #include "mainwindow/Overlays.h"
 #include "platform/atomic_file.h"
 #include "platform/disk_space.h"
+#include "platform/file_write_lock.h"
 #include "platform/jpeg_lossless.h"
 #include "platform/metadata/copy.h"
 #include "platform/metadata/tiff_rewrite_check.h"
@@ -15,9 +16,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSet>
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -54,6 +58,7 @@ Resultado fromJpegFailure(plat::JpegTurnFailure failure)
     case plat::JpegTurnFailure::CmykOddSize: return Resultado::CmykBorde;
     case plat::JpegTurnFailure::DiskFull: return Resultado::DiscoLleno;
     case plat::JpegTurnFailure::NotSaved: return Resultado::NoGuardada;
+    case plat::JpegTurnFailure::ChangedMeanwhile: return Resultado::CambiadaEntretanto;
     }
     return Resultado::NoGuardada;
 }
@@ -67,6 +72,10 @@ GiroFotos::Foto turnByDecoding(const QString& path, int quarterTurnsClockwise)
     const std::unique_ptr<QFile> file = plat::openRegularQFile(path, &unread);
     if (!file)
         return resultado(path, Resultado::Ilegible, QStringLiteral("cannot be opened as a regular file"));
+    // The version decoded is the only one the turned picture may replace.
+    const plat::FileIdentity leida = plat::identityOfOpenFile(int(file->handle()));
+    if (!leida.valid())
+        return resultado(path, Resultado::Ilegible, QStringLiteral("cannot be looked at"));
     QImageReader reader(file.get());
     reader.setAutoTransform(true);
     const QByteArray format = reader.format();
@@ -91,14 +100,13 @@ GiroFotos::Foto turnByDecoding(const QString& path, int quarterTurnsClockwise)
     if (const meta::WriteResult kept = meta::copyMetadata(path, encoded, keep); !kept.ok())
         return resultado(path, Resultado::MetadatosPerdidos, kept.message);
     QString error;
-    if (!plat::replaceFileAtomically(path, encoded, &error))
-        return resultado(path, saveFailure(path, encoded.size()), error);
+    bool cambiada = false;
+    if (!plat::replaceFileAtomically(path, encoded, &error, {.unchangedSince = leida}, &cambiada))
+        return resultado(path, cambiada ? Resultado::CambiadaEntretanto : saveFailure(path, encoded.size()), error);
     return resultado(path, Resultado::Girada);
 }
 
-} // namespace
-
-GiroFotos::Foto GiroFotos::gira(const QString& path, int quarterTurnsClockwise, bool soloJpeg)
+GiroFotos::Foto turn(const QString& path, int quarterTurnsClockwise, bool soloJpeg)
 {
     // Camera raw files and Photoshop documents cannot be written back by us.
     const std::optional<overlays::Picture> badge = overlays::typeBadge(path);
@@ -108,6 +116,10 @@ GiroFotos::Foto GiroFotos::gira(const QString& path, int quarterTurnsClockwise, 
     // turn would be refused when saved.
     if (const QString why = plat::linkLeavingFolder(path); !why.isEmpty())
         return resultado(path, Resultado::EnlaceFuera, why);
+    // From here until the turned photo is in place, the program's other
+    // writers of this photo (a GPS save, an IPTC edit) wait, and then start
+    // from the turned photo; one that came first has its edit turned with it.
+    const plat::FileWriteLock escribiendo(path);
     // What lies under the name is read only when it is a plain file: a pipe
     // would never answer, a device never end.
     const plat::FileBytes head = plat::readRegularFileHead(path, 3);
@@ -133,6 +145,29 @@ GiroFotos::Foto GiroFotos::gira(const QString& path, int quarterTurnsClockwise, 
     return turnByDecoding(path, quarterTurnsClockwise);
 }
 
+// Whatever a turn throws (no memory for a large picture's buffers, above
+// all) is that photo's failure: the file is as it was, the others go on.
+template <class Turn>
+GiroFotos::Foto guarded(const QString& path, Turn&& work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return resultado(path, Resultado::SinMemoria, QStringLiteral("not enough memory"));
+    } catch (const std::exception& e) {
+        return resultado(path, Resultado::NoGuardada, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return resultado(path, Resultado::NoGuardada, QStringLiteral("unexpected failure"));
+    }
+}
+
+} // namespace
+
+GiroFotos::Foto GiroFotos::gira(const QString& path, int quarterTurnsClockwise, bool soloJpeg)
+{
+    return guarded(path, [&] { return turn(path, quarterTurnsClockwise, soloJpeg); });
+}
+
 GiroFotos::GiroFotos(QObject* parent)
     : QObject(parent)
 {
@@ -141,20 +176,37 @@ GiroFotos::GiroFotos(QObject* parent)
 
 GiroFotos::~GiroFotos()
 {
-    // The window is going: nothing more is told to it.
+    // The window is going: nothing more is told to it. The photo being
+    // turned is finished under its request's grants.
     hecha = nullptr;
     progreso = nullptr;
-    peticiones_.clear();
     giro_.waitForFinished();
+    peticiones_.clear();
 }
 
 void GiroFotos::anade(const QStringList& paths, int quarterTurnsClockwise, bool soloJpeg, Fin fin)
 {
     Peticion peticion;
-    peticion.fotos.assign(paths.begin(), paths.end());
     peticion.giros = quarterTurnsClockwise;
     peticion.soloJpeg = soloJpeg;
     peticion.fin = std::move(fin);
+    QSet<QString> carpetas;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        Pendiente foto{path, info.absoluteFilePath(), info.canonicalFilePath()};
+        ++nombres_[foto.nombre];
+        if (!foto.archivo.isEmpty())
+            ++archivos_[foto.archivo];
+        // The photos were asked for in the folder on screen: changing the
+        // folder before their turn comes does not take their turn away.
+        const QString carpeta = info.absolutePath();
+        if (!carpetas.contains(carpeta)) {
+            carpetas.insert(carpeta);
+            if (plat::inPlaceRefusal(path).isEmpty())
+                peticion.permisos.emplace_back(carpeta);
+        }
+        peticion.fotos.push_back(std::move(foto));
+    }
     total_ += int(paths.size());
     peticiones_.push_back(std::move(peticion));
     if (progreso)
@@ -165,20 +217,22 @@ void GiroFotos::anade(const QStringList& paths, int quarterTurnsClockwise, bool 
 bool GiroFotos::incluye(const QString& path) const
 {
     const QFileInfo info(path);
-    const QString archivo = info.canonicalFilePath();
-    const QString nombre = info.absoluteFilePath();
-    const auto mismo = [&](const QString& other) {
-        if (QFileInfo(other).absoluteFilePath() == nombre)
-            return true;
-        return !archivo.isEmpty() && QFileInfo(other).canonicalFilePath() == archivo;
-    };
-    if (enCurso_ && mismo(rutaEnCurso_))
+    if (nombres_.contains(info.absoluteFilePath()))
         return true;
-    for (const Peticion& peticion : peticiones_)
-        for (const QString& foto : peticion.fotos)
-            if (mismo(foto))
-                return true;
-    return false;
+    const QString archivo = info.canonicalFilePath();
+    return !archivo.isEmpty() && archivos_.contains(archivo);
+}
+
+void GiroFotos::olvida(const Pendiente& foto)
+{
+    const auto quita = [](QHash<QString, int>& veces, const QString& clave) {
+        const auto it = veces.find(clave);
+        if (it != veces.end() && --it.value() <= 0)
+            veces.erase(it);
+    };
+    quita(nombres_, foto.nombre);
+    if (!foto.archivo.isEmpty())
+        quita(archivos_, foto.archivo);
 }
 
 void GiroFotos::siguiente()
@@ -201,20 +255,22 @@ void GiroFotos::siguiente()
             }
             continue;
         }
-        const QString path = peticion.fotos.front();
+        const Pendiente pendiente = peticion.fotos.front();
         peticion.fotos.pop_front();
+        const QString& path = pendiente.path;
         const QString archivo = QFileInfo(path).canonicalFilePath();
         if (!archivo.isEmpty() && peticion.porArchivo.contains(archivo)) {
             // Another name of a file dealt with already: turned once, not twice.
             Foto foto = peticion.porArchivo.value(archivo);
             foto.path = path;
             foto.repetida = true;
+            olvida(pendiente);
             entrega(peticion, foto, archivo);
             continue;
         }
         enCurso_ = true;
         archivoEnCurso_ = archivo;
-        rutaEnCurso_ = path;
+        fotoEnCurso_ = pendiente;
         // Our own save is no outside change: the watching must not report it,
         // under the photo's name nor under the name its link leads to.
         QStringList nombres{path};
@@ -222,9 +278,10 @@ void GiroFotos::siguiente()
             nombres.append(archivo);
         if (propias)
             silencio_ = std::make_unique<FolderService::OwnWrites>(propias(nombres));
+        const std::function<Foto(const QString&, int, bool)> work = trabajo ? trabajo : &GiroFotos::gira;
         giro_.setFuture(QtConcurrent::run(&plat::decodePool(),
-                                          [path, giros = peticion.giros, solo = peticion.soloJpeg] {
-                                              return gira(path, giros, solo);
+                                          [work, path, giros = peticion.giros, solo = peticion.soloJpeg] {
+                                              return guarded(path, [&] { return work(path, giros, solo); });
                                           }));
     }
 }
@@ -234,7 +291,13 @@ void GiroFotos::terminada()
     if (!enCurso_)
         return; // told already (a stop waited for it)
     enCurso_ = false;
-    const Foto foto = giro_.result();
+    Foto foto;
+    try {
+        foto = giro_.result();
+    } catch (...) { // nothing leaves the worker; should anything, it is this photo's failure
+        foto = resultado(fotoEnCurso_.path, Resultado::NoGuardada, QStringLiteral("unexpected failure"));
+    }
+    olvida(fotoEnCurso_);
     // The save is in place: whatever the watching queued of it is taken in and dropped.
     silencio_.reset();
     if (!peticiones_.empty())
@@ -261,6 +324,8 @@ void GiroFotos::detiene()
     // The photos not started stay as they are; their requests end without a word.
     for (Peticion& peticion : peticiones_) {
         total_ -= int(peticion.fotos.size());
+        for (const Pendiente& foto : peticion.fotos)
+            olvida(foto);
         peticion.fotos.clear();
         peticion.fin = nullptr;
     }

@@ -8,6 +8,12 @@
 // request (a link within the folder and its target) is turned once. Stopping
 // drops the photos not started and waits for the one being turned: its file
 // is then either the old one or the turned one, never half-written.
+// A request may turn its photos in the folders it was asked in until it ends,
+// whatever folder is shown meanwhile: the user asked for those turns. Each
+// photo is held against the program's other writers while it is turned
+// (platform/file_write_lock.h), so that a GPS or IPTC edit of it made
+// meanwhile is kept, and the turn starts from it or it from the turn.
+#include "platform/write_confinement.h"
 #include "services/FolderService.h"
 
 #include <QFutureWatcher>
@@ -20,6 +26,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class GiroFotos : public QObject {
     Q_OBJECT
@@ -40,6 +47,8 @@ public:
         MetadatosPerdidos, // its metadata could not be carried into the turned picture
         DiscoLleno,        // no room on its disk for the turned photo
         NoGuardada,        // the turned photo could not be saved
+        CambiadaEntretanto, // another program saved it while it was turned: that version stays
+        SinMemoria,        // not enough memory to turn it
     };
     struct Foto {
         QString path;
@@ -61,6 +70,9 @@ public:
     std::function<void(int hechas, int total)> progreso;
     // While it lives, the folder watching does not take these files' saves for outside changes.
     std::function<FolderService::OwnWrites(const QStringList&)> propias;
+    // What is done to each photo, off the interface thread: gira, unless set
+    // otherwise (tests). Whatever it throws is that photo's failure.
+    std::function<Foto(const QString& path, int quarterTurnsClockwise, bool soloJpeg)> trabajo;
 
     // Turns `paths` by quarterTurnsClockwise quarter turns (negative:
     // anticlockwise) after the requests before it. With soloJpeg only JPEG
@@ -74,29 +86,45 @@ public:
     // waits for the one being turned; it is told through `hecha`.
     void detiene();
 
-    // What becomes of one photo: checked, turned and saved. Safe on any thread.
+    // What becomes of one photo: checked, turned and saved. Safe on any
+    // thread; never throws (a failure of any kind is the photo's outcome).
     static Foto gira(const QString& path, int quarterTurnsClockwise, bool soloJpeg);
 
 private:
+    // A photo asked for: its name as given, that name made absolute and the
+    // file behind it (links resolved), as they were when it was asked for.
+    struct Pendiente {
+        QString path;
+        QString nombre;
+        QString archivo;
+    };
     struct Peticion {
-        std::deque<QString> fotos;
+        std::deque<Pendiente> fotos;
         int giros = 0;
         bool soloJpeg = false;
         Fin fin;
         QList<Foto> hechas;
         QHash<QString, Foto> porArchivo; // outcome by the file behind the name
+        // The folders its photos were asked in, while they were the folder on screen.
+        std::vector<plat::InPlaceFolderGrant> permisos;
     };
     void siguiente();
     void terminada();
     void entrega(Peticion& peticion, Foto foto, const QString& archivo);
+    // The photo is neither waiting nor being turned any more.
+    void olvida(const Pendiente& foto);
 
     std::deque<Peticion> peticiones_;
     QFutureWatcher<Foto> giro_;
     bool enCurso_ = false;
     bool dentro_ = false; // inside a call to the window: nothing starts meanwhile
-    QString rutaEnCurso_;    // the name being turned
-    QString archivoEnCurso_; // and the file behind it
+    Pendiente fotoEnCurso_;  // the photo being turned
+    QString archivoEnCurso_; // and the file behind it when its turn started
     std::unique_ptr<FolderService::OwnWrites> silencio_;
     int hechas_ = 0;
     int total_ = 0;
+    // Names and files of the photos waiting or being turned, each with how
+    // many times it is there: incluye looks a name up without walking the queue.
+    QHash<QString, int> nombres_;
+    QHash<QString, int> archivos_;
 };

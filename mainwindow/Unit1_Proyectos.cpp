@@ -47,15 +47,12 @@ bool TForm1::Abrir_Proyecto(bool desdeDialogo, const QString& path)
         catalogue().readUnsaved(&sinGuardar);
         guardadas = Guardar_Proyecto(0);
     }
-    bool otroCatalogo = false;
-    const QMetaObject::Connection reemplazo =
-        connect(&catalogue(), &CatalogueService::marksChanged, this, [&otroCatalogo](const MarksChange& change) {
-            if (change.what == MarksChange::What::Everything)
-                otroCatalogo = true;
-        });
+    // The catalogue in use now, told from one that takes its place below (a
+    // reload of its marks, as the end of an indexing under the file dialog
+    // does, leaves it the same catalogue).
+    const quint64 catalogo = catalogue().generation();
     const auto siguenSinGuardar = qScopeGuard([&] {
-        disconnect(reemplazo);
-        if (sinGuardar && !guardadas && !otroCatalogo)
+        if (sinGuardar && !guardadas && catalogue().generation() == catalogo)
             reportFailure(catalogue().markUnsaved(), 5, QStringLiteral("MsgBox1"));
     });
 

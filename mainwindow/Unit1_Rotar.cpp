@@ -72,7 +72,12 @@ void TForm1::giroHecho(const GiroFotos::Foto& foto)
 QString TForm1::lineaGiro(const GiroFotos::Foto& foto) const
 {
     using R = GiroFotos::Resultado;
-    const QString name = QFileInfo(foto.path).fileName();
+    // A photo of the folder on screen goes by its name; one of a folder left
+    // while it waited (the folder on screen may hold a photo of that name
+    // too) by its whole path.
+    const QFileInfo info(foto.path);
+    const bool aqui = QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(Directory());
+    const QString name = aqui ? info.fileName() : QDir::toNativeSeparators(info.absoluteFilePath());
     switch (foto.resultado) {
     case R::Girada:
     case R::NoSeGira: return name;
@@ -88,6 +93,8 @@ QString TForm1::lineaGiro(const GiroFotos::Foto& foto) const
     case R::MetadatosPerdidos: return Texto(0, QStringLiteral("MsgBoxRotarMetadatos")).arg(name);
     case R::DiscoLleno: return storage_trouble::message(DbCause::Full, foto.path);
     case R::NoGuardada: return Texto(0, QStringLiteral("MsgBoxRotarNoGuardada")).arg(name);
+    case R::CambiadaEntretanto: return Texto(0, QStringLiteral("MsgBoxRotarCambiada")).arg(name);
+    case R::SinMemoria: return Texto(0, QStringLiteral("MsgBoxRotarMemoria")).arg(name);
     }
     return name;
 }

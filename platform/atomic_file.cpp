@@ -13,13 +13,18 @@ namespace plat {
 namespace {
 
 // Puts a staged file in place at once and flushes its folder entry.
-bool putInPlace(StagedFile staged, QString* error)
+bool putInPlace(StagedFile staged, QString* error, bool* changedMeanwhile = nullptr)
 {
+    if (changedMeanwhile)
+        *changedMeanwhile = false;
     if (!staged.valid())
         return false;
     const QString folder = QFileInfo(staged.target()).absolutePath();
-    if (!staged.commit(error))
+    if (!staged.commit(error)) {
+        if (changedMeanwhile)
+            *changedMeanwhile = staged.changedMeanwhile();
         return false;
+    }
     syncFolder(folder);
     return true;
 }
@@ -36,9 +41,12 @@ bool isFolder(const QString& target, QString* error)
 } // namespace
 
 bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error,
-                           const StagingOptions& options)
+                           const StagingOptions& options, bool* changedMeanwhile)
 {
-    return !isFolder(target, error) && putInPlace(StagedFile::fromBytes(target, data, error, options), error);
+    if (changedMeanwhile)
+        *changedMeanwhile = false;
+    return !isFolder(target, error)
+           && putInPlace(StagedFile::fromBytes(target, data, error, options), error, changedMeanwhile);
 }
 
 bool copyFileAtomically(const QString& src, const QString& dst, QString* error, const StagingOptions& options)

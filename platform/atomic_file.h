@@ -18,8 +18,11 @@ namespace plat {
 // (platform/write_confinement.h), unless the options make it a new file or
 // one of the program's own documents. A new file in a folder
 // the user chose passes `replaceLink`, so a link there is never written through.
+// A rewrite of what was read passes its identity (`unchangedSince`); when the
+// file changed meanwhile it is left as it is and *changedMeanwhile, when
+// given, is set.
 bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error = nullptr,
-                           const StagingOptions& options = {});
+                           const StagingOptions& options = {}, bool* changedMeanwhile = nullptr);
 
 // Copies src over dst the same way. An existing dst keeps its permissions;
 // a new dst takes src's mode bits as they are (a read-only photo copied by

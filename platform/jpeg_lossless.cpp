@@ -3,9 +3,11 @@
 #include "platform/atomic_file.h"
 #include "platform/disk_space.h"
 #include "platform/exif_orientation.h"
+#include "platform/file_write_lock.h"
 #include "platform/jpeg_codec.h"
 #include "platform/jpeg_compress.h"
 #include "platform/jpeg_mpf.h"
+#include "platform/jpeg_new_picture.h"
 #include "platform/jpeg_quality.h"
 #include "platform/jpeg_segments.h"
 #include "platform/regular_file.h"
@@ -60,124 +62,9 @@ bool payloadStartsWith(const QByteArray& d, const Segment& s, const char* prefix
     return s.length >= prefixLength && d.mid(s.payload, prefixLength) == QByteArray(prefix, prefixLength);
 }
 
-// --- EXIF (TIFF structure inside APP1) ------------------------------------
-
-constexpr quint16 kTagImageWidth = 0x0100;
-constexpr quint16 kTagImageLength = 0x0101;
-constexpr quint16 kTagOrientation = 0x0112;
-constexpr quint16 kTagThumbLength = 0x0202;
-constexpr quint16 kTagPixelXDimension = 0xA002;
-constexpr quint16 kTagPixelYDimension = 0xA003;
 constexpr quint16 kTypeShort = 3;
-constexpr quint16 kTypeLong = 4;
-constexpr quint16 kTypeSlong = 9;
 
 using Entry = TiffBlock::Entry;
-
-// Where the orientation, the picture's size and the embedded thumbnail sit
-// in the EXIF block.
-struct ExifSpots {
-    std::optional<Entry> orientation;      // IFD0
-    std::optional<Entry> thumbOrientation; // IFD1
-    std::optional<Entry> imageWidth;       // IFD0's ImageWidth and ImageLength, where a camera wrote them
-    std::optional<Entry> imageLength;
-    std::optional<Entry> pixelX; // the Exif IFD's PixelXDimension and PixelYDimension
-    std::optional<Entry> pixelY;
-    qsizetype thumbStart = -1; // TIFF offsets
-    qsizetype thumbLength = 0;
-    std::optional<Entry> thumbLengthEntry;
-    std::optional<Entry> thumbWidth; // IFD1's ImageWidth and ImageLength, where a writer put them
-    std::optional<Entry> thumbHeight;
-    qsizetype ifd0NextLink = -1; // the field linking IFD0 to IFD1
-    // Where the last IFD or value the IFDs point at ends (a maker note
-    // counted whole, the thumbnail not at all): the block is free after it.
-    qint64 usedEnd = 0;
-};
-
-std::optional<Segment> exifSegment(const QByteArray& d)
-{
-    for (const Segment& s : headerSegments(d))
-        if (s.marker == 0xE1 && payloadStartsWith(d, s, "Exif\0\0", 6))
-            return s;
-    return std::nullopt;
-}
-
-// A size as EXIF stores it: one SHORT, LONG or SLONG (cameras write all three).
-std::optional<Entry> sizeEntry(const std::optional<Entry>& e)
-{
-    if (e && e->count == 1 && (e->type == kTypeShort || e->type == kTypeLong || e->type == kTypeSlong))
-        return e;
-    return std::nullopt;
-}
-
-std::optional<Entry> orientationEntry(const std::optional<Entry>& e)
-{
-    if (e && e->type == kTypeShort && e->count >= 1)
-        return e;
-    return std::nullopt;
-}
-
-ExifSpots findExifSpots(const TiffBlock& tiff)
-{
-    ExifSpots spots;
-    const TiffBlock::ExifLayout layout = tiff.walkExif();
-    if (!layout.ifd0.found())
-        return spots;
-    spots.ifd0NextLink = layout.ifd0.nextLink();
-    spots.usedEnd = layout.usedEnd();
-    spots.orientation = orientationEntry(layout.ifd0.find(kTagOrientation));
-    spots.imageWidth = sizeEntry(layout.ifd0.find(kTagImageWidth));
-    spots.imageLength = sizeEntry(layout.ifd0.find(kTagImageLength));
-    spots.pixelX = sizeEntry(layout.exif.find(kTagPixelXDimension));
-    spots.pixelY = sizeEntry(layout.exif.find(kTagPixelYDimension));
-    if (!layout.ifd1.found())
-        return spots;
-    spots.thumbOrientation = orientationEntry(layout.ifd1.find(kTagOrientation));
-    spots.thumbWidth = sizeEntry(layout.ifd1.find(kTagImageWidth));
-    spots.thumbHeight = sizeEntry(layout.ifd1.find(kTagImageLength));
-    spots.thumbLengthEntry = sizeEntry(layout.ifd1.find(kTagThumbLength));
-    if (spots.thumbLengthEntry && layout.thumbnailStart >= 0) {
-        spots.thumbStart = layout.thumbnailStart;
-        spots.thumbLength = layout.thumbnailLength;
-    }
-    return spots;
-}
-
-// --- XMP ------------------------------------------------------------------
-
-// Sets every single-digit tiff:Orientation of the XMP packet to 1, in place.
-void resetXmpOrientation(QByteArray& d)
-{
-    static const char xmpId[] = "http://ns.adobe.com/xap/1.0/";
-    static const QByteArray key("tiff:Orientation");
-    for (const Segment& s : headerSegments(d)) {
-        if (s.marker != 0xE1 || !payloadStartsWith(d, s, xmpId, sizeof xmpId))
-            continue;
-        const qsizetype end = s.payload + s.length;
-        for (qsizetype at = d.indexOf(key, s.payload); at >= 0 && at < end; at = d.indexOf(key, at + 1)) {
-            qsizetype p = at + key.size();
-            auto skipBlanks = [&] {
-                while (p < end && (d[p] == ' ' || d[p] == '\t' || d[p] == '\r' || d[p] == '\n'))
-                    ++p;
-            };
-            skipBlanks();
-            if (p < end && d[p] == '=') { // attribute form
-                ++p;
-                skipBlanks();
-                if (p < end && (d[p] == '"' || d[p] == '\''))
-                    ++p;
-                else
-                    continue;
-            } else if (p < end && d[p] == '>') { // element form
-                ++p;
-            } else {
-                continue;
-            }
-            if (p + 1 < end && d[p] >= '1' && d[p] <= '8' && !(d[p + 1] >= '0' && d[p + 1] <= '9'))
-                d[p] = '1';
-        }
-    }
-}
 
 // --- Lossless transform ---------------------------------------------------
 
@@ -284,41 +171,6 @@ bool losslessTransform(const QByteArray& in, int op, bool progressive, QByteArra
     return ok;
 }
 
-// tjTransform writes a JFIF header in front of every output, and libjpeg
-// drops a source's own when it writes one. A camera's photo (its EXIF block
-// first, as EXIF asks), its previews and its EXIF thumbnail had none and get
-// none; a JFIF header that came after other segments stays there, or goes
-// back there when the transform dropped it.
-QByteArray withoutAddedJfif(const QByteArray& original, QByteArray transformed)
-{
-    const auto isJfif = [](const QByteArray& d, const Segment& s) {
-        return s.marker == 0xE0 && payloadStartsWith(d, s, "JFIF\0", 5);
-    };
-    const auto bytesOf = [](const QByteArray& d, const Segment& s) { return d.mid(s.payload - 4, s.length + 4); };
-    const std::vector<Segment> source = headerSegments(original);
-    const auto jfif = std::find_if(source.begin(), source.end(), [&](const Segment& s) { return isJfif(original, s); });
-    if (jfif != source.end() && jfif == source.begin() && jfif->payload == 6)
-        return transformed; // first: the encoder's stands in its place
-    const std::vector<Segment> own = headerSegments(transformed);
-    if (!own.empty() && own.front().payload == 6 && isJfif(transformed, own.front()))
-        transformed.remove(2, own.front().length + 4);
-    const std::vector<Segment> now = headerSegments(transformed);
-    if (jfif == source.end()
-        || std::any_of(now.begin(), now.end(), [&](const Segment& s) { return isJfif(transformed, s); }))
-        return transformed;
-    qsizetype at = 2;
-    if (jfif != source.begin()) {
-        const QByteArray before = bytesOf(original, *(jfif - 1));
-        for (const Segment& s : now)
-            if (bytesOf(transformed, s) == before) {
-                at = s.payload + s.length;
-                break;
-            }
-    }
-    transformed.insert(at, bytesOf(original, *jfif));
-    return transformed;
-}
-
 // --- Turning by encoding again -------------------------------------------
 
 struct Header {
@@ -377,29 +229,6 @@ bool isProgressive(const QByteArray& jpeg)
         if (s.marker == 0xC2)
             return true;
     return false;
-}
-
-// The source's metadata segments (APPn and comments) in front of the freshly
-// encoded picture, in place of what the encoder wrote there. Left out: the
-// Adobe marker (it tells how the old data was coded). An MPF index stays; the
-// caller points it at the turned pictures or takes it away.
-QByteArray withSourceSegments(const QByteArray& source, const QByteArray& encoded)
-{
-    QByteArray out = encoded.left(2); // SOI
-    for (const Segment& s : headerSegments(source)) {
-        const bool app = s.marker >= 0xE0 && s.marker <= 0xEF;
-        if (!app && s.marker != 0xFE)
-            continue;
-        if (s.marker == 0xEE && payloadStartsWith(source, s, "Adobe", 5))
-            continue;
-        out += source.mid(s.payload - 4, s.length + 4);
-    }
-    // The encoder's own: its JFIF header (a source without one stays without), then everything from its tables on.
-    const std::vector<Segment> own = headerSegments(encoded);
-    qsizetype from = 2;
-    if (!own.empty() && own.front().marker == 0xE0)
-        from = own.front().payload + own.front().length;
-    return out + encoded.mid(from);
 }
 
 QImage turnedImage(const QImage& image, const Placement& placement)
@@ -473,47 +302,6 @@ bool turnByEncodingAgain(const QByteArray& jpeg, const Header& h, const Placemen
 
 bool turnPicture(const QByteArray& jpeg, const Placement& placement, QByteArray* out, QString* error);
 
-// The thumbnail in the room it has, padded with zeros; false when it is larger.
-bool placeInRoom(QByteArray& d, TiffBlock& tiff, const ExifSpots& spots, const QByteArray& thumb)
-{
-    if (thumb.size() > spots.thumbLength)
-        return false;
-    d.replace(tiff.absolute(spots.thumbStart), thumb.size(), thumb);
-    d.replace(tiff.absolute(spots.thumbStart) + thumb.size(), spots.thumbLength - thumb.size(),
-              QByteArray(spots.thumbLength - thumb.size(), '\0'));
-    tiff.putNumber(*spots.thumbLengthEntry, quint32(thumb.size()));
-    return true;
-}
-
-// A thumbnail that ends the EXIF block (cameras put it last) may grow: the
-// APP1 segment grows with it and nothing inside the block moves. Zeros after
-// it are room only when no IFD or value lies there (an all-zero value would
-// be overwritten).
-bool placeAtTheEnd(QByteArray& d, const Segment& app1, TiffBlock& tiff, const ExifSpots& spots, const QByteArray& thumb)
-{
-    if (spots.usedEnd > spots.thumbStart)
-        return false;
-    const qsizetype start = tiff.absolute(spots.thumbStart);
-    const qsizetype blockEnd = app1.payload + app1.length;
-    for (qsizetype i = start + spots.thumbLength; i < blockEnd; ++i)
-        if (d[i] != '\0')
-            return false;
-    const qsizetype newLength = start + thumb.size() - app1.payload + 2;
-    if (newLength > 0xFFFF)
-        return false;
-    tiff.putNumber(*spots.thumbLengthEntry, quint32(thumb.size()));
-    d.replace(start, blockEnd - start, thumb);
-    d[app1.payload - 2] = char(newLength >> 8);
-    d[app1.payload - 1] = char(newLength & 0xFF);
-    return true;
-}
-
-// Readers find no thumbnail once IFD0 no longer links to IFD1.
-void removeThumbnail(TiffBlock& tiff, const ExifSpots& spots)
-{
-    tiff.put32(spots.ifd0NextLink, 0);
-}
-
 // Turns the EXIF thumbnail with the photo (the same way: its pixels are
 // stored as the photo's are). One the lossless way refuses (damaged, cut
 // short) is decoded as far as it goes, turned and encoded again. It goes
@@ -521,7 +309,7 @@ void removeThumbnail(TiffBlock& tiff, const ExifSpots& spots)
 // is encoded again, smaller, until it fits. A thumbnail that cannot be
 // decoded, or made to fit, is taken away rather than left showing the photo
 // the old way round.
-void turnThumbnail(QByteArray& d, const Segment& app1, TiffBlock& tiff, const ExifSpots& spots,
+void turnThumbnail(QByteArray& d, const SegmentSpan& app1, TiffBlock& tiff, const ExifSpots& spots,
                    const Placement& placement)
 {
     if (spots.thumbStart < 0 || !spots.thumbLengthEntry)
@@ -532,41 +320,21 @@ void turnThumbnail(QByteArray& d, const Segment& app1, TiffBlock& tiff, const Ex
     if (headerSegments(thumb).empty() || !turnPicture(thumb, placement, &turned, nullptr)) {
         const QImage decoded = QImage::fromData(thumb, "JPG");
         if (decoded.isNull()) {
-            removeThumbnail(tiff, spots);
+            removeExifThumbnail(tiff, spots);
             return;
         }
         pixels = turnedImage(decoded, placement);
         turned = withoutAddedJfif(
             thumb, encodeJpeg(pixels, estimateJpegQuality(thumb).value_or(85), false, JpegChroma::Quarter));
     }
-    if (spots.thumbOrientation)
-        tiff.put16(spots.thumbOrientation->value, 1);
-    auto placed = [&](const QByteArray& picture) {
-        if (picture.isEmpty()
-            || !(placeInRoom(d, tiff, spots, picture) || placeAtTheEnd(d, app1, tiff, spots, picture)))
-            return false;
-        const QSize size = jpegPictureSize(picture);
-        if (spots.thumbWidth && size.isValid())
-            tiff.putNumber(*spots.thumbWidth, quint32(size.width()));
-        if (spots.thumbHeight && size.isValid())
-            tiff.putNumber(*spots.thumbHeight, quint32(size.height()));
-        return true;
-    };
-    if (placed(turned))
-        return;
-    if (pixels.isNull())
-        pixels = QImage::fromData(turned, "JPG");
-    for (int quality = 85; quality >= 15 && !pixels.isNull(); quality -= 10)
-        if (placed(withoutAddedJfif(thumb, encodeJpeg(pixels, quality, false, JpegChroma::Quarter))))
-            return;
-    removeThumbnail(tiff, spots);
+    putExifThumbnail(d, app1, tiff, spots, turned, pixels, thumb);
 }
 
 // The EXIF block says what the turned picture is: upright, of its new size,
 // with a thumbnail turned the same way.
 void updateExif(QByteArray& d, const Placement& placement)
 {
-    const std::optional<Segment> app1 = exifSegment(d);
+    const std::optional<SegmentSpan> app1 = exifSegment(d);
     if (!app1)
         return;
     TiffBlock tiff(d, app1->payload + 6, app1->length - 6);
@@ -803,6 +571,9 @@ bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString*
 {
     if (failure)
         *failure = JpegTurnFailure::None;
+    // Every other writer of this photo in the program waits from the read
+    // until the turned photo is in place, and then starts from it.
+    const FileWriteLock writing(path);
     // Never blocking on a pipe or a device under a photo's name, never
     // reading more than any photo holds.
     const FileBytes read = readRegularFile(path);
@@ -817,11 +588,15 @@ bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString*
     QByteArray turned;
     if (!rotateJpegDataLossless(original, quarterTurnsClockwise, &turned, error, failure))
         return false;
-    if (!replaceFileAtomically(path, turned, error)) {
-        // A disk without room for the turned photo is told as such.
+    bool changedMeanwhile = false;
+    if (!replaceFileAtomically(path, turned, error, {.unchangedSince = read.identity}, &changedMeanwhile)) {
+        // Another program's save stays; a disk without room for the turned
+        // photo is told as such.
         const std::optional<qint64> room = availableBytes(QFileInfo(path).absolutePath());
         if (failure)
-            *failure = room && *room < turned.size() + 64 * 1024 ? JpegTurnFailure::DiskFull : JpegTurnFailure::NotSaved;
+            *failure = changedMeanwhile                             ? JpegTurnFailure::ChangedMeanwhile
+                       : room && *room < turned.size() + 64 * 1024 ? JpegTurnFailure::DiskFull
+                                                                    : JpegTurnFailure::NotSaved;
         return false;
     }
     return true;

@@ -33,7 +33,9 @@ namespace plat {
 // is taken for it. The memory a turn takes is held within the decode budget
 // (platform/thumbgrid/decode_budget.h) beside the thumbnail decoders. On
 // failure the file is left byte-identical, error says why (for the log) and
-// failure (when given) what kind of reason that is.
+// failure (when given) what kind of reason that is. The photo is held
+// against the program's other writers (platform/file_write_lock.h) from its
+// read until the turned photo is in place.
 enum class JpegUnkeptData {
     None,
     // Bytes that neither the photo (up to its end marker) nor a picture the
@@ -58,6 +60,7 @@ enum class JpegTurnFailure {
     Damaged,           // libjpeg-turbo refused its data
     DiskFull,          // the turned photo could not be written: its disk has no room left
     NotSaved,          // the turned photo could not be written for another reason
+    ChangedMeanwhile,  // another program saved the photo while it was being turned: its version stays
 };
 
 bool rotateJpegLossless(const QString& path, int quarterTurnsClockwise, QString* error = nullptr,

@@ -118,6 +118,44 @@ QImage planesToImage(const JpegPlanes& p, const QRect& area)
     return out;
 }
 
+QImage planesPreview(const JpegPlanes& p, QSize size)
+{
+    if (p.isNull() || size.isEmpty())
+        return {};
+    QImage out(size, QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    constexpr int kSamples = 4; // across and down, in each pixel's part of the picture
+    const unsigned char* Y = p.plane[0].data();
+    const unsigned char* Cb = p.plane[1].data();
+    const unsigned char* Cr = p.plane[2].data();
+    const auto sampleAt = [](int index, int samples, int outSize, int inSize) {
+        const qint64 at = (qint64(index) * kSamples + samples) * inSize * 2 + inSize;
+        return int(std::min<qint64>(inSize - 1, at / (qint64(outSize) * kSamples * 2)));
+    };
+    for (int ty = 0; ty < size.height(); ++ty) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(ty));
+        for (int tx = 0; tx < size.width(); ++tx) {
+            int r = 0, g = 0, b = 0;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                const int y = sampleAt(ty, sy, size.height(), p.height);
+                const std::size_t crow = std::size_t(y / p.vSub) * p.stride[1];
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const int x = sampleAt(tx, sx, size.width(), p.width);
+                    const std::size_t c = crow + std::size_t(x / p.hSub);
+                    const QRgb rgb = toRgb(Y[std::size_t(y) * p.stride[0] + x], Cb[c], Cr[c]);
+                    r += qRed(rgb);
+                    g += qGreen(rgb);
+                    b += qBlue(rgb);
+                }
+            }
+            constexpr int n = kSamples * kSamples;
+            line[tx] = qRgb(r / n, g / n, b / n);
+        }
+    }
+    return out;
+}
+
 void drawOnPlanes(JpegPlanes& p, const QImage& layer, QPoint at, double opacity)
 {
     if (p.isNull() || layer.isNull() || opacity <= 0)

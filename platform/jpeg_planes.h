@@ -45,6 +45,11 @@ void drawOnPlanes(JpegPlanes& planes, const QImage& layer, QPoint at, double opa
 // The pixels of `area` as RGB32 (for checks and previews).
 QImage planesToImage(const JpegPlanes& planes, const QRect& area);
 
+// The planes as a small picture of `size` (a thumbnail): each pixel the
+// average of a few samples spread over the part of the picture it stands
+// for. Reads a few samples a pixel, not the whole picture.
+QImage planesPreview(const JpegPlanes& planes, QSize size);
+
 // Encodes the planes as encodeJpeg does (progressive by spectral selection or
 // baseline with optimised tables) at their own subsampling.
 QByteArray encodeJpegPlanes(const JpegPlanes& planes, int quality, bool progressive, QString* error = nullptr);

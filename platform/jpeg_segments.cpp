@@ -31,6 +31,53 @@ std::vector<JpegSegment> jpegHeaderSegments(const unsigned char* data, std::size
     return segments;
 }
 
+std::vector<JpegSegment> jpegPictureSegments(const unsigned char* data, std::size_t size, bool* reachedScan)
+{
+    std::vector<JpegSegment> segments;
+    if (reachedScan)
+        *reachedScan = false;
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return segments;
+    std::size_t pos = 2;
+    bool inScan = false;
+    while (pos < size) {
+        if (!inScan && data[pos] != 0xFF)
+            break; // the head holds nothing but segments
+        // In a scan's data a 0xFF byte is followed by 0x00 or a restart
+        // marker; any other marker ends the scan.
+        const void* ff = std::memchr(data + pos, 0xFF, size - pos);
+        if (!ff)
+            break;
+        std::size_t at = std::size_t(static_cast<const unsigned char*>(ff) - data) + 1;
+        while (at < size && data[at] == 0xFF) // fill bytes
+            ++at;
+        if (at >= size)
+            break;
+        const unsigned char marker = data[at];
+        pos = at + 1;
+        if (marker == 0xD9)
+            break;
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {
+            if (!inScan && marker == 0x00)
+                break; // a stuffed byte belongs in a scan's data, not in a head
+            continue; // markers without a length
+        }
+        if (pos + 2 > size)
+            break;
+        const std::size_t length = std::size_t(data[pos]) << 8 | data[pos + 1];
+        if (length < 2 || length > size - pos)
+            break;
+        segments.push_back({marker, pos + 2, length - 2});
+        pos += length;
+        if (marker == 0xDA) {
+            if (reachedScan)
+                *reachedScan = true;
+            inScan = true;
+        }
+    }
+    return segments;
+}
+
 std::size_t jpegPictureEnd(const unsigned char* data, std::size_t size)
 {
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)

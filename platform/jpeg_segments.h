@@ -17,6 +17,14 @@ struct JpegSegment {
 // it found) at a damaged or cut segment. Never reads outside the buffer.
 std::vector<JpegSegment> jpegHeaderSegments(const unsigned char* data, std::size_t size);
 
+// The marker segments of the picture that starts data[0, size), in file
+// order: those of its head and those between its scans (a progressive
+// picture's tables, and whatever APPn or comment a writer put there), up to
+// its end marker; the scans' data is skipped. `reachedScan` tells whether
+// the walk got through the head to the first scan: a head that cannot be
+// walked whole gives false. Never reads outside the buffer.
+std::vector<JpegSegment> jpegPictureSegments(const unsigned char* data, std::size_t size, bool* reachedScan = nullptr);
+
 // Where the picture that starts data[0, size) ends: the offset just after its
 // EOI marker (what follows may be other pictures or a camera's own data). 0
 // when the data does not start like a JPEG or no EOI is found.

@@ -1,5 +1,6 @@
 #include "platform/raw_decode.h"
 
+#include "platform/raw_sensor_data.h"
 #include "platform/raw_stream.h"
 
 #include <libraw/libraw.h>
@@ -31,9 +32,8 @@ QImage developRawHalfSize(const QString& path)
     params.user_flip = 0; // as stored
     if (raw->open_datastream(stream.get()) != LIBRAW_SUCCESS)
         return {};
-    stream->forgetEnd();
     // Sensor data cut short would come out black where it is missing.
-    if (raw->unpack() != LIBRAW_SUCCESS || stream->reachedEnd() || raw->dcraw_process() != LIBRAW_SUCCESS)
+    if (raw->unpack() != LIBRAW_SUCCESS || sensorDataCutShort(*raw, *stream) || raw->dcraw_process() != LIBRAW_SUCCESS)
         return {};
     int err = 0;
     std::unique_ptr<libraw_processed_image_t, MemImageDeleter> image(raw->dcraw_make_mem_image(&err));

@@ -8,7 +8,7 @@ namespace plat {
 namespace {
 
 // The stdio calls LibRaw's own file stream makes, on a FILE we opened.
-class RegularRawStream : public RawStream {
+class RegularRawStream : public LibRaw_abstract_datastream {
 public:
     RegularRawStream(FILE* file, qint64 size) : file_(file), size_(size) {}
     ~RegularRawStream() override { std::fclose(file_); }
@@ -16,24 +16,18 @@ public:
     int valid() override { return file_ != nullptr; }
     int read(void* ptr, size_t size, size_t count) override
     {
-        const size_t done = std::fread(ptr, size, count, file_);
-        reachedEnd_ = reachedEnd_ || done < count;
-        return int(done);
+        return int(std::fread(ptr, size, count, file_));
     }
     int seek(INT64 offset, int whence) override { return ::fseeko(file_, off_t(offset), whence); }
     INT64 tell() override { return INT64(::ftello(file_)); }
     INT64 size() override { return size_; }
     int get_char() override
     {
-        const int c = getc_unlocked(file_);
-        reachedEnd_ = reachedEnd_ || c == EOF;
-        return c;
+        return getc_unlocked(file_);
     }
     char* gets(char* str, int size) override
     {
-        char* line = std::fgets(str, size, file_);
-        reachedEnd_ = reachedEnd_ || !line;
-        return line;
+        return std::fgets(str, size, file_);
     }
     int scanf_one(const char* format, void* value) override { return std::fscanf(file_, format, value); }
     int eof() override { return std::feof(file_); }

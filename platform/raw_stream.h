@@ -13,19 +13,9 @@
 
 namespace plat {
 
-// LibRaw's stream, telling whether a read ran into the end of the file. LibRaw
-// takes some cut-off sensor data (lossless JPEG tiles) for black without an
-// error; a caller that sees the end reached while unpacking knows the file was
-// cut short.
-class RawStream : public LibRaw_abstract_datastream {
-public:
-    bool reachedEnd() const { return reachedEnd_; }
-    // Forgets an end met before (identifying the file reads past it harmlessly).
-    void forgetEnd() { reachedEnd_ = false; }
-
-protected:
-    bool reachedEnd_ = false;
-};
+// LibRaw's stream over a file we opened (whether its sensor data is all
+// there is told by raw_sensor_data.h, not by a read reaching the end).
+using RawStream = LibRaw_abstract_datastream;
 
 // A stream over the regular file at `path`, for LibRaw::open_datastream (the
 // caller keeps it alive as long as the LibRaw object uses it). Null when the

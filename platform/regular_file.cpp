@@ -48,6 +48,7 @@ FileBytes readFile(const QString& path, qint64 limit, bool headOnly)
     const int fd = openRegularFile(path, &result.failure, &size);
     if (fd < 0)
         return result;
+    result.identity = identityOfOpenFile(fd);
     qint64 count = size;
     if (headOnly)
         count = std::min(size, limit);
@@ -62,6 +63,32 @@ FileBytes readFile(const QString& path, qint64 limit, bool headOnly)
 }
 
 } // namespace
+
+FileIdentity identityOfStat(const struct stat& st)
+{
+    FileIdentity id;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return id;
+}
+
+FileIdentity identityOfOpenFile(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return {};
+    return identityOfStat(st);
+}
+
+FileIdentity fileIdentity(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return identityOfStat(st);
+}
 
 int openRegularFile(const QString& path, FileReadFailure* failure, qint64* size)
 {
@@ -115,6 +142,7 @@ FileBytes readRegularFileHead(const QString& path, qint64 count)
 FileBytes readOpenFile(int fd, qint64 count)
 {
     FileBytes result;
+    result.identity = identityOfOpenFile(fd);
     if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0 || !readUpTo(fd, std::max<qint64>(count, 0), &result.bytes)) {
         result.failure = FileReadFailure::Unreadable;
         result.bytes.clear();

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QFile;
+struct stat;
 
 namespace plat {
 
@@ -25,6 +26,32 @@ enum class FileReadFailure {
     Unreadable, // no permission, or the system failed to read it
 };
 
+// What a file is and how it stood when it was looked at: its device and
+// inode (which file), its size and its modification time (which version of
+// it). A rewrite put in place only while the name still leads to the same
+// version never replaces what another program saved meanwhile.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    bool valid() const { return size >= 0; }
+    bool sameFile(const FileIdentity& other) const
+    {
+        return valid() && other.valid() && device == other.device && inode == other.inode;
+    }
+    bool sameVersion(const FileIdentity& other) const
+    {
+        return sameFile(other) && size == other.size && modifiedNs == other.modifiedNs;
+    }
+};
+
+// Device, inode, size and modification time of a path (links followed) or
+// of an open file; invalid when it cannot be looked at.
+FileIdentity fileIdentity(const QString& path);
+FileIdentity identityOfOpenFile(int fd);
+FileIdentity identityOfStat(const struct stat& st);
+
 // Opens a regular file for reading: without blocking (O_NONBLOCK), following
 // links, and only once fstat() says it is a regular file. The descriptor is
 // -1 on failure, with the reason in *failure. The caller closes it.
@@ -33,6 +60,8 @@ int openRegularFile(const QString& path, FileReadFailure* failure = nullptr, qin
 struct FileBytes {
     QByteArray bytes;
     FileReadFailure failure = FileReadFailure::None;
+    // The file the bytes were read from, as it stood when opened.
+    FileIdentity identity;
     bool ok() const { return failure == FileReadFailure::None; }
 };
 

@@ -10,8 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <utility>
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,7 +85,37 @@ bool finish(TempFile& temp, bool written, const QString& target, QString* error)
     return true;
 }
 
+struct CommitProbe {
+    std::mutex lock;
+    std::function<void(const QString&)> probe;
+};
+
+CommitProbe& commitProbe()
+{
+    static CommitProbe p;
+    return p;
+}
+
+void runCommitProbe(const QString& target)
+{
+    std::function<void(const QString&)> probe;
+    {
+        CommitProbe& p = commitProbe();
+        const std::lock_guard<std::mutex> hold(p.lock);
+        probe = p.probe;
+    }
+    if (probe)
+        probe(target);
+}
+
 } // namespace
+
+void setRewriteCommitProbe(std::function<void(const QString& target)> probe)
+{
+    CommitProbe& p = commitProbe();
+    const std::lock_guard<std::mutex> hold(p.lock);
+    p.probe = std::move(probe);
+}
 
 // The user chose the link's folder: a change there must never reach a photo
 // somewhere else. Folders are told apart by what they are (device and inode),
@@ -124,6 +155,7 @@ StagedFile StagedFile::fromBytes(const QString& link, const QByteArray& data, QS
     staged.replaceLink_ = options.replaceLink;
     staged.keepExisting_ = options.keepExisting;
     staged.confined_ = confines(options);
+    staged.unchangedSince_ = options.unchangedSince;
     return staged;
 }
 
@@ -177,29 +209,50 @@ StagedFile StagedFile::fromCopy(const QString& src, const QString& link, QString
     staged.replaceLink_ = options.replaceLink;
     staged.keepExisting_ = options.keepExisting;
     staged.confined_ = confines(options);
+    staged.unchangedSince_ = options.unchangedSince;
     return staged;
+}
+
+StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& head, int tailSource,
+                                       const FileIdentity& readAs, qint64 tailOffset, QString* error,
+                                       const QByteArray& newEnd)
+{
+    return stageHeadAndTail(link, head, tailSource, tailOffset, error, newEnd, readAs);
 }
 
 StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& head, const QString& tailSource,
                                        qint64 tailOffset, QString* error, const QByteArray& newEnd)
 {
+    FileReadFailure failure = FileReadFailure::None;
+    const int in = openRegularFile(tailSource, &failure);
+    if (in < 0) {
+        setError(error, QStringLiteral("cannot read %1: %2")
+                            .arg(tailSource, failure == FileReadFailure::Missing      ? QStringLiteral("no such file")
+                                             : failure == FileReadFailure::NotRegular ? QStringLiteral("not a plain file")
+                                                                                      : systemError()));
+        return {};
+    }
+    StagedFile staged = stageHeadAndTail(link, head, in, tailOffset, error, newEnd, {});
+    ::close(in);
+    return staged;
+}
+
+StagedFile StagedFile::stageHeadAndTail(const QString& link, const QByteArray& head, int in, qint64 tailOffset,
+                                        QString* error, const QByteArray& newEnd,
+                                        const FileIdentity& unchangedSince)
+{
     const QString target = resolved(link, {}, error);
     StagedFile staged;
     if (target.isEmpty())
         return staged;
-    const int in = ::open(QFile::encodeName(tailSource).constData(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (in < 0 || ::fstat(in, &st) != 0 || tailOffset < 0 || tailOffset + newEnd.size() > st.st_size) {
-        setError(error, QStringLiteral("cannot read %1: %2").arg(tailSource, systemError()));
-        if (in >= 0)
-            ::close(in);
+    if (::fstat(in, &st) != 0 || tailOffset < 0 || tailOffset + newEnd.size() > st.st_size) {
+        setError(error, QStringLiteral("cannot read %1: %2").arg(link, systemError()));
         return staged;
     }
     TempFile temp = TempFile::create(target, 0600, error);
-    if (!temp.valid()) {
-        ::close(in);
+    if (!temp.valid())
         return staged;
-    }
     const int fd = temp.fd();
     bool written = writeAll(fd, head.constData(), head.size());
     loff_t from = tailOffset;
@@ -218,7 +271,7 @@ StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& he
                 written = false;
                 break;
             }
-            kernelCopy = false; // not here: copy through memory
+            kernelCopy = false; // not here (or the file shrank): copy through memory
         }
         char buffer[1 << 16];
         const ssize_t n = ::pread(in, buffer, std::min<qint64>(left, qint64(sizeof buffer)), from);
@@ -232,7 +285,6 @@ StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& he
         from += n;
         left -= n;
     }
-    ::close(in);
     written = written && writeAll(fd, newEnd.constData(), newEnd.size());
     if (!finish(temp, written, target, error))
         return staged;
@@ -240,6 +292,7 @@ StagedFile StagedFile::fromHeadAndTail(const QString& link, const QByteArray& he
     staged.temp_ = std::move(temp);
     staged.newMode_ = 0666 & ~processUmask();
     staged.confined_ = true;
+    staged.unchangedSince_ = unchangedSince;
     return staged;
 }
 
@@ -249,6 +302,7 @@ bool StagedFile::commit(QString* error)
         setError(error, QStringLiteral("nothing staged for %1").arg(target_));
         return false;
     }
+    changedMeanwhile_ = false;
     // Asked again now: the folder on screen may have changed since staging,
     // or a file may have arrived under the name.
     if (confined_)
@@ -257,6 +311,20 @@ bool StagedFile::commit(QString* error)
             discard();
             return false;
         }
+    // Another program saved the file since it was read (or put another file
+    // under its name): its version stays, ours was made from the older one.
+    // (Our own writers of one file take turns: platform/file_write_lock.h.)
+    if (unchangedSince_.valid()) {
+        runCommitProbe(target_);
+        if (!fileIdentity(target_).sameVersion(unchangedSince_)) {
+            setError(error, QStringLiteral("%1 was changed by another program while it was being rewritten; "
+                                           "it is left as that program saved it")
+                                .arg(target_));
+            changedMeanwhile_ = true;
+            discard();
+            return false;
+        }
+    }
     const QByteArray target = QFile::encodeName(target_);
     const int fd = temp_.fd();
     struct stat st {};

@@ -11,10 +11,17 @@
 // folder the user chose. Replacing a file that is there is an in-place
 // change: it is refused outside the folders in-place changes are confined to
 // (platform/write_confinement.h), unless the options say otherwise.
+// A rewrite of a file that was read first names the file as it was read
+// (StagingOptions::unchangedSince): it is put in place only while the name
+// still leads to that very version, so that what another program saved
+// meanwhile is never replaced by a version made from the older one.
+#include "platform/regular_file.h"
 #include "platform/temp_files.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 namespace plat {
 
@@ -40,6 +47,11 @@ struct StagingOptions {
     // catalogue), no photo: replacing it is not held to the folder on
     // screen. A link there is followed as by default.
     bool ownDocument = false;
+    // The target as it was read, for a rewrite of what was there: commit
+    // refuses (the target left as it is now, changedMeanwhile() true) when
+    // the name no longer leads to the same file of the same size and
+    // modification time.
+    FileIdentity unchangedSince{}; // invalid: not checked
 };
 
 class StagedFile {
@@ -58,11 +70,20 @@ public:
                                 const StagingOptions& options = {});
     static StagedFile fromCopy(const QString& src, const QString& target, QString* error = nullptr,
                                const StagingOptions& options = {});
-    // `head`, then the bytes of the file `tailSource` from `tailOffset` to its
-    // end (copied by the kernel where it can): a file whose first part
+    // `head`, then the bytes of the open file `tailSource` from `tailOffset`
+    // to its end (copied by the kernel where it can): a file whose first part
     // changed and whose bulk stays, such as a JPEG with new metadata. The
     // tail's last newEnd.size() bytes are newEnd instead (a trailer whose
     // offsets follow the new head). A new target gets the usual permissions.
+    // `tailSource` is the target itself, the descriptor (openRegularFile) its
+    // head was read from, and `readAs` its identity when it was opened: head
+    // and tail come from one version of the file, and commit refuses once
+    // the name leads to anything but that version.
+    static StagedFile fromHeadAndTail(const QString& target, const QByteArray& head, int tailSource,
+                                      const FileIdentity& readAs, qint64 tailOffset, QString* error = nullptr,
+                                      const QByteArray& newEnd = {});
+    // The same with the tail read from the file named `tailSource` (opened
+    // as openRegularFile does: never a pipe or a device).
     static StagedFile fromHeadAndTail(const QString& target, const QByteArray& head, const QString& tailSource,
                                       qint64 tailOffset, QString* error = nullptr, const QByteArray& newEnd = {});
 
@@ -76,14 +97,29 @@ public:
     // power cut once the folder is flushed (plat::syncFolder).
     bool commit(QString* error = nullptr);
     void discard();
+    // The last commit was refused because the target changed since it was read.
+    bool changedMeanwhile() const { return changedMeanwhile_; }
 
 private:
+    // `head`, then in's bytes from tailOffset to the end less newEnd, then newEnd.
+    static StagedFile stageHeadAndTail(const QString& link, const QByteArray& head, int in, qint64 tailOffset,
+                                       QString* error, const QByteArray& newEnd,
+                                       const FileIdentity& unchangedSince);
+
     QString target_;
     TempFile temp_;
     unsigned newMode_ = 0;    // permission bits of a new target
     bool replaceLink_ = false;
     bool keepExisting_ = false;
     bool confined_ = false; // replacing a file there is an in-place change
+    FileIdentity unchangedSince_;
+    bool changedMeanwhile_ = false;
 };
+
+// For tests: called on the committing thread just before a rewrite of a
+// file that was read (unchangedSince) checks the file and puts itself in
+// place, with the target's name; another program's save, or another writer,
+// can be staged there at that very moment. Empty to remove.
+void setRewriteCommitProbe(std::function<void(const QString& target)> probe);
 
 } // namespace plat

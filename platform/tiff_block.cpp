@@ -1,6 +1,7 @@
 #include "platform/tiff_block.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace plat {
@@ -30,9 +31,31 @@ qsizetype even(qint64 offset)
     return qsizetype(offset + (offset & 1));
 }
 
-bool inside(const TiffBlock::Span& span, qsizetype at)
+// [from, to) ranges of a block `length` bytes long.
+using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
+
+// The bytes of `spans` inside the block, as sorted ranges that neither
+// overlap nor touch: one pass over them answers for every byte, however many
+// spans cover it (a hostile block may point thousands of entries at one value).
+Ranges merged(const std::vector<TiffBlock::Span>& spans, qsizetype length)
 {
-    return at >= span.offset && at < span.offset + span.size;
+    Ranges ranges;
+    ranges.reserve(spans.size());
+    for (const TiffBlock::Span& span : spans) {
+        const qint64 from = std::max<qint64>(span.offset, 0);
+        const qint64 to = std::min<qint64>(qint64(span.offset) + std::max<qint64>(span.size, 0), length);
+        if (from < to)
+            ranges.emplace_back(qsizetype(from), qsizetype(to));
+    }
+    std::sort(ranges.begin(), ranges.end());
+    Ranges out;
+    for (const auto& range : ranges) {
+        if (!out.empty() && range.first <= out.back().second)
+            out.back().second = std::max(out.back().second, range.second);
+        else
+            out.push_back(range);
+    }
+    return out;
 }
 
 } // namespace
@@ -352,11 +375,17 @@ qsizetype TiffBlock::freeTail(const std::vector<Span>& kept, const std::vector<S
         tail = std::max(tail, qint64(span.offset) + span.size);
     // Bytes no span accounts for that are not zero may be read by something
     // the walk does not know (a maker note's own pointers): they stay.
+    const Ranges freedRanges = merged(freed, length_);
+    auto range = freedRanges.rbegin(); // the last freed range not after `at`
     for (qsizetype at = length_ - 1; at >= tail; --at) {
         if (data_.constData()[start_ + at] == '\0')
             continue;
-        if (std::any_of(freed.begin(), freed.end(), [&](const Span& s) { return inside(s, at); }))
+        while (range != freedRanges.rend() && range->first > at)
+            ++range;
+        if (range != freedRanges.rend() && at < range->second) {
+            at = range->first; // the whole range is freed: on below it
             continue;
+        }
         tail = at + 1;
         break;
     }
@@ -377,11 +406,22 @@ void TiffBlock::place(qsizetype offset, const QByteArray& bytes)
 
 void TiffBlock::zeroOutside(const std::vector<Span>& spans, const std::vector<Span>& kept)
 {
-    for (const Span& span : spans) {
-        const qsizetype end = qsizetype(std::min<qint64>(length_, qint64(span.offset) + span.size));
-        for (qsizetype at = std::max<qsizetype>(span.offset, kHeaderSize); at < end; ++at)
-            if (std::none_of(kept.begin(), kept.end(), [&](const Span& k) { return inside(k, at); }))
-                data_[start_ + at] = '\0';
+    // Both lists sorted and merged once, then swept side by side.
+    const Ranges keep = merged(kept, length_);
+    std::size_t k = 0; // the first kept range that ends after `at`
+    for (const auto& [from, to] : merged(spans, length_)) {
+        qsizetype at = std::max(from, kHeaderSize);
+        while (at < to) {
+            while (k < keep.size() && keep[k].second <= at)
+                ++k;
+            if (k < keep.size() && keep[k].first <= at) {
+                at = keep[k].second;
+                continue;
+            }
+            const qsizetype until = k < keep.size() ? std::min(keep[k].first, to) : to;
+            std::memset(data_.data() + start_ + at, 0, std::size_t(until - at));
+            at = until;
+        }
     }
 }
 

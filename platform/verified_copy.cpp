@@ -56,16 +56,6 @@ QString errnoText(const char* what, const QString& path)
     return QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-FileIdentity identityOf(const struct stat& st)
-{
-    FileIdentity id;
-    id.device = quint64(st.st_dev);
-    id.inode = quint64(st.st_ino);
-    id.size = qint64(st.st_size);
-    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    return id;
-}
-
 // Reads up to n bytes; -1 on error.
 ssize_t readSome(int fd, char* data, std::size_t n)
 {
@@ -161,14 +151,6 @@ bool sameBytesOnDisk(const QByteArray& taken, const QByteArray& copy, qint64 siz
 
 } // namespace
 
-FileIdentity fileIdentity(const QString& path)
-{
-    struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return identityOf(st);
-}
-
 void PendingCopy::discard()
 {
     temp.remove();
@@ -188,7 +170,7 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
         return failedCall(CopyStatus::SourceFailed, "cannot read", src);
     if (!S_ISREG(srcStat.st_mode))
         return failed(CopyStatus::SourceFailed, QStringLiteral("%1 is not a plain file").arg(src));
-    const FileIdentity source = identityOf(srcStat);
+    const FileIdentity source = identityOfStat(srcStat);
     if (fileIdentity(dst).sameFile(source))
         return failed(CopyStatus::SameFile, QStringLiteral("%1 and %2 are the same file").arg(src, dst));
 
@@ -222,8 +204,8 @@ VerifiedCopy writeCopy(const QString& src, const QString& dst, const CopyControl
             control.progress(copied);
     }
     struct stat after {};
-    if (::fstat(in.fd, &after) != 0 || identityOf(after).size != source.size
-        || identityOf(after).modifiedNs != source.modifiedNs || copied != source.size)
+    if (::fstat(in.fd, &after) != 0 || identityOfStat(after).size != source.size
+        || identityOfStat(after).modifiedNs != source.modifiedNs || copied != source.size)
         return failed(CopyStatus::SourceChanged, QStringLiteral("%1 changed while it was copied").arg(src));
 
     out.times[0] = srcStat.st_atim;
@@ -383,7 +365,7 @@ RemoveStatus removeCopiedSource(const QString& src, const FileIdentity& copied, 
             *error = QStringLiteral("%1 is read-only").arg(src);
         return RemoveStatus::ReadOnly;
     }
-    const FileIdentity now = identityOf(st);
+    const FileIdentity now = identityOfStat(st);
     if (!now.sameFile(copied) || now.size != copied.size || now.modifiedNs != copied.modifiedNs) {
         if (error)
             *error = QStringLiteral("%1 changed after it was copied").arg(src);

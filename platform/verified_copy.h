@@ -5,6 +5,7 @@
 // given the source's modification time, and only then renamed to the
 // target's name. A copy cut short (cancel, failure, a killed program) never
 // leaves a half-written file under the target's name.
+#include "platform/regular_file.h" // FileIdentity
 #include "platform/temp_files.h"
 
 #include <QByteArray>
@@ -18,22 +19,6 @@
 #include <time.h>
 
 namespace plat {
-
-struct FileIdentity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = -1;
-    qint64 modifiedNs = 0;
-    bool valid() const { return size >= 0; }
-    bool sameFile(const FileIdentity& other) const
-    {
-        return valid() && other.valid() && device == other.device && inode == other.inode;
-    }
-};
-
-// Device, inode, size and modification time of a path (links followed);
-// invalid when it cannot be read.
-FileIdentity fileIdentity(const QString& path);
 
 enum class CopyStatus {
     Ok,

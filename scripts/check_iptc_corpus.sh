@@ -7,7 +7,8 @@
 #   - exiftool and exiv2 both read back what was written;
 #   - every JPEG segment but the Photoshop APP13 and the main XMP APP1 keeps
 #     its bytes (the MPF index may follow previews that moved, which must keep
-#     theirs), and so does the picture data after the head;
+#     theirs), and so does the picture data after the head and whatever
+#     follows it (an AFCP trailer's offsets follow a head that changed size);
 #   - `exiftool -validate -warning` shows no warning the original did not have;
 #   - no tag exiftool reads changes value but the ones asked for, their XMP
 #     mirrors, the Photoshop digest, the character set mark and record version
@@ -30,7 +31,7 @@ source "$(dirname "$0")/lib/camera_corpus.sh"
 enter_camera_corpus "${2:-/tmp/camera-files}" "${1:-build}" "" exiftool exiv2 python3
 
 TOOL="$tool" CORPUS="$corpus" WORK="$work" python3 - <<'PY'
-import glob, hashlib, os, shutil, struct, subprocess, sys
+import glob, hashlib, os, re, shutil, struct, subprocess, sys
 
 tool, corpus, work = os.environ["TOOL"], os.environ["CORPUS"], os.environ["WORK"]
 
@@ -48,6 +49,34 @@ def segments(data):
         if marker == 0xDA:
             break
     return out, at
+
+def afcp_moved(data, after, growth):
+    """The file with its AFCP trailer's offsets moved by growth, as a head that
+    grew by growth bytes moves them: the trailer is the last one whose end
+    record (at the file's end, or under other programs' trailers) points at a
+    header of its own after the head, and offsets into the head stay."""
+    if growth == 0:
+        return data
+    for found in reversed(list(re.finditer(rb"AXS[!*]", data[after:]))):
+        end = after + found.start()
+        if end + 12 > len(data):
+            continue
+        order = ">" if data[end + 3:end + 4] == b"!" else "<"
+        start = struct.unpack(order + "I", data[end + 4:end + 8])[0]
+        if start < after or start + 12 > end or data[start:start + 4] != data[end:end + 4]:
+            continue
+        count = struct.unpack(order + "H", data[start + 6:start + 8])[0]
+        if start + 12 + 12 * count > end:
+            continue
+        out = bytearray(data)
+        out[end + 4:end + 8] = struct.pack(order + "I", start + growth)
+        for i in range(count):
+            field = start + 12 + 12 * i + 8
+            offset = struct.unpack(order + "I", data[field:field + 4])[0]
+            if offset >= after:
+                out[field:field + 4] = struct.pack(order + "I", offset + growth)
+        return bytes(out)
+    return data
 
 def ours(marker, seg):
     return (marker == 0xED and seg[4:18] == b"Photoshop 3.0\0") or \
@@ -122,7 +151,9 @@ for name, args, asked, wanted in edits:
                 problems.append("%s reads %r" % (reader, value))
         before, after = open(original, "rb").read(), open(copy, "rb").read()
         (old_segs, old_end), (new_segs, new_end) = segments(before), segments(after)
-        if before[old_end:] != after[new_end:]:
+        # What follows the head keeps its bytes, but for an AFCP trailer's
+        # offsets, which follow the head's growth.
+        if afcp_moved(before, old_end, new_end - old_end)[old_end:] != after[new_end:]:
             problems.append("the picture data or what follows it changed")
         # The MPF index follows previews that moved with the head: they must keep their bytes.
         kept_old = [s for s in old_segs if not ours(*s) and not mpf(*s)]

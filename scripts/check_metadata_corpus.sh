@@ -5,7 +5,8 @@
 # checks each result with ExifTool: no warning of `exiftool -validate` that the
 # original did not have, and no tag outside the GPS data changed, maker notes
 # and embedded pictures (compared byte for byte) included. Three runs:
-#   write       the position written into the photo as it is
+#   write       the position written into the photo as it is (an XMP copy of
+#               the position, where the photo has one, must say the same)
 #   delete      the position deleted from the photo as it is, and from the written one
 #   write-new   the position written into the photo with its EXIF block taken
 #               away first: the new block may add only the tags EXIF requires
@@ -42,13 +43,16 @@ def load(path):
     json.loads(text, object_pairs_hook=lambda p: pairs.extend(p) or {})
     return pairs
 
+def is_xmp_gps(key):
+    group, _, tag = key.partition(':')
+    return group.startswith('XMP') and tag.startswith('GPS')
+
 def keep(key):
     group, _, tag = key.partition(':')
     if key in ('SourceFile',) or group in ('System', 'ExifTool', 'GPS'):
         return False
-    if group.startswith('XMP') and tag.startswith('GPS') and kind == 'delete':
-        return False
-    return True
+    # The XMP copy of the position is checked on its own below.
+    return not is_xmp_gps(key)
 
 def tagset(path):
     out = {}
@@ -58,6 +62,11 @@ def tagset(path):
     return out
 
 before, after = tagset(before_json), tagset(after_json)
+# Whoever writes XMP names its own toolkit: the packet is written again (or
+# taken away, holding nothing else) where it held a copy of the position.
+if any(is_xmp_gps(k) for k, _ in load(before_json)):
+    before.pop('XMP-x:XMPToolkit', None)
+    after.pop('XMP-x:XMPToolkit', None)
 # What EXIF requires of a JPEG, which the new block adds.
 added_ok = {'IFD0:XResolution', 'IFD0:YResolution', 'IFD0:ResolutionUnit', 'IFD0:YCbCrPositioning',
             'ExifIFD:ExifVersion', 'ExifIFD:ComponentsConfiguration', 'ExifIFD:FlashpixVersion',
@@ -87,8 +96,25 @@ if kind in ('write', 'write-new'):
     if sorted(gps) != sorted(['GPS:GPSVersionID', 'GPS:GPSLatitudeRef', 'GPS:GPSLatitude',
                               'GPS:GPSLongitudeRef', 'GPS:GPSLongitude']):
         problems.append('GPS tags: %s' % gps)
+    # An XMP copy of the position says what EXIF now says, and loses what
+    # described the old fix; XMP without a position gets none.
+    written = (40.4168, -3.7038) if kind == 'write' else (-33.8688, 151.2093)
+    xmp_before = {k: v for k, v in load(before_json) if is_xmp_gps(k)}
+    xmp_after = {k: v for k, v in load(after_json) if is_xmp_gps(k)}
+    had_position = any(k.endswith((':GPSLatitude', ':GPSLongitude')) for k in xmp_before)
+    for key, value in sorted(xmp_after.items()):
+        tag = key.partition(':')[2]
+        if had_position and tag in ('GPSLatitude', 'GPSLongitude'):
+            want = written[0] if tag == 'GPSLatitude' else written[1]
+            if abs(float(value) - want) > 1e-6:
+                problems.append('XMP %s: %s, not %s' % (key, value, want))
+        elif key in xmp_before and tag == 'GPSVersionID':
+            if str(value) != '2.2.0.0':
+                problems.append('XMP %s: %s' % (key, value))
+        else:
+            problems.append('XMP GPS tag %s: %s -> %s' % (key, xmp_before.get(key), value))
 else:
-    gps = [k for k, _ in load(after_json) if k.startswith('GPS:')]
+    gps = [k for k, _ in load(after_json) if k.startswith('GPS:') or is_xmp_gps(k)]
     if gps:
         problems.append('GPS tags left: %s' % gps)
 print('%d %d' % (len(problems), len(new_warnings)))

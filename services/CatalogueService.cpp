@@ -84,6 +84,7 @@ CatalogueService::Creation CatalogueService::create(const QString& version)
                 break;
         }
     }
+    ++generation_;
     marks_.clear();
     emit marksChanged({MarksChange::What::Everything, {}});
     return creation;
@@ -682,6 +683,7 @@ DbResult CatalogueService::importProject(const QString& projectFile, const QStri
         out.file = file;
         return out;
     }
+    ++generation_;
     // A copy whose marks cannot be read shows up at the next grid filling.
     reloadMarks();
     return out;

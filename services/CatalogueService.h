@@ -106,6 +106,10 @@ public:
     void setPathSource(std::function<QString()> source);
     QString path() const;
     bool exists() const;
+    // Which catalogue is in use: it changes whenever another takes its place
+    // (create, a project copied in by importProject), never for a write into
+    // it or a reload of its marks.
+    quint64 generation() const { return generation_; }
 
     // ---- Schema ----
     struct Creation {
@@ -209,4 +213,5 @@ private:
     QString path_;
     std::function<QString()> pathSource_;
     CatalogMarks marks_;
+    quint64 generation_ = 0;
 };

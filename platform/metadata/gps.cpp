@@ -5,6 +5,7 @@
 #include "platform/metadata/internal/gps_read.h"
 #include "platform/metadata/internal/image_access.h"
 #include "platform/metadata/internal/text_codec.h"
+#include "platform/metadata/internal/xmp_segment.h"
 #include "platform/regular_file.h"
 
 #include <cmath>
@@ -136,7 +137,6 @@ Dms toDms(double degrees)
 namespace {
 
 const QByteArray kExifId("Exif\0\0", 6);
-const QByteArray kXmpId("http://ns.adobe.com/xap/1.0/\0", 29);
 
 bool startsLikeJpeg(const QString& path)
 {
@@ -232,28 +232,90 @@ WriteResult rewriteJpegGps(const QString& path, const SegmentEdit& edit)
     return result;
 }
 
-// The XMP packet without its copies of the position (exif:GPS...). Parsed
-// and written again by Exiv2's XMP parser alone; nothing when the packet
-// holds none or cannot be parsed.
-std::optional<QByteArray> xmpWithoutGps(const QByteArray& packet)
+bool isXmpGps(const Exiv2::Xmpdatum& datum)
 {
-    const Session session;
-    Exiv2::XmpData xmp;
-    if (Exiv2::XmpParser::decode(xmp, std::string(packet.constData(), std::size_t(packet.size()))) != 0)
-        return std::nullopt;
+    return datum.groupName() == "exif" && datum.tagName().rfind("GPS", 0) == 0;
+}
+
+// Takes every XMP copy of the position (exif:GPS...) away; true when there was one.
+bool eraseXmpGps(Exiv2::XmpData& xmp)
+{
     bool erased = false;
     for (auto it = xmp.begin(); it != xmp.end();) {
-        if (it->groupName() == "exif" && it->tagName().rfind("GPS", 0) == 0) {
+        if (isXmpGps(*it)) {
             it = xmp.erase(it);
             erased = true;
         } else {
             ++it;
         }
     }
-    std::string encoded;
-    if (!erased || Exiv2::XmpParser::encode(encoded, xmp) != 0)
-        return std::nullopt;
-    return QByteArray(encoded.data(), qsizetype(encoded.size()));
+    return erased;
+}
+
+// A coordinate in XMP's own form, "DDD,MM.mmk" ("40,25.008N"): the value
+// written into EXIF (the same rounding), its seconds as a fraction of the
+// minute with as many decimals as that needs, up to eight.
+std::string xmpCoordinate(const Dms& dms, bool latitude)
+{
+    constexpr quint64 perMinute = 60 * quint64(kGpsSecondsDenominator);
+    const quint64 fraction = (quint64(dms.secondsNumerator) * 100000000 + perMinute / 2) / perMinute;
+    QString decimals = QStringLiteral("%1").arg(fraction, 8, 10, QLatin1Char('0'));
+    while (decimals.size() > 1 && decimals.endsWith(QLatin1Char('0')))
+        decimals.chop(1);
+    const char ref = latitude ? (dms.negative ? 'S' : 'N') : (dms.negative ? 'W' : 'E');
+    return QStringLiteral("%1,%2.%3%4").arg(dms.degrees).arg(dms.minutes).arg(decimals).arg(QLatin1Char(ref)).toStdString();
+}
+
+bool setXmpText(Exiv2::XmpData& xmp, const char* key, const std::string& text)
+{
+    const auto it = xmp.findKey(Exiv2::XmpKey(key));
+    if (it != xmp.end() && it->typeId() == Exiv2::xmpText && it->toString() == text)
+        return false;
+    const Exiv2::XmpTextValue value(text);
+    if (it != xmp.end())
+        it->setValue(&value);
+    else
+        xmp.add(Exiv2::XmpKey(key), &value);
+    return true;
+}
+
+// The XMP copy of the position made to say what the EXIF now says, where the
+// packet has one: its latitude and longitude become the new ones, its
+// version 2.2, and what described the old fix (altitude, time, datum ...)
+// goes, as it went from EXIF. A packet without a position gets none.
+bool moveXmpGps(Exiv2::XmpData& xmp, const Dms& latitude, const Dms& longitude)
+{
+    const auto has = [&](const char* key) { return xmp.findKey(Exiv2::XmpKey(key)) != xmp.end(); };
+    const bool position = has("Xmp.exif.GPSLatitude") || has("Xmp.exif.GPSLongitude");
+    bool changed = false;
+    for (auto it = xmp.begin(); it != xmp.end();) {
+        const std::string tag = it->tagName();
+        if (isXmpGps(*it) && tag != "GPSLatitude" && tag != "GPSLongitude" && tag != "GPSVersionID") {
+            it = xmp.erase(it);
+            changed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (position) {
+        changed = setXmpText(xmp, "Xmp.exif.GPSLatitude", xmpCoordinate(latitude, true)) || changed;
+        changed = setXmpText(xmp, "Xmp.exif.GPSLongitude", xmpCoordinate(longitude, false)) || changed;
+    }
+    if (has("Xmp.exif.GPSVersionID"))
+        changed = setXmpText(xmp, "Xmp.exif.GPSVersionID", "2.2.0.0") || changed;
+    return changed;
+}
+
+// The XMP packet of a JPEG whose GPS data is changed follows it (the one
+// way the main packet is edited, see xmp_segment.h). A packet that would
+// outgrow its segment is, for the GPS commands, metadata too large.
+WriteResult editXmpGps(plat::JpegHeadEditor& head, const QString& path, const XmpEdit& edit)
+{
+    const Session session;
+    WriteResult result = editJpegXmp(head, path, edit);
+    if (result.status == WriteStatus::BadValue)
+        return tooLarge(path);
+    return result;
 }
 
 } // namespace
@@ -273,14 +335,14 @@ WriteResult writeGps(const QString& path, const GpsPosition& position)
                     return damagedBlock(path);
                 if (!head.replacePayload(*exif, kExifId + tiff))
                     return tooLarge(path);
-                return {};
+            } else {
+                const std::optional<QSize> frame = frameSize(head);
+                if (!frame)
+                    return damagedBlock(path);
+                if (!head.insert(newExifPlace(head), 0xE1, kExifId + newExifBlock(*frame, densityOf(head), latitude, longitude)))
+                    return tooLarge(path);
             }
-            const std::optional<QSize> frame = frameSize(head);
-            if (!frame)
-                return damagedBlock(path);
-            if (!head.insert(newExifPlace(head), 0xE1, kExifId + newExifBlock(*frame, densityOf(head), latitude, longitude)))
-                return tooLarge(path);
-            return {};
+            return editXmpGps(head, path, [&](Exiv2::XmpData& xmp) { return moveXmpGps(xmp, latitude, longitude); });
         });
     }
     // TIFF and PNG: Exiv2 writes their metadata. The old position's other
@@ -298,6 +360,8 @@ WriteResult writeGps(const QString& path, const GpsPosition& position)
         setReference(exif, "Exif.GPSInfo.GPSLongitudeRef", longitude.negative ? 'W' : 'E');
         const Exiv2::URationalValue lon = dmsValue(longitude);
         exif["Exif.GPSInfo.GPSLongitude"].setValue(&lon);
+        if (moveXmpGps(image.xmpData(), latitude, longitude))
+            image.writeXmpFromPacket(false);
         return {};
     });
 }
@@ -314,12 +378,7 @@ WriteResult deleteGps(const QString& path)
                 if (edit == BlockEdit::Changed && !head.replacePayload(*exif, kExifId + tiff))
                     return tooLarge(path);
             }
-            if (const auto xmp = segmentWithId(head, 0xE1, kXmpId)) {
-                const std::optional<QByteArray> packet = xmpWithoutGps(head.payload(*xmp).mid(kXmpId.size()));
-                if (packet && !head.replacePayload(*xmp, kXmpId + *packet))
-                    return tooLarge(path);
-            }
-            return {};
+            return editXmpGps(head, path, eraseXmpGps);
         });
     }
     return rewriteFile(path, [](Exiv2::Image& image, WritableKind, bool* changed) -> WriteResult {
@@ -333,15 +392,9 @@ WriteResult deleteGps(const QString& path)
                 ++it;
             }
         }
-        Exiv2::XmpData& xmp = image.xmpData();
-        for (auto it = xmp.begin(); it != xmp.end();) {
-            if (it->groupName() == "exif" && it->tagName().rfind("GPS", 0) == 0) {
-                it = xmp.erase(it);
-                *changed = true;
-                image.writeXmpFromPacket(false);
-            } else {
-                ++it;
-            }
+        if (eraseXmpGps(image.xmpData())) {
+            *changed = true;
+            image.writeXmpFromPacket(false);
         }
         return {};
     });

@@ -34,14 +34,19 @@ bool hasGps(const QString& path);
 // the photo and go with it. In a JPEG nothing but the GPS data changes: every
 // other byte of the EXIF block keeps its value at its offset (maker notes
 // stay valid) and every other segment its bytes; a file without EXIF gets a
-// block holding the tags EXIF requires of a JPEG. BadValue for a coordinate
-// that is not finite or out of range; Damaged for an EXIF block that cannot
-// be walked whole; TooLarge when the block would outgrow its segment.
+// block holding the tags EXIF requires of a JPEG. Where the photo's XMP
+// holds a copy of the position (exif:GPSLatitude, exif:GPSLongitude), it is
+// made to say the same ("40,25.008N") and loses the old fix's other
+// properties with the EXIF; XMP without a position gets none. BadValue for a
+// coordinate that is not finite or out of range; Damaged for an EXIF block
+// that cannot be walked whole; TooLarge when the block (or the XMP packet)
+// would outgrow its segment.
 WriteResult writeGps(const QString& path, const GpsPosition& position);
 
 // Removes every EXIF GPS tag (in a JPEG: IFD0's link to them, their bytes
-// zeroed) and the XMP copies of the position (exif:GPS...), in place. A file
-// without any is left alone and counts as done.
+// zeroed) and the XMP copies of the position (exif:GPS...), in place; an XMP
+// packet that held nothing else goes with its segment. A file without any is
+// left alone and counts as done.
 WriteResult deleteGps(const QString& path);
 
 // Seconds are written in whole units of this fraction of a second (about 3 mm).

@@ -77,17 +77,50 @@ constexpr XmpMirror kMirrors[] = {
     {iptc::CountryName, "Xmp.photoshop.Country", XmpForm::Text},
 };
 
-// Updates the XMP property mirroring dataset when the file already has it;
-// true when its value changed.
-bool mirrorIntoXmp(Exiv2::XmpData& xmp, int dataset, const QStringList& values)
+// Whether a mirror the packet lacks is added, or only the ones it has follow.
+enum class Missing { Left, Added };
+
+// A new mirror property holding `values`.
+void addMirror(Exiv2::XmpData& xmp, const Exiv2::XmpKey& key, XmpForm form, const QStringList& values)
+{
+    switch (form) {
+    case XmpForm::LangAlt: {
+        Exiv2::LangAltValue value;
+        value.value_["x-default"] = values.join(QLatin1Char(' ')).toStdString();
+        xmp.add(key, &value);
+        return;
+    }
+    case XmpForm::Bag:
+    case XmpForm::Seq: {
+        Exiv2::XmpArrayValue value(form == XmpForm::Bag ? Exiv2::xmpBag : Exiv2::xmpSeq);
+        for (const QString& v : values)
+            value.read(v.toStdString());
+        xmp.add(key, &value);
+        return;
+    }
+    case XmpForm::Text: {
+        const Exiv2::XmpTextValue value(values.join(QLatin1Char(' ')).toStdString());
+        xmp.add(key, &value);
+        return;
+    }
+    }
+}
+
+// Updates the XMP property mirroring dataset when the file already has it
+// (or adds it, with Missing::Added); true when the XMP changed.
+bool mirrorIntoXmp(Exiv2::XmpData& xmp, int dataset, const QStringList& values, Missing missing)
 {
     for (const XmpMirror& mirror : kMirrors) {
         if (mirror.dataset != dataset)
             continue;
         const Exiv2::XmpKey key(mirror.key);
         const auto it = xmp.findKey(key);
-        if (it == xmp.end())
-            return false;
+        if (it == xmp.end()) {
+            if (missing == Missing::Left || values.isEmpty())
+                return false;
+            addMirror(xmp, key, mirror.form, values);
+            return true;
+        }
         if (values.isEmpty()) {
             xmp.erase(it);
             return true;
@@ -132,13 +165,13 @@ bool mirrorIntoXmp(Exiv2::XmpData& xmp, int dataset, const QStringList& values)
     return false;
 }
 
-bool mirrorAllIntoXmp(Exiv2::XmpData& xmp, const IptcValues& changes)
+bool mirrorAllIntoXmp(Exiv2::XmpData& xmp, const IptcValues& changes, Missing missing = Missing::Left)
 {
     bool changed = false;
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
         QStringList written = it.value();
         written.removeAll(QString());
-        changed = mirrorIntoXmp(xmp, it.key(), written) || changed;
+        changed = mirrorIntoXmp(xmp, it.key(), written, missing) || changed;
     }
     return changed;
 }
@@ -196,6 +229,7 @@ WriteResult writeJpegIptc(plat::JpegHeadEditor& head, const QString& path, const
     const auto iptc = std::find_if(resources.begin(), resources.end(), [](const IrbResource& r) { return r.is(kIrbIptc); });
     const QByteArray old = iptc != resources.end() ? irb.stream.mid(iptc->dataStart, iptc->dataSize) : QByteArray();
     const QByteArray fresh = editedIim(old, changes);
+    bool digestFollows = false;
     if (fresh != old) {
         QByteArray stream = iptc != resources.end()
                                 ? withResourceData(irb.stream, *iptc, fresh)
@@ -209,10 +243,17 @@ WriteResult writeJpegIptc(plat::JpegHeadEditor& head, const QString& path, const
             const bool moved = iptc != resources.end() && digest->start > iptc->start;
             const qsizetype at = digest->dataStart + (moved ? stream.size() - irb.stream.size() : 0);
             stream.replace(at, 16, md5(fresh));
+            digestFollows = true;
         }
         replaceJpegIrb(head, irb, stream);
     }
-    return editJpegXmp(head, path, [&](Exiv2::XmpData& xmp) { return mirrorAllIntoXmp(xmp, changes); });
+    // A current digest tells readers that the XMP already holds what the IPTC
+    // says, and they then take the XMP alone: a typed field whose mirror the
+    // packet lacks gets one, or it would be hidden from them. Without a
+    // current digest, readers compare both, and only the mirrors the photo
+    // has follow.
+    const Missing missing = digestFollows ? Missing::Added : Missing::Left;
+    return editJpegXmp(head, path, [&](Exiv2::XmpData& xmp) { return mirrorAllIntoXmp(xmp, changes, missing); });
 }
 
 } // namespace

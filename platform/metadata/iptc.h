@@ -54,7 +54,10 @@ QStringList readIptcDataset(const QString& path, int dataset);
 // photo goes in number order. Other datasets stay. Where the file's XMP
 // already holds the matching property (dc:title, dc:description, dc:subject,
 // dc:creator, dc:rights, photoshop:City ...), it is updated the same way, so
-// that programs preferring XMP show the new texts. BadValue for a dataset
+// that programs preferring XMP show the new texts. Where the photo's
+// Photoshop digest was current (it is made to match the new block), readers
+// trust the XMP alone: a mirror its packet lacks is then added too, so that
+// the typed text is not hidden from them. BadValue for a dataset
 // that is not a record 2 text, several values for a dataset that cannot
 // repeat, a value longer than 32767 bytes in UTF-8, or (JPEG) an XMP packet
 // that would outgrow its segment; Damaged for a photo whose metadata cannot

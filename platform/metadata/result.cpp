@@ -14,6 +14,7 @@ QString statusName(WriteStatus status)
     case WriteStatus::WriteFailed: return QStringLiteral("write failed");
     case WriteStatus::RefusedLink: return QStringLiteral("link to another folder");
     case WriteStatus::TooLarge: return QStringLiteral("too large");
+    case WriteStatus::ChangedMeanwhile: return QStringLiteral("changed meanwhile");
     }
     return QStringLiteral("unknown");
 }

@@ -15,6 +15,7 @@ enum class WriteStatus {
     WriteFailed,       // the new file could not be written; the old one is untouched
     RefusedLink,       // a symbolic link to a file in another folder: nothing is written through it
     TooLarge,          // the metadata would outgrow the block that holds it (a JPEG segment holds 64 KB); nothing was written
+    ChangedMeanwhile,  // another program saved the file while it was being rewritten: its version is left as it is
 };
 
 struct [[nodiscard]] WriteResult {

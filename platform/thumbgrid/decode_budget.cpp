@@ -24,6 +24,9 @@ Budget& budget()
     return b;
 }
 
+// What this thread holds now, over all its holds.
+thread_local qint64 heldByThisThread = 0;
+
 } // namespace
 
 qint64 maxScaledJpegPixels(QSize box)
@@ -51,19 +54,25 @@ DecodeHold::DecodeHold(qint64 bytes)
     QMutexLocker lock(&b.mutex);
     b.largest = std::max(b.largest, bytes_);
     // Larger than the whole budget: alone, or never.
-    while (b.held > 0 && b.held + bytes_ > kBudgetBytes)
+    while (heldByThisThread == 0 && b.held > 0 && b.held + bytes_ > kBudgetBytes)
         b.freed.wait(&b.mutex);
     b.held += bytes_;
     b.peak = std::max(b.peak, b.held);
+    heldByThisThread += bytes_;
 }
 
-DecodeHold::~DecodeHold()
+DecodeHold::~DecodeHold() { shrinkTo(0); }
+
+void DecodeHold::shrinkTo(qint64 bytes)
 {
-    if (bytes_ == 0)
+    bytes = std::max<qint64>(0, bytes);
+    if (bytes >= bytes_)
         return;
     Budget& b = budget();
     QMutexLocker lock(&b.mutex);
-    b.held -= bytes_;
+    b.held -= bytes_ - bytes;
+    heldByThisThread -= bytes_ - bytes;
+    bytes_ = bytes;
     b.freed.wakeAll();
 }
 

@@ -28,8 +28,6 @@ constexpr std::uint16_t kThumbnailResource = 1036;     // JPEG, RGB
 constexpr std::uint16_t kOldThumbnailResource = 1033;  // JPEG, stored as BGR
 constexpr std::size_t kThumbnailHeaderSize = 28;       // format, sizes, bpp, planes
 constexpr qint64 kMaxResourceSection = 64 * 1024 * 1024;
-// Larger files are only searched for their embedded thumbnail.
-constexpr qint64 kMaxWholeRead = 512 * 1024 * 1024;
 
 constexpr int kMaxChannels = 56;
 constexpr std::uint32_t kMaxPsdSide = 30000;
@@ -127,39 +125,64 @@ std::optional<PsdLayout> readLayout(Bytes psd)
 
 // ---- Embedded preview -----------------------------------------------------
 
+// The JPEG of the thumbnail resource, and whether it is stored as BGR.
+struct EmbeddedJpeg {
+    Bytes jpeg;
+    bool bgr = false;
+};
+
 // Finds the thumbnail resource in the image-resource section.
-QImage thumbnailFromResources(const unsigned char* res, std::size_t size, QSize box)
+std::optional<EmbeddedJpeg> findEmbeddedJpeg(Bytes res)
 {
+    const std::size_t size = res.size();
     std::size_t pos = 0;
     while (pos + 12 <= size) {
-        if (std::string_view(reinterpret_cast<const char*>(res + pos), 4) != "8BIM")
-            return {};
-        const std::uint16_t id = be16(res + pos + 4);
+        if (std::string_view(reinterpret_cast<const char*>(&res[pos]), 4) != "8BIM")
+            return std::nullopt;
+        const std::uint16_t id = be16(&res[pos + 4]);
         std::size_t p = pos + 6;
         const std::size_t nameLength = res[p];
         p += (1 + nameLength + 1) & ~std::size_t(1);  // Pascal string padded to even
         if (p + 4 > size)
-            return {};
-        const std::size_t dataSize = be32(res + p);
+            return std::nullopt;
+        const std::size_t dataSize = be32(&res[p]);
         p += 4;
         if (dataSize > size - p)
-            return {};
+            return std::nullopt;
         if ((id == kThumbnailResource || id == kOldThumbnailResource) && dataSize > kThumbnailHeaderSize
-            && be32(res + p) == 1 /* kJpegRGB */) {
-            QImage img = decodeJpegThumbnail(res + p + kThumbnailHeaderSize, dataSize - kThumbnailHeaderSize, box, 1);
-            return id == kOldThumbnailResource ? std::move(img).rgbSwapped() : img;
-        }
+            && be32(&res[p]) == 1 /* kJpegRGB */)
+            return EmbeddedJpeg{res.subspan(p + kThumbnailHeaderSize, dataSize - kThumbnailHeaderSize),
+                                id == kOldThumbnailResource};
         pos = p + ((dataSize + 1) & ~std::size_t(1));
     }
-    return {};
+    return std::nullopt;
 }
 
-QImage embeddedThumbnail(const PsdLayout& layout, QSize box)
+QImage inColourOrder(QImage img, const EmbeddedJpeg& found) { return found.bgr ? std::move(img).rgbSwapped() : img; }
+
+// The embedded thumbnail, its pixels taken from the budget here.
+QImage embeddedThumbnail(Bytes resources, QSize box)
 {
-    return thumbnailFromResources(layout.resources.data(), layout.resources.size(), box);
+    const std::optional<EmbeddedJpeg> found = findEmbeddedJpeg(resources);
+    return found ? inColourOrder(decodeJpegThumbnail(found->jpeg.data(), found->jpeg.size(), box, 1), *found) : QImage();
 }
 
-// Reads only the header and resource section, for files that cannot be mapped.
+// The embedded thumbnail within `hold`, which covers `kept` bytes the caller
+// has read and as many pixels as the box may take: what the pixels do not
+// need is given back first.
+QImage embeddedThumbnailHeld(Bytes resources, QSize box, DecodeHold& hold, qint64 kept)
+{
+    const std::optional<EmbeddedJpeg> found = findEmbeddedJpeg(resources);
+    if (!found)
+        return {};
+    const JpegThumbnailPlan plan = planJpegThumbnail(found->jpeg.data(), found->jpeg.size(), box, 1);
+    if (plan.outcome != JpegOutcome::Decoded || kept + plan.bytes > hold.bytes())
+        return {};
+    hold.shrinkTo(kept + plan.bytes);
+    return inColourOrder(decodePlannedJpegThumbnail(plan, found->jpeg.data(), found->jpeg.size(), box), *found);
+}
+
+// Reads only the header and resource section, for files too large to read whole.
 QImage embeddedThumbnailFromFile(QFile& file, QSize box)
 {
     if (!file.seek(0))
@@ -176,10 +199,11 @@ QImage embeddedThumbnailFromFile(QFile& file, QSize box)
     const qint64 resources = be32(bytesOf(resLength).data());
     if (resources > kMaxResourceSection)
         return {};
+    DecodeHold hold(resources + largestJpegThumbnailBytes(box));
     const QByteArray section = file.read(resources);
     if (section.size() != resources)
         return {};
-    return thumbnailFromResources(bytesOf(section).data(), std::size_t(section.size()), box);
+    return embeddedThumbnailHeld(bytesOf(section), box, hold, resources);
 }
 
 // ---- Merged image ---------------------------------------------------------
@@ -483,7 +507,7 @@ QImage psdThumbnail(Bytes psd, QSize box)
     const std::optional<PsdLayout> layout = readLayout(psd);
     if (!layout || box.isEmpty())
         return {};
-    QImage img = embeddedThumbnail(*layout, box);
+    QImage img = embeddedThumbnail(layout->resources, box);
     return img.isNull() ? mergedImage(psd, *layout, box) : img;
 }
 
@@ -492,7 +516,7 @@ QImage psdThumbnail(Bytes psd, QSize box)
 QImage decodePsdEmbeddedThumbnail(const QByteArray& psd, QSize box)
 {
     const std::optional<PsdLayout> layout = readLayout(bytesOf(psd));
-    return layout ? embeddedThumbnail(*layout, box) : QImage();
+    return layout ? embeddedThumbnail(layout->resources, box) : QImage();
 }
 
 QImage decodePsdMergedImage(const QByteArray& psd, QSize box)
@@ -514,12 +538,20 @@ QImage decodePsdThumbnail(const QString& path, QSize box)
     if (size < qint64(kHeaderSize))
         return {};
     // Read, not mapped: a file truncated under a mapping would end the program with SIGBUS.
-    if (size > kMaxWholeRead)
+    if (size > kLongestThumbnailRead)
         return embeddedThumbnailFromFile(*file, box);
-    // The whole file is in memory while the picture is sampled from it.
-    const DecodeHold hold(size);
+    // The whole file is in memory while the picture is sampled from it; the
+    // embedded thumbnail's pixels besides, until its header tells how many.
+    DecodeHold hold(size + largestJpegThumbnailBytes(box));
     const QByteArray bytes = file->read(size);
-    return psdThumbnail(bytesOf(bytes), box);
+    const std::optional<PsdLayout> layout = readLayout(bytesOf(bytes));
+    if (!layout)
+        return {};
+    const QImage img = embeddedThumbnailHeld(layout->resources, box, hold, size);
+    if (!img.isNull())
+        return img;
+    hold.shrinkTo(size); // the merged image is sampled down while it is read
+    return mergedImage(bytesOf(bytes), *layout, box);
 }
 
 } // namespace plat::thumbs

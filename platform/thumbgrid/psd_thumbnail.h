@@ -10,7 +10,8 @@ namespace plat::thumbs {
 
 // A thumbnail of the PSD/PSB file at `path` fitted into `box`: the embedded
 // preview when there is one (cheap), otherwise the merged image, sampled down
-// while it is read. Null when neither can be read.
+// while it is read. Null when neither can be read. A file larger than a
+// thumbnail reads whole (decode_budget.h) gives only its embedded preview.
 QImage decodePsdThumbnail(const QString& path, QSize box);
 
 // The same from the file's bytes.

@@ -48,15 +48,19 @@ QImage decodeRawPreview(const QString& path, QSize box)
     if (raw->open_datastream(stream.get()) != LIBRAW_SUCCESS)
         return {};
     // The preview's size comes from the file's own claims: a preview longer
-    // than the file, or a bitmap past the decode limit, is not read at all.
+    // than the file (or than a thumbnail reads), or a bitmap past the decode
+    // limit, is not read at all.
     const libraw_thumbnail_t& claimed = raw->imgdata.thumbnail;
-    if (qint64(claimed.tlength) > fileSize)
+    if (qint64(claimed.tlength) > fileSize || qint64(claimed.tlength) > kLongestThumbnailRead)
         return {};
-    if (claimed.tformat == LIBRAW_THUMBNAIL_BITMAP
-        && bufferBytes(claimed.twidth, claimed.theight, 3) > kMaxDecodeBytes)
+    const bool bitmap = claimed.tformat == LIBRAW_THUMBNAIL_BITMAP;
+    if (bitmap && bufferBytes(claimed.twidth, claimed.theight, 3) > kMaxDecodeBytes)
         return {};
-    // Unpacked, then copied once more into the image LibRaw hands out.
-    const DecodeHold hold(2 * qint64(claimed.tlength));
+    // Unpacked, then copied once more into the image LibRaw hands out; a JPEG
+    // preview's pixels besides, as many as the box may take until its header
+    // tells how many (one share for the whole decode).
+    const qint64 unpacked = 2 * qint64(claimed.tlength);
+    DecodeHold hold(unpacked + (bitmap ? 0 : largestJpegThumbnailBytes(box)));
     if (raw->unpack_thumb() != LIBRAW_SUCCESS)
         return {};
     int err = 0;
@@ -65,10 +69,15 @@ QImage decodeRawPreview(const QString& path, QSize box)
         return {};
 
     const int orientation = orientationFromLibRawFlip(raw->imgdata.sizes.flip);
-    if (thumb->type == LIBRAW_IMAGE_JPEG)
+    if (thumb->type == LIBRAW_IMAGE_JPEG) {
         // The preview's own EXIF (if any) describes the preview, not the shot:
         // the RAW's orientation decides.
-        return decodeJpegThumbnail(thumb->data, thumb->data_size, box, orientation);
+        const JpegThumbnailPlan plan = planJpegThumbnail(thumb->data, thumb->data_size, box, orientation);
+        if (plan.outcome != JpegOutcome::Decoded || unpacked + plan.bytes > hold.bytes())
+            return {};
+        hold.shrinkTo(unpacked + plan.bytes);
+        return decodePlannedJpegThumbnail(plan, thumb->data, thumb->data_size, box);
+    }
 
     if (thumb->type == LIBRAW_IMAGE_BITMAP && thumb->colors == 3 && thumb->bits == 8 && thumb->width > 0
         && thumb->height > 0 && thumb->data_size >= unsigned(thumb->width) * thumb->height * 3u) {

@@ -17,6 +17,11 @@ namespace plat {
 
 namespace {
 
+// The start of a JPEG that holds its header and EXIF block (APP segments,
+// tables, frame and scan headers): far more than a camera writes before its
+// picture data.
+constexpr qint64 kJpegHeadBytes = 256 * 1024;
+
 QImage viaJpegDecoder(const QString& path, QSize box, thumbs::JpegOutcome* outcome)
 {
     *outcome = thumbs::JpegOutcome::Unsupported;
@@ -26,18 +31,46 @@ QImage viaJpegDecoder(const QString& path, QSize box, thumbs::JpegOutcome* outco
     const qint64 size = file->size();
     if (size <= 0)
         return {};
-    // No photo comes near this; a file above it (a sparse file of many
-    // gigabytes) is refused outright, by every decoder.
-    if (size > kLongestWholeRead) {
+    if (size > thumbs::kLongestThumbnailRead) {
         *outcome = thumbs::JpegOutcome::TooLarge;
         return {};
     }
     // Read, not mapped: a file another program truncates under a mapping
     // would kill the whole program with SIGBUS. The copy costs far less than the decode.
-    const thumbs::DecodeHold hold(size);
-    const QByteArray bytes = file->read(size);
-    return thumbs::decodeJpegThumbnail(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                       std::size_t(bytes.size()), box, thumbs::kOrientationFromExif, outcome);
+    // Its head tells what the pixels take, so that the file and the pixels
+    // are asked for at once; a header past the head (or none) asks for the most.
+    QByteArray bytes = file->read(std::min(size, kJpegHeadBytes));
+    const auto planOf = [&bytes, box] {
+        return thumbs::planJpegThumbnail(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                         std::size_t(bytes.size()), box);
+    };
+    const thumbs::JpegThumbnailPlan fromHead = planOf();
+    if (fromHead.outcome == thumbs::JpegOutcome::TooLarge) {
+        *outcome = thumbs::JpegOutcome::TooLarge;
+        return {};
+    }
+    const qint64 pixels = fromHead.outcome == thumbs::JpegOutcome::Decoded ? fromHead.bytes
+                                                                            : thumbs::largestJpegThumbnailBytes(box);
+    thumbs::DecodeHold hold(size + pixels);
+    if (bytes.size() < size) {
+        const qint64 head = bytes.size();
+        bytes.resize(size);
+        const qint64 rest = file->read(bytes.data() + head, size - head);
+        bytes.resize(head + std::max<qint64>(0, rest));
+    }
+    // The whole file says again (another program may have changed it since its head was read).
+    const thumbs::JpegThumbnailPlan plan = planOf();
+    if (plan.outcome != thumbs::JpegOutcome::Decoded) {
+        *outcome = plan.outcome;
+        return {};
+    }
+    if (plan.bytes > pixels) {
+        *outcome = thumbs::JpegOutcome::TooLarge; // not what was asked for: shown next time it is read
+        return {};
+    }
+    hold.shrinkTo(size + plan.bytes);
+    return thumbs::decodePlannedJpegThumbnail(plan, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                              std::size_t(bytes.size()), box, outcome);
 }
 
 // Bytes a pixel of this format takes (a 16-bit TIFF reads as 8).

@@ -106,8 +106,8 @@ TEST_F(FolderTree, AClickedFolderStaysUnderThePointer)
     ASSERT_EQ(window->Directory(), picked);
     finishIndexing();
     // Another program changes a folder above it (the tree reads it again).
-    folder(QStringLiteral("made by another program"));
-    waitUntil([] { return false; }, 1000);
+    ASSERT_TRUE(testing_support::makeFolderAndWaitUntilRead(TForm1TestAccess::DirectoryModel(*window),
+                                                            root.path() + QStringLiteral("/made by another program")));
     EXPECT_TRUE(testing_support::folderStillLowInTree(tree, rowOf, picked));
 }
 
@@ -115,10 +115,11 @@ TEST_F(FolderTree, AClickedFolderStaysUnderThePointer)
 // current one changes (another program made something in it).
 TEST_F(FolderTree, AFolderChangedAboveLeavesTheTreeWhereTheUserScrolledIt)
 {
-    waitUntil([] { return false; }, 500); // the first folder brought into view
+    // The first folder brought into view (once its row was read).
+    ASSERT_TRUE(waitUntil([this] { return !TForm1TestAccess::centringFolderInTree(*window); }));
     tree->verticalScrollBar()->setValue(0); // the top: nothing can come above it
-    folder(QStringLiteral("made by another program"));
-    waitUntil([] { return false; }, 1000);
+    ASSERT_TRUE(testing_support::makeFolderAndWaitUntilRead(TForm1TestAccess::DirectoryModel(*window),
+                                                            root.path() + QStringLiteral("/made by another program")));
     EXPECT_EQ(tree->verticalScrollBar()->value(), 0);
 }
 

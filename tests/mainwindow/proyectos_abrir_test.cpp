@@ -73,6 +73,9 @@ TEST_F(OpenProject, FromTheMenuOffersToSaveBeforeTheDialog)
     EXPECT_EQ(shown[0].text, TForm1TestAccess::Texto(w, 0, QStringLiteral("QuestionBox1")));
     EXPECT_EQ(shown[1].kind, testing_support::Shown::OpenFile);
     EXPECT_EQ(w.Directory(), photos);
+    // The dropped marks went with the catalogue the project took the place of.
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("0"));
+    EXPECT_EQ(w.windowTitle(), titulo() + QStringLiteral(" - ") + project);
 }
 
 TEST_F(OpenProject, CancelledOpenDialogDoesNothingMore)
@@ -140,6 +143,37 @@ TEST_P(OpeningThatEndsEarly, LeavesDeclinedMarksUnsavedAndTheNextFolderChangeAsk
 INSTANTIATE_TEST_SUITE_P(Ways, OpeningThatEndsEarly,
                          ::testing::Values(EarlyEnd{"OpenDialogCancelled", false}, EarlyEnd{"FileIsNoProject", true}),
                          [](const ::testing::TestParamInfo<EarlyEnd>& info) { return std::string(info.param.name); });
+
+// Indexing that ends while the open dialog is up reads the marks of the
+// same catalogue again; it takes nothing's place. The marks the user chose
+// not to save stay unsaved when the dialog is then cancelled.
+TEST_F(OpenProject, IndexingThatEndsUnderTheOpenDialogKeepsDeclinedMarksUnsaved)
+{
+    savedShoot();
+    TForm1& w = *window;
+    const QString third = folder(QStringLiteral("third"));
+    unit1_testing::makePhotos(third, 3);
+    ASSERT_TRUE(w.SetDirectory(third));
+    ASSERT_TRUE(TForm1TestAccess::isIndexing(w));
+    setUnsaved();
+    const QString question = TForm1TestAccess::Texto(w, 0, QStringLiteral("QuestionBox1"));
+
+    dialogs().pushButton(QMessageBox::No); // do not save
+    testing_support::Answer cancel;
+    cancel.onShown = [this] { finishIndexing(); };
+    dialogs().push(cancel);
+    TForm1TestAccess::ui(w)->Abrirproyecto1->trigger();
+    ASSERT_FALSE(TForm1TestAccess::isIndexing(w));
+    EXPECT_EQ(w.Directory(), third);
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" *"))) << w.windowTitle().toStdString();
+    EXPECT_EQ(unsavedFlag(), QStringLiteral("1"));
+
+    dialogs().clear();
+    dialogs().pushButton(QMessageBox::No);
+    ASSERT_TRUE(w.SetDirectory(photos));
+    finishIndexing();
+    EXPECT_EQ(shownWithText(question), 1);
+}
 
 TEST_F(OpenProject, OlderProjectIsOpenedWithAnInformation)
 {

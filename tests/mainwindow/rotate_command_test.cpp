@@ -2,8 +2,10 @@
 // save, RAW, PSD and TIFFs a fresh save would lose part of refused with a
 // message; the catalogue's size follows and the folder watching does not take
 // the save for an outside change.
+#include "platform/jpeg_codec.h"
 #include "platform/metadata/capture.h"
 #include "platform/metadata/exif_list.h"
+#include "platform/metadata/gps.h"
 #include "platform/metadata/iptc.h"
 #include "platform/metadata/orientation.h"
 #include "platform/thumbgrid/thumbnail_grid.h"
@@ -12,6 +14,7 @@
 #include "tests/mainwindow/unit1_test_access.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/photo_factory.h"
+#include "tests/support/rewrite_moments.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -20,6 +23,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <new>
+#include <optional>
+#include <stdexcept>
 
 using namespace unit1_testing;
 using testing_support::ScriptedDialogs;
@@ -693,6 +700,156 @@ TEST_F(Rotate, ReasonsAreToldInTheUsersLanguage)
         EXPECT_EQ(bytesOf(cut), cutBytes);
     }
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3) << "nothing written beside them";
+}
+
+// A GPS save started while a photo is being turned (from the turn's own
+// save): it waits for the turn, then writes into the turned photo. Both
+// report success and the photo ends turned and with its position, its
+// picture whole; the JPEG's lossless turn and a TIFF's fresh save alike.
+TEST_F(Rotate, AGpsSaveMadeDuringATurnIsKeptInTheTurnedPhoto)
+{
+    const meta::GpsPosition madrid{40.4168, -3.7038};
+    struct Case {
+        const char* name;
+        const char* format;
+    };
+    const Case cases[] = {{"a.jpg", "JPG"}, {"b.tif", "TIFF"}};
+    for (const Case& c : cases)
+        add(QLatin1String(c.name), quadrants({64, 32}), c.format);
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString photo = dir + QLatin1Char('/') + QLatin1String(c.name);
+        const QImage before = decoded(photo);
+        ScriptedDialogs::instance().clear();
+        select({photo});
+        std::optional<testing_support::SecondWriter> gps;
+        {
+            const testing_support::AtFirstRewriteCommit during([&](const QString&) {
+                gps.emplace(photo, [&] { return meta::writeGps(photo, madrid).ok(); });
+            });
+            TForm1TestAccess::RotaralaDerecha1Click(*window);
+            waitForTurns();
+            ASSERT_TRUE(during.ran());
+        }
+        ASSERT_TRUE(gps.has_value());
+        EXPECT_TRUE(gps->succeeded());
+        EXPECT_TRUE(ScriptedDialogs::instance().shown().empty()) << "the turn was not refused";
+        // Turned (colour upsampling may differ by a unit at a JPEG's edges).
+        EXPECT_LE(largestDifference(decoded(photo), before.transformed(QTransform().rotate(90))), 6);
+        if (QLatin1String(c.format) == QLatin1String("JPG")) {
+            EXPECT_TRUE(plat::jpegDecodesCleanly(bytesOf(photo)));
+        }
+        const std::optional<meta::GpsPosition> read = meta::readGps(photo);
+        ASSERT_TRUE(read.has_value()) << "the GPS save was lost";
+        EXPECT_NEAR(read->latitude, madrid.latitude, 1e-6);
+        EXPECT_NEAR(read->longitude, madrid.longitude, 1e-6);
+    }
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing left beside them";
+}
+
+// Another program saves a photo while it is being turned: its version
+// stays, and the end message names the photo, with why, in the user's language.
+TEST_F(Rotate, AnotherProgramsSaveDuringATurnIsKeptAndNamed)
+{
+    const QString jpg = add(QStringLiteral("a.jpg"), quadrants({64, 32}), "JPG");
+    const QString tif = add(QStringLiteral("b.tif"), quadrants({40, 20}), "TIFF");
+    open();
+    for (const QString& photo : {jpg, tif}) {
+        SCOPED_TRACE(photo.toStdString());
+        QByteArray theirs = bytesOf(photo);
+        theirs[theirs.size() - 3] = char(theirs[theirs.size() - 3] ^ 0x55);
+        ScriptedDialogs::instance().clear();
+        select({photo});
+        {
+            const testing_support::AtFirstRewriteCommit during(
+                [&](const QString&) { ASSERT_TRUE(testing_support::anotherProgramSaves(photo, theirs)); });
+            TForm1TestAccess::RotaralaDerecha1Click(*window);
+            waitForTurns();
+            EXPECT_TRUE(during.ran());
+        }
+        EXPECT_EQ(bytesOf(photo), theirs);
+        ASSERT_EQ(ScriptedDialogs::instance().shown().size(), 1u);
+        EXPECT_EQ(ScriptedDialogs::instance().shown()[0].title, QStringLiteral("Error"));
+        EXPECT_TRUE(ScriptedDialogs::instance().texts()[0].contains(
+            TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotarCambiada")).arg(QFileInfo(photo).fileName())))
+            << ScriptedDialogs::instance().texts()[0].toStdString();
+    }
+}
+
+// The folder on screen changes (another folder, or a project) while photos
+// wait for their turn: they were asked for, so they are turned all the same,
+// and the end message names what it left by the whole path, as the folder
+// on screen may hold a photo of that name too (left alone).
+TEST_F(Rotate, ChangingFolderWhileTurningFinishesTheTurnsAskedFor)
+{
+    QStringList photos;
+    for (int i = 0; i < 6; ++i)
+        photos.append(add(QStringLiteral("IMG_%1.jpg").arg(i), quadrants({800, 600}), "JPG"));
+    const QString locked = add(QStringLiteral("IMG_9.jpg"), quadrants({800, 600}), "JPG");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QByteArray lockedBytes = bytesOf(locked);
+    const QString other = folder(QStringLiteral("otra"));
+    const QString namesake = other + QStringLiteral("/IMG_9.jpg");
+    ASSERT_TRUE(quadrants({64, 32}).save(namesake, "JPG"));
+    const QByteArray namesakeBytes = bytesOf(namesake);
+    open();
+    ScriptedDialogs::instance().clear();
+    select(photos + QStringList{locked});
+
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
+    ASSERT_TRUE(TForm1TestAccess::Giros(*window)->ocupada());
+    ASSERT_TRUE(window->SetDirectory(other));
+    finishIndexing();
+    waitForTurns();
+
+    for (const QString& photo : std::as_const(photos))
+        EXPECT_EQ(QImage::fromData(bytesOf(photo), "JPG").size(), QSize(600, 800)) << photo.toStdString();
+    EXPECT_EQ(bytesOf(locked), lockedBytes);
+    EXPECT_EQ(bytesOf(namesake), namesakeBytes);
+    ASSERT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
+    const QString text = ScriptedDialogs::instance().texts().last();
+    EXPECT_TRUE(text.contains(TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotarSoloLectura"))
+                                  .arg(QDir::toNativeSeparators(locked))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotarNoGuardada")).arg(QString())))
+        << text.toStdString();
+}
+
+// Whatever a turn throws (no memory for a large picture, above all) is that
+// photo's failure, told in the user's language: the photo is as it was, the
+// others are turned, and the program goes on.
+TEST_F(Rotate, AnExceptionInATurnIsThatPhotosFailure)
+{
+    const QString memory = add(QStringLiteral("memoria.jpg"), quadrants({64, 32}), "JPG");
+    const QString error = add(QStringLiteral("error.jpg"), quadrants({64, 32}), "JPG");
+    const QString fine = add(QStringLiteral("bien.jpg"), quadrants({64, 32}), "JPG");
+    const QByteArray memoryBytes = bytesOf(memory), errorBytes = bytesOf(error);
+    open();
+    ScriptedDialogs::instance().clear();
+    TForm1TestAccess::Giros(*window)->trabajo = [&](const QString& path, int turns, bool soloJpeg) {
+        if (path == memory)
+            throw std::bad_alloc();
+        if (path == error)
+            throw std::runtime_error("internal failure");
+        return GiroFotos::gira(path, turns, soloJpeg);
+    };
+    select({memory, error, fine});
+
+    TForm1TestAccess::RotaralaDerecha1Click(*window);
+    waitForTurns();
+
+    EXPECT_EQ(bytesOf(memory), memoryBytes);
+    EXPECT_EQ(bytesOf(error), errorBytes);
+    EXPECT_EQ(decoded(fine).size(), QSize(32, 64));
+    ASSERT_EQ(shownWithTitle(QStringLiteral("Error")), 1);
+    const QString text = ScriptedDialogs::instance().texts().last();
+    EXPECT_TRUE(text.contains(TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotarMemoria")).arg(QStringLiteral("memoria.jpg"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(TForm1TestAccess::Texto(*window, 0, QStringLiteral("MsgBoxRotarNoGuardada")).arg(QStringLiteral("error.jpg"))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("internal failure"))) << "the library's words are for the log";
+    EXPECT_FALSE(text.contains(QStringLiteral("bien.jpg")));
 }
 
 } // namespace

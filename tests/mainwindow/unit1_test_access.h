@@ -28,6 +28,8 @@ public:
     static QTimer& Timer1(TForm1& w) { return w.Timer1; }
     static FolderIndexer& Indexador(TForm1& w) { return w.Indexador; }
     static QFileSystemModel*& DirectoryModel(TForm1& w) { return w.DirectoryModel; }
+    // Whether the folder tree still brings the current folder into view as its rows are read.
+    static bool centringFolderInTree(const TForm1& w) { return w.centreFolderInTree_; }
     static QMenu*& PopupMenu1(TForm1& w) { return w.PopupMenu1; }
     static QMenu*& PopupMenu_Fav(TForm1& w) { return w.PopupMenu_Fav; }
     static QPixmap& PNGEstrellaBN(TForm1& w) { return w.PNGEstrellaBN; }

@@ -159,6 +159,43 @@ TEST(JpegPlanes, OnlyTheStampedAreaChangesItsSamples)
     EXPECT_NEAR(qGreen(back.image.pixel(5, 5)), qGreen(plat::decodeJpegUpright(jpeg).image.pixel(5, 5)), 4);
 }
 
+// A small picture of the planes (a thumbnail) shows each part where it lies,
+// a stamp included, from a few samples a pixel: an odd size's padding never
+// shows, and a picture smaller than the preview is spread over it.
+TEST(JpegPlanes, APreviewShowsEachPartWhereItLies)
+{
+    QImage halves(401, 301, QImage::Format_RGB32);
+    halves.fill(QColor(250, 240, 20));
+    for (int y = 0; y < 301; ++y)
+        for (int x = 0; x < 200; ++x)
+            halves.setPixel(x, y, qRgb(20, 40, 230));
+    plat::JpegPlanes planes = plat::decodeJpegPlanes(plat::encodeJpeg(halves, 95, false, plat::JpegChroma::Quarter));
+    ASSERT_FALSE(planes.isNull());
+    QImage red(100, 76, QImage::Format_ARGB32_Premultiplied);
+    red.fill(QColor(255, 0, 0));
+    plat::drawOnPlanes(planes, red, QPoint(301, 225), 1.0);
+
+    const QImage preview = plat::planesPreview(planes, QSize(8, 6));
+    ASSERT_EQ(preview.size(), QSize(8, 6));
+    const auto near = [](QRgb c, QColor want) {
+        return std::abs(qRed(c) - want.red()) < 40 && std::abs(qGreen(c) - want.green()) < 40
+               && std::abs(qBlue(c) - want.blue()) < 40;
+    };
+    for (int y = 0; y < 6; ++y) {
+        EXPECT_TRUE(near(preview.pixel(0, y), QColor(20, 40, 230))) << y;
+        EXPECT_TRUE(near(preview.pixel(3, y), QColor(20, 40, 230))) << y;
+        EXPECT_TRUE(near(preview.pixel(4, y), QColor(250, 240, 20))) << y;
+    }
+    EXPECT_TRUE(near(preview.pixel(7, 0), QColor(250, 240, 20)));
+    EXPECT_TRUE(near(preview.pixel(7, 5), QColor(255, 0, 0)));
+    EXPECT_TRUE(near(preview.pixel(6, 3), QColor(250, 240, 20)));
+
+    const QImage larger = plat::planesPreview(planes, QSize(802, 602));
+    EXPECT_TRUE(near(larger.pixel(0, 0), QColor(20, 40, 230)));
+    EXPECT_TRUE(near(larger.pixel(790, 590), QColor(255, 0, 0)));
+    EXPECT_TRUE(plat::planesPreview(plat::JpegPlanes{}, QSize(8, 6)).isNull());
+}
+
 TEST(JpegPlanes, TurnedGreyOrUnusualPhotosTakeTheOtherWay)
 {
     EXPECT_TRUE(plat::decodeJpegPlanes(plat::encodeJpeg(busy(QSize(32, 32)), 90, false, plat::JpegChroma::Grey)).isNull());

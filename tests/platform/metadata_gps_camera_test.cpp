@@ -370,16 +370,19 @@ struct AfcpEntry {
 };
 
 // The AFCP trailer's start and entries (Motorola order, "AXS!"), read here
-// without the code under test.
-std::pair<quint32, QList<AfcpEntry>> afcpTrailer(const QByteArray& file)
+// without the code under test, from its end record (by default the file's
+// last 12 bytes).
+std::pair<quint32, QList<AfcpEntry>> afcpTrailer(const QByteArray& file, qsizetype endRecord = -1)
 {
     const auto u32 = [&](qsizetype at) {
         return quint32(uchar(file[at])) << 24 | quint32(uchar(file[at + 1])) << 16 | quint32(uchar(file[at + 2])) << 8
                | uchar(file[at + 3]);
     };
-    if (!file.right(12).startsWith("AXS!"))
+    if (endRecord < 0)
+        endRecord = file.size() - 12;
+    if (file.mid(endRecord, 4) != "AXS!")
         return {};
-    const quint32 start = u32(file.size() - 8);
+    const quint32 start = u32(endRecord + 4);
     if (file.mid(start, 4) != "AXS!")
         return {start, {}};
     QList<AfcpEntry> entries;
@@ -417,6 +420,101 @@ TEST(GpsAfcpTrailer, TheTrailersOffsetsFollowTheHead)
         EXPECT_EQ(entriesNow[i].data, entries[i].data);
     }
     expectSydney(path);
+}
+
+QByteArray bigEndian32(quint32 v)
+{
+    return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
+}
+
+struct TrailersAfter {
+    const char* name;
+    QByteArray after;      // what other programs appended after FotoStation's trailer
+    bool directoryOutside; // the trailer's directory lists a part before it
+};
+
+void PrintTo(const TrailersAfter& c, std::ostream* os) { *os << c.name; }
+
+class AfcpUnderOtherTrailers : public ::testing::TestWithParam<TrailersAfter> {};
+
+// FotoStation's trailer followed by trailers of other programs: its offsets
+// follow the head all the same, and what follows it keeps its bytes. One
+// whose directory does not hold together is no trailer found for sure: it
+// is left as it was.
+TEST_P(AfcpUnderOtherTrailers, TheTrailerIsFoundAndFollowsTheHead)
+{
+    const TrailersAfter c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("AFCP.jpg"));
+    QByteArray before = readBytes(cameraFile(QStringLiteral("AFCP.jpg")));
+    const qsizetype endRecord = before.size() - 12;
+    const auto [start, entries] = afcpTrailer(before);
+    ASSERT_EQ(entries.size(), 2);
+    if (c.directoryOutside)
+        before.replace(start + 12 + 8, 4, bigEndian32(2));
+    before += c.after;
+    ASSERT_TRUE(testing_support::writeBytes(path, before));
+
+    ASSERT_TRUE(meta::writeGps(path, kSydney).ok());
+
+    const QByteArray after = readBytes(path);
+    const qint64 growth = after.size() - before.size();
+    ASSERT_GT(growth, 0);
+    EXPECT_TRUE(after.endsWith(c.after));
+    if (c.directoryOutside) {
+        EXPECT_EQ(after.mid(start + growth), before.mid(start));
+        return;
+    }
+    const auto [startNow, entriesNow] = afcpTrailer(after, endRecord + growth);
+    EXPECT_EQ(qint64(startNow), qint64(start) + growth);
+    ASSERT_EQ(entriesNow.size(), entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(qint64(entriesNow[i].offset), qint64(entries[i].offset) + growth);
+        EXPECT_EQ(entriesNow[i].data, entries[i].data);
+    }
+    expectSydney(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Appended, AfcpUnderOtherTrailers,
+    ::testing::Values(
+        TrailersAfter{"SamsungLike", QByteArray(180, 's') + QByteArray("\0\0QDIOBS", 8), false},
+        // Further back than one step of the search.
+        TrailersAfter{"MegabytesOfVideo", QByteArray(1536 * 1024, '\x5A'), false},
+        // Bytes that look like an end record, pointing at no trailer's header.
+        TrailersAfter{"AFakeEndRecordAfterIt", "junk" + QByteArray("AXS!", 4) + bigEndian32(1110) + QByteArray(4, '\0') + "tail",
+                      false},
+        TrailersAfter{"ADirectoryThatDoesNotHoldTogether", QByteArray(180, 's'), true}),
+    [](const ::testing::TestParamInfo<TrailersAfter>& info) { return std::string(info.param.name); });
+
+// ExifTool's own file: FotoStation's trailer under FotoStation, Canon,
+// Photo Mechanic, MIE and Samsung trailers; its IPTC is found where its
+// directory says after the head grew.
+TEST(GpsAfcpTrailer, FollowsTheHeadUnderFiveOtherTrailers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ExifTool.jpg"));
+    const QByteArray before = readBytes(cameraFile(QStringLiteral("ExifTool.jpg")));
+    ASSERT_TRUE(testing_support::writeBytes(path, before));
+    const qsizetype endRecord = before.lastIndexOf("AXS!");
+    const auto [start, entries] = afcpTrailer(before, endRecord);
+    ASSERT_EQ(entries.size(), 2);
+    ASSERT_EQ(entries[0].tag, "IPTC");
+    ASSERT_GT(before.size() - endRecord, 2000);
+
+    ASSERT_TRUE(meta::writeGps(path, kSydney).ok());
+
+    const QByteArray after = readBytes(path);
+    const qint64 growth = after.size() - before.size();
+    ASSERT_GT(growth, 0);
+    const auto [startNow, entriesNow] = afcpTrailer(after, endRecord + growth);
+    EXPECT_EQ(qint64(startNow), qint64(start) + growth);
+    ASSERT_EQ(entriesNow.size(), entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(qint64(entriesNow[i].offset), qint64(entries[i].offset) + growth);
+        EXPECT_EQ(entriesNow[i].data, entries[i].data);
+    }
+    EXPECT_EQ(after.mid(endRecord + growth + 12), before.mid(endRecord + 12));
 }
 
 // ---- A block that would outgrow its segment ----
@@ -460,7 +558,7 @@ QByteArray reordered(const QByteArray& jpeg, const QList<int>& order)
 struct MpfCase {
     const char* name;
     bool exifAfterIndex; // the EXIF segment moved after the MPF segment
-    bool deleting;       // delete (the XMP copy of the position changes size) instead of writing
+    bool deleting;       // delete (the XMP packet, holding only the position, goes) instead of writing
 };
 
 void PrintTo(const MpfCase& c, std::ostream* os) { *os << c.name; }
@@ -479,10 +577,13 @@ TEST_P(MpfFollowsTheHead, ThePreviewsAreFoundAfterAGpsEdit)
     recipe.size = {64, 48};
     recipe.capture = testing_support::CaptureRecipe{};
     recipe.xmp = {{QStringLiteral("Xmp.exif.GPSLatitude"), QStringLiteral("40,25.0N")},
-                  {QStringLiteral("Xmp.exif.GPSLongitude"), QStringLiteral("3,42.0W")},
-                  {QStringLiteral("Xmp.dc.title"), QStringLiteral("lang=x-default Plaza Mayor")}};
+                  {QStringLiteral("Xmp.exif.GPSLongitude"), QStringLiteral("3,42.0W")}};
+    // A packet keeps its size where it can: one holding only the position
+    // goes with its segment when the position is deleted.
     if (c.deleting)
         recipe.gps = meta::GpsPosition{40.4167, -3.7};
+    else
+        recipe.xmp.append({QStringLiteral("Xmp.dc.title"), QStringLiteral("lang=x-default Plaza Mayor")});
     recipe.mpfPreviews = {{32, 24}, {48, 32}};
     ASSERT_TRUE(testing_support::makePhoto(path, recipe));
     QByteArray jpeg = readBytes(path);
@@ -520,14 +621,14 @@ TEST_P(MpfFollowsTheHead, ThePreviewsAreFoundAfterAGpsEdit)
     EXPECT_EQ(now->picture(file, 1), preview1);
     EXPECT_EQ(now->picture(file, 2), preview2);
     if (c.deleting) {
-        EXPECT_EQ(metadata_test::xmpKeys(path), QStringList{QStringLiteral("Xmp.dc.title")});
+        EXPECT_TRUE(metadata_test::xmpKeys(path).isEmpty());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, MpfFollowsTheHead,
                          ::testing::Values(MpfCase{"ExifBeforeTheIndex", false, false},
                                            MpfCase{"ExifAfterTheIndex", true, false},
-                                           MpfCase{"XmpBeforeTheIndexShrinks", true, true}),
+                                           MpfCase{"XmpBeforeTheIndexGoes", true, true}),
                          [](const ::testing::TestParamInfo<MpfCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 // tag set (version 2.2.0.0, references, degrees/minutes/seconds), read back in
 // every hemisphere and under a decimal-comma locale, damaged references
 // refused, and deleted completely.
+#include "platform/jpeg_head_edit.h"
 #include "platform/metadata/gps.h"
 #include "tests/platform/metadata_support.h"
 #include "tests/support/photo_factory.h"
@@ -12,6 +13,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <optional>
 #include <ostream>
 
 using metadata_test::exifKeys;
@@ -253,6 +256,197 @@ TEST(Gps, APhotoWithoutExifGetsOneHoldingThePosition)
 
     ASSERT_TRUE(meta::writeGps(path, {0, 0}).ok());
     EXPECT_EQ(meta::readGps(path), (meta::GpsPosition{0, 0}));
+}
+
+// ---- The XMP copy of the position ----
+
+const QByteArray kXmpId("http://ns.adobe.com/xap/1.0/\0", 29);
+const QByteArray kAbout("uuid:80056b68-1045-fa97-3401-6f4ed84cd53d");
+
+// A packet as older writers make it: an rdf:about of "uuid:..." (which the
+// XMP toolkit turns into an xmpMM:InstanceID of its own when it reads it),
+// single quotes, and room to grow in its padding.
+QByteArray olderPacket(bool title, bool gps)
+{
+    QByteArray rdf;
+    if (title)
+        rdf += " <rdf:Description rdf:about='" + kAbout + "'\n  xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
+               "  <dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Plaza Mayor</rdf:li></rdf:Alt></dc:title>\n"
+               " </rdf:Description>\n";
+    if (gps)
+        rdf += " <rdf:Description rdf:about='" + kAbout + "'\n  xmlns:exif='http://ns.adobe.com/exif/1.0/'>\n"
+               "  <exif:GPSVersionID>2.0.0.0</exif:GPSVersionID>\n"
+               "  <exif:GPSLatitude>40,25.0N</exif:GPSLatitude>\n"
+               "  <exif:GPSLongitude>3,42.0W</exif:GPSLongitude>\n"
+               "  <exif:GPSAltitudeRef>0</exif:GPSAltitudeRef>\n"
+               "  <exif:GPSAltitude>650/1</exif:GPSAltitude>\n"
+               "  <exif:GPSTimeStamp>2024-05-17T10:00:00Z</exif:GPSTimeStamp>\n"
+               " </rdf:Description>\n";
+    QByteArray padding;
+    for (int i = 0; i < 20; ++i)
+        padding += QByteArray(99, ' ') + '\n';
+    return "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+           "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Image::ExifTool 12.57'>\n"
+           "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+           + rdf + "</rdf:RDF>\n</x:xmpmeta>\n" + padding + "<?xpacket end='w'?>";
+}
+
+// The payload of the JPEG's main XMP segment; nothing without one.
+std::optional<QByteArray> xmpPayload(const QByteArray& jpeg)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(jpeg.size()))) {
+        const QByteArray payload = jpeg.mid(qsizetype(s.payload), qsizetype(s.length));
+        if (s.marker == 0xE1 && payload.startsWith(kXmpId))
+            return payload;
+    }
+    return std::nullopt;
+}
+
+// The JPEG with an XMP segment holding `packet` after its APPn segments.
+QByteArray withXmp(const QByteArray& jpeg, const QByteArray& packet)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(jpeg.size())))
+        if (s.marker < 0xE0 || s.marker > 0xEF) {
+            QByteArray out = jpeg;
+            return out.insert(qsizetype(s.payload) - 4, plat::jpegSegmentBytes(0xE1, kXmpId + packet));
+        }
+    return {};
+}
+
+struct XmpGpsCase {
+    const char* name;
+    bool title;     // the packet holds dc:title
+    bool gps;       // and a position with its old fix's altitude and time
+    bool deleting;  // deleteGps instead of writeGps
+    std::map<QString, QString> xmp; // every property afterwards, as Exiv2 gives it; none: no packet left
+};
+
+void PrintTo(const XmpGpsCase& c, std::ostream* os) { *os << c.name; }
+
+class XmpCopyOfThePosition : public ::testing::TestWithParam<XmpGpsCase> {};
+
+// The XMP says what the EXIF says after a write or a delete, and is changed
+// as every XMP edit is: the packet keeps its size where its padding has
+// room, an older packet's "uuid:" about stays and gets no InstanceID, a
+// packet left empty goes with its segment, and a packet without a position
+// is left byte for byte.
+TEST_P(XmpCopyOfThePosition, FollowsTheExifAndKeepsThePacketsForm)
+{
+    const XmpGpsCase c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.jpg");
+    PhotoRecipe recipe;
+    recipe.capture = testing_support::CaptureRecipe{};
+    recipe.gps = meta::GpsPosition{40.4167, -3.7};
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
+    const QByteArray jpeg = withXmp(testing_support::readBytes(path), olderPacket(c.title, c.gps));
+    ASSERT_TRUE(testing_support::writeBytes(path, jpeg));
+    const QByteArray before = *xmpPayload(jpeg);
+
+    const meta::GpsPosition sydney{-33.8688, 151.2093};
+    const meta::WriteResult result = c.deleting ? meta::deleteGps(path) : meta::writeGps(path, sydney);
+
+    ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    const std::optional<meta::GpsPosition> position = meta::readGps(path);
+    ASSERT_EQ(position.has_value(), !c.deleting);
+    if (position) {
+        EXPECT_NEAR(position->latitude, sydney.latitude, kStoredPrecision);
+        EXPECT_NEAR(position->longitude, sydney.longitude, kStoredPrecision);
+    }
+    const std::optional<QByteArray> after = xmpPayload(testing_support::readBytes(path));
+    std::map<QString, QString> properties;
+    for (const QString& key : metadata_test::xmpKeys(path))
+        properties[key] = metadata_test::xmpValue(path, key).value_or(QStringLiteral("?"));
+    // How Exiv2 itself reads an older packet's "uuid:" about.
+    if (c.title || !c.deleting) {
+        EXPECT_EQ(properties.extract(QStringLiteral("Xmp.xmpMM.InstanceID")).mapped(), QString::fromLatin1(kAbout));
+    }
+    EXPECT_EQ(properties, c.xmp);
+    if (c.xmp.empty()) {
+        EXPECT_FALSE(after.has_value()) << "an XMP segment without a property was left";
+        return;
+    }
+    ASSERT_TRUE(after.has_value());
+    if (!c.gps) {
+        EXPECT_EQ(*after, before);
+        return;
+    }
+    EXPECT_EQ(after->size(), before.size());
+    EXPECT_TRUE(after->contains("rdf:about=\"" + kAbout + "\"")) << after->left(600).toStdString();
+    EXPECT_FALSE(after->contains("InstanceID"));
+}
+
+const QString kTitle = QStringLiteral("lang=\"x-default\" Plaza Mayor");
+
+INSTANTIATE_TEST_SUITE_P(
+    Packets, XmpCopyOfThePosition,
+    ::testing::Values(
+        XmpGpsCase{"DeleteLeavesTheRest", true, true, true, {{"Xmp.dc.title", kTitle}}},
+        XmpGpsCase{"DeleteTakesAPacketOfPositionOnly", false, true, true, {}},
+        XmpGpsCase{"WriteMovesThePositionAndDropsTheOldFix", true, true, false,
+                   {{"Xmp.dc.title", kTitle},
+                    {"Xmp.exif.GPSVersionID", "2.2.0.0"},
+                    {"Xmp.exif.GPSLatitude", "33,52.128S"},
+                    {"Xmp.exif.GPSLongitude", "151,12.558E"}}},
+        XmpGpsCase{"WriteIntoAPacketOfPositionOnly", false, true, false,
+                   {{"Xmp.exif.GPSVersionID", "2.2.0.0"},
+                    {"Xmp.exif.GPSLatitude", "33,52.128S"},
+                    {"Xmp.exif.GPSLongitude", "151,12.558E"}}},
+        XmpGpsCase{"WriteAddsNoPositionToAPacketWithout", true, false, false, {{"Xmp.dc.title", kTitle}}},
+        XmpGpsCase{"DeleteLeavesAPacketWithoutPositionAlone", true, false, true, {{"Xmp.dc.title", kTitle}}}),
+    [](const ::testing::TestParamInfo<XmpGpsCase>& info) { return std::string(info.param.name); });
+
+// The XMP form of a coordinate is the EXIF value, rounded the same way: as
+// many decimals of a minute as the seconds need, up to eight.
+TEST(Gps, TheXmpCoordinateIsTheExifValueInMinutes)
+{
+    struct Case {
+        double latitude, longitude;
+        const char* xmpLatitude;
+        const char* xmpLongitude;
+    };
+    const Case cases[] = {
+        {40.4168, -3.7038, "40,25.008N", "3,42.228W"},
+        {0, 0, "0,0.0N", "0,0.0E"},
+        {-0.5, 179.999999, "0,30.0S", "179,59.99994E"},
+        {10.1, -0.0000001, "10,6.0N", "0,0.00000667W"}, // 0.00036" rounds to 4/10000 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xmpLatitude);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.jpg");
+        ASSERT_TRUE(testing_support::makePhoto(path));
+        ASSERT_TRUE(testing_support::writeBytes(path, withXmp(testing_support::readBytes(path), olderPacket(false, true))));
+        ASSERT_TRUE(meta::writeGps(path, {c.latitude, c.longitude}).ok());
+        EXPECT_EQ(metadata_test::xmpValue(path, "Xmp.exif.GPSLatitude"), QLatin1String(c.xmpLatitude));
+        EXPECT_EQ(metadata_test::xmpValue(path, "Xmp.exif.GPSLongitude"), QLatin1String(c.xmpLongitude));
+    }
+}
+
+// A TIFF's XMP, which Exiv2 writes with the rest, follows the same way.
+TEST(Gps, TheXmpCopyInATiffFollowsToo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.tif");
+    PhotoRecipe recipe;
+    recipe.format = PhotoRecipe::Format::Tiff;
+    recipe.gps = meta::GpsPosition{40.4167, -3.7};
+    recipe.xmp = {{QStringLiteral("Xmp.exif.GPSLatitude"), QStringLiteral("40,25.0N")},
+                  {QStringLiteral("Xmp.exif.GPSLongitude"), QStringLiteral("3,42.0W")},
+                  {QStringLiteral("Xmp.exif.GPSAltitude"), QStringLiteral("650/1")},
+                  {QStringLiteral("Xmp.dc.title"), QStringLiteral("lang=x-default Plaza Mayor")}};
+    ASSERT_TRUE(testing_support::makePhoto(path, recipe));
+
+    ASSERT_TRUE(meta::writeGps(path, {40.4168, -3.7038}).ok());
+    EXPECT_EQ(metadata_test::xmpKeys(path), (QStringList{QStringLiteral("Xmp.dc.title"), QStringLiteral("Xmp.exif.GPSLatitude"),
+                                                        QStringLiteral("Xmp.exif.GPSLongitude")}));
+    EXPECT_EQ(metadata_test::xmpValue(path, "Xmp.exif.GPSLatitude"), QStringLiteral("40,25.008N"));
+    EXPECT_EQ(metadata_test::xmpValue(path, "Xmp.exif.GPSLongitude"), QStringLiteral("3,42.228W"));
+
+    ASSERT_TRUE(meta::deleteGps(path).ok());
+    EXPECT_EQ(metadata_test::xmpKeys(path), QStringList{QStringLiteral("Xmp.dc.title")});
 }
 
 } // namespace

@@ -214,6 +214,45 @@ Datasets replaced(const Datasets& before, const QString& key, const QList<QByteA
     return out;
 }
 
+// The file with its AFCP trailer's offsets moved by `growth`, as a head
+// ending at `headEnd` that grew by that much moves them: the trailer is the
+// last one after the head whose end record (at the file's end, or under
+// other programs' trailers) points at a header of its own; offsets into the
+// head stay.
+QByteArray withAfcpMoved(const QByteArray& file, qsizetype headEnd, qint64 growth)
+{
+    for (qsizetype end = file.lastIndexOf("AXS"); end >= headEnd; end = end > 0 ? file.lastIndexOf("AXS", end - 1) : -1) {
+        if (end + 12 > file.size() || (file[end + 3] != '!' && file[end + 3] != '*'))
+            continue;
+        const bool big = file[end + 3] == '!';
+        const auto number = [&](qsizetype at, int bytes) {
+            quint32 n = 0;
+            for (int i = 0; i < bytes; ++i)
+                n |= quint32(uchar(file[at + i])) << (8 * (big ? bytes - 1 - i : i));
+            return n;
+        };
+        const qsizetype start = number(end + 4, 4);
+        if (start < headEnd || start + 12 > end || file.mid(start, 4) != file.mid(end, 4))
+            continue;
+        const qsizetype count = number(start + 6, 2);
+        if (start + 12 + 12 * count > end)
+            continue;
+        QByteArray moved = file;
+        const auto put = [&](qsizetype at, qint64 value) {
+            for (int i = 0; i < 4; ++i)
+                moved[at + i] = char(quint32(value) >> (8 * (big ? 3 - i : i)));
+        };
+        put(end + 4, start + growth);
+        for (qsizetype i = 0; i < count; ++i) {
+            const qsizetype field = start + 12 + 12 * i + 8;
+            if (number(field, 4) >= quint32(headEnd))
+                put(field, number(field, 4) + growth);
+        }
+        return moved;
+    }
+    return file;
+}
+
 // ---- The cases -----------------------------------------------------------
 
 struct CameraCase {
@@ -254,9 +293,12 @@ TEST_P(CameraFileIptc, OnlyTheDatasetItsXmpMirrorAndTheDigestChange)
     EXPECT_EQ(meta::readIptcDataset(path, c.dataset), QStringList{c.text});
     const Jpeg after = split(readBytes(path));
 
-    // Segment by segment: only the Photoshop block and the XMP packet were written.
+    // Segment by segment: only the Photoshop block and the XMP packet were
+    // written; after the head, only an AFCP trailer's offsets follow it.
     EXPECT_EQ(untouchable(after), untouchable(before));
-    EXPECT_EQ(after.rest, before.rest);
+    const qsizetype headEnd = original.size() - before.rest.size();
+    const qint64 growth = readBytes(path).size() - original.size();
+    EXPECT_EQ(after.rest, split(withAfcpMoved(original, headEnd, growth)).rest);
     if (const auto mpf = testing_support::readMpfIndex(original)) {
         const QByteArray now = readBytes(path);
         const auto moved = testing_support::readMpfIndex(now);
@@ -341,12 +383,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 class PhotoshopBlock : public ::testing::Test {
 protected:
-    // IPTC.jpg with its Photoshop block changed by `change` (its stream in, the new stream out),
-    // put back as the segments `cut` gives.
+    // IPTC.jpg (or `source`) with its Photoshop block changed by `change` (its stream in, the new
+    // stream out), put back as the segments `cut` gives.
     QString variant(const std::function<QByteArray(const QByteArray&)>& change,
-                    const std::function<std::vector<QByteArray>(const QByteArray&)>& cut)
+                    const std::function<std::vector<QByteArray>(const QByteArray&)>& cut, const char* source = "IPTC.jpg")
     {
-        const Jpeg jpeg = split(readBytes(cameraFile(QStringLiteral("IPTC.jpg"))));
+        const Jpeg jpeg = split(readBytes(cameraFile(QLatin1String(source))));
         QByteArray file("\xFF\xD8", 2);
         for (const Segment& s : jpeg.segments) {
             if (!s.isPhotoshop()) {
@@ -385,6 +427,92 @@ TEST_F(PhotoshopBlock, ACurrentDigestFollowsTheBlock)
     ASSERT_TRUE(resource(after, 0x0425).has_value());
     EXPECT_EQ(resource(after, 0x0425)->data, md5(resource(after, 0x0404)->data));
 }
+
+struct DigestCase {
+    const char* name;
+    bool digestCurrent;
+    int dataset;
+    QStringList values;
+    const char* mirror;
+    std::optional<QString> mirrorValue; // as Exiv2 gives it afterwards; nothing: absent
+};
+
+void PrintTo(const DigestCase& c, std::ostream* os) { *os << c.name; }
+
+class DigestAndMirrors : public PhotoshopBlock, public ::testing::WithParamInterface<DigestCase> {};
+
+// The file with the Dublin Core properties (dc:subject, dc:title,
+// dc:creator ...) taken out of its XMP packet.
+void withoutDublinCore(const QString& path)
+{
+    const Jpeg jpeg = split(readBytes(path));
+    QByteArray file("\xFF\xD8", 2);
+    for (const Segment& s : jpeg.segments) {
+        if (!s.isMainXmp()) {
+            file += s.bytes;
+            continue;
+        }
+        QByteArray packet = s.payload();
+        const qsizetype dc = packet.indexOf("xmlns:dc=");
+        ASSERT_GT(dc, 0);
+        const qsizetype from = packet.lastIndexOf("<rdf:Description", dc);
+        const QByteArray close("</rdf:Description>");
+        const qsizetype to = packet.indexOf(close, dc) + close.size();
+        file += segmentBytes(0xE1, packet.remove(from, to - from));
+    }
+    ASSERT_TRUE(writeBytes(path, file + jpeg.rest));
+}
+
+// Photo Mechanic's XMP, its dc:subject, dc:title and dc:creator taken out,
+// beside an IPTC block whose digest is current: readers then take the XMP
+// alone, so a field typed gets its mirror there too, and XMP and IPTC say
+// the same. Where the digest no longer matched (readers compare both), only
+// the mirrors the photo has follow.
+TEST_P(DigestAndMirrors, ACurrentDigestBringsTheMissingMirrorAlong)
+{
+    const DigestCase& c = GetParam();
+    const QString path = variant(
+        [&](const QByteArray& stream) {
+            const QByteArray iptc = resource(resourcesIn(stream), 0x0404)->data;
+            const QByteArray digest = c.digestCurrent ? md5(iptc) : md5(iptc + "changed since");
+            return stream + QByteArray("8BIM\x04\x25\0\0\0\0\0\x10", 12) + digest;
+        },
+        whole, "PhotoMechanic.jpg");
+    withoutDublinCore(path);
+    QMap<QString, QString> expected = xmpProperties(path);
+    ASSERT_TRUE(expected.contains(QStringLiteral("Xmp.photoshop.City")));
+    ASSERT_FALSE(expected.contains(QLatin1String(c.mirror)) && c.mirror != QLatin1String("Xmp.photoshop.City"));
+    if (c.mirrorValue)
+        expected[QLatin1String(c.mirror)] = *c.mirrorValue;
+    else
+        expected.remove(QLatin1String(c.mirror));
+
+    const meta::WriteResult written = meta::writeIptc(path, c.dataset, c.values);
+
+    ASSERT_TRUE(written.ok()) << written.message.toStdString();
+    EXPECT_EQ(meta::readIptcDataset(path, c.dataset), c.values);
+    EXPECT_EQ(xmpProperties(path), expected);
+    const std::vector<Resource> after = photoshopResources(split(readBytes(path)));
+    EXPECT_EQ(resource(after, 0x0425)->data == md5(resource(after, 0x0404)->data), c.digestCurrent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhotoMechanic, DigestAndMirrors,
+    ::testing::Values(
+        DigestCase{"KeywordsGetASubject", true, meta::iptc::Keywords, {QStringLiteral("boda, señora")}, "Xmp.dc.subject",
+                   QStringLiteral("boda, señora")},
+        DigestCase{"TitleGetsATitle", true, meta::iptc::ObjectName, {QStringLiteral("Nuevo")}, "Xmp.dc.title",
+                   kTitleValue},
+        DigestCase{"CreatorsGetACreator", true, meta::iptc::ByLine, {QStringLiteral("Ana"), QStringLiteral("Luis")},
+                   "Xmp.dc.creator", QStringLiteral("Ana, Luis")},
+        DigestCase{"CityFollowsAsAlways", true, meta::iptc::City, {QStringLiteral("Lugo")}, "Xmp.photoshop.City",
+                   QStringLiteral("Lugo")},
+        DigestCase{"AnEraseAddsNothing", true, meta::iptc::Caption, {}, "Xmp.dc.description", std::nullopt},
+        DigestCase{"StaleDigestAddsNoSubject", false, meta::iptc::Keywords, {QStringLiteral("boda")}, "Xmp.dc.subject",
+                   std::nullopt},
+        DigestCase{"StaleDigestStillMovesTheCity", false, meta::iptc::City, {QStringLiteral("Lugo")},
+                   "Xmp.photoshop.City", QStringLiteral("Lugo")}),
+    [](const ::testing::TestParamInfo<DigestCase>& info) { return std::string(info.param.name); });
 
 // A Photoshop block without IPTC gets it after its last resource; the
 // others keep their bytes and their order.

@@ -213,6 +213,27 @@ TEST_F(Iptc, TheXmpCounterpartsFollowWhereTheFileHasThem)
     EXPECT_EQ(metadata_test::xmpValue(path, "Xmp.dc.description"), std::nullopt);
 }
 
+// Erasing a field whose XMP mirror was the packet's only property takes the
+// packet away with its segment: the erase is done, not refused, and no
+// empty packet (which readers call invalid XMP) is left behind.
+TEST_F(Iptc, ErasingTheOnlyMirroredPropertyTakesThePacketAway)
+{
+    PhotoRecipe recipe;
+    recipe.iptc = {{meta::iptc::ObjectName, {QStringLiteral("Hola")}}, {meta::iptc::City, {QStringLiteral("Lugo")}}};
+    recipe.xmp = {{QStringLiteral("Xmp.dc.title"), QStringLiteral("lang=x-default Hola")}};
+    const QString path = make(recipe);
+    ASSERT_GT(xmpSegmentLength(testing_support::readBytes(path)), 0u);
+
+    const meta::WriteResult erased = meta::eraseIptc(path, meta::iptc::ObjectName);
+
+    ASSERT_TRUE(erased.ok()) << erased.message.toStdString();
+    EXPECT_EQ(meta::readIptc(path), (meta::IptcValues{{meta::iptc::City, {QStringLiteral("Lugo")}}}));
+    const QByteArray file = testing_support::readBytes(path);
+    EXPECT_EQ(xmpSegmentLength(file), 0u);
+    EXPECT_FALSE(file.contains("http://ns.adobe.com/xap/1.0/"));
+    EXPECT_TRUE(metadata_test::xmpKeys(path).isEmpty());
+}
+
 // An XMP packet is not split over segments: a mirror that would make it
 // outgrow its own refuses the write, naming the photo, and nothing changes.
 TEST_F(Iptc, AnXmpPacketThatWouldOutgrowItsSegmentIsRefused)

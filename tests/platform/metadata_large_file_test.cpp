@@ -3,6 +3,7 @@
 // RAW files must not read every byte of every file.
 #include "platform/metadata/capture.h"
 #include "platform/metadata/gps.h"
+#include "platform/metadata/internal/image_access.h"
 #include "tests/support/photo_factory.h"
 
 #include <QFile>
@@ -14,10 +15,10 @@ namespace {
 
 using testing_support::PhotoRecipe;
 
-// Bytes this process has read through read() and its kin so far.
-qint64 bytesReadSoFar()
+// Bytes this process (or this thread alone) has read through read() and its kin so far.
+qint64 bytesReadSoFar(const char* who = "self")
 {
-    QFile io(QStringLiteral("/proc/self/io"));
+    QFile io(QStringLiteral("/proc/%1/io").arg(QLatin1String(who)));
     if (!io.open(QIODevice::ReadOnly))
         return -1;
     for (QByteArray line = io.readLine(); !line.isEmpty(); line = io.readLine())
@@ -26,23 +27,27 @@ qint64 bytesReadSoFar()
     return -1;
 }
 
-TEST(MetadataOfLargeFiles, ABigTiffIsReadWithoutReadingItWhole)
+// A TIFF with its metadata at its start, 64 MB long: sensor data the
+// metadata never points into makes up the bulk of a RAW file.
+void makeBigTiff(const QString& path)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("big.tif");
     PhotoRecipe recipe;
     recipe.format = PhotoRecipe::Format::Tiff;
     recipe.capture = testing_support::CaptureRecipe{};
     recipe.gps = meta::GpsPosition{40.4168, -3.7038};
     ASSERT_TRUE(testing_support::makePhoto(path, recipe));
-    {
-        // The bulk of a RAW file: sensor data the metadata never points into.
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        const QByteArray block(1 << 20, '\x5A');
-        for (int i = 0; i < 64; ++i)
-            ASSERT_EQ(file.write(block), block.size());
-    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    const QByteArray block(1 << 20, '\x5A');
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(file.write(block), block.size());
+}
+
+TEST(MetadataOfLargeFiles, ABigTiffIsReadWithoutReadingItWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.tif");
+    ASSERT_NO_FATAL_FAILURE(makeBigTiff(path));
     const qint64 before = bytesReadSoFar();
     ASSERT_GE(before, 0);
     const std::optional<meta::GpsPosition> gps = meta::readGps(path);
@@ -53,6 +58,32 @@ TEST(MetadataOfLargeFiles, ABigTiffIsReadWithoutReadingItWhole)
     ASSERT_TRUE(capture.has_value());
     EXPECT_EQ(capture->model, QStringLiteral("OV-1 Mark II"));
     EXPECT_LT(read, 4 << 20) << "bytes read for two metadata reads of a 64 MB file";
+}
+
+// The part of a large file its metadata lies in is read when the file is
+// opened, before the engine's lock is taken for the parse: a slow card or a
+// hung mount then holds up the thread that asked, not every other thread's
+// metadata read waiting for the lock.
+TEST(MetadataOfLargeFiles, TheMetadataPartIsReadBeforeTheEngineIsTaken)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.tif");
+    ASSERT_NO_FATAL_FAILURE(makeBigTiff(path));
+
+    const qint64 before = bytesReadSoFar("thread-self");
+    ASSERT_GE(before, 0);
+    QString why;
+    const std::optional<meta::internal::PictureSource> source = meta::internal::PictureSource::open(path, &why);
+    const qint64 read = bytesReadSoFar("thread-self") - before;
+
+    ASSERT_TRUE(source.has_value()) << why.toStdString();
+    EXPECT_GE(read, meta::internal::PictureSource::kReadAhead);
+    EXPECT_LT(read, 2 * meta::internal::PictureSource::kReadAhead);
+    const meta::internal::Session session;
+    const meta::internal::ImagePtr image = source->image();
+    const auto model = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Model"));
+    ASSERT_NE(model, image->exifData().end());
+    EXPECT_EQ(model->toString(), "OV-1 Mark II");
 }
 
 } // namespace

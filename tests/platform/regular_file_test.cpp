@@ -116,6 +116,7 @@ TEST(RegularFile, AHugeSparseFileIsReadByItsHeadOnly)
 } // namespace
 
 #include "tests/support/held_files.h"
+#include "tests/support/wait_until.h"
 
 #include <QThread>
 
@@ -133,7 +134,10 @@ TEST(RegularFile, ALeasedFileIsReadOnceTheLeaseGoes)
     plat::FileBytes read;
     std::unique_ptr<QThread> reader(QThread::create([&] { read = plat::readRegularFile(path); }));
     reader->start();
-    EXPECT_FALSE(reader->wait(200)); // waits for the holder, neither refused nor read
+    // The reader's open reached the file and waits for the holder: neither
+    // refused nor read while the lease is held.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return held.someoneWaits(); }));
+    EXPECT_FALSE(reader->isFinished());
     held.release();
     ASSERT_TRUE(reader->wait(10000));
     EXPECT_TRUE(read.ok());

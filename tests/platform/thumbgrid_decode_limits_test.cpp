@@ -5,6 +5,7 @@
 #include "platform/thread_pools.h"
 #include "platform/thumbgrid/decode_budget.h"
 #include "platform/thumbgrid/thumbnail_decoder.h"
+#include "tests/support/wait_until.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -181,6 +185,24 @@ TEST(DecodeLimits, DecodesTogetherStayWithinTheBudget)
     QtConcurrent::blockingMap(&plat::decodePool(), files, [](const QString& file) { plat::loadThumbnail(file, kBox); });
     EXPECT_EQ(largestRequestBytes(), 256000000);
     EXPECT_LE(peakHeldBytes(), kBudgetBytes);
+}
+
+// A decode that holds a share and asks for more (the whole budget held, then
+// more) is never made to wait: it would wait on itself for ever.
+TEST(DecodeLimits, AThreadThatHoldsAShareIsNeverMadeToWaitOnItself)
+{
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    std::thread decode([returned] {
+        const DecodeHold file(kBudgetBytes);
+        const DecodeHold pixels(kMaxDecodeBytes);
+        *returned = true;
+    });
+    const bool done = testing_support::waitUntil([&] { return returned->load(); });
+    if (done)
+        decode.join();
+    else
+        decode.detach(); // stuck for good: the test says so below
+    EXPECT_TRUE(done);
 }
 
 } // namespace

@@ -33,6 +33,13 @@ bool HeldFiles::hold(const QStringList& paths)
     return all;
 }
 
+bool HeldFiles::someoneWaits() const
+{
+    // While a lease is being broken, F_GETLEASE gives what it is being broken
+    // to (a read lease for a reader, none for a writer) instead of F_WRLCK.
+    return std::any_of(held_.begin(), held_.end(), [](const Held& h) { return ::fcntl(h.fd, F_GETLEASE) != F_WRLCK; });
+}
+
 void HeldFiles::release()
 {
     for (const Held& h : held_) {

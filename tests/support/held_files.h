@@ -24,6 +24,10 @@ public:
     bool hold(const QStringList& paths);
     // Gives every lease up: the opens waiting go on.
     void release();
+    // Whether an open of a held file is waiting for its lease now (the
+    // kernel has begun to break the lease for it): the opener is known to
+    // be held up, without timing it.
+    bool someoneWaits() const;
 
 private:
     struct Held {

@@ -66,10 +66,11 @@ QByteArray ifd(QList<TiffEntry> entries, quint32 extraAt, QByteArray& extra)
 }
 
 // One tile of lossless JPEG (SOF3, 16 bits, one component, predictor 1)
-// whose every difference is 0: a Huffman table with the single one-bit code
-// "0" for category 0, and data of zero bits. Each row starts from the
-// predictor's initial value, half the range.
-QByteArray losslessTile(int side)
+// whose every difference is 0: a Huffman table with the one-bit code "0" for
+// category 0 (and, with `longCode`, a 16-bit code for category 1 that the
+// data never uses), and data of zero bits. Each row starts from the
+// predictor's initial value, half the range. `withEnd`: the end-of-image marker.
+QByteArray losslessTile(int side, bool longCode = false, bool withEnd = true)
 {
     QByteArray t("\xFF\xD8", 2);
     t.append("\xFF\xC3\x00\x0B\x10", 5);
@@ -77,10 +78,14 @@ QByteArray losslessTile(int side)
     t.append("\x01\x01\x11\x00", 4);
     QByteArray counts(16, '\0');
     counts[0] = 1;
-    t.append("\xFF\xC4\x00\x14\x00", 5).append(counts).append('\0');
+    if (longCode)
+        counts[15] = 1;
+    const QByteArray symbols = longCode ? QByteArray("\x00\x01", 2) : QByteArray(1, '\0');
+    t.append("\xFF\xC4\x00", 3).append(char(3 + 16 + symbols.size())).append('\0').append(counts).append(symbols);
     t.append("\xFF\xDA\x00\x08\x01\x01\x00\x01\x00\x00", 10);
     t.append(QByteArray(side * side / 8, '\0'));
-    t.append("\xFF\xD9", 2);
+    if (withEnd)
+        t.append("\xFF\xD9", 2);
     return t;
 }
 
@@ -93,9 +98,12 @@ QByteArray dngWithPreview(const QImage& preview, int orientation, RawSensor sens
     const QByteArray jpeg = photoBytes(recipe);
     const int rawSide = 256;  // larger than the preview, so LibRaw takes it as the sensor data
     const int tileSide = 128;
-    const bool tiled = sensorData == RawSensor::LosslessTiles;
-    const QByteArray tile = losslessTile(tileSide);
-    const QByteArray raw = tiled ? tile.repeated(4) : QByteArray(rawSide * rawSide * 2, '\0');
+    const bool endingTheFile = sensorData == RawSensor::LosslessTilesEndingTheFile;
+    const bool tiled = sensorData == RawSensor::LosslessTiles || endingTheFile;
+    QList<QByteArray> tiles;
+    for (int i = 0; i < 4; ++i)
+        tiles << losslessTile(tileSide, endingTheFile, !(endingTheFile && i == 3));
+    const QByteArray raw = tiled ? tiles.join() : QByteArray(rawSide * rawSide * 2, '\0');
 
     auto build = [&](quint32 jpegAt, quint32 rawAt, quint32 ifd1At, quint32 extra0At, quint32 extra1At,
                      QByteArray& ifd0, QByteArray& x0, QByteArray& ifd1, QByteArray& x1) {
@@ -130,9 +138,11 @@ QByteArray dngWithPreview(const QImage& preview, int orientation, RawSensor sens
         };
         if (tiled) {
             QByteArray offsets, counts;
-            for (int i = 0; i < 4; ++i) {
-                put32(offsets, rawAt + quint32(i * tile.size()));
+            quint32 tileAt = rawAt;
+            for (const QByteArray& tile : tiles) {
+                put32(offsets, tileAt);
                 put32(counts, quint32(tile.size()));
+                tileAt += quint32(tile.size());
             }
             sensor += {{322, 3, 1, le16s({tileSide})}, {323, 3, 1, le16s({tileSide})}, {324, 4, 4, offsets}, {325, 4, 4, counts}};
         } else {

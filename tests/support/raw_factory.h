@@ -13,6 +13,11 @@ enum class RawSensor {
     // Four 128x128 tiles of lossless JPEG (as most cameras' DNGs store it),
     // every sample mid-grey: LibRaw develops a grey picture.
     LosslessTiles,
+    // The same grey tiles, coded with a Huffman table whose longest code has
+    // 16 bits (LibRaw's bit reader then looks two bytes ahead), the last tile
+    // without its end-of-image marker and the file ending with its data, as
+    // its tile lengths say: a whole file that LibRaw reads a little past.
+    LosslessTilesEndingTheFile,
 };
 
 // How the file starts.

@@ -111,6 +111,8 @@ QString ScriptedDialogs::openFileName(QWidget*, const QString& caption, const QS
 {
     shown_.push_back({Shown::OpenFile, caption, {}, {}, {}});
     auto a = next(QStringLiteral("open file: ") + caption);
+    if (a && a->onShown)
+        a->onShown();
     return a ? a->text : QString();
 }
 

@@ -34,8 +34,9 @@ struct Answer {
     QColor color;
     QFont font;
     std::function<int(QDialog*)> onModal;
-    // Runs when a message box takes this answer, before it is given (the
-    // test changes what the program finds next: lets go of a lock, frees room).
+    // Runs when a message box or an open-file dialog takes this answer,
+    // before it is given (the test changes what the program finds next: lets
+    // go of a lock, frees room, lets work end while the dialog is open).
     std::function<void()> onShown = {};
 };
 

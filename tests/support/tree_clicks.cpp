@@ -3,6 +3,9 @@
 #include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMouseEvent>
 #include <QTreeView>
 
@@ -43,6 +46,31 @@ QString clickFolderLowInTree(QTreeView* tree, const RowOf& rowOf, const QStringL
 bool folderStillLowInTree(QTreeView* tree, const RowOf& rowOf, const QString& folder)
 {
     return tree->visualRect(rowOf(folder)).center().y() > tree->viewport()->height() * 2 / 3;
+}
+
+bool makeFolderAndWaitUntilRead(QFileSystemModel* model, const QString& folder)
+{
+    const QString parent = QDir::cleanPath(QFileInfo(folder).absolutePath());
+    const QString name = QFileInfo(folder).fileName();
+    const auto listed = [&] {
+        const QModelIndex above = model->index(parent);
+        for (int row = 0; row < model->rowCount(above); ++row)
+            if (model->fileName(model->index(row, 0, above)) == name)
+                return true;
+        return false;
+    };
+    bool read = false;
+    const QMetaObject::Connection reading =
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, [&](const QString& loaded) {
+            if (QDir::cleanPath(loaded) == parent && listed())
+                read = true;
+        });
+    const bool made = QDir().mkdir(folder);
+    const bool done = made && waitUntil([&] { return read; });
+    QObject::disconnect(reading);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    return done;
 }
 
 } // namespace testing_support

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QFileSystemModel;
 class QTreeView;
 
 namespace testing_support {
@@ -23,5 +24,11 @@ QString clickFolderLowInTree(QTreeView* tree, const RowOf& rowOf, const QStringL
 // brought to the middle. (Folders other programs make or remove meanwhile,
 // in /tmp above all, may move the rows by one or two.)
 bool folderStillLowInTree(QTreeView* tree, const RowOf& rowOf, const QString& folder);
+
+// Makes `folder` as another program would and waits until `model` has read
+// its parent folder again with it among its rows (directoryLoaded), then lets
+// what that reading left queued (the model's sorting, the tree's layout) run.
+// False when the folder could not be made or the model never read it.
+bool makeFolderAndWaitUntilRead(QFileSystemModel* model, const QString& folder);
 
 } // namespace testing_support

@@ -1,6 +1,7 @@
 #include "tools/common/PrintFile.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_rename.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,12 +15,6 @@ bool usableFolder(const QString& folder)
 {
     const QFileInfo info(folder);
     return !folder.isEmpty() && info.isDir() && plat::writePermitted(folder);
-}
-
-bool nameTaken(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink(); // a link to nothing is taken too
 }
 
 } // namespace
@@ -41,7 +36,8 @@ QString proposedPdf(const QString& photoPath)
 
     const QDir dir(folder);
     QString candidate = dir.filePath(base + QStringLiteral(".pdf"));
-    for (int n = 2; nameTaken(candidate) && n < 10000; ++n)
+    // A link to nothing takes its name too.
+    for (int n = 2; plat::nameTaken(candidate) && n < 10000; ++n)
         candidate = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
     return candidate;
 }

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 
 #include <unistd.h>
 
@@ -49,6 +50,34 @@ StepResult unreadable(Route route, const QString& source, plat::FileReadFailure 
     return r;
 }
 
+// A descriptor closed when it goes.
+struct OpenFile {
+    int fd = -1;
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The whole source, read once its size is reserved in the gate (held by
+// `reading` as long as the caller keeps the bytes). A plain file under the
+// limit only: never a pipe, never a huge file whole.
+plat::FileBytes readWhole(const QString& source, std::optional<plat::MemoryGate::Hold>& reading)
+{
+    plat::FileBytes read;
+    qint64 size = 0;
+    OpenFile file{plat::openRegularFile(source, &read.failure, &size)};
+    if (file.fd < 0)
+        return read;
+    if (size > plat::kLongestWholeRead) {
+        read.failure = plat::FileReadFailure::TooLarge;
+        return read;
+    }
+    reading.emplace(wholeReadGate(), size);
+    return plat::readOpenFile(file.fd, size);
+}
+
 meta::Resolution resolutionOf(int dpi) { return {double(dpi), double(dpi), meta::ResolutionUnit::Inch}; }
 
 // Outputs are new files of the destination: a link of a target's name there
@@ -64,8 +93,8 @@ StepResult resized(const ExportItem& item, const ExportSettings& settings, const
         return outcome(Route::Resize, Outcome::EncodeFailed,
                        QStringLiteral("a side of %1 pixels is more than a JPEG holds").arg(settings.side));
     QString error;
-    // A plain file under the limit only: never a pipe, never a huge file whole.
-    const plat::FileBytes read = plat::readRegularFile(item.source);
+    std::optional<plat::MemoryGate::Hold> reading;
+    const plat::FileBytes read = readWhole(item.source, reading);
     if (!read.ok())
         return unreadable(Route::Resize, item.source, read.failure);
     const QByteArray* source = &read.bytes;
@@ -119,7 +148,8 @@ StepResult copied(const ExportItem& item, const ExportSettings& settings)
     if (size > plat::kLongestWholeRead)
         return unreadable(Route::Copy, item.source, plat::FileReadFailure::TooLarge);
     if (jpeg && settings.dpi) {
-        plat::FileBytes read = plat::readRegularFile(item.source);
+        std::optional<plat::MemoryGate::Hold> reading;
+        plat::FileBytes read = readWhole(item.source, reading);
         if (!read.ok())
             return unreadable(Route::Copy, item.source, read.failure);
         QByteArray* bytes = &read.bytes;
@@ -141,6 +171,12 @@ StepResult copied(const ExportItem& item, const ExportSettings& settings)
 }
 
 } // namespace
+
+plat::MemoryGate& wholeReadGate()
+{
+    static plat::MemoryGate gate(plat::kLongestWholeRead);
+    return gate;
+}
 
 Route routeOf(const QString& source, const ExportSettings& settings)
 {

@@ -3,6 +3,7 @@
 // when resizing) or copied byte for byte, optionally with a new print
 // resolution, staged beside its target and flushed to disk. Putting it in
 // place is the job's (in list order). Safe on any thread.
+#include "platform/memory_gate.h"
 #include "platform/staged_file.h"
 #include "tools/export/ExportCheck.h"
 
@@ -57,6 +58,12 @@ struct StepResult {
 // Resized only when resizing and the source's extension, lower-cased, is
 // ".jpg" or ".jpeg"; everything else is copied.
 Route routeOf(const QString& source, const ExportSettings& settings);
+
+// The sources an export reads whole (to resize them, or to give a copy a new
+// resolution) are reserved here by their size before they are read: the
+// entries at work at once never hold more than about 1 GB of source files
+// (plat::kLongestWholeRead; a larger file waits until it is alone).
+plat::MemoryGate& wholeReadGate();
 
 // Makes entry `item` ready. The resized picture keeps the source's pixels as
 // stored (orientation tag kept) and carries its EXIF (pixel size updated),

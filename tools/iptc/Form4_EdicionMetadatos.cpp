@@ -45,43 +45,35 @@ QString Texto(int form, const char* key) { return SQLiteTraductor::SQLiteTraduct
 QString errorTitle() { return QStringLiteral("Error"); }
 QString programTitle() { return QStringLiteral("Orvinta"); }
 
-// What the user is told when a photo was not written.
-QString failureText(const QString& path, meta::WriteStatus status)
-{
-    switch (status) {
-    case meta::WriteStatus::Missing:
-    case meta::WriteStatus::Damaged:
-        return Texto(4, "MsgBox1");
-    case meta::WriteStatus::UnsupportedFormat: // an empty file, or no JPEG
-        return Texto(4, "MsgBoxNoJpeg").arg(QFileInfo(path).fileName());
-    case meta::WriteStatus::RefusedLink:
-        return storage_trouble::linkElsewhere(path);
-    case meta::WriteStatus::BadValue: // the texts were checked: what does not fit is the photo's
-        return Texto(4, "MsgBoxTooBig").arg(QFileInfo(path).fileName());
-    default:
-        return Texto(4, "MsgBox2");
-    }
-}
+// Why a photo was not written, as the user is told: a message about the one
+// photo of the window names none (Naming::Unnamed), a line of the list of
+// photos apply-to-all left names its photo (Naming::Named).
+enum class Naming { Unnamed, Named };
 
-// A photo apply-to-all left, named, with why.
-QString leftText(const QString& path, meta::WriteStatus status)
+QString notWrittenText(const QString& path, meta::WriteStatus status, Naming naming)
 {
+    const bool named = naming == Naming::Named;
     const QString name = QFileInfo(path).fileName();
     switch (status) {
     case meta::WriteStatus::RefusedReadOnly:
-        return Texto(4, "MsgBoxSoloLectura").arg(name);
+        if (named)
+            return Texto(4, "MsgBoxSoloLectura").arg(name);
+        break; // the one photo's general message says it
     case meta::WriteStatus::Missing:
     case meta::WriteStatus::Damaged:
-        return Texto(4, "MsgBoxIlegible").arg(name);
-    case meta::WriteStatus::UnsupportedFormat:
+        return named ? Texto(4, "MsgBoxIlegible").arg(name) : Texto(4, "MsgBox1");
+    case meta::WriteStatus::UnsupportedFormat: // an empty file, or no JPEG
         return Texto(4, "MsgBoxNoJpeg").arg(name);
     case meta::WriteStatus::RefusedLink:
         return storage_trouble::linkElsewhere(path);
-    case meta::WriteStatus::BadValue:
+    case meta::WriteStatus::BadValue: // the texts were checked: what does not fit is the photo's
         return Texto(4, "MsgBoxTooBig").arg(name);
+    case meta::WriteStatus::ChangedMeanwhile:
+        return Texto(4, "MsgBoxCambiada").arg(name);
     default:
-        return Texto(4, "MsgBoxNoEscrita").arg(name);
+        break;
     }
+    return named ? Texto(4, "MsgBoxNoEscrita").arg(name) : Texto(4, "MsgBox2");
 }
 
 bool isJpegByName(const QString& path)
@@ -432,7 +424,7 @@ void TForm4::photoWritten(const QString& path, const meta::WriteResult& result)
     }
     host_.log(QStringLiteral("IPTC: %1 (%2)").arg(result.message, meta::statusName(result.status)));
     if (!applyingToAll_)
-        message(errorTitle(), failureText(path, result.status), TForm6::Error);
+        message(errorTitle(), notWrittenText(path, result.status, Naming::Unnamed), TForm6::Error);
 }
 
 void TForm4::writingFinished()
@@ -498,7 +490,7 @@ void TForm4::Timer2Timer()
     // Fewer written than the strip holds: how many, then each photo left, named with why.
     QStringList lines;
     for (const auto& [index, photo] : left)
-        lines << leftText(photo.first, photo.second);
+        lines << notWrittenText(photo.first, photo.second, Naming::Named);
     QString text = Texto(4, "MsgBoxParcial").arg(applyWritten_).arg(applyCount_);
     // Closing the window stopped the photos not yet started.
     if (applyWritten_ + int(left.size()) < applyCount_)

@@ -49,6 +49,8 @@ public:
     QColor colorBarra() const { return barColour_; }
     // True while the photo shown is still being read.
     bool cargando() const { return waitingFor_ == stepper_.path() && !waitingFor_.isEmpty(); }
+    // True while the photos beside it are still being read ahead.
+    bool leyendoAdelante() const { return preloader_.isBusy(); }
 
     // ---- Swatches ----
     // The seven COLORn swatches from the settings store's colours (also when

@@ -2,6 +2,7 @@
 
 #include "platform/exif_orientation.h"
 #include "platform/file_kinds.h"
+#include "platform/raw_sensor_data.h"
 #include "platform/raw_stream.h"
 #include "platform/regular_file.h"
 #include "platform/imaging/image_depth.h"
@@ -187,12 +188,11 @@ DecodedPhoto rawFile(const QString& path, QSize box)
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     if (tooLarge(sizes.raw_width, sizes.raw_height))
         return out;
-    stream->forgetEnd();
     if (raw->unpack() != LIBRAW_SUCCESS)
         return out;
     // Sensor data cut short would be developed as black where it is missing:
     // the camera's preview is shown instead (or nothing, when it is gone too).
-    if (stream->reachedEnd())
+    if (plat::sensorDataCutShort(*raw, *stream))
         return out;
     if (raw->dcraw_process() != LIBRAW_SUCCESS)
         return out;

@@ -35,6 +35,8 @@ public:
     // Starts reading these photos (nearest first) unless they are ready or on the way.
     void readAhead(const QStringList& paths, QSize box);
     bool isPending(const QString& path) const;
+    // Whether any photo is still being read.
+    bool isBusy() const { return !pending_.isEmpty(); }
     // Forgets every frame; work still running is ignored when it ends.
     void clear();
 

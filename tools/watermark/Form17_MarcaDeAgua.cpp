@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/dialogs.h"
+#include "platform/file_rename.h"
 #include "platform/jpeg_codec.h"
 #include "platform/thread_pools.h"
 #include "services/CommandNames.h"
@@ -60,11 +61,13 @@ QString motivo(const watermark::PhotoFailure& left)
     case Failure::DataAfterPictures: return Texto(17, QStringLiteral("Fallo_DatosDetras"));
     case Failure::PartsListedBySize: return Texto(17, QStringLiteral("Fallo_PartesXmp"));
     case Failure::MpfPreviews: return Texto(17, QStringLiteral("Fallo_VistasMpf"));
+    case Failure::MetadataNotCarried: return Texto(17, QStringLiteral("Fallo_Metadatos"));
     case Failure::ReadOnly: return Texto(17, QStringLiteral("Fallo_SoloLectura"));
     case Failure::LinkElsewhere: return Texto(17, QStringLiteral("Fallo_EnlaceFuera")).arg(shown(left.detail));
     case Failure::NameTaken: return Texto(17, QStringLiteral("Fallo_NombreOcupado")).arg(shown(left.detail));
     case Failure::NotWritten: return Texto(17, QStringLiteral("Fallo_NoEscrita"));
     case Failure::NoMemory: return Texto(17, QStringLiteral("Fallo_Memoria"));
+    case Failure::ChangedMeanwhile: return Texto(17, QStringLiteral("Fallo_Cambiada"));
     }
     return Texto(17, QStringLiteral("Fallo_Ilegible"));
 }
@@ -391,15 +394,21 @@ void TForm17::Button13Click()
 
 void TForm17::Button2Click()
 {
-    // Hidden: the preview as it is, saved on the desktop.
+    // Hidden: the preview as it is, saved on the desktop as a new file; a
+    // file (or link) of that name stays, and the user is told.
     if (ui->ImageEnView1->isEmpty())
         return;
     const QString target = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
                            + QStringLiteral("/Orvinta marca de agua.jpg");
     const QByteArray jpeg = plat::encodeJpeg(ui->ImageEnView1->image(), watermark::kJpegQuality, true,
                                              plat::JpegChroma::Quarter);
-    if (!jpeg.isEmpty())
-        plat::replaceFileAtomically(target, jpeg, nullptr, {.replaceLink = true}); // a new file, not a photo changed in place
+    QString error;
+    if (jpeg.isEmpty() || plat::replaceFileAtomically(target, jpeg, &error, {.keepExisting = true}))
+        return;
+    host_.log(QStringLiteral("Marca de agua: ") + error);
+    if (plat::nameTaken(target))
+        herr::Mensaje(QStringLiteral("Info"),
+                      Texto(17, QStringLiteral("Guardar_NombreOcupado")).arg(QDir::toNativeSeparators(target)), 0);
 }
 
 void TForm17::Button16Click()
@@ -485,7 +494,7 @@ void TForm17::onBatchFinished(const watermark::BatchSummary& summary)
     ui->Button14->show();
     Indice = 0;
     if (ownWrites_) {
-        host_.photosChanged(summary.writtenTargets);
+        host_.photosChanged(summary.changedNames);
         ownWrites_.reset();
     }
     previewListedPhoto();
@@ -507,7 +516,7 @@ void TForm17::previewListedPhoto()
     const int row = ui->FileListBox1->currentRow();
     if (row < 0 || row >= rutas_.size())
         return;
-    if (rutas_.at(row) == previewPath_ && lastSummary_.writtenTargets.contains(previewPath_))
+    if (rutas_.at(row) == previewPath_ && lastSummary_.changedNames.contains(previewPath_))
         previewBase_ = QImage();
     imagen = rutas_.at(row);
     Dibuja();

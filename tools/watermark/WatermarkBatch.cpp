@@ -3,6 +3,7 @@
 #include "platform/file_rename.h"
 #include "platform/signal_wait.h"
 #include "platform/thread_pools.h"
+#include "platform/verified_copy.h"
 #include "tools/watermark/MemoryGate.h"
 
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 namespace watermark {
@@ -40,8 +42,21 @@ QList<BatchItem> planBatch(const QStringList& sources, OutputMode mode, const QS
 {
     QList<BatchItem> items;
     items.reserve(sources.size());
-    for (const QString& source : sources)
-        items.append({source, targetPath(source, mode, otherFolder)});
+    std::map<std::pair<quint64, quint64>, qsizetype> planned; // a file's device and inode: its item
+    for (int row = 0; row < sources.size(); ++row) {
+        const QString& source = sources.at(row);
+        if (mode == OutputMode::Overwrite) {
+            const plat::FileIdentity identity = plat::fileIdentity(source);
+            if (identity.valid()) {
+                const auto [at, added] = planned.try_emplace({identity.device, identity.inode}, items.size());
+                if (!added) {
+                    items[at->second].otherNames << source;
+                    continue;
+                }
+            }
+        }
+        items.append({source, targetPath(source, mode, otherFolder), row, {}});
+    }
     return items;
 }
 
@@ -149,6 +164,7 @@ void Batch::onPhoto(int index, const PhotoOutcome& outcome)
     if (outcome.ok) {
         ++summary_.written;
         summary_.writtenTargets << item.target;
+        summary_.changedNames << item.target << item.otherNames;
     } else {
         ++summary_.failed;
         summary_.failures << QFileInfo(item.source).fileName() + QStringLiteral(": ") + outcome.reason;
@@ -157,7 +173,7 @@ void Batch::onPhoto(int index, const PhotoOutcome& outcome)
         leftIndices_.insert(at, index);
         summary_.left.insert(at, PhotoFailure{item.source, outcome.failure, outcome.detail});
     }
-    emit photoFinished(index, item.target, outcome.ok, outcome.ok ? outcome.notice : outcome.reason);
+    emit photoFinished(item.row, item.target, outcome.ok, outcome.ok ? outcome.notice : outcome.reason);
 }
 
 void Batch::onAllDone()

@@ -21,6 +21,10 @@ namespace watermark {
 struct BatchItem {
     QString source;
     QString target;
+    int row = 0; // its place in the list the batch was planned from
+    // Over the originals: the later names of that list that lead to the same
+    // file (a link beside the photo it leads to), done with it and not again.
+    QStringList otherNames;
 };
 
 // A photo the batch left without its watermark, and why.
@@ -36,11 +40,16 @@ struct BatchSummary {
     int failed = 0;
     bool cancelled = false;
     QStringList writtenTargets; // in the order they were finished
+    // The names of the list whose file was written: the written targets, and
+    // over the originals each one's other names (BatchItem::otherNames).
+    QStringList changedNames;
     QStringList failures;       // "file name: reason", in English, for the log
     QList<PhotoFailure> left;   // the same photos, for the user's message; in list order
 };
 
-// The list a batch works through, in list order, for one output mode.
+// The list a batch works through, in list order, for one output mode. Over
+// the originals a file the list names twice (by device and inode) is
+// watermarked once, under its first name.
 QList<BatchItem> planBatch(const QStringList& sources, OutputMode mode, const QString& otherFolder);
 
 // The targets, in list order, whose names are taken already (a file, a
@@ -69,7 +78,8 @@ public:
     const BatchSummary& summary() const { return summary_; }
 
 signals:
-    void photoFinished(int index, const QString& target, bool ok, const QString& reason);
+    // `row`: the photo's place in the list the batch was planned from.
+    void photoFinished(int row, const QString& target, bool ok, const QString& reason);
     void finished(const watermark::BatchSummary& summary);
 
 private:

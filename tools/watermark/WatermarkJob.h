@@ -1,9 +1,12 @@
 #pragma once
 // Watermarking one photo from its file to its target: read, turned upright,
-// stamped, encoded as a progressive JPEG of quality 95 with the source's
-// EXIF, IPTC, XMP and ICC carried over (orientation reset to 1), and written
-// through a temporary file renamed over the target. Safe to run on any thread.
+// stamped, encoded as a progressive JPEG of quality 95 behind the source's
+// own metadata segments, byte for byte (platform/jpeg_new_picture.h: only
+// the orientation, the pixel size and the thumbnail of its EXIF block change),
+// and written through a temporary file renamed over the target. Safe to run
+// on any thread.
 #include "platform/jpeg_codec.h"
+#include "tools/watermark/MemoryGate.h"
 #include "tools/watermark/WatermarkRenderer.h"
 #include "tools/watermark/WatermarkSettings.h"
 
@@ -41,11 +44,13 @@ enum class Failure {
     DataAfterPictures, // over the originals: a motion photo's video, a maker's trailer
     PartsListedBySize, // over the originals: XMP lists the file's parts by size
     MpfPreviews,       // over the originals: preview pictures an MPF index lists
+    MetadataNotCarried, // over the originals: its head cannot be carried whole onto the new picture
     ReadOnly,          // over the originals: no write permission bits
     LinkElsewhere,     // over the originals: a link to a photo in another folder
     NameTaken,         // a new file: its name is taken (detail: that name)
     NotWritten,        // the result could not be encoded or written
     NoMemory,          // not enough memory for it
+    ChangedMeanwhile,  // over the originals: another program saved it meanwhile; its version stays
 };
 
 struct PhotoOutcome {
@@ -53,12 +58,13 @@ struct PhotoOutcome {
     Failure failure = Failure::None;
     QString detail; // LinkElsewhere: where the link points; NameTaken: the taken name
     QString reason; // why it failed, in English, for the log
-    QString notice; // something the log should know about a success (metadata not carried)
+    QString notice; // something the log should know about a success (a new file's metadata not carried)
 };
 
 struct UprightPhoto {
     QImage image;                                  // RGB32, upright; null when unreadable
     plat::JpegChroma chroma = plat::JpegChroma::Quarter; // the colour detail to keep when encoding
+    int orientation = 1; // the EXIF orientation its pixels were turned by
     // The decoder warned: parts of the picture are grey or smeared. Known
     // for every photo only when readUpright was asked to check.
     bool damaged = false;
@@ -74,22 +80,27 @@ UprightPhoto readUpright(const QByteArray& bytes, const QString& path, QString* 
 // the size limit (never a pipe, never whole when huge); null when it cannot be.
 QImage readPreviewPhoto(const QString& path);
 
-class MemoryGate;
-
 // Memory one photo of this size needs while it is watermarked (its pixels and
-// the encoder's coefficients), as a batch reserves it.
+// the encoder's coefficients), as a batch reserves it beside the file itself.
 qint64 memoryNeeded(QSize picture);
 
 // Watermarks `source` into `target`. With `inPlace` the target is the source
 // itself, so nothing of the photo may be lost: a source without write
 // permission bits is refused (also for root), and so is a link to a photo in
-// another folder (plat::StagedFile), a damaged photo (the decoder warned: its
-// grey parts would replace what the file still holds), and one carrying what
-// a new single picture cannot keep (data after its pictures, an XMP list of
-// its parts by size, MPF previews). Otherwise the target is a new file:
+// another folder (plat::StagedFile), a file holding no JPEG picture, a damaged
+// photo (the decoder warned: its grey parts would replace what the file still
+// holds), one carrying what a new single picture cannot keep (data after its
+// pictures, an XMP list of its parts by size, MPF previews), and one whose
+// metadata segments cannot be carried whole onto the new picture (an EXIF
+// block that cannot be read through). Otherwise the target is a new file:
 // whatever has that name already (a file, a link, also one to nothing) is
-// left as it is and the photo fails. With a `gate` the photo waits for its
-// memory there first. Never throws.
+// left as it is and the photo fails; a source whose head cannot be carried so
+// gets its metadata through the metadata engine instead. With a `gate` the
+// photo first waits there for the memory its file and its picture need,
+// before the file is read. Over the originals, the photo is then held
+// against the program's other writers (platform/file_write_lock.h) from its
+// read until its new version is in place, and that version is put in place
+// only while the photo is the one that was read. Never throws.
 PhotoOutcome watermarkPhoto(const QString& source, const QString& target, bool inPlace, const PreparedMark& mark,
                             const Settings& settings, MemoryGate* gate = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "platform/afcp_trailer.h"
 #include "platform/atomic_file.h"
+#include "platform/file_write_lock.h"
 #include "platform/metadata/internal/jpeg_head.h"
 #include "platform/posix_io.h"
 #include "platform/regular_file.h"
@@ -13,8 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace meta::internal {
 namespace {
@@ -49,6 +53,22 @@ QString readFailureText(plat::FileReadFailure failure)
     case plat::FileReadFailure::None: break;
     }
     return {};
+}
+
+// Reads the first `count` bytes of the open file and drops them: they stay
+// in the page cache for the mapping that follows. A failure is left for the
+// parse to report.
+void readAhead(int fd, qint64 count)
+{
+    std::vector<char> buffer(std::size_t(std::min<qint64>(count, 256 * 1024)));
+    for (qint64 done = 0; done < count;) {
+        const ssize_t n = ::pread(fd, buffer.data(), std::size_t(std::min<qint64>(count - done, qint64(buffer.size()))), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
 }
 
 } // namespace
@@ -98,6 +118,8 @@ std::optional<PictureSource> PictureSource::open(const QString& path, QString* w
             }
             source.bytes_ = whole.bytes;
             ::close(std::exchange(source.fd_, -1));
+        } else {
+            readAhead(source.fd_, std::min(size, kReadAhead));
         }
         return source;
     } catch (const std::exception& error) { // no memory for the file
@@ -258,11 +280,61 @@ WriteResult rewriteBytes(const QString& path, const QByteArray& original, bool j
     return {};
 }
 
+// The file a rewrite reads, open once: its head, its trailer and its tail
+// all come from this one version of it, whatever is renamed over its name
+// meanwhile.
+struct OpenedFile {
+    int fd = -1;
+    qint64 size = 0;
+    plat::FileReadFailure failure = plat::FileReadFailure::None;
+    plat::FileIdentity identity;
+
+    explicit OpenedFile(const QString& path)
+    {
+        fd = plat::openRegularFile(path, &failure, &size);
+        identity = plat::identityOfOpenFile(fd);
+        if (fd >= 0 && !identity.valid()) {
+            failure = plat::FileReadFailure::Unreadable;
+            ::close(std::exchange(fd, -1));
+        }
+    }
+    ~OpenedFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+};
+
+WriteResult unreadable(const QString& path, plat::FileReadFailure why)
+{
+    return failure(why == plat::FileReadFailure::Missing ? WriteStatus::Missing : WriteStatus::WriteFailed,
+                   QStringLiteral("cannot read %1: %2").arg(path, readFailureText(why)));
+}
+
+// Puts the new head and the old file's tail in place, when the file is still
+// the version that was read.
+WriteResult commitHeadAndTail(const QString& path, const QByteArray& head, const OpenedFile& file, qint64 tailOffset,
+                              const QByteArray& newEnd = {})
+{
+    QString error;
+    plat::StagedFile staged =
+        plat::StagedFile::fromHeadAndTail(path, head, file.fd, file.identity, tailOffset, &error, newEnd);
+    if (!staged.valid())
+        return failure(WriteStatus::WriteFailed, error);
+    if (!staged.commit(&error))
+        return failure(staged.changedMeanwhile() ? WriteStatus::ChangedMeanwhile : WriteStatus::WriteFailed, error);
+    plat::syncFolder(QFileInfo(path).absolutePath());
+    return {};
+}
+
 // A JPEG's metadata lives in its head: only the head goes through Exiv2, and
 // the new file is that new head followed by the old file's picture data,
 // copied without passing through memory. Same checks and atomic replacement
 // as the whole-file way.
-WriteResult rewriteJpegHead(const QString& path, const JpegHead& head, const Edit& edit, const Finish& finish)
+WriteResult rewriteJpegHead(const QString& path, const OpenedFile& file, const JpegHead& head, const Edit& edit,
+                            const Finish& finish)
 {
     QByteArray rewritten;
     bool changed = false;
@@ -274,21 +346,22 @@ WriteResult rewriteJpegHead(const QString& path, const JpegHead& head, const Edi
     const QByteArray sos = head.bytes.mid(head.sosStart);
     if (!rewritten.endsWith(sos))
         return failure(WriteStatus::WriteFailed, QStringLiteral("%1: the rewritten head does not end at the scan").arg(path));
-    QString error;
-    plat::StagedFile staged = plat::StagedFile::fromHeadAndTail(path, rewritten, path, head.bytes.size(), &error);
-    if (!staged.valid() || !staged.commit(&error))
-        return failure(WriteStatus::WriteFailed, error);
-    plat::syncFolder(QFileInfo(path).absolutePath());
-    return {};
+    return commitHeadAndTail(path, rewritten, file, head.bytes.size());
 }
 
 } // namespace
 
 WriteResult rewriteJpegSegments(const QString& path, const SegmentEdit& edit)
 {
+    // Every other writer of this photo in the program waits from here until
+    // the new version is in place, and then starts from it.
+    const plat::FileWriteLock writing(path);
     if (WriteResult writable = checkWritable(path); !writable.ok())
         return writable;
-    const std::optional<JpegHead> head = readJpegHead(path);
+    const OpenedFile file(path);
+    if (file.fd < 0)
+        return unreadable(path, file.failure);
+    const std::optional<JpegHead> head = readJpegHead(file.fd);
     if (!head)
         return failure(WriteStatus::UnsupportedFormat, QStringLiteral("%1 is not a JPEG whose metadata can be read").arg(path));
     plat::JpegHeadEditor editor(head->bytes);
@@ -320,31 +393,27 @@ WriteResult rewriteJpegSegments(const QString& path, const SegmentEdit& edit)
     // An AFCP trailer locates its parts by file offsets: they follow a head
     // that grew or shrank.
     QByteArray trailer;
-    if (const qint64 growth = qint64(rewritten->size()) - head->bytes.size(); growth != 0) {
-        qint64 size = 0;
-        const int fd = plat::openRegularFile(path, nullptr, &size);
-        if (const auto moved = plat::afcpTrailerMovedBy(fd, size, head->bytes.size(), growth))
+    if (const qint64 growth = qint64(rewritten->size()) - head->bytes.size(); growth != 0)
+        if (const auto moved = plat::afcpTrailerMovedBy(file.fd, file.size, head->bytes.size(), growth))
             trailer = moved->bytes;
-        if (fd >= 0)
-            ::close(fd);
-    }
-    QString error;
-    plat::StagedFile staged = plat::StagedFile::fromHeadAndTail(path, *rewritten, path, head->bytes.size(), &error, trailer);
-    if (!staged.valid() || !staged.commit(&error))
-        return failure(WriteStatus::WriteFailed, error);
-    plat::syncFolder(QFileInfo(path).absolutePath());
-    return {};
+    return commitHeadAndTail(path, *rewritten, file, head->bytes.size(), trailer);
 }
 
 WriteResult rewriteFile(const QString& path, const Edit& edit, const Finish& finish)
 {
+    const plat::FileWriteLock writing(path);
     if (WriteResult writable = checkWritable(path); !writable.ok())
         return writable;
-    if (const std::optional<JpegHead> head = readJpegHead(path))
-        return rewriteJpegHead(path, *head, edit, finish);
-    const plat::FileBytes whole = plat::readRegularFile(path);
+    const OpenedFile file(path);
+    if (file.fd < 0)
+        return unreadable(path, file.failure);
+    if (const std::optional<JpegHead> head = readJpegHead(file.fd))
+        return rewriteJpegHead(path, file, *head, edit, finish);
+    if (file.size > plat::kLongestWholeRead)
+        return unreadable(path, plat::FileReadFailure::TooLarge);
+    const plat::FileBytes whole = plat::readOpenFile(file.fd, file.size);
     if (!whole.ok())
-        return failure(WriteStatus::WriteFailed, QStringLiteral("cannot read %1: %2").arg(path, readFailureText(whole.failure)));
+        return unreadable(path, whole.failure);
     const QByteArray& original = whole.bytes;
 
     QByteArray rewritten;
@@ -355,8 +424,9 @@ WriteResult rewriteFile(const QString& path, const Edit& edit, const Finish& fin
     if (rewritten.isEmpty())
         return failure(WriteStatus::WriteFailed, QStringLiteral("%1: nothing to write").arg(path));
     QString error;
-    if (!plat::replaceFileAtomically(path, rewritten, &error))
-        return failure(WriteStatus::WriteFailed, error);
+    bool changedMeanwhile = false;
+    if (!plat::replaceFileAtomically(path, rewritten, &error, {.unchangedSince = file.identity}, &changedMeanwhile))
+        return failure(changedMeanwhile ? WriteStatus::ChangedMeanwhile : WriteStatus::WriteFailed, error);
     return {};
 }
 

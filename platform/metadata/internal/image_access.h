@@ -33,10 +33,17 @@ enum class WritableKind { None, Jpeg, Tiff, Png };
 //  - any other file up to kReadWholeUpTo: the whole file, in memory;
 //  - a larger one (a camera RAW, a big TIFF): the open file itself, which
 //    Exiv2 maps, so that a badge probe over a folder of RAW files reads a
-//    few pages of each instead of every byte of every file.
+//    few pages of each instead of every byte of every file. Its first
+//    kReadAhead bytes, where such files keep their metadata (IFDs, maker
+//    notes, thumbnails), are read when it is opened, so that the parse in
+//    the Session finds them in the page cache and a slow card or a hung
+//    mount holds up the thread that asked, not every metadata read. What
+//    lies beyond them (a TIFF whose directories a program put at its end)
+//    is still read from disk during the parse.
 class PictureSource {
 public:
     static constexpr qint64 kReadWholeUpTo = 16LL * 1024 * 1024;
+    static constexpr qint64 kReadAhead = 1LL * 1024 * 1024;
 
     PictureSource() = default;
     PictureSource(PictureSource&& other) noexcept;

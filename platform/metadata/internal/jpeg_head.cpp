@@ -2,9 +2,11 @@
 
 #include "platform/regular_file.h"
 
-#include <QFile>
-
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace meta::internal {
 namespace {
@@ -18,21 +20,36 @@ constexpr qint64 kChunk = 128 << 10;
 
 std::optional<JpegHead> readJpegHead(const QString& path)
 {
-    const std::unique_ptr<QFile> opened = plat::openRegularQFile(path);
-    if (!opened)
+    const int fd = plat::openRegularFile(path);
+    if (fd < 0)
         return std::nullopt;
-    QFile& file = *opened;
-    const qint64 fileSize = file.size();
+    std::optional<JpegHead> head = readJpegHead(fd);
+    ::close(fd);
+    return head;
+}
+
+std::optional<JpegHead> readJpegHead(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return std::nullopt;
+    const qint64 fileSize = qint64(st.st_size);
     QByteArray head;
     // Makes sure bytes [0, end) are read; false when the file is shorter.
     const auto have = [&](qint64 end) {
         while (head.size() < end) {
             if (head.size() >= kLongestHead)
                 return false;
-            const QByteArray more = file.read(std::max(kChunk, end - head.size()));
-            if (more.isEmpty())
+            const qint64 want = std::max(kChunk, end - head.size());
+            const qsizetype at = head.size();
+            head.resize(at + want);
+            ssize_t n = 0;
+            do
+                n = ::pread(fd, head.data() + at, std::size_t(want), at);
+            while (n < 0 && errno == EINTR);
+            head.truncate(at + std::max<ssize_t>(n, 0));
+            if (n <= 0)
                 return false;
-            head += more;
         }
         return true;
     };

@@ -18,5 +18,8 @@ struct JpegHead {
 // The head read from the file; nothing when the file is no JPEG, is cut or
 // damaged before its first scan, or has no data after the head.
 std::optional<JpegHead> readJpegHead(const QString& path);
+// The same from an open file (a descriptor plat::openRegularFile gave), read
+// from its start whatever its position.
+std::optional<JpegHead> readJpegHead(int fd);
 
 } // namespace meta::internal

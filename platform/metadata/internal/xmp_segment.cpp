@@ -90,6 +90,12 @@ WriteResult editJpegXmp(plat::JpegHeadEditor& head, const QString& path, const X
             xmp.erase(made);
     if (!edit(xmp))
         return {};
+    // A packet left without a property says nothing: its segment goes (an
+    // empty packet is no valid XMP for readers, and the toolkit writes none).
+    if (xmp.empty()) {
+        head.remove(index);
+        return {};
+    }
     // The same size when it fits (the packet's padding takes up the
     // difference), so that nothing after it moves; else what it needs.
     const uint16_t flags = Exiv2::XmpParser::useCompactFormat;

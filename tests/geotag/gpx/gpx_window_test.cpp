@@ -406,8 +406,7 @@ TEST_F(GpxWindow, AFolderClickedInTheTreeStaysUnderThePointer)
     ASSERT_EQ(window->Directorio(), picked);
     ASSERT_TRUE(settled());
     // Another program changes a folder above it (the tree reads it again).
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("made by another program"))));
-    waitUntil([] { return false; }, 1000);
+    ASSERT_TRUE(testing_support::makeFolderAndWaitUntilRead(model, dir.filePath(QStringLiteral("made by another program"))));
     EXPECT_TRUE(testing_support::folderStillLowInTree(tree, rowOf, picked));
 }
 

@@ -5,9 +5,13 @@
 #include "tests/support/qt_printers.h"
 #include "tools/common/PrintFile.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -58,12 +62,24 @@ TEST_F(ProposedPdf, AFolderThatMayNotBeWrittenGivesTheDocumentsFolderOrHome)
 }
 
 // The printer keeps its kind: a PDF file only when no printer is installed,
-// and either way the dialog offers the proposed file.
-TEST_F(ProposedPdf, ThePrinterOffersTheFile)
+// and either way Qt's print dialog offers the proposed file, picked (its
+// entry, the last of the list) only when there is no printer to pick.
+TEST_F(ProposedPdf, ThePrintDialogOffersTheFileAndKeepsThePrinter)
 {
     QPrinter printer;
     print_file::proposePdf(printer, in(QStringLiteral("a.jpg")));
-    EXPECT_EQ(printer.outputFileName(), in(QStringLiteral("a.pdf")));
+    const bool printers = !QPrinterInfo::availablePrinters().isEmpty();
+    EXPECT_EQ(printer.outputFormat(), printers ? QPrinter::NativeFormat : QPrinter::PdfFormat);
+
+    QPrintDialog dialog(&printer);
+    dialog.show(); // not run: what it offers is read, then it goes
+    const auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    const auto* list = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(file->text(), in(QStringLiteral("a.pdf")));
+    EXPECT_EQ(list->currentIndex() == list->count() - 1, !printers) << list->currentText().toStdString();
+    dialog.reject();
 }
 
 } // namespace

@@ -507,3 +507,64 @@ INSTANTIATE_TEST_SUITE_P(EveryOddFile, ExportOddPhotos, ::testing::ValuesIn(kOdd
                          });
 
 } // namespace
+
+#include "tools/export/ExportStep.h"
+
+#include <optional>
+#include <thread>
+
+namespace {
+
+// A source the export reads whole waits in the gate, reserved by its size,
+// before it is read: the source replaced while it waits there is the one
+// exported (resized, or copied with a new resolution).
+TEST(ExportWholeReads, TheSourceIsReservedBeforeItIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const bool resize : {true, false}) {
+        SCOPED_TRACE(resize ? "resized" : "copied with a new resolution");
+        const QString source = dir.filePath(QStringLiteral("a.jpg"));
+        const QString target = dir.filePath(resize ? QStringLiteral("r.jpg") : QStringLiteral("c.jpg"));
+        // The photo first (noise: a larger file), then a blue one of the same
+        // length (zeros after its end) in its place while it waits.
+        ASSERT_TRUE(testing_support::writeBytes(source, testing_support::detailedJpeg(QSize(160, 120))));
+        const qint64 fileSize = QFileInfo(source).size();
+        testing_support::PhotoRecipe blue;
+        blue.size = QSize(160, 120);
+        blue.colour = QColor(20, 40, 220);
+        QByteArray replacement = testing_support::photoBytes(blue);
+        ASSERT_LT(replacement.size(), fileSize);
+        replacement.append(QByteArray(fileSize - replacement.size(), '\0'));
+
+        export_images::ExportSettings settings;
+        settings.resize = resize;
+        settings.side = 80;
+        if (!resize)
+            settings.dpi = 300;
+        plat::MemoryGate& gate = export_images::wholeReadGate();
+        std::optional<plat::MemoryGate::Hold> taken;
+        taken.emplace(gate, gate.budget()); // every request waits until this goes
+        const std::atomic<bool> cancel{false};
+        export_images::StepResult result;
+        std::thread worker([&] { result = export_images::exportOne({source, target}, settings, cancel); });
+        const bool waited = testing_support::waitUntil([&] { return gate.waiting() == 1; }, 30000);
+        if (waited) {
+            EXPECT_TRUE(testing_support::writeBytes(source, replacement));
+        }
+        taken.reset();
+        worker.join();
+        ASSERT_TRUE(waited);
+
+        ASSERT_EQ(result.outcome, export_images::Outcome::Staged) << result.error.toStdString();
+        ASSERT_TRUE(result.staged.commit());
+        const QImage written(target);
+        ASSERT_FALSE(written.isNull());
+        const QRgb middle = written.pixel(written.width() / 2, written.height() / 2);
+        EXPECT_GT(qBlue(middle), 180);
+        EXPECT_LT(qRed(middle), 60);
+        EXPECT_EQ(gate.held(), 0);
+    }
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "platform/metadata/iptc.h"
 #include "services/CommandRegistry.h"
 #include "services/StorageTrouble.h"
+#include "tests/support/rewrite_moments.h"
 #include "tests/tools/iptc/other_programs_iptc.h"
 #include "tools/iptc/IptcFields.h"
 #include "ui_Form6_MsgBox.h"
@@ -140,6 +141,29 @@ TEST_F(Form4Test, AReadOnlyPhotoIsRefusedWithItsMessageAndStaysAsItWas)
     EXPECT_TRUE(host->changed.isEmpty());
     EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{{QStringLiteral("Error"), text("MsgBox2")}}));
     EXPECT_EQ(host->activeIgnores, 0);
+}
+
+// Another program saves the photo while Aplicar writes it: its save stays,
+// and the user is told the photo was changed meanwhile and kept as that
+// program left it, in the user's language.
+TEST_F(Form4Test, APhotoAnotherProgramSavesWhileItIsWrittenIsKeptAsThatProgramLeftIt)
+{
+    const QString path = photo("a.jpg", titled("A"));
+    host->selection = {0};
+    showGrid();
+    QByteArray theirs = testing_support::readBytes(path);
+    theirs[theirs.size() - 3] = char(theirs[theirs.size() - 3] ^ 0x55);
+    form->setFieldText(iptc_editor::Title, QStringLiteral("Nuevo"));
+    const testing_support::AtFirstRewriteCommit during(
+        [&](const QString&) { ASSERT_TRUE(testing_support::anotherProgramSaves(path, theirs)); });
+
+    form->ui->Button1->click();
+    waitWritten();
+
+    EXPECT_TRUE(during.ran());
+    EXPECT_EQ(testing_support::readBytes(path), theirs);
+    EXPECT_TRUE(host->changed.isEmpty());
+    EXPECT_EQ(messages(), (QList<std::pair<QString, QString>>{{QStringLiteral("Error"), text("MsgBoxCambiada").arg("a.jpg")}}));
 }
 
 // A photo whose XMP packet is nearly full: the longest caption and keywords

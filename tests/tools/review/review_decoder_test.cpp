@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -291,6 +293,33 @@ TEST_F(ReviewDecoder, ARawWhosePictureCannotBeDevelopedShowsItsEmbeddedPreview)
     ASSERT_TRUE(developed.ok());
     EXPECT_EQ(developed.image.size(), QSize(128, 128));
     EXPECT_TRUE(near(developed.image.pixelColor(64, 64), Qt::black));
+}
+
+// Some of LibRaw's decoders read a little past sensor data that ends the
+// file (here the Huffman bit reader looks two bytes ahead of the last tile,
+// which has no end marker): the file is whole, and is developed. One byte
+// less and its data is cut short: the camera's preview is shown.
+TEST_F(ReviewDecoder, AWholeRawWhoseDecoderReadsPastItsEndIsDevelopedNotPreviewed)
+{
+    using testing_support::RawSensor;
+    QImage preview(160, 120, QImage::Format_RGB32);
+    preview.fill(Qt::red);
+    const QByteArray whole = testing_support::dngWithPreview(preview, 1, RawSensor::LosslessTilesEndingTheFile);
+    const QString path = file(QStringLiteral("IMG_0002.dng"));
+
+    ASSERT_TRUE(testing_support::writeBytes(path, whole));
+    const review::DecodedPhoto developed = review::decodeForReview(path, {1920, 1080});
+    ASSERT_TRUE(developed.ok());
+    EXPECT_EQ(developed.image.size(), QSize(128, 128));
+    const QColor grey = developed.image.pixelColor(64, 100);
+    EXPECT_GT(qGray(grey.rgb()), 60);
+    EXPECT_LT(std::abs(grey.red() - grey.green()), 40) << "the red preview, not the grey sensor data";
+
+    ASSERT_TRUE(testing_support::writeBytes(path, whole.chopped(1)));
+    const review::DecodedPhoto cut = review::decodeForReview(path, {1920, 1080});
+    ASSERT_TRUE(cut.ok());
+    EXPECT_EQ(cut.image.size(), QSize(160, 120));
+    EXPECT_TRUE(near(cut.image.pixelColor(80, 60), Qt::red));
 }
 
 } // namespace

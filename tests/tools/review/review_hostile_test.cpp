@@ -96,9 +96,7 @@ TEST(ReviewHostileFiles, AReaderThatThrowsMakesAPhotoThatCannotBeShown)
     const QSize box(800, 600);
     EXPECT_EQ(preloader.frame(QStringLiteral("/bad.jpg"), box), nullptr);
     EXPECT_EQ(preloader.frame(QStringLiteral("/good.jpg"), box), nullptr);
-    // Both read on the preloader's threads: a loaded machine may take a while.
-    testing_support::waitUntil([&] { return ready.size() >= 2; });
-    ASSERT_EQ(ready.size(), 2);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return ready.size() == 2; }));
     const review::ReviewFrame* bad = preloader.frame(QStringLiteral("/bad.jpg"), box);
     ASSERT_NE(bad, nullptr);
     EXPECT_FALSE(bad->photo.ok());

@@ -369,8 +369,11 @@ TEST_F(ReviewWindow, TheBusyBarIsOnScreenOnlyWhileAPhotoIsRead)
     EXPECT_FALSE(ui().ProgressBar1->isVisible());
     EXPECT_EQ(ui().ImageEnView1->geometry(), viewWhileReading); // the photo does not move when it goes
 
-    // Idle: a few turns of the event loop (several frames of an animation) paint nothing.
-    testing_support::waitUntil([] { return false; }, 150); // the first picture and the read-ahead settle
+    // Idle once the photos beside it are read ahead (and what they left to
+    // do has run): several frames of an animation paint nothing.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !form->leyendoAdelante(); }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
     PaintCounter painted(form.get());
     testing_support::waitUntil([] { return false; }, 300);
     EXPECT_EQ(painted.count, 0);

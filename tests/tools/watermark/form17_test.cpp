@@ -7,6 +7,7 @@
 #include "tests/support/held_files.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/photo_factory.h"
+#include "tests/support/rewrite_moments.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/wait_until.h"
 #include "tests/tools/watermark/taken_names.h"
@@ -406,6 +407,33 @@ TEST_F(Form17Test, OverwriteAsksFirstAndTellsWhichPhotosFailed)
     EXPECT_FALSE(host->logLines.isEmpty());
 }
 
+// Another program saves a photo while the batch writes over it: its save
+// stays, and the end names the photo with why, in the user's language.
+TEST_F(Form17Test, OverwriteKeepsAnotherProgramsSaveAndNamesThePhoto)
+{
+    const QString a = photo(QStringLiteral("a.jpg"));
+    QByteArray theirs = testing_support::readBytes(a);
+    theirs[theirs.size() - 3] = char(theirs[theirs.size() - 3] ^ 0x55);
+    select({a});
+    TForm17& w = open();
+    usePicture(w);
+    const testing_support::AtFirstRewriteCommit during(
+        [&](const QString&) { ASSERT_TRUE(testing_support::anotherProgramSaves(a, theirs)); });
+
+    pushOptions([](TForm18& f) { f.ui->RadioButton3->setChecked(true); });
+    dialogs().pushButton(QMessageBox::Yes);
+    w.Button14Click();
+    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+
+    EXPECT_TRUE(during.ran());
+    EXPECT_EQ(w.UltimoLote().failed, 1);
+    EXPECT_EQ(testing_support::readBytes(a), theirs);
+    EXPECT_TRUE(host->changed.isEmpty());
+    EXPECT_EQ(dialogs().shown().back().title, QStringLiteral("Error"));
+    EXPECT_TRUE(dialogs().texts().last().contains(QStringLiteral("a.jpg: ") + herr::Texto(17, QStringLiteral("Fallo_Cambiada"))))
+        << dialogs().texts().last().toStdString();
+}
+
 TEST_F(Form17Test, ChangingTheWatermarkDuringABatchDoesNotChangeTheBatch)
 {
     QStringList photos;
@@ -628,6 +656,99 @@ TEST_F(Form17Test, APipeAndAHugeFileInTheListNeitherStopTheWindowNorChange)
         << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("enorme.jpg: ") + herr::Texto(17, QStringLiteral("Fallo_FicheroEnorme"))))
         << told.toStdString();
+}
+
+} // namespace
+
+#include <QStandardPaths>
+
+namespace {
+
+// Over the originals, a photo whose metadata the watermarked photo could not
+// carry whole, and a file holding no JPEG picture, stay byte for byte; the
+// end names each with why in the user's language.
+TEST_P(Form17OverTheOriginals, PhotosWhoseMetadataCannotBeCarriedOrNoJpegAreNamed)
+{
+    ASSERT_TRUE(SettingsStore().setActiveLanguage(GetParam()).ok());
+    const bool spanish = GetParam() == 0;
+    testing_support::PhotoRecipe withExif;
+    withExif.size = QSize(200, 150);
+    withExif.capture.emplace();
+    const QString broken = folder + QStringLiteral("/exif_rota.jpg");
+    ASSERT_TRUE(testing_support::writeBytes(
+        broken, testing_support::damagedExifJpeg(testing_support::ExifDamage::BadSubIfdOffsets, withExif)));
+    const QString png = folder + QStringLiteral("/dibujo.jpg");
+    QImage drawing(30, 20, QImage::Format_RGB32);
+    drawing.fill(Qt::green);
+    ASSERT_TRUE(drawing.save(png, "PNG"));
+    const QString good = photo(QStringLiteral("buena.jpg"));
+    const QByteArray brokenBytes = testing_support::readBytes(broken), pngBytes = testing_support::readBytes(png);
+    select({broken, png, good});
+
+    TForm17& w = open();
+    usePicture(w);
+    w.PosicionClick(QStringLiteral("UL"));
+    pushOptions([](TForm18& f) { f.ui->RadioButton3->setChecked(true); });
+    dialogs().pushButton(QMessageBox::Yes);
+    w.Button14Click();
+    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+
+    EXPECT_EQ(testing_support::readBytes(broken), brokenBytes);
+    EXPECT_EQ(testing_support::readBytes(png), pngBytes);
+    EXPECT_TRUE(redAt(good, QPoint(25, 20)));
+    EXPECT_EQ(host->changed, QStringList{good});
+    EXPECT_EQ(dialogs().shown().back().title, QStringLiteral("Error"));
+    const QString told = dialogs().texts().last();
+    const QString expected =
+        herr::Texto(17, QStringLiteral("MsgBox2")).arg(2).arg(3) + QStringLiteral("\n\n")
+        + QStringList{QStringLiteral("exif_rota.jpg: ") + herr::Texto(17, QStringLiteral("Fallo_Metadatos")),
+                      QStringLiteral("dibujo.jpg: ") + herr::Texto(17, QStringLiteral("Fallo_Ilegible"))}
+              .join(QLatin1Char('\n'));
+    EXPECT_EQ(told, expected);
+    EXPECT_TRUE(told.contains(spanish ? QStringLiteral("metadatos") : QStringLiteral("metadata"))) << told.toStdString();
+    if (spanish) {
+        EXPECT_FALSE(told.contains(QStringLiteral("metadata"))) << told.toStdString();
+    }
+}
+
+// The hidden save button writes the preview to the desktop as a new file:
+// a file or a link of that name there stays as it is, and the user is told.
+TEST_F(Form17Test, SavingThePreviewNeverReplacesWhatHasItsName)
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    const QString saved = desktop + QStringLiteral("/Orvinta marca de agua.jpg");
+    select({photo(QStringLiteral("a.jpg"))});
+    TForm17& w = open();
+    ASSERT_TRUE(waitUntil([&] { return w.PreviewReady(); }));
+
+    // Nothing there: the preview is saved.
+    w.Button2Click();
+    const QImage first(saved);
+    EXPECT_EQ(first.size(), QSize(200, 150));
+    EXPECT_TRUE(dialogs().shown().empty());
+
+    // A file of the user's has the name now: it stays, and the message names it.
+    ASSERT_TRUE(QFile::remove(saved));
+    ASSERT_TRUE(testing_support::writeBytes(saved, QByteArray("the user's own notes")));
+    w.Button2Click();
+    EXPECT_EQ(testing_support::readBytes(saved), QByteArray("the user's own notes"));
+    ASSERT_EQ(dialogs().shown().size(), 1u);
+    EXPECT_EQ(dialogs().texts().last(), herr::Texto(17, QStringLiteral("Guardar_NombreOcupado"))
+                                            .arg(QDir::toNativeSeparators(saved)));
+
+    // A link there is neither followed nor replaced.
+    ASSERT_TRUE(QFile::remove(saved));
+    const QString elsewhere = dir.filePath(QStringLiteral("kept.txt"));
+    ASSERT_TRUE(testing_support::writeBytes(elsewhere, QByteArray("kept")));
+    ASSERT_TRUE(QFile::link(elsewhere, saved));
+    w.Button2Click();
+    EXPECT_EQ(QFileInfo(saved).symLinkTarget(), elsewhere);
+    EXPECT_EQ(testing_support::readBytes(elsewhere), QByteArray("kept"));
+    EXPECT_EQ(dialogs().shown().size(), 2u);
+    // Nothing half-written is left beside it.
+    for (const QString& entry : testing_support::folderEntries(desktop))
+        EXPECT_FALSE(entry.contains(QStringLiteral("orvpart"))) << entry.toStdString();
 }
 
 } // namespace

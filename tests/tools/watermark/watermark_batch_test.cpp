@@ -2,9 +2,11 @@
 // results that keep their metadata, read-only originals left alone, failures
 // counted, cancel, transparency 0 and the text layer.
 #include "platform/metadata/capture.h"
+#include "platform/metadata/gps.h"
 #include "platform/metadata/iptc.h"
 #include "platform/metadata/orientation.h"
 #include "tests/support/photo_factory.h"
+#include "tests/support/rewrite_moments.h"
 #include "tests/tools/watermark/taken_names.h"
 #include "tools/watermark/WatermarkBatch.h"
 #include "tools/watermark/WatermarkRenderer.h"
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -198,6 +202,53 @@ TEST_F(WatermarkBatchTest, OverwriteReplacesTheSourceUprightWithItsMetadata)
     EXPECT_EQ(meta::readIptcDataset(a, meta::iptc::Caption), QStringList{QStringLiteral("Boda en Málaga")});
     EXPECT_TRUE(testing_support::readBytes(a).contains("xmp:Rating"));
     EXPECT_EQ(stored.colorSpace().primaries(), QColorSpace::Primaries::AdobeRgb);
+}
+
+// Over the originals, while a photo's watermarked version is being put in
+// place: a GPS save of ours waits for it and is made on the watermarked
+// photo (both stay); another program's save is kept, and the photo is
+// named as changed meanwhile.
+TEST_F(WatermarkBatchTest, OverTheOriginalsAnotherEditMeanwhileIsNeverLost)
+{
+    const meta::GpsPosition madrid{40.4168, -3.7038};
+    {
+        SCOPED_TRACE("a GPS save of ours");
+        const QString a = photo(QStringLiteral("a.jpg"));
+        std::optional<testing_support::SecondWriter> gps;
+        BatchSummary s;
+        {
+            const testing_support::AtFirstRewriteCommit during([&](const QString&) {
+                gps.emplace(a, [&] { return meta::writeGps(a, madrid).ok(); });
+            });
+            s = run({a}, OutputMode::Overwrite);
+            EXPECT_TRUE(during.ran());
+        }
+        ASSERT_TRUE(gps.has_value());
+        EXPECT_TRUE(gps->succeeded());
+        EXPECT_EQ(s.written, 1);
+        EXPECT_TRUE(redAt(a, QPoint(10, 10)));
+        const std::optional<meta::GpsPosition> read = meta::readGps(a);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_NEAR(read->latitude, madrid.latitude, 1e-6);
+    }
+    {
+        SCOPED_TRACE("another program's save");
+        const QString b = photo(QStringLiteral("b.jpg"));
+        QByteArray theirs = testing_support::readBytes(b);
+        theirs[theirs.size() - 3] = char(theirs[theirs.size() - 3] ^ 0x55);
+        BatchSummary s;
+        {
+            const testing_support::AtFirstRewriteCommit during(
+                [&](const QString&) { ASSERT_TRUE(testing_support::anotherProgramSaves(b, theirs)); });
+            s = run({b}, OutputMode::Overwrite);
+            EXPECT_TRUE(during.ran());
+        }
+        EXPECT_EQ(s.written, 0);
+        ASSERT_EQ(s.left.size(), 1);
+        EXPECT_EQ(s.left[0].failure, Failure::ChangedMeanwhile);
+        EXPECT_EQ(testing_support::readBytes(b), theirs);
+    }
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.jpg", "b.jpg"}));
 }
 
 TEST_F(WatermarkBatchTest, OutputIsProgressiveJpeg)
