@@ -96,6 +96,13 @@ on_display() {
     export DISPLAY=":$(tr -d "[:space:]" < "$fd_file")"
     export QT_QPA_PLATFORM=xcb
     bash -c "source \"\$ORV_SANDBOX_LIB\"; $0"
+    status=$?
+    if [ "$status" -ne 0 ]; then
+      echo "display $DISPLAY (Xvfb $(kill -0 "$xvfb" 2>/dev/null && echo running || echo gone)); Xvfb said:"
+      cat "$fd_file.log"
+      ls -la /tmp/.X11-unix/ 2>&1 | head -20
+    fi
+    exit "$status"
   ' "$2"
 }
 
