@@ -19,26 +19,16 @@
 # every file; a non-ASCII title on the files without IPTC.
 #
 #   scripts/check_iptc_corpus.sh [BUILD_DIR] [CORPUS_DIR]
-# BUILD_DIR (default build) must hold bin/write_iptc; CORPUS_DIR defaults to
-# /tmp/camera-files, made by ../shared/tools/real-camera-files.sh when it is
-# missing. Prints one line per file that breaks a rule and the figures of each
-# edit; exits 1 when any file broke one.
+# BUILD_DIR (default build) holds bin/orv_metadata_tool (built when missing),
+# which makes the writes; CORPUS_DIR defaults to /tmp/camera-files, made by
+# ../shared/tools/real-camera-files.sh when it holds no JPEG. Prints one line
+# per file that breaks a rule and the figures of each edit; exits 1 when any
+# file broke one.
 set -euo pipefail
 
-build=${1:-build}
-corpus=${2:-/tmp/camera-files}
-tool="$build/bin/write_iptc"
-[[ -x $tool ]] || { echo "missing $tool: build the write_iptc target first" >&2; exit 1; }
-command -v exiftool >/dev/null || { echo "exiftool is needed (libimage-exiftool-perl)" >&2; exit 1; }
-command -v exiv2 >/dev/null || { echo "exiv2 is needed (exiv2)" >&2; exit 1; }
-if ! ls "$corpus"/*.jpg >/dev/null 2>&1; then
-    maker="$(dirname "$0")/../../shared/tools/real-camera-files.sh"
-    [[ -x $maker ]] || { echo "no JPEG files in $corpus" >&2; exit 1; }
-    "$maker" "$corpus" >/dev/null
-fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/check_iptc_corpus.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=lib/camera_corpus.sh
+source "$(dirname "$0")/lib/camera_corpus.sh"
+enter_camera_corpus "${2:-/tmp/camera-files}" "${1:-build}" "" exiftool exiv2 python3
 
 TOOL="$tool" CORPUS="$corpus" WORK="$work" python3 - <<'PY'
 import glob, hashlib, os, re, shutil, struct, subprocess, sys
@@ -149,7 +139,7 @@ for name, args, asked, wanted in edits:
         copy = os.path.join(work, base)
         shutil.copyfile(original, copy)
         figures["files"] += 1
-        result = subprocess.run([tool, copy, *args], capture_output=True, text=True)
+        result = subprocess.run([tool, "iptc-write", copy, *args], capture_output=True, text=True)
         if result.returncode != 0:
             figures["refused"] += 1
             print("  %s: refused: %s" % (base, result.stdout.strip()))

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes and deletes a GPS position in copies of real camera JPEGs (by default
-# ExifTool's test images, unpacked by ../shared/tools/real-camera-files.sh) and
+# ExifTool's test images in /tmp/camera-files, unpacked there by
+# ../shared/tools/real-camera-files.sh when it holds none) and
 # checks each result with ExifTool: no warning of `exiftool -validate` that the
 # original did not have, and no tag outside the GPS data changed, maker notes
 # and embedded pictures (compared byte for byte) included. Three runs:
@@ -13,21 +14,12 @@
 # when any photo fails.
 #
 #   scripts/check_metadata_corpus.sh [CORPUS_DIR] [path/to/orv_metadata_tool]
+# The tool defaults to the build's (built when missing).
 set -uo pipefail
 
-here="$(cd "$(dirname "$0")/.." && pwd)"
-corpus="${1:-/tmp/camera-files}"
-tool="${2:-$here/build/bin/orv_metadata_tool}"
-for cmd in exiftool python3; do
-  command -v "$cmd" >/dev/null || { echo "$cmd is not installed"; exit 1; }
-done
-if [ ! -x "$tool" ]; then
-  cmake --build "$here/build" -j4 --target orv_metadata_tool >/dev/null || exit 1
-fi
-ls "$corpus"/*.jpg >/dev/null 2>&1 || { echo "no JPEG photos in $corpus"; exit 1; }
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=lib/camera_corpus.sh
+source "$(dirname "$0")/lib/camera_corpus.sh"
+enter_camera_corpus "${1:-/tmp/camera-files}" "$ORV_CORPUS_ROOT/build" "${2:-}" exiftool python3
 
 # The photo's tags as JSON, binary values (maker notes, thumbnails, previews)
 # included as base64; composite tags left out (they follow from the others).

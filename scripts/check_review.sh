@@ -42,11 +42,6 @@ on_display 100 '
 
   # Enter in the grid (which has the focus and the first photo selected after
   # the folder change), pressed again until the review window is there.
-  review=""
-  review_open() {
-    review="$(xdotool search --onlyvisible --name "^Orvinta - Vision\$" 2>/dev/null | head -n 1)"
-    [ -n "$review" ]
-  }
   press_until "$main" Return review_open || fail "Enter did not open the review window"
   echo "Enter opened [$(xdotool getwindowname "$review")]"
   timeout 2 xdotool windowfocus --sync "$review" 2>/dev/null || true

@@ -32,7 +32,6 @@ on_display 120 '
   fail() { echo "$1"; cat "$TMPDIR/orvinta.log"; exit 1; }
   start_program_under_window_manager "$PROG" "$PHOTOS" 3
 
-  review_open() { xdotool search --onlyvisible --name "^Orvinta - Vision\$" >/dev/null 2>&1; }
   press_until "$main" Return review_open || fail "Enter did not open the review window"
 
   # CPU time of the program so far, in clock ticks.

@@ -11,15 +11,16 @@
 # the end the review window is the active window, also after the window
 # manager is asked to activate the main window. The buttons are found on
 # screen by their texts (tesseract). Bounded in time; exits 77 (skipped) when
-# xvfb-run, openbox, xdotool, xprop, sqlite3, ImageMagick or tesseract is
-# missing, or when the program finds no network connection for the map.
+# xvfb-run, openbox, xdotool, xprop, xwininfo, sqlite3, ImageMagick or
+# tesseract is missing, or when the program finds no network connection for
+# the map.
 #
 #   scripts/check_review_in_front.sh [path/to/orvinta]
 set -uo pipefail
 
 # shellcheck source=lib/program_sandbox.sh
 source "$(dirname "$0")/lib/program_sandbox.sh"
-start_check "${1:-}" xvfb-run openbox xdotool xprop sqlite3 timeout convert import tesseract
+start_check "${1:-}" xvfb-run openbox xdotool xprop xwininfo sqlite3 timeout convert import tesseract
 
 export PHOTOS="$work/photos" PROG="$prog"
 make_gradient_photos "$PHOTOS"
@@ -27,56 +28,8 @@ make_gradient_photos "$PHOTOS"
 export ORVINTA_MAPS_OFFLINE=1
 
 on_display 150 '
-  fail() { echo "$1"; import -window root "$TMPDIR/screen.png" 2>/dev/null; cat "$TMPDIR/orvinta.log"; exit 1; }
   start_program_under_window_manager "$PROG" "$PHOTOS" 3
 
-  # A visible window of the program titled exactly TITLE, up to 20 s.
-  wait_window() {
-    local win
-    for _ in $(seq 100); do
-      win="$(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null | head -n 1)"
-      [ -n "$win" ] && { echo "$win"; return 0; }
-      sleep 0.2
-    done
-    return 1
-  }
-  wait_gone() { # TITLE
-    for _ in $(seq 100); do
-      [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null)" ] && return 0
-      sleep 0.2
-    done
-    return 1
-  }
-  hex() { printf "0x%x" "$1"; }
-  # The stacking order of the window manager, bottom first, as X ids in hex.
-  stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed "s/.*# //; s/,//g"; }
-  # Position of window WIN in the stacking order (0 at the bottom; -1: not there).
-  level() {
-    local i=0 w
-    for w in $(stacking); do
-      [ "$w" = "$(hex "$1")" ] && { echo "$i"; return; }
-      i=$((i + 1))
-    done
-    echo -1
-  }
-  active() { xprop -root _NET_ACTIVE_WINDOW | sed "s/.*# //"; }
-  transient_for() { xprop -id "$1" WM_TRANSIENT_FOR | sed -n "s/.*# //p"; }
-  # The centre of the button whose text is WORD on the left of the screen,
-  # where the review window keeps its buttons, as "x y".
-  button_at() {
-    import -window root -crop 400x1024+0+0 +repage -negate -resize 200% "$TMPDIR/left.png" 2>/dev/null
-    OMP_THREAD_LIMIT=1 tesseract "$TMPDIR/left.png" - --psm 11 tsv 2>/dev/null |
-      awk -F "\t" -v w="$1" "\$12 == w { printf \"%d %d\n\", (\$7 + \$9 / 2) / 2, (\$8 + \$10 / 2) / 2; exit }"
-  }
-  click_button() {
-    local at
-    at="$(button_at "$1")"
-    [ -n "$at" ] || fail "no button \"$1\" on screen"
-    xdotool mousemove $at click 1
-  }
-
-  review=""
-  review_open() { review="$(xdotool search --onlyvisible --name "^Orvinta - Vision\$" 2>/dev/null | head -n 1)"; [ -n "$review" ]; }
   press_until "$main" Return review_open || fail "Enter did not open the review window"
   sleep 1
   # The review window as it must stay: the same X window, modal, above the
@@ -92,28 +45,20 @@ on_display 150 '
   echo "Enter opened the review window $(hex "$review"), modal"
 
   click_button GPS
-  notice="$(wait_window "(Info|Error)")" || fail "GPS opened neither the panel nor a message"
-  if [ "$(xdotool getwindowname "$notice")" = Error ]; then
-    echo "skipped: the program finds no network connection, so no map"
-    exit 77
-  fi
-  timeout 2 xdotool windowfocus --sync "$notice" 2>/dev/null || true
-  xdotool key Return
-  panel="$(wait_window "GPS Info")" || fail "Return on the notice did not show the GPS panel"
-  sleep 2 # the map is made now, in the review window
+  gps_panel_after_notice
   still_in_front "with the GPS panel open"
   [ "$(transient_for "$panel")" = "$(hex "$review")" ] || fail "the GPS panel is tied to [$(transient_for "$panel")], not to the review window"
   [ "$(level "$panel")" -gt "$(level "$review")" ] || fail "the GPS panel is below the review window: $(stacking)"
   echo "GPS: the panel is over the review window, which kept its X window"
 
   xdotool mousemove --window "$panel" 100 80 click 1
-  wait_gone "GPS Info" || fail "a click on the thumbnail did not close the GPS panel"
+  wait_gone "^GPS Info\$" || fail "a click on the thumbnail did not close the GPS panel"
   sleep 0.5
   still_in_front "after the GPS panel closed"
   [ "$(active)" = "$(hex "$review")" ] || fail "after the GPS panel closed the active window is $(active)"
 
   click_button EXIF
-  viewer="$(wait_window EXIF)" || fail "EXIF did not open the EXIF viewer"
+  viewer="$(wait_window "^EXIF\$")" || fail "EXIF did not open the EXIF viewer"
   sleep 0.5
   still_in_front "with the EXIF viewer open"
   [ "$(transient_for "$viewer")" = "$(hex "$review")" ] || fail "the EXIF viewer is tied to [$(transient_for "$viewer")], not to the review window"
@@ -121,7 +66,7 @@ on_display 150 '
 
   timeout 2 xdotool windowfocus --sync "$viewer" 2>/dev/null || true
   xdotool key Escape
-  wait_gone EXIF || fail "Escape did not close the EXIF viewer"
+  wait_gone "^EXIF\$" || fail "Escape did not close the EXIF viewer"
   sleep 0.5
   still_in_front "after the EXIF viewer closed"
   [ "$(active)" = "$(hex "$review")" ] || fail "after the EXIF viewer closed the active window is $(active), not the review window"

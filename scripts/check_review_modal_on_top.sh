@@ -10,15 +10,15 @@
 # after which keypad 5 still labels the photo shown); Escape closes the
 # viewer; the same for "IPTC" and its editor. The buttons are found on screen by their texts
 # (tesseract). Bounded in time; exits 77 (skipped) when xvfb-run, openbox,
-# xdotool, xprop, sqlite3, ImageMagick or tesseract is missing, or when the
-# program finds no network connection for the map.
+# xdotool, xprop, xwininfo, sqlite3, ImageMagick or tesseract is missing, or
+# when the program finds no network connection for the map.
 #
 #   scripts/check_review_modal_on_top.sh [path/to/orvinta] [SCREEN]
 set -uo pipefail
 
 # shellcheck source=lib/program_sandbox.sh
 source "$(dirname "$0")/lib/program_sandbox.sh"
-start_check "${1:-}" xvfb-run openbox xdotool xprop sqlite3 timeout convert import tesseract
+start_check "${1:-}" xvfb-run openbox xdotool xprop xwininfo sqlite3 timeout convert import tesseract
 
 export PHOTOS="$work/photos" PROG="$prog"
 export ORV_SCREEN="${2:-1024x600}x24"
@@ -27,49 +27,9 @@ make_gradient_photos "$PHOTOS"
 export ORVINTA_MAPS_OFFLINE=1
 
 on_display 150 '
-  fail() { echo "$1"; import -window root "$TMPDIR/screen.png" 2>/dev/null; cat "$TMPDIR/orvinta.log"; exit 1; }
   start_program_under_window_manager "$PROG" "$PHOTOS" 3
-  height="${ORV_SCREEN#*x}"; height="${height%x*}"
 
-  # A visible window of the program titled exactly TITLE, up to 20 s.
-  wait_window() {
-    local win
-    for _ in $(seq 100); do
-      win="$(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null | head -n 1)"
-      [ -n "$win" ] && { echo "$win"; return 0; }
-      sleep 0.2
-    done
-    return 1
-  }
-  wait_gone() { # TITLE
-    for _ in $(seq 100); do
-      [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null)" ] && return 0
-      sleep 0.2
-    done
-    return 1
-  }
-  hex() { printf "0x%x" "$1"; }
-  # The stacking order of the window manager, bottom first, as X ids in hex.
-  stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed "s/.*# //; s/,//g"; }
-  # Position of window WIN in the stacking order (0 at the bottom; -1: not there).
-  level() {
-    local i=0 w
-    for w in $(stacking); do
-      [ "$w" = "$(hex "$1")" ] && { echo "$i"; return; }
-      i=$((i + 1))
-    done
-    echo -1
-  }
-  # The centre of the button whose text is WORD on the left of the screen,
-  # where the review window keeps its buttons, as "x y".
-  button_at() {
-    import -window root -crop "400x${height}+0+0" +repage -negate -resize 200% "$TMPDIR/left.png" 2>/dev/null
-    OMP_THREAD_LIMIT=1 tesseract "$TMPDIR/left.png" - --psm 11 tsv 2>/dev/null |
-      awk -F "\t" -v w="$1" "\$12 == w { printf \"%d %d\n\", (\$7 + \$9 / 2) / 2, (\$8 + \$10 / 2) / 2; exit }"
-  }
   # The buttons are read before the panel can cover any of them.
-  review=""
-  review_open() { review="$(xdotool search --onlyvisible --name "^Orvinta - Vision\$" 2>/dev/null | head -n 1)"; [ -n "$review" ]; }
   press_until "$main" Return review_open || fail "Enter did not open the review window"
   sleep 1
   declare -A at
@@ -79,15 +39,7 @@ on_display 150 '
   done
 
   xdotool mousemove ${at[GPS]} click 1
-  notice="$(wait_window "(Info|Error)")" || fail "GPS opened neither the panel nor a message"
-  if [ "$(xdotool getwindowname "$notice")" = Error ]; then
-    echo "skipped: the program finds no network connection, so no map"
-    exit 77
-  fi
-  timeout 2 xdotool windowfocus --sync "$notice" 2>/dev/null || true
-  xdotool key Return
-  panel="$(wait_window "GPS Info")" || fail "Return on the notice did not show the GPS panel"
-  sleep 2 # the map is made now, in the review window
+  gps_panel_after_notice
   [ "$(level "$panel")" -gt "$(level "$review")" ] || fail "the GPS panel is below the review window: $(stacking)"
   # A click on the map raises the review window: the panel stays over it.
   xdotool mousemove "$(( ${ORV_SCREEN%%x*} / 2 ))" 80 click 1
@@ -106,7 +58,7 @@ on_display 150 '
   opens_on_top() {
     local win
     xdotool mousemove ${at[$1]} click 1
-    win="$(wait_window "$2")" || fail "$1 did not open \"$2\""
+    win="$(wait_window "^$2\$")" || fail "$1 did not open \"$2\""
     sleep 1
     [ "$(level "$win")" -gt "$(level "$panel")" ] ||
       fail "\"$2\" ($(hex "$win")) is below the GPS panel ($(hex "$panel")): $(stacking)"
@@ -114,7 +66,7 @@ on_display 150 '
     echo "$1: its window is above the GPS panel and the review window"
     timeout 2 xdotool windowfocus --sync "$win" 2>/dev/null || true
     xdotool key Escape
-    wait_gone "$2" || fail "Escape did not close \"$2\""
+    wait_gone "^$2\$" || fail "Escape did not close \"$2\""
     sleep 0.5
     xdotool search --all --onlyvisible --pid "$pid" --name "^GPS Info\$" >/dev/null 2>&1 ||
       fail "the GPS panel went away with \"$2\""

@@ -22,7 +22,7 @@ on_display 100 '
   fail() { echo "$1"; cat "$TMPDIR/orvinta.log" 2>/dev/null; exit 1; }
   start_program_under_window_manager "$PROG" "$PHOTOS" 3
 
-  read -r screen_w screen_h < <(xwininfo -root | awk "/^  Width:/{w=\$2} /^  Height:/{h=\$2} END{print w, h}")
+  read -r screen_w screen_h < <(screen_size)
 
   # The size the window asks the window manager for at the least.
   hints="$(xprop -id "$main" WM_NORMAL_HINTS)"
@@ -42,11 +42,7 @@ on_display 100 '
   maximised || fail "the main window is not maximised: $(xprop -id "$main" _NET_WM_STATE)"
 
   # Its frame (the contents and the borders and title bar openbox adds) inside the screen.
-  read -r x y w h < <(xwininfo -id "$main" | awk "/Absolute upper-left X:/{x=\$NF} /Absolute upper-left Y:/{y=\$NF}
-                                              /^  Width:/{w=\$2} /^  Height:/{h=\$2} END{print x, y, w, h}")
-  read -r left right top bottom < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed "s/.*= //; s/,//g")
-  fx=$((x - ${left:-0})); fy=$((y - ${top:-0}))
-  fw=$((w + ${left:-0} + ${right:-0})); fh=$((h + ${top:-0} + ${bottom:-0}))
+  read -r fx fy fw fh < <(frame "$main")
   echo "frame ${fw}x${fh} at ${fx},${fy}"
   if [ "$fx" -lt 0 ] || [ "$fy" -lt 0 ] || [ $((fx + fw)) -gt "$screen_w" ] || [ $((fy + fh)) -gt "$screen_h" ]; then
     fail "the main window reaches past the screen"

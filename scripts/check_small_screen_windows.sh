@@ -22,47 +22,13 @@ make_gradient_photos "$PHOTOS" 600x400
 # Positions for the multi-photo map.
 exiftool -q -overwrite_original -GPSLatitude=40.4168 -GPSLatitudeRef=N -GPSLongitude=3.7038 -GPSLongitudeRef=W \
   "$PHOTOS/a.jpg" "$PHOTOS/b.jpg" || { echo "exiftool failed"; exit 1; }
-cat >"$TRACK" <<'GPX'
-<?xml version="1.0" encoding="UTF-8"?>
-<gpx version="1.1" creator="check" xmlns="http://www.topografix.com/GPX/1/1">
-<trk><name>paseo</name><trkseg>
-<trkpt lat="40.4168" lon="-3.7038"><ele>650</ele><time>2024-05-17T09:01:00Z</time></trkpt>
-<trkpt lat="40.4176" lon="-3.7046"><ele>654</ele><time>2024-05-17T09:02:00Z</time></trkpt>
-</trkseg></trk></gpx>
-GPX
+write_gpx_track "$TRACK"
 export ORVINTA_MAPS_OFFLINE=1 ORV_SCREEN=1024x600x24
 
 on_display 240 '
-  fail() { echo "$1"; import -window root "$TMPDIR/screen.png" 2>/dev/null; cat "$TMPDIR/orvinta.log"; exit 1; }
   start_program_under_window_manager "$PROG" "$PHOTOS" 3
-  read -r screen_w screen_h < <(xwininfo -root | awk "/^  Width:/{w=\$2} /^  Height:/{h=\$2} END{print w, h}")
-  hex() { printf "0x%x" "$1"; }
+  read -r screen_w screen_h < <(screen_size)
 
-  # A visible window of the program whose title matches PATTERN, up to 20 s.
-  wait_window() {
-    local win
-    for _ in $(seq 100); do
-      win="$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n 1)"
-      [ -n "$win" ] && { echo "$win"; return 0; }
-      sleep 0.2
-    done
-    return 1
-  }
-  wait_gone() {
-    for _ in $(seq 50); do
-      [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null)" ] && return 0
-      sleep 0.2
-    done
-    return 1
-  }
-  # The frame of window WIN (borders and title bar included): x y width height.
-  frame() {
-    local x y w h l r t b
-    read -r x y w h < <(xwininfo -id "$1" | awk "/Absolute upper-left X:/{x=\$NF} /Absolute upper-left Y:/{y=\$NF}
-                                              /^  Width:/{w=\$2} /^  Height:/{h=\$2} END{print x, y, w, h}")
-    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed "s/.*= //; s/,//g")
-    echo "$((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))"
-  }
   # The window titled PATTERN, once it is framed and settled, lies inside the screen.
   inside() { # PATTERN NAME
     local win fx fy fw fh
@@ -90,26 +56,6 @@ on_display 240 '
     grid_key Menu
     sleep 0.5
     for _ in $(seq "$1"); do xdotool key Down; done
-  }
-  # Menu N of the main menu (0: Archivo), then K steps down: opened by the
-  # mouse (Archivo) nothing is chosen yet and the first step chooses its
-  # first entry; reached with Right, its first entry is chosen already.
-  menu() {
-    xdotool mousemove --window "$main" 20 8 click 1
-    sleep 0.4
-    for _ in $(seq "$1"); do xdotool key Right; done
-    sleep 0.3
-    for _ in $(seq "$2"); do xdotool key Down; done
-    xdotool key Return
-  }
-  # Clicks the word WORD of window WIN, found by its text (light on dark).
-  click_word() { # WIN WORD
-    local at
-    import -window "$1" -negate -resize 200% "$TMPDIR/win.png" 2>/dev/null
-    at="$(OMP_THREAD_LIMIT=1 tesseract "$TMPDIR/win.png" - --psm 11 tsv 2>/dev/null |
-      awk -F "\t" -v w="$2" "\$12 == w { printf \"%d %d\n\", (\$7 + \$9 / 2) / 2, (\$8 + \$10 / 2) / 2; exit }")"
-    [ -n "$at" ] || fail "no \"$2\" on screen"
-    xdotool mousemove --window "$1" $at click 1
   }
 
   sleep 1
@@ -159,11 +105,7 @@ on_display 240 '
   inside "^Captura conectada al equipo\$" "the tethered-capture dialog"
   close_with_escape "^Captura conectada al equipo\$"
 
-  menu 0 5
-  picker="$(wait_window "^Abrir\$")" || fail "Importar fichero GPX did not open the file dialog"
-  timeout 2 xdotool windowfocus --sync "$picker" 2>/dev/null || true
-  xdotool type --delay 10 "$TRACK"
-  xdotool key Return
+  open_gpx_track "$TRACK"
   inside "^GPX \\(GPS Exchange Format\\)" "the GPX window"
   gpx="$shown"
   sleep 2 # the track read, the photos listed

@@ -38,18 +38,6 @@ on_display 100 '
   trap "[ -n \"\$pid\" ] && kill -9 \$pid 2>/dev/null" EXIT
   fail() { echo "$1"; cat "$TMPDIR/orvinta.log"; exit 1; }
 
-  # A visible window of the program named NAME (an extended regular
-  # expression), up to 20 s.
-  wait_window() {
-    local win
-    for _ in $(seq 100); do
-      win="$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n 1)"
-      [ -n "$win" ] && { echo "$win"; return 0; }
-      kill -0 "$pid" 2>/dev/null || return 1
-      sleep 0.2
-    done
-    return 1
-  }
   # SIGTERM now; the program must be gone within 3 s, with its status, and
   # without its catalogue. Each case is told; the check fails at the end.
   failed=0

@@ -137,6 +137,19 @@ make_gradient_photos() {
   done
 }
 
+# A GPX track of two points in Madrid, a minute apart, at FILE.
+#   write_gpx_track FILE
+write_gpx_track() {
+  cat >"$1" <<'GPX'
+<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="check" xmlns="http://www.topografix.com/GPX/1/1">
+<trk><name>paseo</name><trkseg>
+<trkpt lat="40.4168" lon="-3.7038"><ele>650</ele><time>2024-05-17T09:01:00Z</time></trkpt>
+<trkpt lat="40.4176" lon="-3.7046"><ele>654</ele><time>2024-05-17T09:02:00Z</time></trkpt>
+</trkseg></trk></gpx>
+GPX
+}
+
 # Prints the main window's X id once it is on screen; fails after 20 s.
 wait_main_window() {
   local win
@@ -192,4 +205,160 @@ start_program_under_window_manager() {
   # shellcheck disable=SC2034 # for the check that called
   main="$(wait_main_window)" || fail "the main window did not appear"
   wait_catalogue "$3" >/dev/null || fail "the folder was not catalogued"
+}
+
+# The end of a check that failed: says why, keeps a picture of the screen in
+# $TMPDIR/screen.png and shows what the program said. A check may define its own.
+fail() {
+  echo "$1"
+  import -window root "$TMPDIR/screen.png" 2>/dev/null
+  cat "$TMPDIR/orvinta.log"
+  exit 1
+}
+
+# Prints the X id of a visible window of the program ($pid) whose title
+# matches PATTERN (an extended regular expression: "^EXIF$" for exactly that
+# title); fails after 20 s, or at once when the program has ended.
+#   wait_window PATTERN
+wait_window() {
+  local win
+  for _ in $(seq 100); do
+    win="$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n 1)"
+    [ -n "$win" ] && { echo "$win"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits until no visible window of the program has a title matching PATTERN;
+# fails after 20 s.
+#   wait_gone PATTERN
+wait_gone() {
+  for _ in $(seq 100); do
+    [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null)" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# An X id in hex, as xprop writes them.
+hex() { printf "0x%x" "$1"; }
+# The stacking order of the window manager, bottom first, as X ids in hex.
+stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed "s/.*# //; s/,//g"; }
+# Position of window WIN in the stacking order (0 at the bottom; -1: not there).
+level() {
+  local i=0 w
+  for w in $(stacking); do
+    [ "$w" = "$(hex "$1")" ] && { echo "$i"; return; }
+    i=$((i + 1))
+  done
+  echo -1
+}
+# The active window, in hex.
+active() { xprop -root _NET_ACTIVE_WINDOW | sed "s/.*# //"; }
+# The window WIN is tied to (WM_TRANSIENT_FOR), in hex; nothing when none.
+transient_for() { xprop -id "$1" WM_TRANSIENT_FOR | sed -n "s/.*# //p"; }
+
+# The screen's size: width height.
+screen_size() { xwininfo -root | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}'; }
+
+# The frame of window WIN, the borders and title bar of the window manager
+# included: x y width height.
+frame() {
+  local x y w h l r t b
+  read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X:/{x=$NF} /Absolute upper-left Y:/{y=$NF}
+                                              /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x, y, w, h}')
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed "s/.*= //; s/,//g")
+  echo "$((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))"
+}
+
+# The centre of the word WORD in IMAGE, a picture taken at twice its size
+# with its colours turned (the text reads better so), as "x y" at the size
+# taken; nothing when tesseract does not find the word.
+#   word_at IMAGE WORD
+word_at() {
+  OMP_THREAD_LIMIT=1 tesseract "$1" - --psm 11 tsv 2>/dev/null |
+    awk -F "\t" -v w="$2" '$12 == w { printf "%d %d\n", ($7 + $9 / 2) / 2, ($8 + $10 / 2) / 2; exit }'
+}
+
+# The centre of the button whose text is WORD on the left of the screen,
+# where the review window keeps its buttons, as "x y".
+#   button_at WORD
+button_at() {
+  local height
+  read -r _ height < <(screen_size)
+  import -window root -crop "400x${height}+0+0" +repage -negate -resize 200% "$TMPDIR/left.png" 2>/dev/null
+  word_at "$TMPDIR/left.png" "$1"
+}
+
+# Clicks the button WORD on the left of the screen; fails when it is not there.
+#   click_button WORD
+click_button() {
+  local at
+  at="$(button_at "$1")"
+  [ -n "$at" ] || fail "no button \"$1\" on screen"
+  # shellcheck disable=SC2086 # "x y"
+  xdotool mousemove $at click 1
+}
+
+# Clicks the word WORD in window WIN, found by its text; fails when it is not there.
+#   click_word WIN WORD
+click_word() {
+  local at
+  import -window "$1" -negate -resize 200% "$TMPDIR/win.png" 2>/dev/null
+  at="$(word_at "$TMPDIR/win.png" "$2")"
+  [ -n "$at" ] || fail "no \"$2\" on screen"
+  # shellcheck disable=SC2086 # "x y"
+  xdotool mousemove --window "$1" $at click 1
+}
+
+# Whether the review window ("Orvinta - Vision") is on screen; sets $review
+# to its X id.
+review_open() {
+  review="$(xdotool search --onlyvisible --name "^Orvinta - Vision\$" 2>/dev/null | head -n 1)"
+  [ -n "$review" ]
+}
+
+# After a click on the review window's "GPS" button: answers the notice that
+# the photo has no position, and sets $panel to the GPS panel once it is on
+# screen with its map. Ends the check as skipped (77) when the program finds
+# no network connection for the map.
+gps_panel_after_notice() {
+  local notice
+  notice="$(wait_window "^(Info|Error)\$")" || fail "GPS opened neither the panel nor a message"
+  if [ "$(xdotool getwindowname "$notice")" = Error ]; then
+    echo "skipped: the program finds no network connection, so no map"
+    exit 77
+  fi
+  timeout 2 xdotool windowfocus --sync "$notice" 2>/dev/null || true
+  xdotool key Return
+  # shellcheck disable=SC2034 # for the check that called
+  panel="$(wait_window "^GPS Info\$")" || fail "Return on the notice did not show the GPS panel"
+  sleep 2 # the map is made now, in the review window
+}
+
+# Menu N of the main menu (0: Archivo), then K steps down, and Return: opened
+# by the mouse (Archivo) nothing is chosen yet and the first step chooses its
+# first entry; reached with Right, its first entry is chosen already.
+#   menu N K
+menu() {
+  xdotool mousemove --window "$main" 20 8 click 1
+  sleep 0.4
+  for _ in $(seq "$1"); do xdotool key Right; done
+  sleep 0.3
+  for _ in $(seq "$2"); do xdotool key Down; done
+  xdotool key Return
+}
+
+# "Archivo › Importar fichero GPX ..." (worked with the keyboard), TRACK
+# typed into the file dialog it opens; fails when no dialog comes.
+#   open_gpx_track TRACK
+open_gpx_track() {
+  local picker
+  menu 0 5
+  picker="$(wait_window "^Abrir\$")" || fail "Importar fichero GPX did not open the file dialog"
+  timeout 2 xdotool windowfocus --sync "$picker" 2>/dev/null || true
+  xdotool type --delay 10 "$1"
+  xdotool key Return
 }

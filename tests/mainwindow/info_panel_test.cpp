@@ -3,7 +3,7 @@
 #include "platform/histogram_box.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
-#include "tests/support/hostile_files.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/wait_until.h"
 #include "tools/review/Form3_Orvinta.h"
@@ -213,10 +213,7 @@ TEST_F(InfoPanel, EachOddFileShowsNoDataAndNothingIsWritten)
         // Selected on the interface thread, as in the program: a pipe must not hold it.
         select(names.at(i).toUtf8().constData());
         const QStringList shown = values();
-        const bool headWhole = c.kind == testing_support::OddFile::Truncated
-                               || c.kind == testing_support::OddFile::CorruptScan
-                               || c.kind == testing_support::OddFile::HugeFrame;
-        if (headWhole) {
+        if (testing_support::keepsItsHead(c.kind)) {
             EXPECT_EQ(shown[7], QStringLiteral("OV-1 Mark II")); // what its head holds
         } else {
             for (int v = 0; v < 7; ++v)

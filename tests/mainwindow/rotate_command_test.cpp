@@ -3,7 +3,6 @@
 // message; the catalogue's size follows and the folder watching does not take
 // the save for an outside change.
 #include "platform/jpeg_codec.h"
-#include "platform/jpeg_segments.h"
 #include "platform/metadata/capture.h"
 #include "platform/metadata/exif_list.h"
 #include "platform/metadata/gps.h"
@@ -13,6 +12,7 @@
 #include "services/StorageTrouble.h"
 #include "tests/mainwindow/unit1_fixture.h"
 #include "tests/mainwindow/unit1_test_access.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/rewrite_moments.h"
 
@@ -661,11 +661,7 @@ TEST_F(Rotate, ReasonsAreToldInTheUsersLanguage)
         return b.data();
     }();
     // A frame claiming 40000 x 40000 pixels over a few kilobytes of data.
-    QByteArray huge = small;
-    const auto* data = reinterpret_cast<const unsigned char*>(huge.constData());
-    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(huge.size())))
-        if (s.marker == 0xC0)
-            huge.replace(qsizetype(s.payload) + 1, 4, QByteArray("\x9C\x40\x9C\x40", 4));
+    const QByteArray huge = testing_support::withClaimedSize(small, QSize(40000, 40000));
     const QString big = addBytes(QStringLiteral("huge.jpg"), huge);
     const QString cut = addBytes(QStringLiteral("cut.jpg"), small.left(small.size() / 2));
     const QString locked = add(QStringLiteral("locked.jpg"), quadrants({64, 32}), "JPG");

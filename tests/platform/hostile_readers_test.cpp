@@ -1,8 +1,8 @@
 // Files no photo reader may crash or freeze on, fed to the thumbnail decoder
 // and to the metadata engine: a huge sparse file, a link to a named pipe, an
-// empty file, a photo cut short, garbage picture data and a frame claiming
-// 40000x40000. Each is refused or read for what it holds, every read
-// returns, and nothing in the folder is written.
+// empty file, a photo cut short, stray bytes or garbage in its picture data
+// and a frame claiming 40000x40000. Each is refused or read for what it
+// holds, every read returns, and nothing in the folder is written.
 #include "platform/metadata/capture.h"
 #include "platform/metadata/gps.h"
 #include "platform/metadata/iptc.h"
@@ -10,7 +10,7 @@
 #include "platform/thumbgrid/thumbnail_decoder.h"
 #include "platform/thumbgrid/thumbnail_loader.h"
 #include "tests/platform/thumbgrid_support.h"
-#include "tests/support/hostile_files.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/photo_factory.h"
 
 #include <QFileInfo>
@@ -25,52 +25,33 @@
 
 namespace {
 
+using testing_support::jpegWithHead;
 using testing_support::OddFile;
 using testing_support::OddFileCase;
 using testing_support::oddFileCases;
 
-QByteArray goodJpeg()
-{
-    testing_support::PhotoRecipe recipe;
-    recipe.size = QSize(96, 64);
-    recipe.capture = testing_support::CaptureRecipe{};
-    recipe.gps = meta::GpsPosition{40.4, -3.7};
-    recipe.iptc = {{meta::iptc::ObjectName, {QStringLiteral("Boda")}}};
-    return testing_support::photoBytes(recipe);
-}
-
 TEST(HostileFiles, TheThumbnailDecoderRefusesEachOddFileWithoutBlocking)
 {
-    const QByteArray good = goodJpeg();
-    for (const OddFileCase& c : oddFileCases()) {
-        // Under every kind of name the grid decodes its own way; the damaged
-        // JPEGs only under a JPEG's.
-        const bool allKinds = c.kind == OddFile::HugeSparse || c.kind == OddFile::PipeLink || c.kind == OddFile::Empty;
-        const QStringList names = allKinds ? QStringList{"x.jpg", "x.tif", "x.psd", "x.nef"} : QStringList{"x.jpg"};
-        for (const QString& name : names) {
-            SCOPED_TRACE(std::string(c.what) + " as " + name.toStdString());
-            QTemporaryDir dir;
-            const QString path = dir.filePath(name);
-            ASSERT_TRUE(makeOddFile(path, c.kind, good));
-            const QStringList before = testing_support::folderEntries(dir.path());
-            QImage thumb;
-            ASSERT_TRUE(testing_support::returnsWithoutBlocking(
-                [&] { thumb = plat::loadThumbnail(path, QSize(160, 160)); }, dir.path()));
-            // A photo cut short still shows its upper part, as it always has;
-            // garbage picture data shows whatever the decoder makes of it.
-            if (c.kind == OddFile::Truncated) {
+    // Under every kind of name the grid decodes its own way; the damaged
+    // JPEGs only under a JPEG's.
+    QImage thumb;
+    testing_support::readEachOddFile(
+        {"x.jpg", "x.tif", "x.psd", "x.nef"}, jpegWithHead(),
+        [&](const QString& path) { thumb = plat::loadThumbnail(path, QSize(160, 160)); },
+        [&](OddFile kind) {
+            // A damaged photo shows what the decoder makes of it (the upper
+            // part of one cut short), as it always has.
+            if (testing_support::decodesDamaged(kind)) {
                 EXPECT_FALSE(thumb.isNull());
-            } else if (c.kind != OddFile::CorruptScan) {
+            } else {
                 EXPECT_TRUE(thumb.isNull());
             }
-            EXPECT_EQ(testing_support::folderEntries(dir.path()), before);
-        }
-    }
+        });
 }
 
 TEST(HostileFiles, TheMetadataEngineReadsWhatTheFileHoldsWithoutBlocking)
 {
-    const QByteArray good = goodJpeg();
+    const QByteArray good = jpegWithHead();
     for (const OddFileCase& c : oddFileCases()) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
@@ -89,7 +70,7 @@ TEST(HostileFiles, TheMetadataEngineReadsWhatTheFileHoldsWithoutBlocking)
             },
             dir.path()));
         // The damage to the picture leaves the head, where the metadata is, whole.
-        const bool headWhole = c.kind == OddFile::Truncated || c.kind == OddFile::CorruptScan || c.kind == OddFile::HugeFrame;
+        const bool headWhole = testing_support::keepsItsHead(c.kind);
         EXPECT_EQ(exif.has_value(), headWhole);
         EXPECT_EQ(capture.has_value(), headWhole);
         EXPECT_EQ(iptc.has_value(), headWhole);
@@ -109,8 +90,8 @@ TEST(HostileFiles, APipeUnderAPhotosNameHoldsUpNoOtherRead)
     QTemporaryDir dir;
     const QString pipe = dir.filePath(QStringLiteral("x.jpg"));
     const QString photo = dir.filePath(QStringLiteral("a.jpg"));
-    ASSERT_TRUE(makeOddFile(pipe, OddFile::PipeLink, {}));
-    ASSERT_TRUE(testing_support::writeBytes(photo, goodJpeg()));
+    ASSERT_TRUE(makeOddFile(pipe, OddFile::LinkToPipe));
+    ASSERT_TRUE(testing_support::writeBytes(photo, jpegWithHead()));
     std::optional<meta::GpsPosition> fromPipe;
     std::optional<meta::GpsPosition> fromPhoto;
     ASSERT_TRUE(testing_support::returnsWithoutBlocking(
@@ -128,11 +109,11 @@ TEST(HostileFiles, APipeUnderAPhotosNameHoldsUpNoOtherRead)
 TEST(HostileFiles, AWriteToAHugeOrPipeFileWritesNothing)
 {
     // A TIFF is read whole for a rewrite: one of 30 GB is refused, not read.
-    for (const auto& [kind, name] : {std::pair{OddFile::HugeSparse, "x.tif"}, std::pair{OddFile::PipeLink, "x.jpg"}}) {
+    for (const auto& [kind, name] : {std::pair{OddFile::HugeSparse, "x.tif"}, std::pair{OddFile::LinkToPipe, "x.jpg"}}) {
         SCOPED_TRACE(name);
         QTemporaryDir dir;
         const QString path = dir.filePath(QLatin1String(name));
-        ASSERT_TRUE(makeOddFile(path, kind, {}));
+        ASSERT_TRUE(makeOddFile(path, kind));
         const QStringList before = testing_support::folderEntries(dir.path());
         const qint64 size = QFileInfo(path).size();
         meta::WriteResult result;

@@ -7,11 +7,11 @@
 // it was.
 #include "platform/jpeg_lossless.h"
 #include "platform/jpeg_segments.h"
+#include "tests/platform/camera_files.h"
 #include "tests/platform/metadata_support.h"
 #include "tests/support/photo_factory.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTransform>
@@ -303,24 +303,6 @@ ExifRead readExif(const QString& path)
     return r;
 }
 
-// Unreferenced bytes at the end of the EXIF block, after the thumbnail
-// (Exiv2 puts it last): a turned thumbnail larger than the old one cannot grow there.
-QByteArray withBytesAfterTheThumbnail(const QByteArray& jpeg)
-{
-    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
-    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(jpeg.size()))) {
-        if (s.marker != 0xE1)
-            continue;
-        QByteArray out = jpeg;
-        out.insert(qsizetype(s.payload + s.length), QByteArray(64, '\xAB'));
-        const int length = int(s.length) + 2 + 64;
-        out[qsizetype(s.payload) - 2] = char(length >> 8);
-        out[qsizetype(s.payload) - 1] = char(length & 0xFF);
-        return out;
-    }
-    return {};
-}
-
 // Which corner of the picture is red (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left); -1 none.
 int redCorner(const QImage& image)
 {
@@ -362,7 +344,11 @@ TEST_P(ExifTurns, ThumbnailAndSizeTurnAndTheMakerNoteStays)
     recipe.bigEndianExif = c.bigEndian;
     ASSERT_TRUE(testing_support::makePhoto(path, recipe));
     if (c.dataAfterThumbnail) {
-        ASSERT_TRUE(testing_support::writeBytes(path, withBytesAfterTheThumbnail(readBytes(path))));
+        // Unreferenced bytes at the end of the EXIF block, after the thumbnail
+        // (Exiv2 puts it last): a turned thumbnail larger than the old one cannot grow there.
+        const QByteArray withBytes = metadata_test::withBytesEndingTheExifBlock(readBytes(path), QByteArray(64, '\xAB'));
+        ASSERT_FALSE(withBytes.isEmpty());
+        ASSERT_TRUE(testing_support::writeBytes(path, withBytes));
     }
     const ExifRead before = readExif(path);
     ASSERT_EQ(before.quality, "FINE");
@@ -665,33 +651,25 @@ TEST_P(JfifAfterExif, StaysWhereItWas)
     PhotoRecipe recipe;
     recipe.size = GetParam();
     recipe.capture.emplace();
-    const QByteArray made = testing_support::photoBytes(recipe);
-    const auto* data = reinterpret_cast<const unsigned char*>(made.constData());
-    const std::vector<plat::JpegSegment> segments = plat::jpegHeaderSegments(data, std::size_t(made.size()));
-    QByteArray exif, others;
-    for (const plat::JpegSegment& s : segments) {
-        const QByteArray whole = made.mid(qsizetype(s.payload) - 4, qsizetype(s.length) + 4);
-        if (s.marker == 0xE1 && exif.isEmpty())
-            exif = whole;
-        else if (s.marker != 0xE0)
-            others += whole;
-    }
-    ASSERT_FALSE(exif.isEmpty());
+    metadata_test::JpegParts made = metadata_test::jpegParts(testing_support::photoBytes(recipe));
+    const int exifAt = made.find(0xE1);
+    ASSERT_GE(exifAt, 0);
+    const QByteArray exif = made.segments.takeAt(exifAt);
+    made.segments.removeIf([](const QByteArray& s) { return uchar(s[1]) == 0xE0; });
     // Version 1.02, 300 dpi and a 1x1 thumbnail: no encoder writes this one.
     const QByteArray jfif("\xFF\xE0\x00\x13JFIF\x00\x01\x02\x01\x01\x2C\x01\x2C\x01\x01\x10\x20\x30", 21);
-    const QByteArray last = made.mid(qsizetype(segments.back().payload + segments.back().length));
-    ASSERT_TRUE(testing_support::writeBytes(path, QByteArray("\xFF\xD8", 2) + exif + jfif + others + last));
+    made.segments = QList<QByteArray>{exif, jfif} + made.segments;
+    ASSERT_TRUE(testing_support::writeBytes(path, made.joined()));
 
     QString error;
     ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
 
     const QByteArray turned = readBytes(path);
-    const auto* now = reinterpret_cast<const unsigned char*>(turned.constData());
-    const std::vector<plat::JpegSegment> after = plat::jpegHeaderSegments(now, std::size_t(turned.size()));
-    ASSERT_GE(after.size(), 2u);
-    EXPECT_EQ(after[0].marker, 0xE1);
-    EXPECT_EQ(turned.mid(qsizetype(after[1].payload) - 4, qsizetype(after[1].length) + 4), jfif);
-    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const plat::JpegSegment& s) { return s.marker == 0xE0; }), 1);
+    const QList<QByteArray> after = metadata_test::jpegParts(turned).segments;
+    ASSERT_GE(after.size(), 2);
+    EXPECT_EQ(uchar(after[0][1]), 0xE1);
+    EXPECT_EQ(after[1], jfif);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const QByteArray& s) { return uchar(s[1]) == 0xE0; }), 1);
     EXPECT_EQ(QImage::fromData(turned, "JPG").size(), GetParam().transposed());
 }
 
@@ -709,28 +687,24 @@ TEST_P(CameraFileTurns, EveryTagButOrientationSizeAndThumbnailStays)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("photo.jpg"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_CAMERA_FILES "/") + QLatin1String(GetParam()), path));
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(metadata_test::copyCameraFile(QLatin1String(GetParam()), path));
     const auto turning = [](const QString& key) {
         return key.startsWith(QLatin1String("Exif.Thumbnail."))
                || QStringList{"Exif.Image.Orientation", "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension",
                               "Exif.Image.ImageWidth", "Exif.Image.ImageLength"}
                       .contains(key);
     };
-    auto tags = metadata_test::exifTags(path);
+    const auto tags = metadata_test::exifTagsBut(path, turning);
     const auto width = metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelXDimension"));
     const auto height = metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelYDimension"));
     ASSERT_TRUE(width && height);
     const int orientation = metadata_test::exifValue(path, QStringLiteral("Exif.Image.Orientation")).value_or(QStringLiteral("1")).toInt();
-    tags.removeIf([&](const auto& tag) { return turning(tag.first); });
     ASSERT_GT(tags.size(), 30);
 
     QString error;
     ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
 
-    auto now = metadata_test::exifTags(path);
-    now.removeIf([&](const auto& tag) { return turning(tag.first); });
-    EXPECT_EQ(now, tags);
+    EXPECT_EQ(metadata_test::exifTagsBut(path, turning), tags);
     // A photo stored a quarter turn round (orientation 5 to 8, the Pentax's 8)
     // is stored upright after a turn the other way: its size stays.
     const bool transposed = orientation < 5;

@@ -210,7 +210,7 @@ TEST(JpegPlanes, TurnedGreyOrUnusualPhotosTakeTheOtherWay)
 
 } // namespace
 
-#include "tests/support/odd_photos.h"
+#include "tests/support/odd_files.h"
 
 #include <turbojpeg.h>
 

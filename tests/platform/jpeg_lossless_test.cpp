@@ -4,8 +4,8 @@
 
 #include "platform/exif_orientation.h"
 #include "platform/jpeg_codec.h"
-#include "platform/jpeg_segments.h"
 #include "tests/support/file_checks.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/small_disk.h"
 
 #include <QBuffer>
@@ -248,23 +248,6 @@ TEST(JpegLossless, OddSizesKeepEveryPixelAndTheMetadata)
     EXPECT_EQ(readMetadata(turned), afterAQuarterTurn(QSize(75, 101)));
 }
 
-// The JPEG with its frame declaring another size (its scan data stays as it is).
-QByteArray withDeclaredSize(QByteArray jpeg, int width, int height)
-{
-    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
-    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(jpeg.size())))
-        if (s.marker >= 0xC0 && s.marker <= 0xC2) {
-            const qsizetype at = qsizetype(s.payload) + 1; // after the sample precision
-            jpeg[at] = char(height >> 8);
-            jpeg[at + 1] = char(height & 0xFF);
-            jpeg[at + 2] = char(width >> 8);
-            jpeg[at + 3] = char(width & 0xFF);
-            return jpeg;
-        }
-    ADD_FAILURE() << "no frame header";
-    return jpeg;
-}
-
 TEST(JpegLossless, FailuresLeaveTheFileByteIdentical)
 {
     QTemporaryDir dir;
@@ -287,9 +270,10 @@ TEST(JpegLossless, FailuresLeaveTheFileByteIdentical)
         {"empty.jpg", QByteArray(), JpegTurnFailure::NotJpeg},
         // A few kilobytes claiming 1.6 gigapixels: refused from the header,
         // before libjpeg-turbo takes gigabytes for its coefficients.
-        {"huge.jpg", withDeclaredSize(jpeg, 40000, 40000), JpegTurnFailure::TooLarge},
+        {"huge.jpg", testing_support::withClaimedSize(jpeg, QSize(40000, 40000)), JpegTurnFailure::TooLarge},
         // More than the limit by one row of pixels: the limit is the decoders'.
-        {"over.jpg", withDeclaredSize(jpeg, 20000, int(plat::kMaxJpegPixels / 20000) + 1), JpegTurnFailure::TooLarge},
+        {"over.jpg", testing_support::withClaimedSize(jpeg, QSize(20000, int(plat::kMaxJpegPixels / 20000) + 1)),
+         JpegTurnFailure::TooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,7 +11,7 @@
 #include "platform/jpeg_new_picture.h"
 #include "platform/jpeg_segments.h"
 #include "tests/support/jpeg_head_checks.h"
-#include "tests/support/odd_photos.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/photo_factory.h"
 
 #include <QImage>

@@ -9,10 +9,10 @@
 #include "platform/jpeg_mpf.h"
 #include "platform/jpeg_segments.h"
 #include "platform/metadata/gps.h"
+#include "tests/platform/camera_files.h"
 #include "tests/platform/metadata_support.h"
 #include "tests/support/photo_factory.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include <ostream>
 #include <string>
 
+using metadata_test::cameraFile;
 using metadata_test::ExifStorage;
 using metadata_test::exifStorage;
 using metadata_test::exifValue;
@@ -29,11 +30,6 @@ using testing_support::PhotoRecipe;
 using testing_support::readBytes;
 
 namespace {
-
-QString cameraFile(const QString& name)
-{
-    return QStringLiteral(ORV_CAMERA_FILES "/") + name;
-}
 
 bool isGpsKey(const QString& key)
 {
@@ -43,8 +39,7 @@ bool isGpsKey(const QString& key)
 // Every tag Exiv2 reads, the GPS ones left out, in a fixed order.
 QList<std::pair<QString, ExifStorage>> tagsButGps(const QString& path)
 {
-    QList<std::pair<QString, ExifStorage>> tags = metadata_test::exifTags(path);
-    tags.removeIf([](const auto& tag) { return isGpsKey(tag.first); });
+    QList<std::pair<QString, ExifStorage>> tags = metadata_test::exifTagsBut(path, isGpsKey);
     std::stable_sort(tags.begin(), tags.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return tags;
 }
@@ -56,11 +51,8 @@ QStringList gpsKeys(const QString& path)
     return keys;
 }
 
-// A JPEG cut into its head segments (each whole: marker, length, payload)
-// and the rest (the scan and whatever follows it).
-struct Parts {
-    QList<QByteArray> segments;
-    QByteArray rest;
+// A JPEG cut into its head segments and the rest, its EXIF block found among them.
+struct Parts : metadata_test::JpegParts {
     int exif = -1; // the EXIF APP1 among the segments
 
     // The EXIF block from its TIFF header on.
@@ -69,17 +61,8 @@ struct Parts {
 
 Parts partsOf(const QByteArray& file)
 {
-    Parts parts;
-    const auto* data = reinterpret_cast<const unsigned char*>(file.constData());
-    const std::vector<plat::JpegSegment> segments = plat::jpegHeaderSegments(data, std::size_t(file.size()));
-    for (const plat::JpegSegment& s : segments) {
-        const QByteArray whole = file.mid(qsizetype(s.payload) - 4, qsizetype(s.length) + 4);
-        if (parts.exif < 0 && s.marker == 0xE1 && whole.mid(4, 6) == QByteArray("Exif\0\0", 6))
-            parts.exif = int(parts.segments.size());
-        parts.segments.append(whole);
-    }
-    if (!segments.empty())
-        parts.rest = file.mid(qsizetype(segments.back().payload + segments.back().length));
+    Parts parts{metadata_test::jpegParts(file)};
+    parts.exif = parts.find(0xE1, QByteArray("Exif\0\0", 6));
     return parts;
 }
 
@@ -155,8 +138,7 @@ class CameraFiles : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::copy(cameraFile(QLatin1String(GetParam())), path));
-        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        ASSERT_TRUE(metadata_test::copyCameraFile(QLatin1String(GetParam()), path));
         original = readBytes(path);
         ASSERT_GE(partsOf(original).exif, 0);
     }
@@ -283,14 +265,10 @@ INSTANTIATE_TEST_SUITE_P(Makers, CameraFiles,
 // A JPEG's bytes with its APP0 segments replaced by `app0s` (whole segments).
 QByteArray withApp0s(const QByteArray& jpeg, const QList<QByteArray>& app0s)
 {
-    const Parts parts = partsOf(jpeg);
-    QByteArray out("\xFF\xD8", 2);
-    for (const QByteArray& s : app0s)
-        out += s;
-    for (const QByteArray& s : parts.segments)
-        if (uchar(s[1]) != 0xE0)
-            out += s;
-    return out + parts.rest;
+    metadata_test::JpegParts parts = metadata_test::jpegParts(jpeg);
+    parts.segments.removeIf([](const QByteArray& s) { return uchar(s[1]) == 0xE0; });
+    parts.segments = app0s + parts.segments;
+    return parts.joined();
 }
 
 QByteArray jfif(int units, int x, int y)
@@ -364,21 +342,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Bytes no directory accounts for ----
 
-// The EXIF block with `bytes` appended to it (its segment grows with it).
-QByteArray withBytesEndingTheBlock(const QByteArray& jpeg, const QByteArray& bytes)
-{
-    Parts parts = partsOf(jpeg);
-    QByteArray& exif = parts.segments[parts.exif];
-    exif += bytes;
-    const int length = int(exif.size()) - 2;
-    exif[2] = char(length >> 8);
-    exif[3] = char(length & 0xFF);
-    QByteArray out("\xFF\xD8", 2);
-    for (const QByteArray& s : parts.segments)
-        out += s;
-    return out + parts.rest;
-}
-
 // Data at the block's end that no IFD points at (a maker note may) stays
 // byte for byte; zeros after it are room, so the block does not grow.
 TEST(GpsBlockRoom, UnknownDataStaysAndZerosAfterItAreRoom)
@@ -386,7 +349,7 @@ TEST(GpsBlockRoom, UnknownDataStaysAndZerosAfterItAreRoom)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("photo.jpg"));
     const QByteArray unknown(40, '\xAB');
-    const QByteArray jpeg = withBytesEndingTheBlock(readBytes(cameraFile(QStringLiteral("Nikon.jpg"))), unknown + QByteArray(400, '\0'));
+    const QByteArray jpeg = metadata_test::withBytesEndingTheExifBlock(readBytes(cameraFile(QStringLiteral("Nikon.jpg"))), unknown + QByteArray(400, '\0'));
     ASSERT_TRUE(testing_support::writeBytes(path, jpeg));
     const QByteArray before = partsOf(jpeg).tiff();
 
@@ -437,8 +400,7 @@ TEST(GpsAfcpTrailer, TheTrailersOffsetsFollowTheHead)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("AFCP.jpg"));
-    ASSERT_TRUE(QFile::copy(cameraFile(QStringLiteral("AFCP.jpg")), path));
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(metadata_test::copyCameraFile(QStringLiteral("AFCP.jpg"), path));
     const QByteArray before = readBytes(path);
     const auto [start, entries] = afcpTrailer(before);
     ASSERT_EQ(entries.size(), 2);
@@ -585,20 +547,12 @@ TEST(GpsBlockRoom, ABlockThatWouldOutgrowItsSegmentIsRefusedAndThePhotoLeftAsItW
 // The photo's segments in a new order: `order` lists the old indexes.
 QByteArray reordered(const QByteArray& jpeg, const QList<int>& order)
 {
-    const Parts parts = partsOf(jpeg);
-    QByteArray out("\xFF\xD8", 2);
+    metadata_test::JpegParts parts = metadata_test::jpegParts(jpeg);
+    QList<QByteArray> segments;
     for (int i : order)
-        out += parts.segments[i];
-    return out + parts.rest;
-}
-
-int segmentIndex(const QByteArray& jpeg, uchar marker, const QByteArray& id)
-{
-    const Parts parts = partsOf(jpeg);
-    for (int i = 0; i < parts.segments.size(); ++i)
-        if (uchar(parts.segments[i][1]) == marker && parts.segments[i].mid(4, id.size()) == id)
-            return i;
-    return -1;
+        segments << parts.segments[i];
+    parts.segments = segments;
+    return parts.joined();
 }
 
 struct MpfCase {
@@ -633,13 +587,14 @@ TEST_P(MpfFollowsTheHead, ThePreviewsAreFoundAfterAGpsEdit)
     recipe.mpfPreviews = {{32, 24}, {48, 32}};
     ASSERT_TRUE(testing_support::makePhoto(path, recipe));
     QByteArray jpeg = readBytes(path);
-    const int exif = segmentIndex(jpeg, 0xE1, QByteArray("Exif\0\0", 6));
-    const int mpf = segmentIndex(jpeg, 0xE2, QByteArray("MPF\0", 4));
-    const int xmp = segmentIndex(jpeg, 0xE1, QByteArray("http://ns.adobe.com/xap/1.0/"));
+    const metadata_test::JpegParts parts = metadata_test::jpegParts(jpeg);
+    const int exif = parts.find(0xE1, QByteArray("Exif\0\0", 6));
+    const int mpf = parts.find(0xE2, QByteArray("MPF\0", 4));
+    const int xmp = parts.find(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/"));
     ASSERT_TRUE(exif >= 0 && mpf >= 0 && xmp >= 0);
     // The XMP packet in front of the index; the EXIF block in front of it or after it.
     QList<int> order;
-    for (int i = 0; i < partsOf(jpeg).segments.size(); ++i)
+    for (int i = 0; i < parts.segments.size(); ++i)
         if (i != exif && i != xmp)
             order << i;
     order.insert(order.indexOf(mpf), xmp);

@@ -4,9 +4,9 @@
 // original only in the datasets asked for, the XMP properties mirroring them
 // and the Photoshop digest that covers them. Maker notes, MPF previews,
 // comments and the picture keep their bytes.
-#include "platform/jpeg_segments.h"
 #include "platform/metadata/internal/session.h"
 #include "platform/metadata/iptc.h"
+#include "tests/platform/camera_files.h"
 #include "tests/platform/metadata_support.h"
 #include "tests/support/file_checks.h"
 #include "tests/support/photo_factory.h"
@@ -29,6 +29,7 @@
 #include <ostream>
 #include <vector>
 
+using metadata_test::cameraFile;
 using testing_support::readBytes;
 using testing_support::writeBytes;
 
@@ -37,11 +38,6 @@ namespace {
 const QByteArray kPhotoshop("Photoshop 3.0\0", 14);
 const QByteArray kXmp("http://ns.adobe.com/xap/1.0/\0", 29);
 const QByteArray kUtf8Mark("\x1B%G");
-
-QString cameraFile(const char* name)
-{
-    return QStringLiteral(ORV_CAMERA_FILES "/") + QLatin1String(name);
-}
 
 // ---- The file taken apart, independently of the engine -------------------
 
@@ -68,14 +64,11 @@ struct Jpeg {
 
 Jpeg split(const QByteArray& file)
 {
+    const metadata_test::JpegParts parts = metadata_test::jpegParts(file);
     Jpeg jpeg;
-    const auto found = plat::jpegHeaderSegments(reinterpret_cast<const unsigned char*>(file.constData()), std::size_t(file.size()));
-    qsizetype end = 2;
-    for (const plat::JpegSegment& s : found) {
-        jpeg.segments.push_back({s.marker, file.mid(qsizetype(s.payload) - 4, qsizetype(s.length) + 4)});
-        end = qsizetype(s.payload + s.length);
-    }
-    jpeg.rest = file.mid(end);
+    for (const QByteArray& s : parts.segments)
+        jpeg.segments.push_back({uchar(s[1]), s});
+    jpeg.rest = parts.rest;
     return jpeg;
 }
 
@@ -278,8 +271,7 @@ protected:
     QString copy(const char* name)
     {
         const QString path = dir.filePath(QLatin1String(name));
-        EXPECT_TRUE(QFile::copy(cameraFile(name), path));
-        EXPECT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        EXPECT_TRUE(metadata_test::copyCameraFile(QLatin1String(name), path));
         return path;
     }
     QTemporaryDir dir;
@@ -396,7 +388,7 @@ protected:
     QString variant(const std::function<QByteArray(const QByteArray&)>& change,
                     const std::function<std::vector<QByteArray>(const QByteArray&)>& cut, const char* source = "IPTC.jpg")
     {
-        const Jpeg jpeg = split(readBytes(cameraFile(source)));
+        const Jpeg jpeg = split(readBytes(cameraFile(QLatin1String(source))));
         QByteArray file("\xFF\xD8", 2);
         for (const Segment& s : jpeg.segments) {
             if (!s.isPhotoshop()) {
@@ -551,12 +543,12 @@ TEST_F(PhotoshopBlock, ABlockWithoutIptcGetsItAtItsEnd)
 // whole across them.
 TEST_F(PhotoshopBlock, AnIptcResourceAcrossTwoSegments)
 {
-    const Jpeg original = split(readBytes(cameraFile("IPTC.jpg")));
+    const Jpeg original = split(readBytes(cameraFile(QStringLiteral("IPTC.jpg"))));
     const qsizetype cut = photoshopStream(original).indexOf("Test IPTC picture") + 4; // inside the title
     const QString path = variant([](const QByteArray& s) { return s; },
                                  [&](const QByteArray& stream) { return std::vector<QByteArray>{stream.left(cut), stream.mid(cut)}; });
     const Datasets datasets = metadata_test::iptcDatasets(path);
-    ASSERT_EQ(datasets, metadata_test::iptcDatasets(cameraFile("IPTC.jpg"))); // Exiv2 joins them too
+    ASSERT_EQ(datasets, metadata_test::iptcDatasets(cameraFile(QStringLiteral("IPTC.jpg")))); // Exiv2 joins them too
 
     ASSERT_TRUE(meta::writeIptc(path, meta::iptc::ObjectName, {QStringLiteral("Nuevo")}).ok());
 
@@ -579,8 +571,7 @@ TEST_F(PhotoshopBlock, AnIptcResourceAcrossTwoSegments)
 TEST_F(PhotoshopBlock, ABlockLargerThanASegmentGoesOnInTheNext)
 {
     const QString path = dir.filePath(QStringLiteral("nikon.jpg"));
-    ASSERT_TRUE(QFile::copy(cameraFile("Nikon.jpg"), path));
-    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(metadata_test::copyCameraFile(QStringLiteral("Nikon.jpg"), path));
     const QByteArray original = readBytes(path);
     const QStringList exif = exifTags(path);
     const QStringList keywords{QString(30000, QLatin1Char('a')), QString(30000, QLatin1Char('b')), QString(30000, QLatin1Char('c'))};

@@ -1,5 +1,6 @@
 #include "tests/platform/metadata_support.h"
 
+#include "platform/jpeg_segments.h"
 #include "platform/metadata/internal/session.h"
 
 #include <QFile>
@@ -131,6 +132,56 @@ QList<std::pair<QString, ExifStorage>> exifTags(const QString& path)
         }
     });
     return tags;
+}
+
+QList<std::pair<QString, ExifStorage>> exifTagsBut(const QString& path, const std::function<bool(const QString&)>& leftOut)
+{
+    QList<std::pair<QString, ExifStorage>> tags = exifTags(path);
+    tags.removeIf([&](const auto& tag) { return leftOut(tag.first); });
+    return tags;
+}
+
+int JpegParts::find(unsigned char marker, const QByteArray& id) const
+{
+    for (int i = 0; i < segments.size(); ++i)
+        if (uchar(segments[i][1]) == marker && segments[i].mid(4, id.size()) == id)
+            return i;
+    return -1;
+}
+
+QByteArray JpegParts::joined() const
+{
+    QByteArray out("\xFF\xD8", 2);
+    for (const QByteArray& s : segments)
+        out += s;
+    return out + rest;
+}
+
+JpegParts jpegParts(const QByteArray& file)
+{
+    JpegParts parts;
+    const auto* data = reinterpret_cast<const unsigned char*>(file.constData());
+    qsizetype end = 2;
+    for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(file.size()))) {
+        parts.segments.append(file.mid(qsizetype(s.payload) - 4, qsizetype(s.length) + 4));
+        end = qsizetype(s.payload + s.length);
+    }
+    parts.rest = file.mid(end);
+    return parts;
+}
+
+QByteArray withBytesEndingTheExifBlock(const QByteArray& jpeg, const QByteArray& bytes)
+{
+    JpegParts parts = jpegParts(jpeg);
+    const int at = parts.find(0xE1, QByteArray("Exif\0\0", 6));
+    if (at < 0)
+        return {};
+    QByteArray& exif = parts.segments[at];
+    exif += bytes;
+    const int length = int(exif.size()) - 2;
+    exif[2] = char(length >> 8);
+    exif[3] = char(length & 0xFF);
+    return parts.joined();
 }
 
 QByteArray iccProfile(const QString& path)

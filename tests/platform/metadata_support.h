@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <locale>
 #include <optional>
 #include <ostream>
@@ -37,10 +38,32 @@ std::optional<ExifStorage> exifStorage(const QString& path, const QString& key);
 // Every EXIF tag Exiv2 reads in the file, maker notes' included, with how it
 // is stored, in Exiv2's order; empty when the file cannot be read.
 QList<std::pair<QString, ExifStorage>> exifTags(const QString& path);
+// The same without the tags whose keys `leftOut` picks, in Exiv2's order.
+QList<std::pair<QString, ExifStorage>> exifTagsBut(const QString& path, const std::function<bool(const QString&)>& leftOut);
 inline void PrintTo(const ExifStorage& s, std::ostream* os)
 {
     *os << s.type.toStdString() << ", count " << s.count << ", bytes " << s.bytes.toHex(' ').toStdString();
 }
+
+// A JPEG taken apart at its head, independently of what the engine wrote:
+// each segment before the scan whole (marker, length and payload, as it lies
+// in the file) and the rest (the scan's header, the picture and whatever
+// follows it).
+struct JpegParts {
+    QList<QByteArray> segments;
+    QByteArray rest;
+
+    // The place of the first segment of `marker` whose payload starts with
+    // `id`; -1 when there is none.
+    int find(unsigned char marker, const QByteArray& id = {}) const;
+    // The JPEG put together again: its start marker, the segments, the rest.
+    QByteArray joined() const;
+};
+JpegParts jpegParts(const QByteArray& file);
+
+// The JPEG with `bytes` appended to its EXIF block, the block's segment
+// grown to hold them: bytes no IFD points at.
+QByteArray withBytesEndingTheExifBlock(const QByteArray& jpeg, const QByteArray& bytes);
 
 // The ICC profile the file carries (empty when none).
 QByteArray iccProfile(const QString& path);

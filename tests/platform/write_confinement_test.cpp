@@ -71,7 +71,8 @@ const Writer kWriters[] = {
      }},
 };
 
-class InPlaceWriters : public ::testing::TestWithParam<Writer> {
+// The folder on screen and another folder beside it, in a folder of their own.
+class TwoFolders : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -80,6 +81,18 @@ protected:
         other = root.filePath(QStringLiteral("otra"));
         ASSERT_TRUE(QDir().mkpath(screen));
         ASSERT_TRUE(QDir().mkpath(other));
+    }
+    QTemporaryDir root;
+    QString screen, other;
+};
+
+class InPlaceWriters : public TwoFolders, public ::testing::WithParamInterface<Writer> {
+protected:
+    void SetUp() override
+    {
+        TwoFolders::SetUp();
+        if (HasFatalFailure())
+            return;
         // What a copy over a photo takes its bytes from.
         ASSERT_TRUE(QFile(root.filePath(QStringLiteral("source.bin"))).open(QIODevice::WriteOnly));
         inside = photo(screen + QStringLiteral("/a.jpg"));
@@ -98,8 +111,7 @@ protected:
         return path;
     }
 
-    QTemporaryDir root;
-    QString screen, other, inside, outside, again;
+    QString inside, outside, again;
     std::optional<plat::InPlaceConfinement> confinement;
 };
 
@@ -162,16 +174,8 @@ TEST_P(InPlaceWriters, AGrantedFolderIsAllowedOnlyWhileTheGrantLives)
 INSTANTIATE_TEST_SUITE_P(Writers, InPlaceWriters, ::testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class Confinement : public ::testing::Test {
+class Confinement : public TwoFolders {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root.isValid());
-        screen = root.filePath(QStringLiteral("pantalla"));
-        other = root.filePath(QStringLiteral("otra"));
-        ASSERT_TRUE(QDir().mkpath(screen));
-        ASSERT_TRUE(QDir().mkpath(other));
-    }
     QString file(const QString& path, const QByteArray& bytes = "old")
     {
         QFile f(path);
@@ -179,8 +183,6 @@ protected:
         f.write(bytes);
         return path;
     }
-    QTemporaryDir root;
-    QString screen, other;
 };
 
 // A folder made anew under the old name is another folder: what the user

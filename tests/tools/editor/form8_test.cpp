@@ -2,8 +2,8 @@
 // never touch the photo or its file, black and white with undo, the crop
 // tool's locked ratio, and a closed window that loads nothing.
 #include "tests/support/fake_tool_host.h"
-#include "tests/support/hostile_files.h"
 #include "tests/support/installed_config.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/wait_until.h"
@@ -295,7 +295,7 @@ TEST_F(Form8Test, AnOddFileLoadsNothingAndTheWindowAnswers)
     recipe.size = QSize(96, 64);
     const QByteArray good = testing_support::photoBytes(recipe);
     for (const testing_support::OddFileCase& c : testing_support::oddFileCases()) {
-        if (c.kind == testing_support::OddFile::Truncated || c.kind == testing_support::OddFile::CorruptScan)
+        if (testing_support::decodesDamaged(c.kind))
             continue; // pictures with a damaged part show what they hold
         for (const char* name : {"x.jpg", "x.psd", "x.nef", "x.tif"}) {
             SCOPED_TRACE(std::string(c.what) + " as " + name);

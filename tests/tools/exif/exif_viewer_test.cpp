@@ -3,7 +3,7 @@
 #include "platform/metadata/placeholders.h"
 #include "platform/metadata/text_language.h"
 #include "services/SettingsStore.h"
-#include "tests/support/hostile_files.h"
+#include "tests/support/odd_files.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/exif/ExifRows.h"
 #include "tools/exif/Form9_VisorEXIF.h"
@@ -177,9 +177,7 @@ TEST(ExifViewerOddFiles, EachOddFileIsListedAsUnreadableOrForWhatItsHeadHolds)
         QList<exif_viewer::ExifRow> rows;
         ASSERT_TRUE(testing_support::returnsWithoutBlocking([&] { rows = exif_viewer::exifRows(path, &readable); },
                                                             dir.path()));
-        const bool headWhole = c.kind == testing_support::OddFile::Truncated
-                               || c.kind == testing_support::OddFile::CorruptScan
-                               || c.kind == testing_support::OddFile::HugeFrame;
+        const bool headWhole = testing_support::keepsItsHead(c.kind);
         EXPECT_EQ(readable, headWhole);
         EXPECT_EQ(valueOf(rows, "%EXIF-Camera-Model%"), headWhole ? QStringLiteral("OV-1 Mark II") : QString());
     }

@@ -410,11 +410,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
-#include "tests/support/odd_photos.h"
+#include "tests/support/odd_files.h"
 
 namespace {
 
-using testing_support::OddPhoto;
+using testing_support::OddFile;
 
 // What an odd file under a photo's name comes to in an export, resized and copied.
 enum class Expect {
@@ -424,13 +424,13 @@ enum class Expect {
 };
 
 struct OddExport {
-    OddPhoto kind;
+    OddFile kind;
     Expect resized;
     Expect copied;
     SourceTrouble trouble; // when refused
 };
 
-void PrintTo(const OddExport& c, std::ostream* os) { *os << testing_support::oddPhotoName(c.kind); }
+void PrintTo(const OddExport& c, std::ostream* os) { *os << testing_support::oddFileName(c.kind); }
 
 class ExportOddPhotos : public ExportJobTest, public ::testing::WithParamInterface<OddExport> {};
 
@@ -441,7 +441,7 @@ TEST_P(ExportOddPhotos, EachIsRefusedOrReportedAndTheSourceStays)
 {
     const OddExport c = GetParam();
     const QString odd = src() + QStringLiteral("/odd.jpg");
-    ASSERT_TRUE(testing_support::makeOddPhoto(odd, c.kind));
+    ASSERT_TRUE(testing_support::makeOddFile(odd, c.kind));
     const QFileInfo before(odd);
     const qint64 sizeBefore = before.size();
     const QByteArray bytesBefore = sizeBefore < (1 << 20) && before.isFile() ? readBytes(odd) : QByteArray();
@@ -492,17 +492,18 @@ TEST_P(ExportOddPhotos, EachIsRefusedOrReportedAndTheSourceStays)
 }
 
 const OddExport kOddExports[] = {
-    {OddPhoto::HugeSparse, Expect::Refused, Expect::Refused, SourceTrouble::TooLarge},
-    {OddPhoto::LinkToPipe, Expect::Refused, Expect::Refused, SourceTrouble::NotPlainFile},
-    {OddPhoto::Empty, Expect::Refused, Expect::CopiedAsItIs, SourceTrouble::Unreadable},
-    {OddPhoto::CutShort, Expect::ResizedDamaged, Expect::CopiedAsItIs, SourceTrouble::None},
-    {OddPhoto::CorruptScan, Expect::ResizedDamaged, Expect::CopiedAsItIs, SourceTrouble::None},
-    {OddPhoto::HugeFrame, Expect::ResizedDamaged, Expect::CopiedAsItIs, SourceTrouble::None},
+    {OddFile::HugeSparse, Expect::Refused, Expect::Refused, SourceTrouble::TooLarge},
+    {OddFile::LinkToPipe, Expect::Refused, Expect::Refused, SourceTrouble::NotPlainFile},
+    {OddFile::Empty, Expect::Refused, Expect::CopiedAsItIs, SourceTrouble::Unreadable},
+    {OddFile::CutShort, Expect::ResizedDamaged, Expect::CopiedAsItIs, SourceTrouble::None},
+    {OddFile::CorruptScan, Expect::ResizedDamaged, Expect::CopiedAsItIs, SourceTrouble::None},
+    {OddFile::GarbageScan, Expect::ResizedDamaged, Expect::CopiedAsItIs, SourceTrouble::None},
+    {OddFile::HugeFrame, Expect::ResizedDamaged, Expect::CopiedAsItIs, SourceTrouble::None},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryOddFile, ExportOddPhotos, ::testing::ValuesIn(kOddExports),
                          [](const ::testing::TestParamInfo<OddExport>& info) {
-                             return std::string(testing_support::oddPhotoName(info.param.kind));
+                             return std::string(testing_support::oddFileName(info.param.kind));
                          });
 
 } // namespace

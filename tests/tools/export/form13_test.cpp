@@ -428,7 +428,7 @@ TEST_F(Form13Test, TheExportCommandsNeedAPhotoInTheGrid)
 
 } // namespace
 
-#include "tests/support/odd_photos.h"
+#include "tests/support/odd_files.h"
 
 namespace {
 
@@ -438,7 +438,7 @@ namespace {
 TEST_F(Form13Test, DamagedAndUnreadablePhotosAreNamed)
 {
     const QString cut = src() + QStringLiteral("/cortada.jpg");
-    ASSERT_TRUE(testing_support::makeOddPhoto(cut, testing_support::OddPhoto::CutShort));
+    ASSERT_TRUE(testing_support::makeOddFile(cut, testing_support::OddFile::CutShort));
     host->photos << cut;
     photo("b.jpg");
     showWith({0, 1});
@@ -457,7 +457,7 @@ TEST_F(Form13Test, DamagedAndUnreadablePhotosAreNamed)
     QDir(dst()).removeRecursively();
     QDir().mkpath(dst());
     const QString pipe = src() + QStringLiteral("/tuberia.jpg");
-    ASSERT_TRUE(testing_support::makeOddPhoto(pipe, testing_support::OddPhoto::LinkToPipe));
+    ASSERT_TRUE(testing_support::makeOddFile(pipe, testing_support::OddFile::LinkToPipe));
     host->photos << pipe;
     form->done(0);
     showWith({0, 1, 2});

@@ -2,7 +2,7 @@
 // large one grey at every showing, its channel and style picked by the user,
 // and nothing drawn (and no crash) without a photo.
 #include "platform/histogram_box.h"
-#include "tests/support/hostile_files.h"
+#include "tests/support/odd_files.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/histogram/Form19_Histograma.h"
 #include "ui_Form19_Histograma.h"
@@ -207,7 +207,7 @@ TEST_F(HistogramWindow, AnOddFileLeavesEveryBoxEmpty)
     testing_support::PhotoRecipe recipe;
     const QByteArray good = testing_support::photoBytes(recipe);
     for (const testing_support::OddFileCase& c : testing_support::oddFileCases()) {
-        if (c.kind == testing_support::OddFile::Truncated || c.kind == testing_support::OddFile::CorruptScan)
+        if (testing_support::decodesDamaged(c.kind))
             continue; // pictures with a damaged part show what they hold
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QStringLiteral("odd-%1.jpg").arg(int(c.kind)));

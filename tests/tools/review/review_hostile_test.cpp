@@ -1,9 +1,9 @@
 // The review window's readers fed files that are not what their names say: a
 // huge sparse file, a link to a named pipe, an empty file, a photo cut short,
-// garbage picture data, a frame claiming 40000x40000, and a camera RAW cut
-// short. Each is refused (the window says the photo cannot be shown) or shown
-// for what it holds, and every read returns.
-#include "tests/support/hostile_files.h"
+// stray bytes or garbage in its picture data, a frame claiming 40000x40000,
+// and a camera RAW cut short. Each is refused (the window says the photo
+// cannot be shown) or shown for what it holds, and every read returns.
+#include "tests/support/odd_files.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/raw_factory.h"
 #include "tests/support/wait_until.h"
@@ -11,7 +11,6 @@
 #include "tools/review/ReviewFrame.h"
 #include "tools/review/ReviewPreloader.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,45 +20,27 @@
 namespace {
 
 using testing_support::OddFile;
-using testing_support::OddFileCase;
-
-QByteArray goodJpeg()
-{
-    testing_support::PhotoRecipe recipe;
-    recipe.size = QSize(96, 64);
-    recipe.capture = testing_support::CaptureRecipe{};
-    return testing_support::photoBytes(recipe);
-}
 
 TEST(ReviewHostileFiles, EachOddFileIsRefusedOrShownForWhatItHolds)
 {
-    const QByteArray good = goodJpeg();
-    for (const OddFileCase& c : testing_support::oddFileCases()) {
-        const bool allKinds = c.kind == OddFile::HugeSparse || c.kind == OddFile::PipeLink || c.kind == OddFile::Empty;
-        const QStringList names = allKinds ? QStringList{"x.jpg", "x.tif", "x.psd", "x.nef", "x.png"} : QStringList{"x.jpg"};
-        for (const QString& name : names) {
-            SCOPED_TRACE(std::string(c.what) + " as " + name.toStdString());
-            QTemporaryDir dir;
-            const QString path = dir.filePath(name);
-            ASSERT_TRUE(makeOddFile(path, c.kind, good));
-            const QStringList before = testing_support::folderEntries(dir.path());
-            review::ReviewFrame frame;
-            review::DecodedPhoto full;
-            ASSERT_TRUE(testing_support::returnsWithoutBlocking(
-                [&] {
-                    frame = review::loadReviewFrame(path, QSize(1920, 1080));
-                    full = review::decodeForReview(path, QSize(40000, 40000)); // a zoom asks for every pixel
-                },
-                dir.path()));
-            if (c.kind == OddFile::Truncated) {
-                EXPECT_TRUE(frame.photo.ok()); // its upper part, as it always has
-            } else if (c.kind != OddFile::CorruptScan) {
+    review::ReviewFrame frame;
+    review::DecodedPhoto full;
+    testing_support::readEachOddFile(
+        {"x.jpg", "x.tif", "x.psd", "x.nef", "x.png"}, testing_support::jpegWithHead(),
+        [&](const QString& path) {
+            frame = review::loadReviewFrame(path, QSize(1920, 1080));
+            full = review::decodeForReview(path, QSize(40000, 40000)); // a zoom asks for every pixel
+        },
+        [&](OddFile kind) {
+            // A damaged photo shows what the decoder makes of it (the upper
+            // part of one cut short), as it always has.
+            if (testing_support::decodesDamaged(kind)) {
+                EXPECT_TRUE(frame.photo.ok());
+            } else {
                 EXPECT_FALSE(frame.photo.ok());
                 EXPECT_FALSE(full.ok());
             }
-            EXPECT_EQ(testing_support::folderEntries(dir.path()), before);
-        }
-    }
+        });
 }
 
 TEST(ReviewHostileFiles, ACameraRawCutShortShowsItsPreviewOrNothingNeverABlackFrame)

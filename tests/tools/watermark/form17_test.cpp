@@ -112,6 +112,27 @@ protected:
 
     bool batchDone() const { return !window->LoteEnMarcha(); }
 
+    // The picture in the upper left, applied in `mode` (into `out` for
+    // another folder; over the originals after the question, answered yes);
+    // true once the batch has ended.
+    bool runPictureBatch(TForm17& w, OutputMode mode, const QString& out = {})
+    {
+        usePicture(w);
+        w.PosicionClick(QStringLiteral("UL"));
+        pushOptions([&](TForm18& f) {
+            (mode == OutputMode::OtherFolder ? f.ui->RadioButton1
+             : mode == OutputMode::Prefix    ? f.ui->RadioButton2
+                                             : f.ui->RadioButton3)
+                ->setChecked(true);
+            if (mode == OutputMode::OtherFolder)
+                f.ui->Edit2->setText(out);
+        });
+        if (mode == OutputMode::Overwrite)
+            dialogs().pushButton(QMessageBox::Yes);
+        w.Button14Click();
+        return waitUntil([&] { return batchDone(); }, 60000);
+    }
+
     static bool redAt(const QString& file, QPoint p)
     {
         const QRgb c = QImage(file).pixel(p);
@@ -319,20 +340,7 @@ TEST_P(Form17TakenNames, NothingThereChangesAndTheUserIsToldWhich)
     const QStringList outBefore = testing_support::folderEntries(out);
 
     TForm17& w = open();
-    usePicture(w);
-    w.PosicionClick(QStringLiteral("UL"));
-    pushOptions([&](TForm18& f) {
-        (mode == OutputMode::OtherFolder ? f.ui->RadioButton1
-         : mode == OutputMode::Prefix    ? f.ui->RadioButton2
-                                         : f.ui->RadioButton3)
-            ->setChecked(true);
-        if (mode == OutputMode::OtherFolder)
-            f.ui->Edit2->setText(out);
-    });
-    if (mode == OutputMode::Overwrite)
-        dialogs().pushButton(QMessageBox::Yes);
-    w.Button14Click();
-    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+    ASSERT_TRUE(runPictureBatch(w, mode, out));
     EXPECT_EQ(testing_support::readBytes(elsewhere.kept), elsewhere.keptBytes);
     EXPECT_EQ(testing_support::folderEntries(elsewhere.folder), QStringList{QStringLiteral("kept.jpg")});
     ASSERT_FALSE(dialogs().shown().empty());
@@ -555,7 +563,7 @@ TEST_F(Form17Test, CommandsShowTheWindowOnlyWhenTheGridHoldsPhotos)
 } // namespace
 
 #include "services/SettingsStore.h"
-#include "tests/support/odd_photos.h"
+#include "tests/support/odd_files.h"
 
 namespace {
 
@@ -569,9 +577,9 @@ TEST_P(Form17OverTheOriginals, DamagedAndManyPicturePhotosStayWholeAndAreNamed)
     ASSERT_TRUE(SettingsStore().setActiveLanguage(GetParam()).ok());
     const bool spanish = GetParam() == 0;
     const QString cut = folder + QStringLiteral("/cortada.jpg");
-    ASSERT_TRUE(testing_support::makeOddPhoto(cut, testing_support::OddPhoto::CutShort));
+    ASSERT_TRUE(testing_support::makeOddFile(cut, testing_support::OddFile::CutShort));
     const QString corrupt = folder + QStringLiteral("/corrupta.jpg");
-    ASSERT_TRUE(testing_support::makeOddPhoto(corrupt, testing_support::OddPhoto::CorruptScan));
+    ASSERT_TRUE(testing_support::makeOddFile(corrupt, testing_support::OddFile::CorruptScan));
     testing_support::PhotoRecipe withPreviews;
     withPreviews.size = QSize(200, 150);
     withPreviews.mpfPreviews = {QSize(40, 30)};
@@ -587,12 +595,7 @@ TEST_P(Form17OverTheOriginals, DamagedAndManyPicturePhotosStayWholeAndAreNamed)
     select(odd + QStringList{good});
 
     TForm17& w = open();
-    usePicture(w);
-    w.PosicionClick(QStringLiteral("UL"));
-    pushOptions([](TForm18& f) { f.ui->RadioButton3->setChecked(true); });
-    dialogs().pushButton(QMessageBox::Yes);
-    w.Button14Click();
-    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+    ASSERT_TRUE(runPictureBatch(w, OutputMode::Overwrite));
 
     for (int i = 0; i < odd.size(); ++i)
         EXPECT_EQ(testing_support::readBytes(odd[i]), before[i]) << odd[i].toStdString();
@@ -629,9 +632,9 @@ INSTANTIATE_TEST_SUITE_P(SpanishAndEnglish, Form17OverTheOriginals, ::testing::V
 TEST_F(Form17Test, APipeAndAHugeFileInTheListNeitherStopTheWindowNorChange)
 {
     const QString pipe = folder + QStringLiteral("/tuberia.jpg");
-    ASSERT_TRUE(testing_support::makeOddPhoto(pipe, testing_support::OddPhoto::LinkToPipe));
+    ASSERT_TRUE(testing_support::makeOddFile(pipe, testing_support::OddFile::LinkToPipe));
     const QString huge = folder + QStringLiteral("/enorme.jpg");
-    ASSERT_TRUE(testing_support::makeOddPhoto(huge, testing_support::OddPhoto::HugeSparse));
+    ASSERT_TRUE(testing_support::makeOddFile(huge, testing_support::OddFile::HugeSparse));
     const QString good = photo(QStringLiteral("buena.jpg"));
     select({pipe, huge, good});
     TForm17& w = open();
@@ -644,12 +647,7 @@ TEST_F(Form17Test, APipeAndAHugeFileInTheListNeitherStopTheWindowNorChange)
     ASSERT_TRUE(waitUntil([&] { return w.PreviewReady(); }));
     EXPECT_EQ(w.ui->ImageEnView1->image().size(), QSize(200, 150));
 
-    usePicture(w);
-    w.PosicionClick(QStringLiteral("UL"));
-    pushOptions([](TForm18& f) { f.ui->RadioButton3->setChecked(true); });
-    dialogs().pushButton(QMessageBox::Yes);
-    w.Button14Click();
-    ASSERT_TRUE(waitUntil([&] { return batchDone(); }, 60000));
+    ASSERT_TRUE(runPictureBatch(w, OutputMode::Overwrite));
     EXPECT_TRUE(QFileInfo(pipe).isSymLink());
     EXPECT_EQ(QFileInfo(huge).size(), 30LL << 30);
     EXPECT_TRUE(redAt(good, QPoint(25, 20)));

@@ -484,11 +484,11 @@ TEST(WatermarkMemoryGate, PhotosWaitForMemoryAndABigOneRunsAlone)
 
 } // namespace
 
-#include "tests/support/odd_photos.h"
+#include "tests/support/odd_files.h"
 
 namespace {
 
-using testing_support::OddPhoto;
+using testing_support::OddFile;
 
 // What a name holds, without reading a huge file: its kind, inode, size and
 // time, and the bytes of a small file.
@@ -517,7 +517,7 @@ Fingerprint fingerprint(const QString& path)
 }
 
 class WatermarkOddPhotos : public WatermarkBatchTest,
-                           public ::testing::WithParamInterface<std::tuple<OutputMode, OddPhoto>> {};
+                           public ::testing::WithParamInterface<std::tuple<OutputMode, OddFile>> {};
 
 // Whatever the list holds under a photo's name, the batch ends: each odd
 // file is refused with its own reason (a damaged photo only where its result
@@ -527,7 +527,7 @@ TEST_P(WatermarkOddPhotos, EachIsRefusedWithItsReasonAndNoSourceChanges)
 {
     const auto [mode, kind] = GetParam();
     const QString odd = photos + QStringLiteral("/odd.jpg");
-    ASSERT_TRUE(testing_support::makeOddPhoto(odd, kind));
+    ASSERT_TRUE(testing_support::makeOddFile(odd, kind));
     const QString good = photo(QStringLiteral("good.jpg"));
     const Fingerprint before = fingerprint(odd);
     const QString out = dir.filePath(QStringLiteral("salida"));
@@ -550,10 +550,10 @@ TEST_P(WatermarkOddPhotos, EachIsRefusedWithItsReasonAndNoSourceChanges)
     EXPECT_EQ(s.written, 1);
     ASSERT_EQ(s.left.size(), 1);
     EXPECT_EQ(s.left[0].source, odd);
-    const Failure expected = kind == OddPhoto::HugeSparse   ? Failure::FileTooLarge
-                             : kind == OddPhoto::LinkToPipe ? Failure::NotPlainFile
-                             : kind == OddPhoto::Empty      ? Failure::Unreadable
-                             : kind == OddPhoto::HugeFrame  ? Failure::PictureTooLarge
+    const Failure expected = kind == OddFile::HugeSparse   ? Failure::FileTooLarge
+                             : kind == OddFile::LinkToPipe ? Failure::NotPlainFile
+                             : kind == OddFile::Empty      ? Failure::Unreadable
+                             : kind == OddFile::HugeFrame  ? Failure::PictureTooLarge
                                                             : Failure::Damaged;
     EXPECT_EQ(s.left[0].failure, expected);
     if (mode != OutputMode::Overwrite) {
@@ -565,16 +565,16 @@ TEST_P(WatermarkOddPhotos, EachIsRefusedWithItsReasonAndNoSourceChanges)
             EXPECT_FALSE(entry.contains(QStringLiteral("orvpart"))) << entry.toStdString();
 }
 
-std::string oddCaseName(const ::testing::TestParamInfo<std::tuple<OutputMode, OddPhoto>>& info)
+std::string oddCaseName(const ::testing::TestParamInfo<std::tuple<OutputMode, OddFile>>& info)
 {
     const char* modes[] = {"", "OtherFolder", "Prefix", "Overwrite"};
-    return std::string(modes[int(std::get<0>(info.param))]) + testing_support::oddPhotoName(std::get<1>(info.param));
+    return std::string(modes[int(std::get<0>(info.param))]) + testing_support::oddFileName(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModeAndOddFile, WatermarkOddPhotos,
                          ::testing::Combine(::testing::Values(OutputMode::OtherFolder, OutputMode::Prefix,
                                                               OutputMode::Overwrite),
-                                            ::testing::ValuesIn(testing_support::everyOddPhoto())),
+                                            ::testing::ValuesIn(testing_support::everyOddFile())),
                          oddCaseName);
 
 // Over the originals a photo holding more than its picture is left whole:

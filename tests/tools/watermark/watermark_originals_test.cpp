@@ -8,7 +8,7 @@
 #include "platform/jpeg_codec.h"
 #include "tests/platform/metadata_support.h"
 #include "tests/support/jpeg_head_checks.h"
-#include "tests/support/odd_photos.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/wait_until.h"
 #include "tools/watermark/MemoryGate.h"
