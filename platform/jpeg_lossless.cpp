@@ -42,25 +42,7 @@ uchar byteAt(const QByteArray& d, qsizetype i)
 
 // --- JPEG header segments -------------------------------------------------
 
-struct Segment {
-    uchar marker;
-    qsizetype payload; // offset of the data after the two length bytes
-    qsizetype length;  // bytes of data
-};
-
-// The marker segments before the first scan; empty when the data is no JPEG.
-std::vector<Segment> headerSegments(const QByteArray& d)
-{
-    std::vector<Segment> segments;
-    for (const JpegSegment& s : jpegHeaderSegments(reinterpret_cast<const uchar*>(d.constData()), std::size_t(d.size())))
-        segments.push_back({s.marker, qsizetype(s.payload), qsizetype(s.length)});
-    return segments;
-}
-
-bool payloadStartsWith(const QByteArray& d, const Segment& s, const char* prefix, qsizetype prefixLength)
-{
-    return s.length >= prefixLength && d.mid(s.payload, prefixLength) == QByteArray(prefix, prefixLength);
-}
+using Segment = JpegHeadSegment;
 
 constexpr quint16 kTypeShort = 3;
 
@@ -225,7 +207,7 @@ QSize samplingFactors(int subsamp)
 
 bool isProgressive(const QByteArray& jpeg)
 {
-    for (const Segment& s : headerSegments(jpeg))
+    for (const Segment& s : jpegHeaderSegments(jpeg))
         if (s.marker == 0xC2)
             return true;
     return false;
@@ -317,7 +299,7 @@ void turnThumbnail(QByteArray& d, const SegmentSpan& app1, TiffBlock& tiff, cons
     const QByteArray thumb = d.mid(tiff.absolute(spots.thumbStart), spots.thumbLength);
     QByteArray turned;
     QImage pixels; // the turned pixels, once decoded
-    if (headerSegments(thumb).empty() || !turnPicture(thumb, placement, &turned, nullptr)) {
+    if (jpegHeaderSegments(thumb).empty() || !turnPicture(thumb, placement, &turned, nullptr)) {
         const QImage decoded = QImage::fromData(thumb, "JPG");
         if (decoded.isNull()) {
             removeExifThumbnail(tiff, spots);
@@ -466,8 +448,8 @@ bool xmpListsPartsBySize(const QByteArray& d)
 {
     static const char xmpId[] = "http://ns.adobe.com/xap/1.0/";
     static const QByteArray directory("Container:Directory");
-    for (const Segment& s : headerSegments(d))
-        if (s.marker == 0xE1 && payloadStartsWith(d, s, xmpId, sizeof xmpId)) {
+    for (const Segment& s : jpegHeaderSegments(d))
+        if (s.marker == 0xE1 && segmentStartsWith(d, s, xmpId, sizeof xmpId)) {
             const qsizetype at = d.indexOf(directory, s.payload);
             if (at >= 0 && at + directory.size() <= s.payload + s.length)
                 return true;

@@ -27,24 +27,7 @@ const uchar* bytesOf(const QByteArray& d)
     return reinterpret_cast<const uchar*>(d.constData());
 }
 
-struct Segment {
-    uchar marker;
-    qsizetype payload; // offset of the data after the two length bytes
-    qsizetype length;  // bytes of data
-};
-
-std::vector<Segment> headerSegments(const QByteArray& d)
-{
-    std::vector<Segment> segments;
-    for (const JpegSegment& s : jpegHeaderSegments(bytesOf(d), std::size_t(d.size())))
-        segments.push_back({s.marker, qsizetype(s.payload), qsizetype(s.length)});
-    return segments;
-}
-
-bool payloadStartsWith(const QByteArray& d, const Segment& s, const char* prefix, qsizetype prefixLength)
-{
-    return s.length >= prefixLength && d.mid(s.payload, prefixLength) == QByteArray(prefix, prefixLength);
-}
+using Segment = JpegHeadSegment;
 
 // The whole segment: its marker, its length and its data.
 QByteArray segmentBytes(const QByteArray& d, const Segment& s)
@@ -126,13 +109,13 @@ bool placeAtTheEnd(QByteArray& d, const SegmentSpan& app1, TiffBlock& tiff, cons
 // (its version and density) stays.
 void takeJfifThumbnailsAway(QByteArray& d)
 {
-    const std::vector<Segment> segments = headerSegments(d);
+    const std::vector<Segment> segments = jpegHeaderSegments(d);
     for (auto s = segments.rbegin(); s != segments.rend(); ++s) {
         if (s->marker != 0xE0)
             continue;
-        if (payloadStartsWith(d, *s, "JFXX\0", 5)) {
+        if (segmentStartsWith(d, *s, "JFXX\0", 5)) {
             d.remove(s->payload - 4, s->length + 4);
-        } else if (payloadStartsWith(d, *s, "JFIF\0", 5) && s->length > 14 && (d[s->payload + 12] || d[s->payload + 13])) {
+        } else if (segmentStartsWith(d, *s, "JFIF\0", 5) && s->length > 14 && (d[s->payload + 12] || d[s->payload + 13])) {
             d.remove(s->payload + 14, s->length - 14);
             d[s->payload + 12] = '\0';
             d[s->payload + 13] = '\0';
@@ -148,11 +131,11 @@ void takeJfifThumbnailsAway(QByteArray& d)
 void leaveOutUnfitProfile(QByteArray& d, const QByteArray& encoded)
 {
     static const char iccId[] = "ICC_PROFILE"; // with its closing zero
-    const std::vector<Segment> segments = headerSegments(d);
+    const std::vector<Segment> segments = jpegHeaderSegments(d);
     std::vector<Segment> icc;
     QByteArray space;
     for (const Segment& s : segments)
-        if (s.marker == 0xE2 && payloadStartsWith(d, s, iccId, sizeof iccId)) {
+        if (s.marker == 0xE2 && segmentStartsWith(d, s, iccId, sizeof iccId)) {
             icc.push_back(s);
             // The profile's header lies in its first chunk; its colour space at byte 16.
             if (s.length >= 14 + 20 && d[s.payload + 12] == 1)
@@ -212,7 +195,7 @@ QByteArray withSourceSegments(const QByteArray& source, const QByteArray& encode
         const bool app = s.marker >= 0xE0 && s.marker <= 0xEF;
         if (!app && s.marker != 0xFE)
             continue;
-        if (s.marker == 0xEE && payloadStartsWith(d, s, "Adobe", 5)) {
+        if (s.marker == 0xEE && segmentStartsWith(d, s, "Adobe", 5)) {
             const int transform = s.length >= 12 ? uchar(d[s.payload + 11]) : -1;
             if (!((transform == 1 && ycc) || (transform == 0 && grey)))
                 continue;
@@ -220,7 +203,7 @@ QByteArray withSourceSegments(const QByteArray& source, const QByteArray& encode
         out += segmentBytes(d, s);
     }
     // The encoder's own: its JFIF header (a source without one stays without), then everything from its tables on.
-    const std::vector<Segment> own = headerSegments(encoded);
+    const std::vector<Segment> own = jpegHeaderSegments(encoded);
     qsizetype from = 2;
     if (!own.empty() && own.front().marker == 0xE0)
         from = own.front().payload + own.front().length;
@@ -230,16 +213,16 @@ QByteArray withSourceSegments(const QByteArray& source, const QByteArray& encode
 QByteArray withoutAddedJfif(const QByteArray& original, QByteArray transformed)
 {
     const auto isJfif = [](const QByteArray& d, const Segment& s) {
-        return s.marker == 0xE0 && payloadStartsWith(d, s, "JFIF\0", 5);
+        return s.marker == 0xE0 && segmentStartsWith(d, s, "JFIF\0", 5);
     };
-    const std::vector<Segment> source = headerSegments(original);
+    const std::vector<Segment> source = jpegHeaderSegments(original);
     const auto jfif = std::find_if(source.begin(), source.end(), [&](const Segment& s) { return isJfif(original, s); });
     if (jfif != source.end() && jfif == source.begin() && jfif->payload == 6)
         return transformed; // first: the encoder's stands in its place
-    const std::vector<Segment> own = headerSegments(transformed);
+    const std::vector<Segment> own = jpegHeaderSegments(transformed);
     if (!own.empty() && own.front().payload == 6 && isJfif(transformed, own.front()))
         transformed.remove(2, own.front().length + 4);
-    const std::vector<Segment> now = headerSegments(transformed);
+    const std::vector<Segment> now = jpegHeaderSegments(transformed);
     if (jfif == source.end()
         || std::any_of(now.begin(), now.end(), [&](const Segment& s) { return isJfif(transformed, s); }))
         return transformed;
@@ -258,8 +241,8 @@ QByteArray withoutAddedJfif(const QByteArray& original, QByteArray transformed)
 
 std::optional<SegmentSpan> exifSegment(const QByteArray& d)
 {
-    for (const Segment& s : headerSegments(d))
-        if (s.marker == 0xE1 && payloadStartsWith(d, s, "Exif\0\0", 6))
+    for (const Segment& s : jpegHeaderSegments(d))
+        if (s.marker == 0xE1 && segmentStartsWith(d, s, "Exif\0\0", 6))
             return SegmentSpan{s.payload, s.length};
     return std::nullopt;
 }
@@ -300,8 +283,8 @@ void resetXmpOrientation(QByteArray& d)
 {
     static const char xmpId[] = "http://ns.adobe.com/xap/1.0/";
     static const QByteArray key("tiff:Orientation");
-    for (const Segment& s : headerSegments(d)) {
-        if (s.marker != 0xE1 || !payloadStartsWith(d, s, xmpId, sizeof xmpId))
+    for (const Segment& s : jpegHeaderSegments(d)) {
+        if (s.marker != 0xE1 || !segmentStartsWith(d, s, xmpId, sizeof xmpId))
             continue;
         const qsizetype end = s.payload + s.length;
         for (qsizetype at = d.indexOf(key, s.payload); at >= 0 && at < end; at = d.indexOf(key, at + 1)) {
@@ -375,7 +358,7 @@ std::optional<QByteArray> jpegWithSourceHead(const QByteArray& source, const QBy
         return std::nullopt;
     }
     const QSize size = jpegPictureSize(encoded);
-    if (!size.isValid() || headerSegments(encoded).empty()) {
+    if (!size.isValid() || jpegHeaderSegments(encoded).empty()) {
         setError(why, QStringLiteral("the new picture is no JPEG"));
         return std::nullopt;
     }

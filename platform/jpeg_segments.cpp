@@ -110,4 +110,18 @@ std::size_t jpegPictureEnd(const unsigned char* data, std::size_t size)
     return 0;
 }
 
+std::vector<JpegHeadSegment> jpegHeaderSegments(const QByteArray& jpeg)
+{
+    std::vector<JpegHeadSegment> segments;
+    for (const JpegSegment& s :
+         jpegHeaderSegments(reinterpret_cast<const unsigned char*>(jpeg.constData()), std::size_t(jpeg.size())))
+        segments.push_back({s.marker, qsizetype(s.payload), qsizetype(s.length)});
+    return segments;
+}
+
+bool segmentStartsWith(const QByteArray& jpeg, const JpegHeadSegment& s, const char* prefix, qsizetype prefixLength)
+{
+    return s.length >= prefixLength && jpeg.mid(s.payload, prefixLength) == QByteArray(prefix, prefixLength);
+}
+
 } // namespace plat

@@ -1,6 +1,8 @@
 #pragma once
 // Walking the marker segments of a JPEG stream without decoding anything:
 // those at its head (everything before the first scan), and on to its end.
+#include <QByteArray>
+
 #include <cstddef>
 #include <vector>
 
@@ -29,5 +31,18 @@ std::vector<JpegSegment> jpegPictureSegments(const unsigned char* data, std::siz
 // EOI marker (what follows may be other pictures or a camera's own data). 0
 // when the data does not start like a JPEG or no EOI is found.
 std::size_t jpegPictureEnd(const unsigned char* data, std::size_t size);
+
+// The same head walk over a byte array, with offsets as Qt counts them.
+struct JpegHeadSegment {
+    unsigned char marker;
+    qsizetype payload; // offset of the data after the two length bytes
+    qsizetype length;  // bytes of data
+};
+
+std::vector<JpegHeadSegment> jpegHeaderSegments(const QByteArray& jpeg);
+
+// Whether the segment's data starts with the `prefixLength` bytes of `prefix`
+// (an APPn's identifier such as "Exif\0\0").
+bool segmentStartsWith(const QByteArray& jpeg, const JpegHeadSegment& s, const char* prefix, qsizetype prefixLength);
 
 } // namespace plat

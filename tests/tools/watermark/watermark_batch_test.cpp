@@ -8,6 +8,7 @@
 #include "tests/support/photo_factory.h"
 #include "tests/support/rewrite_moments.h"
 #include "tests/tools/watermark/taken_names.h"
+#include "tests/tools/watermark/watermark_photos.h"
 #include "tools/watermark/WatermarkBatch.h"
 #include "tools/watermark/WatermarkRenderer.h"
 
@@ -31,53 +32,14 @@ using namespace watermark_testing;
 
 namespace {
 
-class WatermarkBatchTest : public ::testing::Test {
+class WatermarkBatchTest : public WatermarkPhotos {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        photos = dir.filePath(QStringLiteral("fotos"));
-        QDir().mkpath(photos);
-        QImage png(40, 20, QImage::Format_ARGB32);
-        png.fill(QColor(255, 0, 0));
-        pngPath = dir.filePath(QStringLiteral("mark.png"));
-        ASSERT_TRUE(png.save(pngPath, "PNG"));
-        settings.kind = Kind::Picture;
-        settings.pngPath = pngPath;
-        settings.position = QStringLiteral("UL");
-        settings.margin = 4;
-    }
-
-    QString photo(const QString& name, PhotoRecipe recipe = {})
-    {
-        const QString path = photos + QLatin1Char('/') + name;
-        if (recipe.size == QSize(64, 48))
-            recipe.size = QSize(160, 120);
-        recipe.colour = QColor(128, 128, 128);
-        EXPECT_TRUE(testing_support::makePhoto(path, recipe));
-        return path;
-    }
-
-    BatchSummary run(const QStringList& sources, OutputMode mode, const QString& other = {})
-    {
-        Batch batch;
-        QString error;
-        EXPECT_TRUE(batch.start(planBatch(sources, mode, other), mode, settings, &error)) << error.toStdString();
-        EXPECT_TRUE(batch.waitForFinished(60000));
-        return batch.summary();
-    }
-
     static bool redAt(const QString& file, QPoint p)
     {
         const QImage img(file);
         const QRgb c = img.pixel(p);
         return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
     }
-
-    QTemporaryDir dir;
-    QString photos;
-    QString pngPath;
-    Settings settings;
 };
 
 TEST_F(WatermarkBatchTest, OtherFolderWritesTheSameNamesThereAndLeavesTheSources)

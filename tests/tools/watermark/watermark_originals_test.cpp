@@ -11,6 +11,7 @@
 #include "tests/support/odd_files.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/wait_until.h"
+#include "tests/tools/watermark/watermark_photos.h"
 #include "tools/watermark/MemoryGate.h"
 #include "tools/watermark/WatermarkBatch.h"
 #include "tools/watermark/WatermarkRenderer.h"
@@ -38,48 +39,15 @@ using testing_support::readBytes;
 
 namespace {
 
-class WatermarkOriginals : public ::testing::Test {
+class WatermarkOriginals : public watermark_testing::WatermarkPhotos {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        photos = dir.filePath(QStringLiteral("fotos"));
-        QDir().mkpath(photos);
-        QImage png(40, 20, QImage::Format_ARGB32);
-        png.fill(QColor(255, 0, 0));
-        pngPath = dir.filePath(QStringLiteral("mark.png"));
-        ASSERT_TRUE(png.save(pngPath, "PNG"));
-        settings.kind = Kind::Picture;
-        settings.pngPath = pngPath;
-        settings.position = QStringLiteral("UL");
+        WatermarkPhotos::SetUp();
         settings.margin = 0;
     }
 
-    QString photo(const QString& name, PhotoRecipe recipe = {})
-    {
-        const QString path = photos + QLatin1Char('/') + name;
-        if (recipe.size == QSize(64, 48))
-            recipe.size = QSize(160, 120);
-        recipe.colour = QColor(128, 128, 128);
-        EXPECT_TRUE(testing_support::makePhoto(path, recipe));
-        return path;
-    }
-
-    BatchSummary run(const QStringList& sources, OutputMode mode = OutputMode::Overwrite, const QString& other = {})
-    {
-        Batch batch;
-        QString error;
-        EXPECT_TRUE(batch.start(planBatch(sources, mode, other), mode, settings, &error)) << error.toStdString();
-        EXPECT_TRUE(batch.waitForFinished(60000));
-        return batch.summary();
-    }
-
     static bool red(QRgb c) { return qRed(c) > 200 && qGreen(c) < 70 && qBlue(c) < 70; }
-
-    QTemporaryDir dir;
-    QString photos;
-    QString pngPath;
-    Settings settings;
 };
 
 QString cameraFile(const QString& name)
