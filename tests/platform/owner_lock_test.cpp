@@ -85,7 +85,15 @@ TEST_F(OwnerLockTest, ALockHeldByAnotherProcessIsLiveUntilItEnds)
 
     other.kill(); // however it ends, the kernel lets go of the lock
     ASSERT_TRUE(other.waitForFinished(5000));
-    const plat::OwnerLock::Survey seen = plat::OwnerLock::survey(dir.path(), kPrefix);
+    // The flock child may still be on its way out, holding the descriptor a
+    // moment after the shell is gone; the hold ends with the last of them.
+    plat::OwnerLock::Survey seen;
+    testing_support::waitUntil(
+        [&] {
+            seen = plat::OwnerLock::survey(dir.path(), kPrefix);
+            return seen.liveOwned.isEmpty();
+        },
+        5000);
     EXPECT_TRUE(seen.liveOwned.isEmpty());
     EXPECT_EQ(seen.deadLocks, QStringList{file});
 }
