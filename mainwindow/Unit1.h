@@ -571,6 +571,7 @@ private:
     void bindCommand(const QString& name);
     void refreshDrives();
     void showFolderInTree(const QString& folder);
+    void centreFolderInTreeSoon();
     void updateFolderLabel();
     void onTreeFolderOpened(const QModelIndex& folder);
     void setFolderPickersEnabled(bool enabled);
@@ -595,10 +596,11 @@ private:
     // folder on screen, whatever path reaches a writer.
     plat::InPlaceConfinement enCarpeta_;
     // The folder tree brings the current folder into view (centred as its
-    // parents are read, until its own row is), except for a folder the user
-    // picked in the tree: it is under the pointer already, and the tree stays
-    // where it is.
+    // parents are read and sorted, until the user scrolls, clicks or types in
+    // the tree), except for a folder the user picked in the tree: it is under
+    // the pointer already, and the tree stays where it is.
     bool centreFolderInTree_ = true;
+    bool centringQueued_ = false;
     bool pickingInTree_ = false;
     struct ToolSettings {
         std::function<void()> load;

@@ -7,7 +7,12 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
+#include <QScrollBar>
 #include <QStorageInfo>
+#include <QTimer>
+#include <QTreeView>
+
+#include <functional>
 
 namespace {
 
@@ -34,6 +39,37 @@ bool isUserVolume(const QStorageInfo& volume)
     return false;
 }
 
+// Tells when the user scrolls, clicks or types in the tree: from then on it
+// stays where the user puts it.
+class TreeTouchWatcher : public QObject {
+public:
+    TreeTouchWatcher(QTreeView* tree, std::function<void()> touched)
+        : QObject(tree)
+        , touched_(std::move(touched))
+    {
+        tree->installEventFilter(this);
+        tree->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+            touched_();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> touched_;
+};
+
 } // namespace
 
 void TForm1::setUpFolderTree()
@@ -46,17 +82,18 @@ void TForm1::setUpFolderTree()
     for (int column = 1; column < DirectoryModel->columnCount(); ++column)
         ui->DirectoryListBox1->hideColumn(column);
     ui->DirectoryListBox1->setRootIndex(DirectoryModel->index(QStringLiteral("/")));
-    // The model reads folders in the background: bring the current one into view once its parents are read.
+    // The model reads and sorts folders in the background, so the current
+    // folder's row moves as its parents fill: it is brought into view again
+    // each time, until the user takes the tree in hand.
     connect(DirectoryModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (!centreFolderInTree_ || directory_.isEmpty() || !(directory_ == loaded || directory_.startsWith(loaded)))
-            return;
-        ui->DirectoryListBox1->scrollTo(DirectoryModel->index(directory_), QAbstractItemView::PositionAtCenter);
-        // Once the folder's own row is read it is in view; a folder above it
-        // read again later (another program changed it) leaves the tree
-        // where the user has it.
-        if (loaded == directory_ || loaded == QFileInfo(directory_).absolutePath())
-            centreFolderInTree_ = false;
+        if (directory_ == loaded || directory_.startsWith(loaded))
+            centreFolderInTreeSoon();
     });
+    connect(DirectoryModel, &QAbstractItemModel::layoutChanged, this, [this] { centreFolderInTreeSoon(); });
+    connect(DirectoryModel, &QAbstractItemModel::rowsInserted, this, [this] { centreFolderInTreeSoon(); });
+    const auto userTookTheTree = [this] { centreFolderInTree_ = false; };
+    new TreeTouchWatcher(ui->DirectoryListBox1, userTookTheTree);
+    connect(ui->DirectoryListBox1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, userTookTheTree);
     // A folder opens when it is clicked or opened with Enter (or a double-click);
     // walking the tree with the arrow keys only moves through it, so that
     // passing a large folder on the way does not index it.
@@ -121,6 +158,19 @@ bool TForm1::SetDirectory(const QString& folder)
     if (changed || Load_QXP)
         bDirectoryListBox1Change();
     return true;
+}
+
+void TForm1::centreFolderInTreeSoon()
+{
+    // Rows arrive in batches: one scroll after the batch is enough.
+    if (!centreFolderInTree_ || centringQueued_ || directory_.isEmpty())
+        return;
+    centringQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        centringQueued_ = false;
+        if (centreFolderInTree_)
+            ui->DirectoryListBox1->scrollTo(DirectoryModel->index(directory_), QAbstractItemView::PositionAtCenter);
+    });
 }
 
 void TForm1::showFolderInTree(const QString& folder)
