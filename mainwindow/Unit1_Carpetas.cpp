@@ -1,18 +1,14 @@
 // The folder tree, the drive choice and the current folder they share.
 #include "mainwindow/Unit1.h"
 
+#include "platform/folder_tree_view.h"
 #include "ui_Unit1.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
-#include <QScrollBar>
 #include <QStorageInfo>
-#include <QTimer>
-#include <QTreeView>
-
-#include <functional>
 
 namespace {
 
@@ -39,37 +35,6 @@ bool isUserVolume(const QStorageInfo& volume)
     return false;
 }
 
-// Tells when the user scrolls, clicks or types in the tree: from then on it
-// stays where the user puts it.
-class TreeTouchWatcher : public QObject {
-public:
-    TreeTouchWatcher(QTreeView* tree, std::function<void()> touched)
-        : QObject(tree)
-        , touched_(std::move(touched))
-    {
-        tree->installEventFilter(this);
-        tree->viewport()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-            touched_();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> touched_;
-};
-
 } // namespace
 
 void TForm1::setUpFolderTree()
@@ -82,18 +47,7 @@ void TForm1::setUpFolderTree()
     for (int column = 1; column < DirectoryModel->columnCount(); ++column)
         ui->DirectoryListBox1->hideColumn(column);
     ui->DirectoryListBox1->setRootIndex(DirectoryModel->index(QStringLiteral("/")));
-    // The model reads and sorts folders in the background, so the current
-    // folder's row moves as its parents fill: it is brought into view again
-    // each time, until the user takes the tree in hand.
-    connect(DirectoryModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (directory_ == loaded || directory_.startsWith(loaded))
-            centreFolderInTreeSoon();
-    });
-    connect(DirectoryModel, &QAbstractItemModel::layoutChanged, this, [this] { centreFolderInTreeSoon(); });
-    connect(DirectoryModel, &QAbstractItemModel::rowsInserted, this, [this] { centreFolderInTreeSoon(); });
-    const auto userTookTheTree = [this] { centreFolderInTree_ = false; };
-    new TreeTouchWatcher(ui->DirectoryListBox1, userTookTheTree);
-    connect(ui->DirectoryListBox1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, userTookTheTree);
+    folderInTree_ = new plat::FolderTreeView(ui->DirectoryListBox1, DirectoryModel);
     // A folder opens when it is clicked or opened with Enter (or a double-click);
     // walking the tree with the arrow keys only moves through it, so that
     // passing a large folder on the way does not index it.
@@ -151,35 +105,13 @@ bool TForm1::SetDirectory(const QString& folder)
     const bool changed = target != directory_;
     directory_ = target;
     enCarpeta_.setFolder(target);
-    centreFolderInTree_ = !pickingInTree_;
-    showFolderInTree(target);
+    // A folder picked in the tree is under the pointer: the tree stays where it is.
+    folderInTree_->show(target, !pickingInTree_);
     updateFolderLabel();
     refreshDrives();
     if (changed || Load_QXP)
         bDirectoryListBox1Change();
     return true;
-}
-
-void TForm1::centreFolderInTreeSoon()
-{
-    // Rows arrive in batches: one scroll after the batch is enough.
-    if (!centreFolderInTree_ || centringQueued_ || directory_.isEmpty())
-        return;
-    centringQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        centringQueued_ = false;
-        if (centreFolderInTree_)
-            ui->DirectoryListBox1->scrollTo(DirectoryModel->index(directory_), QAbstractItemView::PositionAtCenter);
-    });
-}
-
-void TForm1::showFolderInTree(const QString& folder)
-{
-    const QModelIndex index = DirectoryModel->index(folder);
-    // Not expanded: the model would read every file of a large photo folder on this thread.
-    ui->DirectoryListBox1->setCurrentIndex(index);
-    if (centreFolderInTree_)
-        ui->DirectoryListBox1->scrollTo(index);
 }
 
 void TForm1::onTreeFolderOpened(const QModelIndex& folder)

@@ -119,16 +119,7 @@ void TForm27::setUpViews()
     for (int column = 1; column < carpetas_->columnCount(); ++column)
         ui->DirectoryListBox1->hideColumn(column);
     ui->DirectoryListBox1->setRootIndex(carpetas_->index(QStringLiteral("/")));
-    // The model reads folders in the background: bring the current one into view once its parents are read.
-    connect(carpetas_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (!centraCarpeta_ || directorio_.isEmpty() || !directorio_.startsWith(loaded))
-            return;
-        ui->DirectoryListBox1->scrollTo(carpetas_->index(directorio_), QAbstractItemView::PositionAtCenter);
-        // Once the folder's own row is read it is in view; a folder above it
-        // read again later leaves the tree where the user has it.
-        if (loaded == directorio_ || loaded == QFileInfo(directorio_).absolutePath())
-            centraCarpeta_ = false;
-    });
+    arbol_ = new plat::FolderTreeView(ui->DirectoryListBox1, carpetas_);
     // A folder picked in the tree is under the pointer: the tree stays where it is.
     const auto opened = [this](const QModelIndex& folder) {
         if (!folder.isValid())
@@ -465,11 +456,7 @@ bool TForm27::SetDirectorio(const QString& folder)
     }
     ui->DriveComboBox1->setCurrentIndex(ui->DriveComboBox1->findData(current));
 
-    const QModelIndex index = carpetas_->index(target);
-    centraCarpeta_ = !eligiendoEnArbol_;
-    ui->DirectoryListBox1->setCurrentIndex(index);
-    if (centraCarpeta_)
-        ui->DirectoryListBox1->scrollTo(index);
+    arbol_->show(target, !eligiendoEnArbol_);
     if (target == directorio_)
         return true;
     directorio_ = target;
