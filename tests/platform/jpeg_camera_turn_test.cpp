@@ -581,8 +581,6 @@ struct SizeType {
     const char* typeName; // as Exiv2 names it
 };
 
-void PrintTo(const SizeType& t, std::ostream* os) { *os << t.name; }
-
 // The photo's EXIF and IFD0 sizes stored with this type, as some cameras and
 // programs write them.
 bool storeSizes(const QString& path, Exiv2::TypeId type, QSize size)
@@ -607,11 +605,27 @@ bool storeSizes(const QString& path, Exiv2::TypeId type, QSize size)
     }
 }
 
-class StoredSizeTypes : public ::testing::TestWithParam<SizeType> {};
+// Where the EXIF block lies: behind a JFIF header, as most programs save a
+// photo, or first with no JFIF header at all, as cameras write it (where
+// libjpeg-turbo's own transform rewrites the Exif IFD's size as it copies the
+// block).
+enum class ExifPlace { BehindJfif, First };
+
+struct StoredSize {
+    SizeType type;
+    ExifPlace place;
+};
+
+void PrintTo(const StoredSize& s, std::ostream* os)
+{
+    *os << s.type.name << (s.place == ExifPlace::First ? " first" : " behind JFIF");
+}
+
+class StoredSizeTypes : public ::testing::TestWithParam<StoredSize> {};
 
 TEST_P(StoredSizeTypes, AQuarterTurnSwapsTheStoredSizeKeepingItsType)
 {
-    const SizeType t = GetParam();
+    const SizeType t = GetParam().type;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("IMG_0001.JPG"));
     PhotoRecipe recipe;
@@ -619,6 +633,12 @@ TEST_P(StoredSizeTypes, AQuarterTurnSwapsTheStoredSizeKeepingItsType)
     recipe.capture.emplace();
     ASSERT_TRUE(testing_support::makePhoto(path, recipe));
     ASSERT_TRUE(storeSizes(path, t.type, {64, 32}));
+    if (GetParam().place == ExifPlace::First) {
+        metadata_test::JpegParts parts = metadata_test::jpegParts(readBytes(path));
+        parts.segments.removeIf([](const QByteArray& s) { return uchar(s[1]) == 0xE0; });
+        ASSERT_EQ(parts.find(0xE1, QByteArray("Exif\0\0", 6)), 0);
+        ASSERT_TRUE(testing_support::writeBytes(path, parts.joined()));
+    }
 
     QString error;
     ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
@@ -633,11 +653,21 @@ TEST_P(StoredSizeTypes, AQuarterTurnSwapsTheStoredSizeKeepingItsType)
     }
 }
 
+const SizeType kSizeTypes[] = {{"Short", Exiv2::unsignedShort, "Short"},
+                               {"Long", Exiv2::unsignedLong, "Long"},
+                               {"SignedLong", Exiv2::signedLong, "SLong"}};
+
 INSTANTIATE_TEST_SUITE_P(Types, StoredSizeTypes,
-                         ::testing::Values(SizeType{"Short", Exiv2::unsignedShort, "Short"},
-                                           SizeType{"Long", Exiv2::unsignedLong, "Long"},
-                                           SizeType{"SignedLong", Exiv2::signedLong, "SLong"}),
-                         [](const ::testing::TestParamInfo<SizeType>& info) { return std::string(info.param.name); });
+                         ::testing::Values(StoredSize{kSizeTypes[0], ExifPlace::BehindJfif},
+                                           StoredSize{kSizeTypes[1], ExifPlace::BehindJfif},
+                                           StoredSize{kSizeTypes[2], ExifPlace::BehindJfif},
+                                           StoredSize{kSizeTypes[0], ExifPlace::First},
+                                           StoredSize{kSizeTypes[1], ExifPlace::First},
+                                           StoredSize{kSizeTypes[2], ExifPlace::First}),
+                         [](const ::testing::TestParamInfo<StoredSize>& info) {
+                             return std::string(info.param.type.name)
+                                    + (info.param.place == ExifPlace::First ? "ExifFirst" : "BehindJfif");
+                         });
 
 class JfifAfterExif : public ::testing::TestWithParam<QSize> {};
 
