@@ -742,6 +742,50 @@ TEST_P(CameraFileTurns, EveryTagButOrientationSizeAndThumbnailStays)
     EXPECT_EQ(metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelYDimension")), transposed ? width : height);
 }
 
+// The camera's own head (EXIF block first, maker notes, its other segments)
+// on a picture whose turn changes its size, as a real photo's does: the
+// stored size is swapped once, and every other tag keeps its value. (The
+// camera files' own pictures are 8x8 stand-ins, which a turn leaves 8x8.)
+TEST_P(CameraFileTurns, ACameraHeadOnAWidePictureGetsItsStoredSizeSwappedOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    PhotoRecipe recipe;
+    recipe.size = {64, 32};
+    const metadata_test::JpegParts picture = metadata_test::jpegParts(testing_support::photoBytes(recipe));
+    metadata_test::JpegParts made = metadata_test::jpegParts(readBytes(metadata_test::cameraFile(QLatin1String(GetParam()))));
+    const auto isMetadata = [](const QByteArray& s) { return (uchar(s[1]) >= 0xE0 && uchar(s[1]) <= 0xEF) || uchar(s[1]) == 0xFE; };
+    made.segments.removeIf([&](const QByteArray& s) { return !isMetadata(s); });
+    for (const QByteArray& s : picture.segments)
+        if (!isMetadata(s))
+            made.segments.append(s);
+    made.rest = picture.rest;
+    ASSERT_GE(made.find(0xE1, QByteArray("Exif\0\0", 6)), 0);
+    ASSERT_TRUE(testing_support::writeBytes(path, made.joined()));
+    const auto turning = [](const QString& key) {
+        return key.startsWith(QLatin1String("Exif.Thumbnail."))
+               || QStringList{"Exif.Image.Orientation", "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension",
+                              "Exif.Image.ImageWidth", "Exif.Image.ImageLength"}
+                      .contains(key);
+    };
+    const auto tags = metadata_test::exifTagsBut(path, turning);
+    const auto width = metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelXDimension"));
+    const auto height = metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelYDimension"));
+    const auto type = metadata_test::exifStorage(path, QStringLiteral("Exif.Photo.PixelXDimension"));
+    ASSERT_TRUE(width && height && type);
+    const int orientation = metadata_test::exifValue(path, QStringLiteral("Exif.Image.Orientation")).value_or(QStringLiteral("1")).toInt();
+
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
+
+    EXPECT_EQ(QImage(path).size().width(), orientation < 5 ? 32 : 64);
+    EXPECT_EQ(metadata_test::exifTagsBut(path, turning), tags);
+    const bool transposed = orientation < 5;
+    EXPECT_EQ(metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelXDimension")), transposed ? height : width);
+    EXPECT_EQ(metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelYDimension")), transposed ? width : height);
+    EXPECT_EQ(metadata_test::exifStorage(path, QStringLiteral("Exif.Photo.PixelXDimension"))->type, type->type);
+}
+
 INSTANTIATE_TEST_SUITE_P(Makers, CameraFileTurns,
                          ::testing::Values("Nikon.jpg", "Canon.jpg", "OlympusE1.jpg", "Pentax.jpg", "NikonD2Hs.jpg"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
