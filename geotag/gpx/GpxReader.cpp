@@ -1,8 +1,8 @@
 #include "geotag/gpx/GpxReader.h"
 
 #include "geotag/gpx/GpxTime.h"
+#include "platform/regular_file.h"
 
-#include <QFile>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 
@@ -211,13 +211,21 @@ GpxData readGpxBytes(const QByteArray& bytes)
 
 GpxData readGpxFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A track is read whole: a link to a pipe must not hold the reading
+    // thread for ever, nor a sparse file of many gigabytes exhaust memory.
+    const plat::FileBytes file = plat::readRegularFile(path);
+    if (!file.ok()) {
         GpxData failed;
-        failed.error = file.errorString();
+        switch (file.failure) {
+        case plat::FileReadFailure::Missing: failed.error = QStringLiteral("no such file"); break;
+        case plat::FileReadFailure::NotRegular: failed.error = QStringLiteral("not a plain file"); break;
+        case plat::FileReadFailure::TooLarge: failed.error = QStringLiteral("larger than 1 GB, far more than any track"); break;
+        case plat::FileReadFailure::Unreadable:
+        case plat::FileReadFailure::None: failed.error = QStringLiteral("the file cannot be read"); break;
+        }
         return failed;
     }
-    return readGpxBytes(file.readAll());
+    return readGpxBytes(file.bytes);
 }
 
 std::optional<double> coordinateOf(QStringView text, double limit)
