@@ -49,6 +49,22 @@ constexpr int kThumbSides[] = {130, 180, 300, 400};
 
 QString Texto(int form, const QString& key) { return SQLiteTraductor::SQLiteTraductor_GetText(form, key); }
 
+// Why a track could not be read, in the user's language (the log keeps the
+// reader's own words).
+QString porQueIlegible(const gpx::GpxData& data)
+{
+    switch (data.problem) {
+    case gpx::GpxProblem::Missing: return Texto(27, QStringLiteral("Causa_GPXNoExiste"));
+    case gpx::GpxProblem::NotPlainFile: return Texto(27, QStringLiteral("Causa_GPXNoEsFichero"));
+    case gpx::GpxProblem::TooLarge: return Texto(27, QStringLiteral("Causa_GPXEnorme"));
+    case gpx::GpxProblem::DocumentType: return Texto(27, QStringLiteral("Causa_GPXTipoDocumento"));
+    case gpx::GpxProblem::NotGpxXml: return Texto(27, QStringLiteral("Causa_GPXXml")).arg(data.errorLine);
+    case gpx::GpxProblem::Unreadable:
+    case gpx::GpxProblem::None: break;
+    }
+    return Texto(27, QStringLiteral("Causa_GPXIlegible"));
+}
+
 QString normalizedFolder(const QString& folder)
 {
     return folder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
@@ -335,7 +351,7 @@ void TForm27::TerminaCarga(const gpx::GpxData& data)
         VaciaTrack();
         VaciaResultados();
         ActualizaBotonAnalizar();
-        Mensaje(QStringLiteral("Error"), Texto(27, QStringLiteral("MsgBoxGPXIlegible")) + QStringLiteral("\n\n") + data.error, 3);
+        Mensaje(QStringLiteral("Error"), Texto(27, QStringLiteral("MsgBoxGPXIlegible")) + QStringLiteral("\n\n") + porQueIlegible(data), 3);
         return;
     }
     const gpx::RootAttributes& root = data.root;

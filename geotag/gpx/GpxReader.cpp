@@ -47,7 +47,8 @@ public:
             if (token == QXmlStreamReader::DTD) {
                 // GPX has no document type; a declaration is where entity
                 // bombs and outside entities live, so none is read.
-                return failure(QStringLiteral("the file declares a document type, which GPX files never do"));
+                return failure(GpxProblem::DocumentType,
+                               QStringLiteral("the file declares a document type, which GPX files never do"));
             }
             if (token == QXmlStreamReader::StartElement) {
                 if (isGpx(xml_, u"gpx")) {
@@ -60,7 +61,7 @@ public:
             }
         }
         if (xml_.hasError())
-            return failure(QStringLiteral("%1 (line %2, column %3)")
+            return failure(GpxProblem::NotGpxXml, QStringLiteral("%1 (line %2, column %3)")
                                .arg(xml_.errorString())
                                .arg(xml_.lineNumber())
                                .arg(xml_.columnNumber()));
@@ -69,10 +70,13 @@ public:
     }
 
 private:
-    GpxData failure(const QString& why)
+    GpxData failure(GpxProblem problem, const QString& why)
     {
         GpxData failed;
         failed.error = why;
+        failed.problem = problem;
+        if (problem == GpxProblem::NotGpxXml)
+            failed.errorLine = xml_.lineNumber();
         return failed;
     }
 
@@ -217,11 +221,23 @@ GpxData readGpxFile(const QString& path)
     if (!file.ok()) {
         GpxData failed;
         switch (file.failure) {
-        case plat::FileReadFailure::Missing: failed.error = QStringLiteral("no such file"); break;
-        case plat::FileReadFailure::NotRegular: failed.error = QStringLiteral("not a plain file"); break;
-        case plat::FileReadFailure::TooLarge: failed.error = QStringLiteral("larger than 1 GB, far more than any track"); break;
+        case plat::FileReadFailure::Missing:
+            failed.problem = GpxProblem::Missing;
+            failed.error = QStringLiteral("no such file");
+            break;
+        case plat::FileReadFailure::NotRegular:
+            failed.problem = GpxProblem::NotPlainFile;
+            failed.error = QStringLiteral("not a plain file");
+            break;
+        case plat::FileReadFailure::TooLarge:
+            failed.problem = GpxProblem::TooLarge;
+            failed.error = QStringLiteral("larger than 1 GB, far more than any track");
+            break;
         case plat::FileReadFailure::Unreadable:
-        case plat::FileReadFailure::None: failed.error = QStringLiteral("the file cannot be read"); break;
+        case plat::FileReadFailure::None:
+            failed.problem = GpxProblem::Unreadable;
+            failed.error = QStringLiteral("the file cannot be read");
+            break;
         }
         return failed;
     }

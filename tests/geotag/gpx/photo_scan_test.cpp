@@ -108,8 +108,9 @@ TEST(PhotoScan, AnOddFileIsReadWithoutWaitingOnIt)
                 EXPECT_TRUE(photo.hasExif);
                 break;
             }
-            if (kind == OddFile::LinkToPipe)
+            if (kind == OddFile::LinkToPipe) {
                 EXPECT_FALSE(photo.readable);
+            }
         });
 }
 
