@@ -278,7 +278,8 @@ void GiroFotos::siguiente()
             nombres.append(archivo);
         if (propias)
             silencio_ = std::make_unique<FolderService::OwnWrites>(propias(nombres));
-        const std::function<Foto(const QString&, int, bool)> work = trabajo ? trabajo : &GiroFotos::gira;
+        // Whatever the work throws is this photo's failure: nothing leaves the worker.
+        const std::function<Foto(const QString&, int, bool)> work = trabajo ? trabajo : turn;
         giro_.setFuture(QtConcurrent::run(&plat::decodePool(),
                                           [work, path, giros = peticion.giros, solo = peticion.soloJpeg] {
                                               return guarded(path, [&] { return work(path, giros, solo); });
@@ -291,12 +292,7 @@ void GiroFotos::terminada()
     if (!enCurso_)
         return; // told already (a stop waited for it)
     enCurso_ = false;
-    Foto foto;
-    try {
-        foto = giro_.result();
-    } catch (...) { // nothing leaves the worker; should anything, it is this photo's failure
-        foto = resultado(fotoEnCurso_.path, Resultado::NoGuardada, QStringLiteral("unexpected failure"));
-    }
+    const Foto foto = giro_.result();
     olvida(fotoEnCurso_);
     // The save is in place: whatever the watching queued of it is taken in and dropped.
     silencio_.reset();

@@ -29,7 +29,7 @@
 #include <vector>
 
 namespace Ui { class TForm1; }
-namespace plat { class HistogramBox; }
+namespace plat { class FolderTreeView; class HistogramBox; }
 namespace plat { enum class ThumbnailDrag; enum class ThumbnailSortKey; }
 class CopiaSoltados;
 class PhotoBadges;
@@ -570,7 +570,6 @@ private:
     void disableToolCommands();
     void bindCommand(const QString& name);
     void refreshDrives();
-    void showFolderInTree(const QString& folder);
     void updateFolderLabel();
     void onTreeFolderOpened(const QModelIndex& folder);
     void setFolderPickersEnabled(bool enabled);
@@ -594,11 +593,8 @@ private:
     // Files are changed in place (rewritten, deleted, renamed) only in the
     // folder on screen, whatever path reaches a writer.
     plat::InPlaceConfinement enCarpeta_;
-    // The folder tree brings the current folder into view (centred as its
-    // parents are read, until its own row is), except for a folder the user
-    // picked in the tree: it is under the pointer already, and the tree stays
-    // where it is.
-    bool centreFolderInTree_ = true;
+    // The folder tree brings the current folder into view.
+    plat::FolderTreeView* folderInTree_ = nullptr;
     bool pickingInTree_ = false;
     struct ToolSettings {
         std::function<void()> load;

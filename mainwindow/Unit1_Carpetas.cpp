@@ -1,6 +1,7 @@
 // The folder tree, the drive choice and the current folder they share.
 #include "mainwindow/Unit1.h"
 
+#include "platform/folder_tree_view.h"
 #include "ui_Unit1.h"
 
 #include <QDir>
@@ -46,17 +47,7 @@ void TForm1::setUpFolderTree()
     for (int column = 1; column < DirectoryModel->columnCount(); ++column)
         ui->DirectoryListBox1->hideColumn(column);
     ui->DirectoryListBox1->setRootIndex(DirectoryModel->index(QStringLiteral("/")));
-    // The model reads folders in the background: bring the current one into view once its parents are read.
-    connect(DirectoryModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (!centreFolderInTree_ || directory_.isEmpty() || !(directory_ == loaded || directory_.startsWith(loaded)))
-            return;
-        ui->DirectoryListBox1->scrollTo(DirectoryModel->index(directory_), QAbstractItemView::PositionAtCenter);
-        // Once the folder's own row is read it is in view; a folder above it
-        // read again later (another program changed it) leaves the tree
-        // where the user has it.
-        if (loaded == directory_ || loaded == QFileInfo(directory_).absolutePath())
-            centreFolderInTree_ = false;
-    });
+    folderInTree_ = new plat::FolderTreeView(ui->DirectoryListBox1, DirectoryModel);
     // A folder opens when it is clicked or opened with Enter (or a double-click);
     // walking the tree with the arrow keys only moves through it, so that
     // passing a large folder on the way does not index it.
@@ -114,22 +105,13 @@ bool TForm1::SetDirectory(const QString& folder)
     const bool changed = target != directory_;
     directory_ = target;
     enCarpeta_.setFolder(target);
-    centreFolderInTree_ = !pickingInTree_;
-    showFolderInTree(target);
+    // A folder picked in the tree is under the pointer: the tree stays where it is.
+    folderInTree_->show(target, !pickingInTree_);
     updateFolderLabel();
     refreshDrives();
     if (changed || Load_QXP)
         bDirectoryListBox1Change();
     return true;
-}
-
-void TForm1::showFolderInTree(const QString& folder)
-{
-    const QModelIndex index = DirectoryModel->index(folder);
-    // Not expanded: the model would read every file of a large photo folder on this thread.
-    ui->DirectoryListBox1->setCurrentIndex(index);
-    if (centreFolderInTree_)
-        ui->DirectoryListBox1->scrollTo(index);
 }
 
 void TForm1::onTreeFolderOpened(const QModelIndex& folder)

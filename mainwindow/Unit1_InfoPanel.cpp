@@ -42,7 +42,7 @@ PhotoState photoState(const QString& path)
     if (head.isEmpty())
         return PhotoState::Empty;
     // Beyond any photo (a sparse file of many gigabytes): never read.
-    if (QFileInfo(path).size() > plat::kLongestWholeRead)
+    if (first.identity.size > plat::kLongestWholeRead)
         return PhotoState::Unreadable;
     bool looksRight = true;
     switch (plat::fileKind(path)) {

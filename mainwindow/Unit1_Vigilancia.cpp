@@ -107,11 +107,11 @@ void TForm1::Aplica_Cambios_Carpeta(const FolderBatch& batch)
     int arrived = -1;
     if (enRejilla) {
         for (const QString& path : batch.newPhotos)
-            if (!awaiting.contains(path) && gridIndexOf(path) >= 0)
-                arrived = gridIndexOf(path);
+            if (const int index = gridIndexOf(path); index >= 0 && !awaiting.contains(path))
+                arrived = index;
         for (const QString& path : batch.writersDone)
-            if (gridIndexOf(path) >= 0)
-                arrived = gridIndexOf(path);
+            if (const int index = gridIndexOf(path); index >= 0)
+                arrived = index;
     }
     // A selected photo back under its name has its selection given back, as
     // long as the user has not chosen another one since it went.

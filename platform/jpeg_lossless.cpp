@@ -352,6 +352,20 @@ void updateExif(QByteArray& d, const Placement& placement)
     turnThumbnail(d, *app1, tiff, spots, placement);
 }
 
+// libjpeg-turbo's transform edits the EXIF block it copies when that block
+// comes first in the file (as a camera writes it): it sets the Exif IFD's
+// PixelXDimension and PixelYDimension to the turned size, retyped as LONG.
+// The block goes back as it was, so that updateExif turns the stored size
+// once and keeps its type. The transform copies the segment whole: the same
+// length, at its own place.
+void restoreExifBlock(const QByteArray& source, QByteArray& turned)
+{
+    const std::optional<SegmentSpan> from = exifSegment(source);
+    const std::optional<SegmentSpan> to = exifSegment(turned);
+    if (from && to && from->length == to->length)
+        turned.replace(to->payload, to->length, source.mid(from->payload, from->length));
+}
+
 // Turns one JPEG (the photo, a preview, a thumbnail) by `placement`:
 // losslessly where its size allows, else encoded again; its metadata follows.
 bool turnPicture(const QByteArray& jpeg, const Placement& placement, QByteArray* out, QString* error)
@@ -362,6 +376,7 @@ bool turnPicture(const QByteArray& jpeg, const Placement& placement, QByteArray*
     if (!header || isPerfect(*header, op)) {
         if (!losslessTransform(jpeg, op, isProgressive(jpeg), &result, error))
             return false;
+        restoreExifBlock(jpeg, result);
         result = withoutAddedJfif(jpeg, result);
     } else if (!turnByEncodingAgain(jpeg, *header, placement, &result, error)) {
         return false;

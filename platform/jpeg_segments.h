@@ -27,6 +27,13 @@ std::vector<JpegSegment> jpegHeaderSegments(const unsigned char* data, std::size
 // walked whole gives false. Never reads outside the buffer.
 std::vector<JpegSegment> jpegPictureSegments(const unsigned char* data, std::size_t size, bool* reachedScan = nullptr);
 
+// Whether a marker starts a frame header (SOF0-SOF15: not DHT, JPG or DAC),
+// which gives the picture's precision and size.
+inline bool isJpegFrameMarker(unsigned char marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
 // Where the picture that starts data[0, size) ends: the offset just after its
 // EOI marker (what follows may be other pictures or a camera's own data). 0
 // when the data does not start like a JPEG or no EOI is found.

@@ -49,6 +49,22 @@ constexpr int kThumbSides[] = {130, 180, 300, 400};
 
 QString Texto(int form, const QString& key) { return SQLiteTraductor::SQLiteTraductor_GetText(form, key); }
 
+// Why a track could not be read, in the user's language (the log keeps the
+// reader's own words).
+QString porQueIlegible(const gpx::GpxData& data)
+{
+    switch (data.problem) {
+    case gpx::GpxProblem::Missing: return Texto(27, QStringLiteral("Causa_GPXNoExiste"));
+    case gpx::GpxProblem::NotPlainFile: return Texto(27, QStringLiteral("Causa_GPXNoEsFichero"));
+    case gpx::GpxProblem::TooLarge: return Texto(27, QStringLiteral("Causa_GPXEnorme"));
+    case gpx::GpxProblem::DocumentType: return Texto(27, QStringLiteral("Causa_GPXTipoDocumento"));
+    case gpx::GpxProblem::NotGpxXml: return Texto(27, QStringLiteral("Causa_GPXXml")).arg(data.errorLine);
+    case gpx::GpxProblem::Unreadable:
+    case gpx::GpxProblem::None: break;
+    }
+    return Texto(27, QStringLiteral("Causa_GPXIlegible"));
+}
+
 QString normalizedFolder(const QString& folder)
 {
     return folder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
@@ -119,16 +135,7 @@ void TForm27::setUpViews()
     for (int column = 1; column < carpetas_->columnCount(); ++column)
         ui->DirectoryListBox1->hideColumn(column);
     ui->DirectoryListBox1->setRootIndex(carpetas_->index(QStringLiteral("/")));
-    // The model reads folders in the background: bring the current one into view once its parents are read.
-    connect(carpetas_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (!centraCarpeta_ || directorio_.isEmpty() || !directorio_.startsWith(loaded))
-            return;
-        ui->DirectoryListBox1->scrollTo(carpetas_->index(directorio_), QAbstractItemView::PositionAtCenter);
-        // Once the folder's own row is read it is in view; a folder above it
-        // read again later leaves the tree where the user has it.
-        if (loaded == directorio_ || loaded == QFileInfo(directorio_).absolutePath())
-            centraCarpeta_ = false;
-    });
+    arbol_ = new plat::FolderTreeView(ui->DirectoryListBox1, carpetas_);
     // A folder picked in the tree is under the pointer: the tree stays where it is.
     const auto opened = [this](const QModelIndex& folder) {
         if (!folder.isValid())
@@ -353,7 +360,7 @@ void TForm27::TerminaCarga(const gpx::GpxData& data)
         VaciaTrack();
         VaciaResultados();
         ActualizaBotonAnalizar();
-        Mensaje(QStringLiteral("Error"), Texto(27, QStringLiteral("MsgBoxGPXIlegible")) + QStringLiteral("\n\n") + data.error, 3);
+        Mensaje(QStringLiteral("Error"), Texto(27, QStringLiteral("MsgBoxGPXIlegible")) + QStringLiteral("\n\n") + porQueIlegible(data), 3);
         return;
     }
     const gpx::RootAttributes& root = data.root;
@@ -474,11 +481,7 @@ bool TForm27::SetDirectorio(const QString& folder)
     }
     ui->DriveComboBox1->setCurrentIndex(ui->DriveComboBox1->findData(current));
 
-    const QModelIndex index = carpetas_->index(target);
-    centraCarpeta_ = !eligiendoEnArbol_;
-    ui->DirectoryListBox1->setCurrentIndex(index);
-    if (centraCarpeta_)
-        ui->DirectoryListBox1->scrollTo(index);
+    arbol_->show(target, !eligiendoEnArbol_);
     if (target == directorio_)
         return true;
     directorio_ = target;

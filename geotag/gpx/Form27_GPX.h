@@ -10,6 +10,7 @@
 #include "geotag/gpx/GpxAnalysis.h"
 #include "geotag/gpx/GpxReader.h"
 #include "geotag/gpx/PhotoScan.h"
+#include "platform/folder_tree_view.h"
 #include "platform/write_confinement.h"
 
 #include <QFutureWatcher>
@@ -144,7 +145,7 @@ private:
     // The folder picked here is chosen by the user: its photos take positions in place.
     plat::InPlaceFolderGrant carpetaElegida_;
     // The tree brings the folder into view, except one the user picked in it.
-    bool centraCarpeta_ = true;
+    plat::FolderTreeView* arbol_ = nullptr;
     bool eligiendoEnArbol_ = false;
     gpx::GpxData track_;
     QFutureWatcher<gpx::GpxData> lectura_;

@@ -1,8 +1,8 @@
 #include "geotag/gpx/GpxReader.h"
 
 #include "geotag/gpx/GpxTime.h"
+#include "platform/regular_file.h"
 
-#include <QFile>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 
@@ -47,7 +47,8 @@ public:
             if (token == QXmlStreamReader::DTD) {
                 // GPX has no document type; a declaration is where entity
                 // bombs and outside entities live, so none is read.
-                return failure(QStringLiteral("the file declares a document type, which GPX files never do"));
+                return failure(GpxProblem::DocumentType,
+                               QStringLiteral("the file declares a document type, which GPX files never do"));
             }
             if (token == QXmlStreamReader::StartElement) {
                 if (isGpx(xml_, u"gpx")) {
@@ -60,7 +61,7 @@ public:
             }
         }
         if (xml_.hasError())
-            return failure(QStringLiteral("%1 (line %2, column %3)")
+            return failure(GpxProblem::NotGpxXml, QStringLiteral("%1 (line %2, column %3)")
                                .arg(xml_.errorString())
                                .arg(xml_.lineNumber())
                                .arg(xml_.columnNumber()));
@@ -69,10 +70,13 @@ public:
     }
 
 private:
-    GpxData failure(const QString& why)
+    GpxData failure(GpxProblem problem, const QString& why)
     {
         GpxData failed;
         failed.error = why;
+        failed.problem = problem;
+        if (problem == GpxProblem::NotGpxXml)
+            failed.errorLine = xml_.lineNumber();
         return failed;
     }
 
@@ -211,13 +215,33 @@ GpxData readGpxBytes(const QByteArray& bytes)
 
 GpxData readGpxFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A track is read whole: a link to a pipe must not hold the reading
+    // thread for ever, nor a sparse file of many gigabytes exhaust memory.
+    const plat::FileBytes file = plat::readRegularFile(path);
+    if (!file.ok()) {
         GpxData failed;
-        failed.error = file.errorString();
+        switch (file.failure) {
+        case plat::FileReadFailure::Missing:
+            failed.problem = GpxProblem::Missing;
+            failed.error = QStringLiteral("no such file");
+            break;
+        case plat::FileReadFailure::NotRegular:
+            failed.problem = GpxProblem::NotPlainFile;
+            failed.error = QStringLiteral("not a plain file");
+            break;
+        case plat::FileReadFailure::TooLarge:
+            failed.problem = GpxProblem::TooLarge;
+            failed.error = QStringLiteral("larger than 1 GB, far more than any track");
+            break;
+        case plat::FileReadFailure::Unreadable:
+        case plat::FileReadFailure::None:
+            failed.problem = GpxProblem::Unreadable;
+            failed.error = QStringLiteral("the file cannot be read");
+            break;
+        }
         return failed;
     }
-    return readGpxBytes(file.readAll());
+    return readGpxBytes(file.bytes);
 }
 
 std::optional<double> coordinateOf(QStringView text, double limit)

@@ -47,9 +47,14 @@ struct RootAttributes {
     std::optional<QString> schemaLocation;
 };
 
+// Why a track could not be read, for the user's own language.
+enum class GpxProblem { None, Missing, NotPlainFile, TooLarge, Unreadable, DocumentType, NotGpxXml };
+
 struct GpxData {
     bool ok = false;
-    QString error;          // why the file could not be read (English, for the message and the log)
+    QString error;          // why the file could not be read (English, for the log)
+    GpxProblem problem = GpxProblem::None;
+    qint64 errorLine = 0;   // where the XML went wrong (NotGpxXml)
     bool hasGpxRoot = false; // the document element is <gpx>
     RootAttributes root;
     QList<Track> tracks;

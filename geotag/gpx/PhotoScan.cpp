@@ -2,12 +2,14 @@
 
 #include "geotag/gpx/GpxTime.h"
 #include "platform/metadata/capture.h"
+#include "platform/regular_file.h"
 #include "platform/thread_pools.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
+
+#include <unistd.h>
 
 namespace gpx {
 
@@ -30,12 +32,15 @@ ScannedPhoto scanPhoto(const QString& path)
     ScannedPhoto photo;
     photo.path = path;
     photo.fileName = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened without waiting: a name that leads to a pipe or a device is no
+    // photo, and opening it plainly would hold the thread (and the window's
+    // close, which waits for the scan) for ever.
+    const int fd = plat::openRegularFile(path);
+    if (fd < 0) {
         photo.readable = false;
         return photo;
     }
-    file.close();
+    ::close(fd);
     if (const std::optional<meta::CaptureData> capture = meta::readCapture(path)) {
         photo.hasExif = true;
         if (capture->originalDateTime)

@@ -1,5 +1,6 @@
 #include "platform/metadata/capture.h"
 
+#include "platform/jpeg_segments.h"
 #include "platform/metadata/internal/capture_read.h"
 #include "platform/metadata/internal/exif_values.h"
 #include "platform/metadata/internal/image_access.h"
@@ -72,38 +73,21 @@ std::optional<int> isoOf(const Exiv2::ExifData& exif)
 }
 
 // The sample precision of a JPEG's frame header (8, or 12 for rare 12-bit
-// files), found by hopping from segment header to segment header of the
-// bytes Exiv2 was given.
+// files), from the head of the bytes Exiv2 was given.
 std::optional<int> jpegPrecision(Exiv2::BasicIo& io)
 {
     if (io.open() != 0)
         return std::nullopt;
-    const long size = long(io.size());
     const Exiv2::byte* data = io.mmap();
     std::optional<int> precision;
-    const auto at = [&](long pos) { return pos < size ? int(data[pos]) : -1; };
-    if (data && at(0) == 0xFF && at(1) == 0xD8) {
-        long pos = 2;
-        while (pos + 4 <= size) {
-            while (at(pos) == 0xFF && at(pos + 1) == 0xFF) // fill bytes
-                ++pos;
-            if (at(pos) != 0xFF)
-                break;
-            const int marker = at(pos + 1);
-            if (marker == 0xDA || marker == 0xD9 || marker < 0)
-                break; // the scan starts without a frame header
-            const int length = at(pos + 2) << 8 | at(pos + 3);
-            if (at(pos + 3) < 0 || length < 2)
-                break;
-            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-            if (frame) {
-                if (at(pos + 4) >= 0)
-                    precision = at(pos + 4);
-                break;
-            }
-            pos += 2 + length;
+    if (data)
+        for (const plat::JpegSegment& s : plat::jpegHeaderSegments(data, std::size_t(io.size()))) {
+            if (!plat::isJpegFrameMarker(s.marker))
+                continue;
+            if (s.length >= 1)
+                precision = int(data[s.payload]);
+            break;
         }
-    }
     io.munmap();
     io.close();
     return precision;

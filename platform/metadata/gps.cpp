@@ -164,9 +164,7 @@ quint32 bigEndian16(const QByteArray& d, qsizetype at)
 std::optional<QSize> frameSize(const plat::JpegHeadEditor& head)
 {
     for (std::size_t i = 0; i < head.segments().size(); ++i) {
-        const unsigned char m = head.segments()[i].marker;
-        const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-        if (!frame)
+        if (!plat::isJpegFrameMarker(head.segments()[i].marker))
             continue;
         const QByteArray p = head.payload(i);
         if (p.size() < 5)

@@ -83,17 +83,47 @@ exit_status() {
 # check then met another's server going away.
 on_display() {
   timeout -k 5 "$1" bash -c '
+    # Servers of checks that run side by side start and end one at a time, and
+    # a display that does not answer is given up for another: an X server
+    # picking its number while another one ends can be left half listening.
+    start_lock=/tmp/.orvinta-xvfb.lock
     fd_file=$(mktemp) || exit 1
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 "${ORV_SCREEN:-1280x1024x24}" 3>"$fd_file" 2>"$fd_file.log" &
-    xvfb=$!
-    trap "kill \$xvfb 2>/dev/null; wait \$xvfb 2>/dev/null; rm -f \"\$fd_file\" \"\$fd_file.log\"" EXIT
-    for _ in $(seq 1 300); do
-      [ -s "$fd_file" ] && break
-      kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start:"; cat "$fd_file.log"; exit 1; }
-      sleep 0.05
+    xvfb=
+    stop_xvfb() {
+      [ -n "$xvfb" ] || return 0
+      exec 9>>"$start_lock"
+      flock 9
+      kill "$xvfb" 2>/dev/null
+      wait "$xvfb" 2>/dev/null
+      exec 9>&-
+      xvfb=
+    }
+    trap "stop_xvfb; rm -f \"\$fd_file\" \"\$fd_file.log\"" EXIT
+    for attempt in 1 2 3; do
+      exec 9>>"$start_lock"
+      flock 9
+      : >"$fd_file"
+      Xvfb -displayfd 3 -nolisten tcp -screen 0 "${ORV_SCREEN:-1280x1024x24}" 3>"$fd_file" 2>"$fd_file.log" 9>&- &
+      xvfb=$!
+      for _ in $(seq 1 300); do
+        [ -s "$fd_file" ] && break
+        kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start:"; cat "$fd_file.log"; exit 1; }
+        sleep 0.05
+      done
+      [ -s "$fd_file" ] || { echo "Xvfb did not start in time"; exit 1; }
+      export DISPLAY=":$(tr -d "[:space:]" < "$fd_file")"
+      answered=0
+      for _ in $(seq 1 40); do
+        xprop -root >/dev/null 2>&1 && { answered=1; break; }
+        sleep 0.05
+      done
+      exec 9>&-
+      [ "$answered" = 1 ] && break
+      echo "display $DISPLAY did not answer (attempt $attempt); Xvfb said:"
+      cat "$fd_file.log"
+      stop_xvfb
     done
-    [ -s "$fd_file" ] || { echo "Xvfb did not start in time"; exit 1; }
-    export DISPLAY=":$(tr -d "[:space:]" < "$fd_file")"
+    [ -n "$xvfb" ] || { echo "no X display answered"; exit 1; }
     export QT_QPA_PLATFORM=xcb
     bash -c "source \"\$ORV_SANDBOX_LIB\"; $0"
     status=$?

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QTreeView>
 
 using namespace unit1_testing;
@@ -115,12 +116,45 @@ TEST_F(FolderTree, AClickedFolderStaysUnderThePointer)
 // current one changes (another program made something in it).
 TEST_F(FolderTree, AFolderChangedAboveLeavesTheTreeWhereTheUserScrolledIt)
 {
-    // The first folder brought into view (once its row was read).
-    ASSERT_TRUE(waitUntil([this] { return !TForm1TestAccess::centringFolderInTree(*window); }));
-    tree->verticalScrollBar()->setValue(0); // the top: nothing can come above it
+    // The user scrolls to the top: nothing can come above it.
+    tree->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    ASSERT_FALSE(TForm1TestAccess::centringFolderInTree(*window));
+    ASSERT_EQ(tree->verticalScrollBar()->value(), 0);
     ASSERT_TRUE(testing_support::makeFolderAndWaitUntilRead(TForm1TestAccess::DirectoryModel(*window),
                                                             root.path() + QStringLiteral("/made by another program")));
     EXPECT_EQ(tree->verticalScrollBar()->value(), 0);
+}
+
+} // namespace
+
+namespace {
+
+using FolderTreeAtStart = MainWindowTest;
+
+// The folder opened at start is in view in the tree, even when its parent
+// holds many folders that the model reads and sorts in the background (the
+// rows above it keep moving while they come).
+TEST_F(FolderTreeAtStart, TheOpenedFolderIsInViewAmongManyOthers)
+{
+    QStringList many;
+    for (int i = 0; i < 150; ++i)
+        many << folder(QStringLiteral("crowd/f%1").arg(i, 3, 10, QLatin1Char('0')));
+    const QString opened = many[75];
+    writeFile(opened + QStringLiteral("/one.jpg"), 10);
+    setSetting(QStringLiteral("ultimo_directorio"), opened);
+    TForm1& w = makeWindow();
+    w.resize(1024, 600);
+    w.show();
+    finishIndexing();
+    QTreeView* tree = TForm1TestAccess::ui(w)->DirectoryListBox1;
+    const QFileSystemModel* model = TForm1TestAccess::DirectoryModel(w);
+    const QModelIndex crowd = model->index(QFileInfo(opened).absolutePath());
+    ASSERT_TRUE(waitUntil([&] { return model->rowCount(crowd) == many.size(); }));
+    const auto inView = [&] { return tree->viewport()->rect().contains(tree->visualRect(model->index(opened)).center()); };
+    // Every row read, the model sorts them on a later turn of the event loop.
+    QTest::qWait(300);
+    EXPECT_TRUE(waitUntil(inView)) << "row at " << tree->visualRect(model->index(opened)).y() << " of "
+                                   << tree->viewport()->height();
 }
 
 } // namespace

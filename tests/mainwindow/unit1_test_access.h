@@ -3,6 +3,7 @@
 // private what only it uses; each accessor here reaches the member of the
 // same name (fields by reference, so a test may set them too).
 #include "mainwindow/Unit1.h"
+#include "platform/folder_tree_view.h"
 
 #include <QAction>
 #include <QList>
@@ -29,7 +30,7 @@ public:
     static FolderIndexer& Indexador(TForm1& w) { return w.Indexador; }
     static QFileSystemModel*& DirectoryModel(TForm1& w) { return w.DirectoryModel; }
     // Whether the folder tree still brings the current folder into view as its rows are read.
-    static bool centringFolderInTree(const TForm1& w) { return w.centreFolderInTree_; }
+    static bool centringFolderInTree(const TForm1& w) { return w.folderInTree_->following(); }
     static QMenu*& PopupMenu1(TForm1& w) { return w.PopupMenu1; }
     static QMenu*& PopupMenu_Fav(TForm1& w) { return w.PopupMenu_Fav; }
     static QPixmap& PNGEstrellaBN(TForm1& w) { return w.PNGEstrellaBN; }

@@ -581,8 +581,6 @@ struct SizeType {
     const char* typeName; // as Exiv2 names it
 };
 
-void PrintTo(const SizeType& t, std::ostream* os) { *os << t.name; }
-
 // The photo's EXIF and IFD0 sizes stored with this type, as some cameras and
 // programs write them.
 bool storeSizes(const QString& path, Exiv2::TypeId type, QSize size)
@@ -607,11 +605,27 @@ bool storeSizes(const QString& path, Exiv2::TypeId type, QSize size)
     }
 }
 
-class StoredSizeTypes : public ::testing::TestWithParam<SizeType> {};
+// Where the EXIF block lies: behind a JFIF header, as most programs save a
+// photo, or first with no JFIF header at all, as cameras write it (where
+// libjpeg-turbo's own transform rewrites the Exif IFD's size as it copies the
+// block).
+enum class ExifPlace { BehindJfif, First };
+
+struct StoredSize {
+    SizeType type;
+    ExifPlace place;
+};
+
+void PrintTo(const StoredSize& s, std::ostream* os)
+{
+    *os << s.type.name << (s.place == ExifPlace::First ? " first" : " behind JFIF");
+}
+
+class StoredSizeTypes : public ::testing::TestWithParam<StoredSize> {};
 
 TEST_P(StoredSizeTypes, AQuarterTurnSwapsTheStoredSizeKeepingItsType)
 {
-    const SizeType t = GetParam();
+    const SizeType t = GetParam().type;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("IMG_0001.JPG"));
     PhotoRecipe recipe;
@@ -619,6 +633,12 @@ TEST_P(StoredSizeTypes, AQuarterTurnSwapsTheStoredSizeKeepingItsType)
     recipe.capture.emplace();
     ASSERT_TRUE(testing_support::makePhoto(path, recipe));
     ASSERT_TRUE(storeSizes(path, t.type, {64, 32}));
+    if (GetParam().place == ExifPlace::First) {
+        metadata_test::JpegParts parts = metadata_test::jpegParts(readBytes(path));
+        parts.segments.removeIf([](const QByteArray& s) { return uchar(s[1]) == 0xE0; });
+        ASSERT_EQ(parts.find(0xE1, QByteArray("Exif\0\0", 6)), 0);
+        ASSERT_TRUE(testing_support::writeBytes(path, parts.joined()));
+    }
 
     QString error;
     ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
@@ -633,11 +653,21 @@ TEST_P(StoredSizeTypes, AQuarterTurnSwapsTheStoredSizeKeepingItsType)
     }
 }
 
+const SizeType kSizeTypes[] = {{"Short", Exiv2::unsignedShort, "Short"},
+                               {"Long", Exiv2::unsignedLong, "Long"},
+                               {"SignedLong", Exiv2::signedLong, "SLong"}};
+
 INSTANTIATE_TEST_SUITE_P(Types, StoredSizeTypes,
-                         ::testing::Values(SizeType{"Short", Exiv2::unsignedShort, "Short"},
-                                           SizeType{"Long", Exiv2::unsignedLong, "Long"},
-                                           SizeType{"SignedLong", Exiv2::signedLong, "SLong"}),
-                         [](const ::testing::TestParamInfo<SizeType>& info) { return std::string(info.param.name); });
+                         ::testing::Values(StoredSize{kSizeTypes[0], ExifPlace::BehindJfif},
+                                           StoredSize{kSizeTypes[1], ExifPlace::BehindJfif},
+                                           StoredSize{kSizeTypes[2], ExifPlace::BehindJfif},
+                                           StoredSize{kSizeTypes[0], ExifPlace::First},
+                                           StoredSize{kSizeTypes[1], ExifPlace::First},
+                                           StoredSize{kSizeTypes[2], ExifPlace::First}),
+                         [](const ::testing::TestParamInfo<StoredSize>& info) {
+                             return std::string(info.param.type.name)
+                                    + (info.param.place == ExifPlace::First ? "ExifFirst" : "BehindJfif");
+                         });
 
 class JfifAfterExif : public ::testing::TestWithParam<QSize> {};
 
@@ -710,6 +740,50 @@ TEST_P(CameraFileTurns, EveryTagButOrientationSizeAndThumbnailStays)
     const bool transposed = orientation < 5;
     EXPECT_EQ(metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelXDimension")), transposed ? height : width);
     EXPECT_EQ(metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelYDimension")), transposed ? width : height);
+}
+
+// The camera's own head (EXIF block first, maker notes, its other segments)
+// on a picture whose turn changes its size, as a real photo's does: the
+// stored size is swapped once, and every other tag keeps its value. (The
+// camera files' own pictures are 8x8 stand-ins, which a turn leaves 8x8.)
+TEST_P(CameraFileTurns, ACameraHeadOnAWidePictureGetsItsStoredSizeSwappedOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    PhotoRecipe recipe;
+    recipe.size = {64, 32};
+    const metadata_test::JpegParts picture = metadata_test::jpegParts(testing_support::photoBytes(recipe));
+    metadata_test::JpegParts made = metadata_test::jpegParts(readBytes(metadata_test::cameraFile(QLatin1String(GetParam()))));
+    const auto isMetadata = [](const QByteArray& s) { return (uchar(s[1]) >= 0xE0 && uchar(s[1]) <= 0xEF) || uchar(s[1]) == 0xFE; };
+    made.segments.removeIf([&](const QByteArray& s) { return !isMetadata(s); });
+    for (const QByteArray& s : picture.segments)
+        if (!isMetadata(s))
+            made.segments.append(s);
+    made.rest = picture.rest;
+    ASSERT_GE(made.find(0xE1, QByteArray("Exif\0\0", 6)), 0);
+    ASSERT_TRUE(testing_support::writeBytes(path, made.joined()));
+    const auto turning = [](const QString& key) {
+        return key.startsWith(QLatin1String("Exif.Thumbnail."))
+               || QStringList{"Exif.Image.Orientation", "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension",
+                              "Exif.Image.ImageWidth", "Exif.Image.ImageLength"}
+                      .contains(key);
+    };
+    const auto tags = metadata_test::exifTagsBut(path, turning);
+    const auto width = metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelXDimension"));
+    const auto height = metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelYDimension"));
+    const auto type = metadata_test::exifStorage(path, QStringLiteral("Exif.Photo.PixelXDimension"));
+    ASSERT_TRUE(width && height && type);
+    const int orientation = metadata_test::exifValue(path, QStringLiteral("Exif.Image.Orientation")).value_or(QStringLiteral("1")).toInt();
+
+    QString error;
+    ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
+
+    EXPECT_EQ(QImage(path).size().width(), orientation < 5 ? 32 : 64);
+    EXPECT_EQ(metadata_test::exifTagsBut(path, turning), tags);
+    const bool transposed = orientation < 5;
+    EXPECT_EQ(metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelXDimension")), transposed ? height : width);
+    EXPECT_EQ(metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelYDimension")), transposed ? width : height);
+    EXPECT_EQ(metadata_test::exifStorage(path, QStringLiteral("Exif.Photo.PixelXDimension"))->type, type->type);
 }
 
 INSTANTIATE_TEST_SUITE_P(Makers, CameraFileTurns,

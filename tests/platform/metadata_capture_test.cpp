@@ -7,6 +7,7 @@
 #include "tests/platform/metadata_support.h"
 #include "tests/support/photo_factory.h"
 
+#include <QFile>
 #include <QImageWriter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -53,6 +54,32 @@ TEST_F(Capture, EveryFieldComesBackAsAValue)
     EXPECT_EQ(data->exifPixelSize, QSize(80, 60));
     EXPECT_EQ(data->imageSize, QSize(80, 60));
     EXPECT_EQ(data->bitsPerSample, 8);
+}
+
+// The depth comes from the frame header, whatever its value: a 12-bit
+// JPEG's (its precision byte set here; no pixel is decoded) reads 12.
+TEST_F(Capture, AJpegsDepthIsItsFramesPrecision)
+{
+    PhotoRecipe recipe;
+    recipe.size = {80, 60};
+    recipe.capture = CaptureRecipe{};
+    const QString path = make(recipe);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    metadata_test::JpegParts parts = metadata_test::jpegParts(file.readAll());
+    const int frame = parts.find(0xC0);
+    ASSERT_GE(frame, 0);
+    ASSERT_EQ(parts.segments[frame][4], char(8));
+    parts.segments[frame][4] = char(12);
+    const QByteArray bytes = parts.joined();
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    const std::optional<meta::CaptureData> data = meta::readCapture(path);
+
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->bitsPerSample, 12);
 }
 
 TEST_F(Capture, MidnightAndSecondsAreKept)

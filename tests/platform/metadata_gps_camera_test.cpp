@@ -9,6 +9,7 @@
 #include "platform/jpeg_mpf.h"
 #include "platform/jpeg_segments.h"
 #include "platform/metadata/gps.h"
+#include "platform/metadata/orientation.h"
 #include "tests/platform/camera_files.h"
 #include "tests/platform/metadata_support.h"
 #include "tests/support/photo_factory.h"
@@ -420,6 +421,32 @@ TEST(GpsAfcpTrailer, TheTrailersOffsetsFollowTheHead)
         EXPECT_EQ(entriesNow[i].data, entries[i].data);
     }
     expectSydney(path);
+}
+
+// A write Exiv2 makes of the head (the orientation here) moves the trailer
+// just as far: its offsets follow too.
+TEST(GpsAfcpTrailer, TheTrailersOffsetsFollowAHeadExiv2Wrote)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("AFCP.jpg"));
+    ASSERT_TRUE(metadata_test::copyCameraFile(QStringLiteral("AFCP.jpg"), path));
+    const QByteArray before = readBytes(path);
+    const auto [start, entries] = afcpTrailer(before);
+    ASSERT_EQ(entries.size(), 2);
+
+    ASSERT_TRUE(meta::setOrientation(path, 6).ok());
+
+    const QByteArray after = readBytes(path);
+    const qint64 growth = after.size() - before.size();
+    ASSERT_NE(growth, 0);
+    const auto [startNow, entriesNow] = afcpTrailer(after);
+    EXPECT_EQ(qint64(startNow), qint64(start) + growth);
+    ASSERT_EQ(entriesNow.size(), entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(qint64(entriesNow[i].offset), qint64(entries[i].offset) + growth);
+        EXPECT_EQ(entriesNow[i].data, entries[i].data);
+    }
+    EXPECT_EQ(meta::readOrientation(path), 6);
 }
 
 QByteArray bigEndian32(quint32 v)

@@ -30,21 +30,18 @@ namespace {
 
 const QColor kFondo(0x33, 0x33, 0x33);
 
-// The largest file the editor reads whole, as the review window.
-constexpr qint64 kLongestPhoto = 1024LL * 1024 * 1024;
-
 QImage readPhoto(const QString& path)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
-        const plat::FileBytes bytes = plat::readRegularFile(path, kLongestPhoto);
+        const plat::FileBytes bytes = plat::readRegularFile(path);
         if (!bytes.ok())
             return {};
         const QImage image = plat::decodeJpegUpright(bytes.bytes).image;
         if (!image.isNull())
             return image;
     } else if (ext == QLatin1String("psd")) {
-        const plat::FileBytes bytes = plat::readRegularFile(path, kLongestPhoto);
+        const plat::FileBytes bytes = plat::readRegularFile(path);
         return bytes.ok() ? plat::thumbs::decodePsdMergedImage(bytes.bytes, QSize(1 << 16, 1 << 16)) : QImage();
     } else if (plat::fileKind(path) == plat::FileKind::Raw) {
         // Half size, automatic and camera white balance, as stored.

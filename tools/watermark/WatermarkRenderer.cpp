@@ -109,10 +109,9 @@ PreparedMark prepareText(const Settings& s, QString* error)
 
 PreparedMark preparePicture(const Settings& s, QString* error)
 {
-    const QImage read = readPicture(s.pngPath, error);
-    if (read.isNull())
+    QImage png = readPicture(s.pngPath, error);
+    if (png.isNull())
         return {};
-    QImage png = read;
     png.convertTo(QImage::Format_ARGB32_Premultiplied);
     PreparedMark mark;
     mark.box = png.size();

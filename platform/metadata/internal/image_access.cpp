@@ -313,14 +313,18 @@ WriteResult unreadable(const QString& path, plat::FileReadFailure why)
                    QStringLiteral("cannot read %1: %2").arg(path, readFailureText(why)));
 }
 
-// Puts the new head and the old file's tail in place, when the file is still
-// the version that was read.
-WriteResult commitHeadAndTail(const QString& path, const QByteArray& head, const OpenedFile& file, qint64 tailOffset,
-                              const QByteArray& newEnd = {})
+// Puts the new head and the old file's tail (from `oldHeadSize` on) in
+// place, when the file is still the version that was read. An AFCP trailer
+// locates its parts by file offsets: they follow a head that grew or shrank.
+WriteResult commitHeadAndTail(const QString& path, const QByteArray& head, const OpenedFile& file, qint64 oldHeadSize)
 {
+    QByteArray trailer;
+    if (const qint64 growth = qint64(head.size()) - oldHeadSize; growth != 0)
+        if (const auto moved = plat::afcpTrailerMovedBy(file.fd, file.size, oldHeadSize, growth))
+            trailer = moved->bytes;
     QString error;
     plat::StagedFile staged =
-        plat::StagedFile::fromHeadAndTail(path, head, file.fd, file.identity, tailOffset, &error, newEnd);
+        plat::StagedFile::fromHeadAndTail(path, head, file.fd, file.identity, oldHeadSize, &error, trailer);
     if (!staged.valid())
         return failure(WriteStatus::WriteFailed, error);
     if (!staged.commit(&error))
@@ -390,13 +394,7 @@ WriteResult rewriteJpegSegments(const QString& path, const SegmentEdit& edit)
     } catch (...) {
         return failure(WriteStatus::Damaged, QStringLiteral("cannot write the metadata of %1").arg(path));
     }
-    // An AFCP trailer locates its parts by file offsets: they follow a head
-    // that grew or shrank.
-    QByteArray trailer;
-    if (const qint64 growth = qint64(rewritten->size()) - head->bytes.size(); growth != 0)
-        if (const auto moved = plat::afcpTrailerMovedBy(file.fd, file.size, head->bytes.size(), growth))
-            trailer = moved->bytes;
-    return commitHeadAndTail(path, *rewritten, file, head->bytes.size(), trailer);
+    return commitHeadAndTail(path, *rewritten, file, head->bytes.size());
 }
 
 WriteResult rewriteFile(const QString& path, const Edit& edit, const Finish& finish)

@@ -3,10 +3,12 @@
 // must be refused at once (not XML, entity declarations).
 #include "geotag/gpx/GpxReader.h"
 #include "tests/geotag/geotag_support.h"
+#include "tests/support/odd_files.h"
 
 #include "tests/support/qt_printers.h"
 
 #include <QStringEncoder>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -337,6 +339,25 @@ TEST(GpxReader, MissingFileSaysWhy)
     const gpx::GpxData data = gpx::readGpxFile(QStringLiteral("/nonexistent/track.gpx"));
     EXPECT_FALSE(data.ok);
     EXPECT_FALSE(data.error.isEmpty());
+}
+
+// A track the user picks or drops may be a link to a pipe no program writes
+// (opening it would wait for ever) or a sparse file of 30 GB (read whole, it
+// would exhaust memory): each is refused at once with a reason.
+TEST(GpxReader, ATrackThatIsNoPlainFileOrIsHugeIsRefused)
+{
+    using testing_support::OddFile;
+    for (const OddFile kind : {OddFile::LinkToPipe, OddFile::HugeSparse}) {
+        SCOPED_TRACE(testing_support::oddFileName(kind));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("track.gpx"));
+        ASSERT_TRUE(testing_support::makeOddFile(path, kind));
+        gpx::GpxData data;
+        ASSERT_TRUE(testing_support::returnsWithoutBlocking([&] { data = gpx::readGpxFile(path); }, dir.path()));
+        EXPECT_FALSE(data.ok);
+        EXPECT_FALSE(data.error.isEmpty());
+        EXPECT_TRUE(data.points.isEmpty());
+    }
 }
 
 struct Metres {

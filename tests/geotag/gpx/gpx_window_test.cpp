@@ -7,17 +7,20 @@
 #include "services/CommandRegistry.h"
 #include "services/SettingsStore.h"
 #include "tests/geotag/gpx_window_fixture.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/tree_clicks.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QWindow>
 
 #include <array>
+#include <functional>
 
 using namespace geotag_testing;
 using testing_support::ScriptedDialogs;
@@ -78,6 +81,36 @@ TEST_F(GpxWindow, AFileThatIsNoGpxIsReportedAndCountsStayZero)
     EXPECT_TRUE(ScriptedDialogs::instance().texts()[0].startsWith(Texto(27, "MsgBoxGPXIlegible")));
     EXPECT_EQ(ui().Label6->text(), QStringLiteral("0"));
     EXPECT_FALSE(ui().Button1->isEnabled());
+}
+
+// The message says why in the user's language, whatever the track is: not
+// XML, a link to a pipe, a file of many gigabytes.
+TEST_F(GpxWindow, AnUnreadableTrackIsExplainedInTheUsersLanguage)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        QString cause;
+    };
+    const Case cases[] = {
+        {"not XML", [](const QString& p) { return writeFile(p, "<gpx>\n<trk>\n<trkseg><trkpt lat="); },
+         Texto(27, "Causa_GPXXml").arg(3)},
+        {"link to a pipe", [](const QString& p) { return testing_support::makeOddFile(p, testing_support::OddFile::LinkToPipe); },
+         Texto(27, "Causa_GPXNoEsFichero")},
+        {"huge", [](const QString& p) { return testing_support::makeOddFile(p, testing_support::OddFile::HugeSparse); },
+         Texto(27, "Causa_GPXEnorme")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir own;
+        const QString path = own.filePath(QStringLiteral("track.gpx"));
+        ASSERT_TRUE(c.make(path));
+        ScriptedDialogs::instance().pushText(path);
+        window->AbrirficheroGPX1->trigger();
+        ASSERT_TRUE(settled());
+        ASSERT_FALSE(ScriptedDialogs::instance().texts().isEmpty());
+        EXPECT_EQ(ScriptedDialogs::instance().texts().last(), Texto(27, "MsgBoxGPXIlegible") + QStringLiteral("\n\n") + c.cause);
+    }
 }
 
 TEST_F(GpxWindow, PointsWithoutAPositionAreLeftOutAndSaidSo)

@@ -4,6 +4,7 @@
 #include "geotag/gpx/GpxTime.h"
 #include "geotag/gpx/PhotoScan.h"
 #include "tests/geotag/geotag_support.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/photo_factory.h"
 #include "tests/support/wait_until.h"
 
@@ -81,6 +82,56 @@ TEST(PhotoScan, AnUnreadableFileIsListedAndSaysSo)
     const gpx::ScannedPhoto photo = gpx::scanPhoto(locked);
     EXPECT_FALSE(photo.readable);
     EXPECT_FALSE(photo.capture);
+}
+
+// A name under which no photo can be read (a link to a pipe no program
+// writes, a sparse file of 30 GB, an empty file) is listed as unreadable
+// without the probe thread waiting on it; a damaged JPEG whose head is whole
+// keeps its capture time.
+TEST(PhotoScan, AnOddFileIsReadWithoutWaitingOnIt)
+{
+    using testing_support::OddFile;
+    const QByteArray good = testing_support::jpegWithHead();
+    gpx::ScannedPhoto photo;
+    testing_support::readEachOddFile(
+        {QStringLiteral("x.jpg")}, good, [&](const QString& path) { photo = gpx::scanPhoto(path); },
+        [&](OddFile kind) {
+            switch (kind) {
+            case OddFile::LinkToPipe:
+            case OddFile::HugeSparse:
+            case OddFile::Empty:
+                EXPECT_FALSE(photo.capture);
+                EXPECT_FALSE(photo.hasExif);
+                break;
+            default:
+                EXPECT_TRUE(photo.readable);
+                EXPECT_TRUE(photo.hasExif);
+                break;
+            }
+            if (kind == OddFile::LinkToPipe) {
+                EXPECT_FALSE(photo.readable);
+            }
+        });
+}
+
+// The window's close cancels a scan: a folder holding a link to a pipe lets
+// the scan finish, and so lets the window close.
+TEST(PhotoScan, AFolderWithALinkToAPipeIsScannedToItsEnd)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(makeShot(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("2018:03:14 10:22:33")));
+    ASSERT_TRUE(testing_support::makeOddFile(dir.filePath(QStringLiteral("x.jpg")), testing_support::OddFile::LinkToPipe));
+    QList<gpx::ScannedPhoto> photos;
+    ASSERT_TRUE(testing_support::returnsWithoutBlocking(
+        [&] {
+            gpx::PhotoScan scan;
+            scan.start(dir.path());
+            photos = scan.takeAll();
+        },
+        dir.path()));
+    ASSERT_EQ(namesOf(photos), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("x.jpg")}));
+    EXPECT_TRUE(photos[0].readable);
+    EXPECT_FALSE(photos[1].readable);
 }
 
 TEST(PhotoScan, ANewFolderReplacesTheScanUnderWay)
