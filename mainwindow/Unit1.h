@@ -630,6 +630,12 @@ private:
     // Selects again the photos (paths) a batch of folder watching left in
     // the grid but took out of the selection, `current` as the current one.
     void keepSelection(const QStringList& selected, const QString& current);
+    // The selection a batch took away with a photo that left the folder, and
+    // what that batch left selected: given back when the photo comes back
+    // under its name in a moment (FolderBatch::backAgain).
+    QStringList seleccionIda_;
+    QString actualIda_;
+    QStringList seleccionQuedada_;
     void showGridUnderLimitAgain();
     bool refillQueued_ = false;
 };

@@ -14,6 +14,8 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 bool isDeparture(plat::FolderChange change)
@@ -81,6 +83,19 @@ void TForm1::Aplica_Cambios_Carpeta(const FolderBatch& batch)
     const bool enRejilla = gridFollowsLimit(batch);
     if (enRejilla)
         gridApplyFolderChanges(batch.events);
+    // A selected photo gone with this batch may come back in the next ones
+    // (saved anew by deleting and writing it): its selection is kept for it.
+    if (enRejilla) {
+        const bool seleccionPerdida = std::any_of(selectedBefore.cbegin(), selectedBefore.cend(),
+                                                  [this](const QString& path) { return gridIndexOf(path) < 0; });
+        if (seleccionPerdida) {
+            seleccionIda_ = selectedBefore;
+            actualIda_ = currentBefore;
+            seleccionQuedada_.clear();
+            for (int index : gridSelectedInOrder())
+                seleccionQuedada_.append(gridFileName(index));
+        }
+    }
     // Told after the grid has followed the batch.
     const auto tellUnreadable = qScopeGuard([this, &batch] { Avisa_Nombres_Ilegibles(batch.unreadableNames); });
 
@@ -98,10 +113,19 @@ void TForm1::Aplica_Cambios_Carpeta(const FolderBatch& batch)
             if (const int index = gridIndexOf(path); index >= 0)
                 arrived = index;
     }
-    if (arrived >= 0)
+    // A selected photo back under its name has its selection given back, as
+    // long as the user has not chosen another one since it went.
+    const bool vuelveSeleccionada
+        = enRejilla && std::any_of(batch.backAgain.cbegin(), batch.backAgain.cend(),
+                                   [this](const QString& path) { return seleccionIda_.contains(path); });
+    if (arrived >= 0) {
         gridSetSelectedIndex(arrived);
-    else if (enRejilla)
+    } else if (vuelveSeleccionada && selectedBefore == seleccionQuedada_) {
+        gridSetSelectedIndex(-1);
+        keepSelection(seleccionIda_, actualIda_);
+    } else if (enRejilla) {
         keepSelection(selectedBefore, currentBefore);
+    }
     // The photo the panel shows changed under it (another program wrote it:
     // made empty first, then filled): the panel reads it again, as selecting
     // it would.

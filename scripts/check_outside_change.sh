@@ -5,7 +5,9 @@
 # a temporary file renamed over it) and the file is caught up in the
 # catalogue; keypad 5 then labels a.jpg, not c.jpg. A photo new to the folder
 # (copied in, as a shot from the camera arrives) takes the selection: keypad 2
-# then labels it, and a.jpg keeps its label. Bounded in time; exits 77
+# then labels it, and a.jpg keeps its label. A photo deleted and written
+# again a moment later (d.jpg) leaves the selection there: keypad 6 labels
+# the shot, not d.jpg. Bounded in time; exits 77
 # (skipped) when xvfb-run, openbox, xdotool, sqlite3, ImageMagick's convert
 # or exiftool is missing.
 #
@@ -57,5 +59,18 @@ on_display 120 '
   press_until "$main" KP_2 shot_labelled || fail "keypad 2 did not label the new photo ([$(column shot.jpg Color)])"
   [ "$(column a.jpg Color)" = COLOR1 ] || fail "a.jpg lost its label to keypad 2: [$(column a.jpg Color)]"
   echo "a photo new to the folder took the selection: keypad 2 labelled it"
+
+  # A program that saves d.jpg by deleting it and writing it again a moment
+  # later: the photo comes back under its name and leaves the selection on shot.jpg.
+  rm "$PHOTOS/d.jpg"
+  for _ in $(seq 100); do [ -z "$(column d.jpg Color)" ] && break; sleep 0.1; done
+  [ -z "$(column d.jpg Color)" ] || fail "the deleted d.jpg kept its row"
+  convert -size 320x240 gradient:khaki-white -quality 85 "$PHOTOS/d.jpg" || fail "convert failed"
+  wait_column d.jpg Color NEGRO || fail "d.jpg, written again, did not reach the catalogue"
+  sleep 1
+  again_labelled() { [ "$(column shot.jpg Color)" = COLOR5 ]; }
+  press_until "$main" KP_6 again_labelled || fail "keypad 6 did not label the selected shot.jpg (shot.jpg [$(column shot.jpg Color)], d.jpg [$(column d.jpg Color)])"
+  [ "$(column d.jpg Color)" = NEGRO ] || fail "the label went to d.jpg, deleted and written again: [$(column d.jpg Color)]"
+  echo "after d.jpg was deleted and written again, keypad 6 labelled the selected shot.jpg"
 '
 exit_status $?

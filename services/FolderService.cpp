@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -40,6 +41,7 @@ FolderService::FolderService(CatalogueService& catalogue, QObject* parent)
     , catalogue_(catalogue)
     , watcher_(new plat::FolderWatcher(this))
 {
+    clock_.start();
     timer_.setSingleShot(true);
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, &FolderService::tick);
@@ -91,6 +93,7 @@ void FolderService::stop()
     writersDone_.clear();
     writersTimedOut_.clear();
     unreadable_.clear();
+    recentlyGone_.clear();
     timer_.stop();
     watcher_->stop(); // ends the writer waits of the old folder
 }
@@ -185,15 +188,27 @@ void FolderService::applyOneBatch()
     const DbResult read = catalogue_.knownPhotos(touched, &known);
     plat::FolderChangeSet rows([&known](const QString& path) { return known.contains(path); }, false);
 
+    // The names photos left (deleted or renamed away) are kept a moment: a
+    // photo written under one of them soon after takes the old one's place.
+    const qint64 now = clock_.elapsed();
+    for (auto it = recentlyGone_.begin(); it != recentlyGone_.end();)
+        it = now - it.value() > kBackAgainMs ? recentlyGone_.erase(it) : std::next(it);
+    const auto left = [&](const QString& path) {
+        if (known.contains(path))
+            recentlyGone_.insert(path, now);
+    };
+
     // Departures of files that had no row, nor got one in this batch, change nothing.
     QSet<QString> present = known;
     for (const plat::FolderEvent& e : batch.events) {
         if (isDeparture(e.change)) {
             if (!present.remove(e.path))
                 batch.goneWithoutRow.append(e.path);
+            left(e.path);
         } else if (e.change == plat::FolderChange::RenamedNew) {
             present.remove(e.oldPath);
             present.insert(e.path);
+            left(e.oldPath);
         } else if (e.change == plat::FolderChange::Added) {
             present.insert(e.path);
         }
@@ -214,14 +229,18 @@ void FolderService::applyOneBatch()
     if (orderGaps_)
         gapsTimer_.start();
 
-    // New to the folder: a file of a name that had no row before the batch.
-    // A program that saves a photo anew under its name (through a temporary
-    // file, or by deleting and writing it) brings no new photo.
+    // New to the folder: a file of a name that had no row before the batch,
+    // nor lost it moments before. A program that saves a photo anew under its
+    // name (through a temporary file, or by deleting and writing it, in this
+    // batch or the ones before) brings no new photo.
     QSet<QString> listed;
     for (const plat::FolderEvent& e : batch.events)
         if (e.change == plat::FolderChange::Added && !known.contains(e.path) && !listed.contains(e.path)) {
             listed.insert(e.path);
-            batch.newPhotos.append(e.path);
+            if (recentlyGone_.remove(e.path) > 0)
+                batch.backAgain.append(e.path);
+            else
+                batch.newPhotos.append(e.path);
         }
     // A new photo that arrived while its writer still holds it is selected
     // once the writer is done; until then the window leaves the selection alone.

@@ -22,6 +22,8 @@
 #include "services/DbResult.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -42,6 +44,9 @@ struct FolderBatch {
     // Photos new to the folder, in the order they came: not a new name of a
     // photo, nor a file that took the place of a photo of its name.
     QStringList newPhotos;
+    // Photos of a name a photo left moments before (a program that saves a
+    // photo by deleting it and then writing it again): not new to the folder.
+    QStringList backAgain;
     bool removalFailed = false;      // the failed part of the write was the deletion of rows
     // Reports of files gone that had no row (this program deleted photo and row itself).
     QStringList goneWithoutRow;
@@ -69,6 +74,9 @@ public:
     static constexpr int kWriterWaitMs = 10000;
     // Quiet after the last batch before a burst counts as settled.
     static constexpr int kSettleMs = 250;
+    // A photo written under a name a photo left at most this long before
+    // takes its place: it is not new to the folder.
+    static constexpr int kBackAgainMs = 3000;
 
     explicit FolderService(CatalogueService& catalogue, QObject* parent = nullptr);
     ~FolderService() override;
@@ -158,4 +166,6 @@ private:
     bool orderGaps_ = false; // rows were removed while keeping the order; closed once settled
     int batchLimit_ = 128;
     quint64 generation_ = 0; // a new folder makes waits of the old one moot
+    QElapsedTimer clock_;
+    QHash<QString, qint64> recentlyGone_; // names photos left, and when (clock_)
 };

@@ -300,6 +300,15 @@ void TForm27::TextosPropios()
 {
     ui->ListView1->setHeaderLabels({Texto(27, QStringLiteral("ListView1_Imagen")), Texto(27, QStringLiteral("ListView1_Creacion"))});
     ActualizaBotonAnalizar();
+    // The count of an analysis on screen is said again in the new language.
+    if (!ui->Label10->text().isEmpty())
+        PonCuentaGeolocalizadas();
+}
+
+void TForm27::PonCuentaGeolocalizadas()
+{
+    ui->Label10->setText(QLatin1Char(' ') + Texto(27, QStringLiteral("Label10")) + QStringLiteral(": ")
+                         + QString::number(ui->ImageEnFolderMView1->imageCount()));
 }
 
 void TForm27::FormShow()
@@ -656,8 +665,7 @@ QString TForm27::TextoEstado(gpx::MatchState estado) const
 
 void TForm27::FinalizaVista()
 {
-    ui->Label10->setText(QLatin1Char(' ') + Texto(27, QStringLiteral("Label10")) + QStringLiteral(": ")
-                         + QString::number(ui->ImageEnFolderMView1->imageCount()));
+    PonCuentaGeolocalizadas();
     ui->Label8->setVisible(false);
     ui->ProgressBar1->setVisible(false);
     ui->Chart1->setVisible(true);

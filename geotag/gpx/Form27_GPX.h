@@ -130,6 +130,7 @@ private:
     void ActualizaBotonAnalizar();
     void Set_Imagen(const gpx::MatchResult& result);
     void FinalizaVista();
+    void PonCuentaGeolocalizadas();
     void ParaAnalisis();
     void DibujaResultado(QPainter& painter, const QRect& cell, const QRect& thumbRect, int index);
     void AddPhotoItem(const gpx::ScannedPhoto& photo);

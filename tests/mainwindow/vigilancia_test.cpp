@@ -153,6 +153,9 @@ struct Rewrite {
     QString temporary;
     bool deletesFirst;
     bool keepsMarks; // saved in place or through a file of another kind: the same row
+    // The deletion reaches the catalogue and the grid before the photo is
+    // written again, as it does when the other program takes a moment.
+    bool writesAfterTheDeletionIsSeen = false;
 };
 
 void PrintTo(const Rewrite& r, std::ostream* os) { *os << r.name; }
@@ -163,6 +166,7 @@ const Rewrite kRewrites[] = {
     {"TemporaryOfAnotherKindRenamedOver", QStringLiteral("%1_exiftool_tmp"), false, true},
     {"TemporaryPhotoRenamedOver", QStringLiteral("%1-new.jpg"), false, false},
     {"DeletedAndWrittenAgain", {}, true, false},
+    {"DeletedAndWrittenAgainAMomentLater", {}, true, false, true},
 };
 
 class PhotoSavedByAnotherProgram : public FolderWatching, public ::testing::WithParamInterface<Rewrite> {
@@ -173,6 +177,12 @@ protected:
         if (how.temporary.isEmpty()) {
             if (how.deletesFirst) {
                 ASSERT_TRUE(QFile::remove(path(name)));
+                if (how.writesAfterTheDeletionIsSeen) {
+                    ASSERT_TRUE(waitUntil([&] {
+                        return !rowExists(name) && window->gridIndexOf(path(name)) < 0
+                            && TForm1TestAccess::Cambios_Carpeta_Pendientes(*window) == 0;
+                    }));
+                }
             }
             writeFile(path(name), 777);
             return;

@@ -216,6 +216,22 @@ TEST_F(FolderServiceTest, GoneAndBackInOneBatchStartsWithoutMarks)
     EXPECT_EQ(newPhotos(), QStringList{"marker.jpg"});
 }
 
+// A program that deletes a photo and writes it again a moment later: two
+// batches, and the photo that comes back is no photo new to the folder; a
+// photo of another name, arriving beside it, is.
+TEST_F(FolderServiceTest, GoneAndBackInTwoBatchesIsNoNewPhoto)
+{
+    start({{path("a.jpg"), 1, QStringLiteral("COLOR2"), 0, 3}});
+    ASSERT_TRUE(QFile::remove(path("a.jpg")));
+    ASSERT_TRUE(waitUntil([&] { return rows().isEmpty() && watching.pendingChanges() == 0; }));
+    write("a.jpg", 7);
+    write("shot.jpg", 1);
+    ASSERT_TRUE(waitUntil([&] { return rows().size() == 2 && watching.pendingChanges() == 0; }));
+    EXPECT_EQ(rows(), (QStringList{"a.jpg NEGRO 0 7", "shot.jpg NEGRO 0 1"}));
+    EXPECT_EQ(newPhotos(), QStringList{"shot.jpg"});
+    EXPECT_EQ(batches.back().backAgain, QStringList{path("a.jpg")});
+}
+
 TEST_F(FolderServiceTest, ReportsOfFilesWithoutARowChangeNothing)
 {
     start({{path("a.jpg"), 1, QStringLiteral("COLOR2"), 0, 3}});

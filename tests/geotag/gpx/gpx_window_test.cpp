@@ -459,4 +459,20 @@ TEST_F(GpxWindow, ThePhotoListsColumnTitlesFollowTheLanguage)
     EXPECT_TRUE(ui().Button1->text().startsWith(QStringLiteral("Analyse "))) << ui().Button1->text().toStdString();
 }
 
+// The count an analysis left on screen follows a change of language too,
+// instead of staying in the language it was made in.
+TEST_F(GpxWindow, TheCountOfAnAnalysisFollowsTheLanguage)
+{
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00")));
+    open(gpx11(kTwoTracks));
+    ui().ComboBox1->setCurrentIndex(1); // "Original"
+    ASSERT_TRUE(analyse());
+    ASSERT_EQ(ui().Label10->text(), QStringLiteral(" Imágenes geolocalizadas: 1"));
+
+    ASSERT_TRUE(SettingsStore().setActiveLanguage(1)); // English
+    SQLiteTraductor::SQLiteTraductor_Traduce_Todo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui().Label10->text(), QStringLiteral(" Geotagged photos: 1"));
+}
+
 } // namespace
