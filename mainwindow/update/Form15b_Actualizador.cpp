@@ -87,15 +87,17 @@ void TForm15::FormShow()
 
 void TForm15::onVersion(int version, bool alcanzado)
 {
-    // No server could be reached (no network, nothing at its address, no
-    // answer in time): that is no connection, not an up-to-date program.
-    if (!alcanzado) {
-        log(QStringLiteral("Buscar actualizaciones: el servidor no responde"));
+    // A query that failed (no network, nothing at the server's address, no
+    // answer in time, an HTTP error, or a reply that is no version) tells
+    // nothing of the program's version: that is no connection, never "up to
+    // date".
+    if (!alcanzado || version == IndyPHP_Control::kFalloVersion) {
+        log(alcanzado ? QStringLiteral("Buscar actualizaciones: el servidor no ha dado una versión")
+                      : QStringLiteral("Buscar actualizaciones: el servidor no responde"));
         muestraPanel(ui->Panel3);
         ui->Button3->setFocus();
         return;
     }
-    // A server that answered something else than a version answers 1, which is never newer.
     if (version > versionPrograma().toInt()) {
         ui->Label5->setText(ProcesosImagen::Dame_Version_Formateada(versionPrograma()));
         ui->Label7->setText(ProcesosImagen::Dame_Version_Formateada(QString::asprintf("%i", version)));

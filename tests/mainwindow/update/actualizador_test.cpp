@@ -115,7 +115,11 @@ TEST_P(UpdatePanels, ShowTheNewerVersionOnlyWhenTheServerHasOne)
         EXPECT_TRUE(w.ui->Label10->isVisibleTo(&w));
         EXPECT_TRUE(waitFor(w, GetParam().estado));
         EXPECT_FALSE(w.ui->Label10->isVisibleTo(&w));
-        if (GetParam().estado == Estado::Nueva) {
+        if (GetParam().estado == Estado::SinConexion) {
+            EXPECT_TRUE(w.ui->Label3->isVisibleTo(&w));
+            EXPECT_FALSE(w.ui->Panel2->isVisibleTo(&w));
+            w.ui->Button3->click();
+        } else if (GetParam().estado == Estado::Nueva) {
             EXPECT_EQ(w.ui->Label5->text(), QStringLiteral("1.2.0"));
             EXPECT_EQ(w.ui->Label7->text(), QStringLiteral("1.3.0"));
             EXPECT_EQ(w.ui->Label9->text(), QStringLiteral("130"));
@@ -138,9 +142,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, UpdatePanels,
                          ::testing::Values(Answer{"Newer", 200, "130", Estado::Nueva},
                                            Answer{"Equal", 200, "120", Estado::AlDia},
                                            Answer{"Older", 200, "110", Estado::AlDia},
-                                           Answer{"Garbage", 200, "<html>130</html>", Estado::AlDia},
-                                           Answer{"ServerError", 500, "130", Estado::AlDia},
-                                           Answer{"NotFound", 404, "", Estado::AlDia}),
+                                           // A failed query says nothing of the version: never "up to date".
+                                           Answer{"Garbage", 200, "<html>130</html>", Estado::SinConexion},
+                                           Answer{"ServerError", 500, "130", Estado::SinConexion},
+                                           Answer{"NotFound", 404, "", Estado::SinConexion}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A server that cannot be reached is no connection, whatever the system
