@@ -710,6 +710,15 @@ INSTANTIATE_TEST_SUITE_P(BothWays, JfifAfterExif, ::testing::Values(QSize(64, 32
 
 class CameraFileTurns : public ::testing::TestWithParam<const char*> {};
 
+// The EXIF tags a turn changes: the orientation, the stored sizes and the thumbnail.
+bool changedByATurn(const QString& key)
+{
+    return key.startsWith(QLatin1String("Exif.Thumbnail."))
+           || QStringList{"Exif.Image.Orientation", "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension",
+                          "Exif.Image.ImageWidth", "Exif.Image.ImageLength"}
+                  .contains(key);
+}
+
 // A turn of a real camera's photo changes its orientation, its stored size
 // (swapped where the stored pixels turn) and its thumbnail; every other tag,
 // maker notes included, keeps its type, count and value.
@@ -718,13 +727,7 @@ TEST_P(CameraFileTurns, EveryTagButOrientationSizeAndThumbnailStays)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(metadata_test::copyCameraFile(QLatin1String(GetParam()), path));
-    const auto turning = [](const QString& key) {
-        return key.startsWith(QLatin1String("Exif.Thumbnail."))
-               || QStringList{"Exif.Image.Orientation", "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension",
-                              "Exif.Image.ImageWidth", "Exif.Image.ImageLength"}
-                      .contains(key);
-    };
-    const auto tags = metadata_test::exifTagsBut(path, turning);
+    const auto tags = metadata_test::exifTagsBut(path, changedByATurn);
     const auto width = metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelXDimension"));
     const auto height = metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelYDimension"));
     ASSERT_TRUE(width && height);
@@ -734,7 +737,7 @@ TEST_P(CameraFileTurns, EveryTagButOrientationSizeAndThumbnailStays)
     QString error;
     ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
 
-    EXPECT_EQ(metadata_test::exifTagsBut(path, turning), tags);
+    EXPECT_EQ(metadata_test::exifTagsBut(path, changedByATurn), tags);
     // A photo stored a quarter turn round (orientation 5 to 8, the Pentax's 8)
     // is stored upright after a turn the other way: its size stays.
     const bool transposed = orientation < 5;
@@ -762,13 +765,7 @@ TEST_P(CameraFileTurns, ACameraHeadOnAWidePictureGetsItsStoredSizeSwappedOnce)
     made.rest = picture.rest;
     ASSERT_GE(made.find(0xE1, QByteArray("Exif\0\0", 6)), 0);
     ASSERT_TRUE(testing_support::writeBytes(path, made.joined()));
-    const auto turning = [](const QString& key) {
-        return key.startsWith(QLatin1String("Exif.Thumbnail."))
-               || QStringList{"Exif.Image.Orientation", "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension",
-                              "Exif.Image.ImageWidth", "Exif.Image.ImageLength"}
-                      .contains(key);
-    };
-    const auto tags = metadata_test::exifTagsBut(path, turning);
+    const auto tags = metadata_test::exifTagsBut(path, changedByATurn);
     const auto width = metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelXDimension"));
     const auto height = metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelYDimension"));
     const auto type = metadata_test::exifStorage(path, QStringLiteral("Exif.Photo.PixelXDimension"));
@@ -779,7 +776,7 @@ TEST_P(CameraFileTurns, ACameraHeadOnAWidePictureGetsItsStoredSizeSwappedOnce)
     ASSERT_TRUE(plat::rotateJpegLossless(path, 1, &error)) << error.toStdString();
 
     EXPECT_EQ(QImage(path).size().width(), orientation < 5 ? 32 : 64);
-    EXPECT_EQ(metadata_test::exifTagsBut(path, turning), tags);
+    EXPECT_EQ(metadata_test::exifTagsBut(path, changedByATurn), tags);
     const bool transposed = orientation < 5;
     EXPECT_EQ(metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelXDimension")), transposed ? height : width);
     EXPECT_EQ(metadata_test::exifValue(path, QStringLiteral("Exif.Photo.PixelYDimension")), transposed ? width : height);

@@ -395,9 +395,20 @@ std::pair<quint32, QList<AfcpEntry>> afcpTrailer(const QByteArray& file, qsizety
     return {start, entries};
 }
 
+struct HeadWrite {
+    const char* name;
+    std::function<bool(const QString&)> write;
+    std::function<void(const QString&)> check; // what was written reads back
+};
+
+void PrintTo(const HeadWrite& w, std::ostream* os) { *os << w.name; }
+
+class AfcpTrailerAfterAWrite : public ::testing::TestWithParam<HeadWrite> {};
+
 // FotoStation's IPTC data after the picture is found where the trailer says
-// after the head grew (by a new EXIF block here).
-TEST(GpsAfcpTrailer, TheTrailersOffsetsFollowTheHead)
+// after the head grew or shrank, whichever writer made the head: the engine's
+// own segment edit (a new EXIF block here) or Exiv2's (the orientation).
+TEST_P(AfcpTrailerAfterAWrite, TheTrailersOffsetsFollowTheHead)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("AFCP.jpg"));
@@ -407,34 +418,7 @@ TEST(GpsAfcpTrailer, TheTrailersOffsetsFollowTheHead)
     ASSERT_EQ(entries.size(), 2);
     ASSERT_EQ(entries[0].tag, "IPTC");
 
-    ASSERT_TRUE(meta::writeGps(path, kSydney).ok());
-
-    const QByteArray after = readBytes(path);
-    const qint64 growth = after.size() - before.size();
-    ASSERT_GT(growth, 0);
-    const auto [startNow, entriesNow] = afcpTrailer(after);
-    EXPECT_EQ(qint64(startNow), qint64(start) + growth);
-    ASSERT_EQ(entriesNow.size(), entries.size());
-    for (int i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entriesNow[i].tag, entries[i].tag);
-        EXPECT_EQ(qint64(entriesNow[i].offset), qint64(entries[i].offset) + growth);
-        EXPECT_EQ(entriesNow[i].data, entries[i].data);
-    }
-    expectSydney(path);
-}
-
-// A write Exiv2 makes of the head (the orientation here) moves the trailer
-// just as far: its offsets follow too.
-TEST(GpsAfcpTrailer, TheTrailersOffsetsFollowAHeadExiv2Wrote)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("AFCP.jpg"));
-    ASSERT_TRUE(metadata_test::copyCameraFile(QStringLiteral("AFCP.jpg"), path));
-    const QByteArray before = readBytes(path);
-    const auto [start, entries] = afcpTrailer(before);
-    ASSERT_EQ(entries.size(), 2);
-
-    ASSERT_TRUE(meta::setOrientation(path, 6).ok());
+    ASSERT_TRUE(GetParam().write(path));
 
     const QByteArray after = readBytes(path);
     const qint64 growth = after.size() - before.size();
@@ -443,11 +427,19 @@ TEST(GpsAfcpTrailer, TheTrailersOffsetsFollowAHeadExiv2Wrote)
     EXPECT_EQ(qint64(startNow), qint64(start) + growth);
     ASSERT_EQ(entriesNow.size(), entries.size());
     for (int i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entriesNow[i].tag, entries[i].tag);
         EXPECT_EQ(qint64(entriesNow[i].offset), qint64(entries[i].offset) + growth);
         EXPECT_EQ(entriesNow[i].data, entries[i].data);
     }
-    EXPECT_EQ(meta::readOrientation(path), 6);
+    GetParam().check(path);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, AfcpTrailerAfterAWrite,
+    ::testing::Values(HeadWrite{"GpsSegmentEdit", [](const QString& p) { return meta::writeGps(p, kSydney).ok(); }, expectSydney},
+                      HeadWrite{"Exiv2Orientation", [](const QString& p) { return meta::setOrientation(p, 6).ok(); },
+                                [](const QString& p) { EXPECT_EQ(meta::readOrientation(p), 6); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 QByteArray bigEndian32(quint32 v)
 {
