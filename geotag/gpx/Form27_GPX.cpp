@@ -300,9 +300,14 @@ void TForm27::TextosPropios()
 {
     ui->ListView1->setHeaderLabels({Texto(27, QStringLiteral("ListView1_Imagen")), Texto(27, QStringLiteral("ListView1_Creacion"))});
     ActualizaBotonAnalizar();
-    // The count of an analysis on screen is said again in the new language.
+    // The count of an analysis on screen is said again in the new language,
+    // and so is the step of one running.
     if (!ui->Label10->text().isEmpty())
         PonCuentaGeolocalizadas();
+    if (JvThreadTimer1.isActive())
+        ui->Label8->setText(Texto(27, QStringLiteral("Label8")));
+    else if (JvThreadTimer3.isActive())
+        ui->Label8->setText(Texto(27, QStringLiteral("Label8_2")));
 }
 
 void TForm27::PonCuentaGeolocalizadas()

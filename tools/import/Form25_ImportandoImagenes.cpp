@@ -89,13 +89,15 @@ QString TForm25::Causa(const import::ImportResult& result, const import::ImportP
     const auto shown = [](const QString& folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder)); };
     const QString source = shown(photo.absolutePath());
     const QString destination = shown(plan.destination);
-    // The system's words when it gave a reason, else the log's.
-    const QString system = result.error != 0 ? QString::fromLocal8Bit(std::strerror(result.error)) : result.reason;
+    // The system's words where it gave a number. Without one the reason is our
+    // own log line, in English: the user reads a text of their language instead.
+    const QString system = QString::fromLocal8Bit(std::strerror(result.error));
     // Texts with "%3" say the system's words too.
     const auto text = [&](const char* key, const QString& folder, bool withSystem = false) {
         const QString pattern = Texto(25, QLatin1String(key));
         return withSystem ? pattern.arg(photo.fileName(), folder, system) : pattern.arg(photo.fileName(), folder);
     };
+    const bool systemSaid = result.error != 0;
     using import::Trouble;
     switch (result.trouble) {
     case Trouble::None:
@@ -107,13 +109,15 @@ QString TForm25::Causa(const import::ImportResult& result, const import::ImportP
     case Trouble::DestinationReadOnly:
         return text("Causa_DestinoSoloLectura", destination);
     case Trouble::DestinationFault:
-        return text("Causa_DestinoFallo", destination, true);
+        return systemSaid ? text("Causa_DestinoFallo", destination, true)
+                          : text("Causa_DestinoFalloSinCausa", destination);
     case Trouble::CopyDiffers:
         return text("Causa_CopiaDistinta", destination);
     case Trouble::SourceMissing:
         return text("Causa_OrigenNoEsta", source);
     case Trouble::SourceUnreadable:
-        return text("Causa_OrigenIlegible", source, true);
+        // Opened without an error, the name led to a pipe, a device or a folder.
+        return systemSaid ? text("Causa_OrigenIlegible", source, true) : text("Causa_OrigenNoEsArchivo", source);
     case Trouble::SourceChanged:
         return text("Causa_OrigenCambiado", source);
     case Trouble::SourceReadOnly:
@@ -123,7 +127,9 @@ QString TForm25::Causa(const import::ImportResult& result, const import::ImportP
     case Trouble::SourceDenied:
         return text("Causa_OrigenSinPermiso", source);
     case Trouble::SourceNotDeleted:
-        return text("Causa_OrigenNoBorrada", source, true);
+        // Without an error, the photo changed (or was replaced) after it was copied.
+        return systemSaid ? text("Causa_OrigenNoBorrada", source, true)
+                          : text("Causa_OrigenCambiadaTrasCopia", source);
     }
     return {};
 }

@@ -475,4 +475,25 @@ TEST_F(GpxWindow, TheCountOfAnAnalysisFollowsTheLanguage)
     EXPECT_EQ(ui().Label10->text(), QStringLiteral(" Geotagged photos: 1"));
 }
 
+// The step of a running analysis follows a change of language at once.
+TEST_F(GpxWindow, TheStepOfARunningAnalysisFollowsTheLanguage)
+{
+    QList<Pt> many;
+    for (int i = 0; i < 60000; ++i)
+        many.append({QStringLiteral("40.5"), QStringLiteral("-3.5"), QStringLiteral("600"),
+                     QStringLiteral("2018-03-14T10:00:00Z")});
+    ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00")));
+    open(gpx11({many}));
+    window->Button1Click();
+    ASSERT_TRUE(window->Analizando());
+    ASSERT_EQ(ui().Label8->text(), QStringLiteral("Indexando los puntos del track ..."));
+
+    ASSERT_TRUE(SettingsStore().setActiveLanguage(1)); // English
+    SQLiteTraductor::SQLiteTraductor_Traduce_Todo();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange); // no step of the run meanwhile
+    ASSERT_TRUE(window->Analizando());
+    EXPECT_EQ(ui().Label8->text(), QStringLiteral("Indexing the track points ..."));
+    window->Button4Click();
+}
+
 } // namespace

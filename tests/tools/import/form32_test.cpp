@@ -570,6 +570,14 @@ const Stop kStops[] = {
          ASSERT_TRUE(QFile::remove(photo));
      },
      "Causa_OrigenNoEsta", true, 0},
+    {"PhotoIsALinkToAPipe",
+     [](const QString& photo, const QString&, const QString& dest, std::shared_ptr<void>*) {
+         const QString pipe = dest + QStringLiteral("/../pipe");
+         ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+         ASSERT_TRUE(QFile::remove(photo));
+         ASSERT_TRUE(QFile::link(pipe, photo));
+     },
+     "Causa_OrigenNoEsArchivo", true, 0},
     {"DestinationWithoutWritePermission",
      [](const QString&, const QString&, const QString& dest, std::shared_ptr<void>* keep) {
          ASSERT_EQ(::chmod(QFile::encodeName(dest).constData(), 0555), 0);
@@ -586,6 +594,47 @@ const Stop kStops[] = {
      },
      "Causa_DestinoSoloLectura", false, 0},
 };
+
+// A stop the system gave no error number for is told in the user's
+// language, never by the program's own English log line.
+TEST(ImportCause, AStopWithoutTheSystemsWordsIsToldInTheUsersLanguage)
+{
+    ASSERT_FALSE(testing_support::installFreshConfig().isEmpty());
+    import::ImportPlan plan;
+    plan.destination = QStringLiteral("/media/dest/");
+    plan.items << import::ImportItem{QStringLiteral("/media/card/x.jpg"), QStringLiteral("/media/dest/x.jpg"), 0};
+    const struct {
+        import::Trouble trouble;
+        const char* key;
+        const char* folder;
+    } cases[] = {
+        {import::Trouble::SourceUnreadable, "Causa_OrigenNoEsArchivo", "/media/card"},
+        {import::Trouble::SourceNotDeleted, "Causa_OrigenCambiadaTrasCopia", "/media/card"},
+        {import::Trouble::DestinationFault, "Causa_DestinoFalloSinCausa", "/media/dest"},
+    };
+    for (int language : {0, 1}) {
+        ASSERT_TRUE(SettingsStore().setActiveLanguage(language).ok());
+        for (const auto& c : cases) {
+            import::ImportResult result;
+            result.end = import::ImportEnd::CopyFailed;
+            result.failedIndex = 0;
+            result.trouble = c.trouble;
+            result.error = 0;
+            result.reason = QStringLiteral("the log's own line");
+            const QString shown = TForm25::Causa(result, plan);
+            EXPECT_EQ(shown, herr::Texto(25, QLatin1String(c.key)).arg(QStringLiteral("x.jpg"), QLatin1String(c.folder)))
+                << c.key << " in language " << language;
+            EXPECT_FALSE(shown.contains(result.reason)) << shown.toStdString();
+        }
+        // With the system's number, its words are given.
+        import::ImportResult result;
+        result.end = import::ImportEnd::CopyFailed;
+        result.failedIndex = 0;
+        result.trouble = import::Trouble::SourceUnreadable;
+        result.error = EIO;
+        EXPECT_TRUE(TForm25::Causa(result, plan).contains(QString::fromLocal8Bit(std::strerror(EIO))));
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Causes, ImportStops, ::testing::ValuesIn(kStops),
                          [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
