@@ -33,8 +33,9 @@ meta::WriteStatus rewrite(ToolHost& host, const QString& path, QWidget* owner, W
 
 // The failures the user is told about: the photo could not be read, it
 // could not be rewritten (locked, read-only, not a JPEG), its EXIF block has
-// no room left for the position, or it is a link to a photo in another
-// folder, which is never changed from here.
+// no room left for the position, another program saved it while it was
+// being rewritten (its version stays, and the photo is named), or it is a
+// link to a photo in another folder, which is never changed from here.
 void InformaFalloGps(ToolHost& host, const QString& path, const meta::WriteResult& result, QWidget* owner)
 {
     host.log(QStringLiteral("GPS %1: %2 %3").arg(meta::statusName(result.status), path, result.message));
@@ -42,6 +43,8 @@ void InformaFalloGps(ToolHost& host, const QString& path, const meta::WriteResul
     const QString text = result.status == meta::WriteStatus::RefusedLink ? storage_trouble::linkElsewhere(path)
                          : result.status == meta::WriteStatus::TooLarge
                              ? Texto(26, QStringLiteral("MsgBoxSinSitioExif")).arg(QDir::toNativeSeparators(path))
+                         : result.status == meta::WriteStatus::ChangedMeanwhile
+                             ? Texto(26, QStringLiteral("MsgBoxCambiada")).arg(QDir::toNativeSeparators(path))
                          : unreadable ? Texto(4, QStringLiteral("MsgBox1"))
                                       : Texto(26, QStringLiteral("MsgBox1"));
     showProgramMessage(owner ? owner : host.mainWindow(), QStringLiteral("Error"), text, 3);

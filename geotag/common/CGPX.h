@@ -20,8 +20,10 @@ namespace CGPX {
 // Writes the position (decimal degrees, south and west negative) into the
 // photo. False, after an error box, when the photo cannot be read (key 4
 // "MsgBox1"), not be rewritten (key 26 "MsgBox1"), has no room left in its
-// EXIF block (key 26 "MsgBoxSinSitioExif", naming it), or is a link to a
-// photo in another folder (the box names it; nothing is written through it).
+// EXIF block (key 26 "MsgBoxSinSitioExif", naming it), was saved by another
+// program while it was rewritten (key 26 "MsgBoxCambiada", naming it; that
+// program's version stays), or is a link to a photo in another folder (the
+// box names it; nothing is written through it).
 bool GPX_Save_GPS_Coords(ToolHost& host, const QString& path, double latitude, double longitude,
                          QWidget* owner = nullptr);
 

@@ -165,6 +165,42 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedExif,
                                            ExifDamage::BadSubIfdOffsets, ExifDamage::BadValueOffsets, ExifDamage::LoopingIfds),
                          [](const ::testing::TestParamInfo<ExifDamage>& info) { return std::string(nameOf(info.param)); });
 
+// A TIFF cut short (a copy that stopped before its end) still holds most of
+// its picture: no write may put a file without it in its place, nor report
+// success.
+TEST(DamagedFiles, ATiffCutShortIsNotRewrittenWithoutItsPicture)
+{
+    const struct {
+        const char* name;
+        std::function<meta::WriteResult(const QString&)> write;
+    } writers[] = {
+        {"GPS write", [](const QString& p) { return meta::writeGps(p, {40.5, -3.5}); }},
+        {"GPS delete", [](const QString& p) { return meta::deleteGps(p); }},
+        {"IPTC", [](const QString& p) { return meta::writeIptc(p, meta::iptc::ObjectName, {QStringLiteral("Boda")}); }},
+        {"orientation", [](const QString& p) { return meta::setOrientation(p, 6); }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cut.tif"));
+        PhotoRecipe recipe;
+        recipe.format = PhotoRecipe::Format::Tiff;
+        recipe.size = {200, 150};
+        recipe.capture.emplace();
+        ASSERT_TRUE(testing_support::makePhoto(path, recipe));
+        ASSERT_TRUE(meta::writeGps(path, {10, 20}).ok());
+        QByteArray whole = testing_support::readBytes(path);
+        ASSERT_GT(whole.size(), 200 * 150);
+        const QByteArray cut = whole.left(whole.size() - 1000);
+        ASSERT_TRUE(testing_support::writeBytes(path, cut));
+
+        const meta::WriteResult result = w.write(path);
+
+        EXPECT_EQ(result.status, meta::WriteStatus::Damaged) << result.message.toStdString();
+        EXPECT_EQ(testing_support::readBytes(path), cut);
+    }
+}
+
 TEST(DamagedFiles, NotPicturesAtAllReadAsNothingAndAreNotWritten)
 {
     QTemporaryDir dir;

@@ -39,6 +39,30 @@ bool isPlainTiffName(const QString& path)
     return suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
 }
 
+// Whether every strip and tile the TIFF's directories list lies inside its
+// `size` bytes. Exiv2 rewrites a TIFF from what it parsed and leaves out
+// picture data it cannot find, so a file cut short would lose the part of
+// its picture it still holds.
+bool pictureDataInside(const Exiv2::ExifData& exif, qint64 size)
+{
+    for (const Exiv2::Exifdatum& offsets : exif) {
+        const std::string tag = offsets.tagName();
+        if (tag != "StripOffsets" && tag != "TileOffsets")
+            continue;
+        const std::string countsTag = tag == "StripOffsets" ? "StripByteCounts" : "TileByteCounts";
+        const auto counts = exif.findKey(Exiv2::ExifKey("Exif." + offsets.groupName() + "." + countsTag));
+        if (counts == exif.end() || counts->count() != offsets.count())
+            return false;
+        for (long n = 0; n < offsets.count(); ++n) {
+            const qint64 at = offsets.toLong(n);
+            const qint64 length = counts->toLong(n);
+            if (at < 0 || length < 0 || at > size || length > size - at)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -255,6 +279,9 @@ WriteResult rewriteBytes(const QString& path, const QByteArray& original, bool j
         if (kind == WritableKind::None || (jpegOnly && kind != WritableKind::Jpeg))
             return failure(WriteStatus::UnsupportedFormat,
                            QStringLiteral("%1: metadata is not written into %2 files").arg(path, QString::fromStdString(image->mimeType())));
+        if (kind == WritableKind::Tiff && !pictureDataInside(image->exifData(), original.size()))
+            return failure(WriteStatus::Damaged,
+                           QStringLiteral("%1: its picture data runs past the end of the file; nothing was written").arg(path));
         // The XMP packet is written back as read unless an edit changes the XMP.
         image->writeXmpFromPacket(true);
         bool edited = true;

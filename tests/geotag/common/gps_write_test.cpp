@@ -16,11 +16,14 @@
 #include "tests/support/fake_tool_host.h"
 #include "tests/support/installed_config.h"
 #include "tests/support/photo_factory.h"
+#include "tests/support/rewrite_moments.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include "tests/support/qt_printers.h"
 
@@ -197,6 +200,40 @@ TEST_F(GpsWrites, APhotoLinkedFromAnotherFolderIsLeftAsItIsAndNamed)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(host.changed.isEmpty());
     EXPECT_EQ(ScriptedDialogs::instance().texts(), (QStringList{named, named}));
+}
+
+// Another program saves the photo while its GPS data is written or deleted
+// (the GPS panel, the apply and the delete windows all come here): that
+// program's version stays, and the user is told which photo and why, in the
+// user's language, not that it may be read-only or no JPEG.
+TEST_F(GpsWrites, APhotoAnotherProgramSavesMeanwhileIsKeptAndNamed)
+{
+    const struct {
+        const char* name;
+        std::function<bool()> change;
+    } changes[] = {
+        {"write", [&] { return CGPX::GPX_Save_GPS_Coords(host, path, 40.5, -3.5); }},
+        {"delete", [&] { return CGPX::GPX_Delete_GPS_Coords(host, path); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(meta::writeGps(path, {10, 20}).ok());
+        QByteArray theirs = testing_support::readBytes(path);
+        theirs[theirs.size() - 3] = char(theirs[theirs.size() - 3] ^ 0x55);
+        ScriptedDialogs::instance().clear();
+        host.changed.clear();
+        {
+            const testing_support::AtFirstRewriteCommit during(
+                [&](const QString&) { ASSERT_TRUE(testing_support::anotherProgramSaves(path, theirs)); });
+            EXPECT_FALSE(c.change());
+            EXPECT_TRUE(during.ran());
+        }
+        EXPECT_EQ(testing_support::readBytes(path), theirs);
+        EXPECT_TRUE(host.changed.isEmpty());
+        const QString text = SQLiteTraductor::SQLiteTraductor_GetText(26, QStringLiteral("MsgBoxCambiada"));
+        ASSERT_TRUE(text.contains(QStringLiteral("%1")));
+        EXPECT_EQ(ScriptedDialogs::instance().texts(), QStringList{text.arg(path)});
+    }
 }
 
 TEST_F(GpsWrites, DeletingLeavesNoPositionAndSucceedsWithoutOne)
