@@ -35,7 +35,22 @@ const QList<QList<Pt>> kTwoTracks = {
     {{"41.1", "-4.1", "700", "2018-03-14T10:00:00Z"}, {"41.2", "-4.2", "701.9", "2018-03-14T10:00:20Z"}},
 };
 
-class GpxWindow : public GpxWindowTest {};
+class GpxWindow : public GpxWindowTest {
+protected:
+    // An analysis of one photo against a track long enough to be still under
+    // way when the test acts.
+    void startALongAnalysis()
+    {
+        QList<Pt> many;
+        for (int i = 0; i < 60000; ++i)
+            many.append({QStringLiteral("40.5"), QStringLiteral("-3.5"), QStringLiteral("600"),
+                         QStringLiteral("2018-03-14T10:00:00Z")});
+        ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00")));
+        open(gpx11({many}));
+        window->Button1Click();
+        ASSERT_TRUE(window->Analizando());
+    }
+};
 
 TEST_F(GpxWindow, LoadsEveryTrackInOrderAndCentresOnTheLastPoint)
 {
@@ -246,14 +261,7 @@ TEST_F(GpxWindow, PlusOneHourMatchesThePhotoAnHourLater)
 
 TEST_F(GpxWindow, CancelKeepsTheResultsAndSaysSo)
 {
-    QList<Pt> many;
-    for (int i = 0; i < 60000; ++i)
-        many.append({QStringLiteral("40.5"), QStringLiteral("-3.5"), QStringLiteral("600"),
-                     QStringLiteral("2018-03-14T10:00:00Z")});
-    ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00")));
-    open(gpx11({many}));
-    window->Button1Click();
-    ASSERT_TRUE(window->Analizando());
+    ASSERT_NO_FATAL_FAILURE(startALongAnalysis());
     window->Button4Click();
     EXPECT_FALSE(window->Analizando());
     EXPECT_EQ(ScriptedDialogs::instance().texts(), QStringList{Texto(27, "MsgBox1")});
@@ -478,14 +486,7 @@ TEST_F(GpxWindow, TheCountOfAnAnalysisFollowsTheLanguage)
 // The step of a running analysis follows a change of language at once.
 TEST_F(GpxWindow, TheStepOfARunningAnalysisFollowsTheLanguage)
 {
-    QList<Pt> many;
-    for (int i = 0; i < 60000; ++i)
-        many.append({QStringLiteral("40.5"), QStringLiteral("-3.5"), QStringLiteral("600"),
-                     QStringLiteral("2018-03-14T10:00:00Z")});
-    ASSERT_TRUE(makeShot(photos + QStringLiteral("/a.jpg"), QStringLiteral("2018:03:14 10:00:00")));
-    open(gpx11({many}));
-    window->Button1Click();
-    ASSERT_TRUE(window->Analizando());
+    ASSERT_NO_FATAL_FAILURE(startALongAnalysis());
     ASSERT_EQ(ui().Label8->text(), QStringLiteral("Indexando los puntos del track ..."));
 
     ASSERT_TRUE(SettingsStore().setActiveLanguage(1)); // English
