@@ -13,10 +13,7 @@ FolderTreeView::FolderTreeView(QTreeView* tree, QFileSystemModel* model)
     , tree_(tree)
     , model_(model)
 {
-    connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (folder_.startsWith(loaded))
-            centreSoon();
-    });
+    // The folder's row moves only when rows come (a folder read) or are sorted.
     connect(model, &QAbstractItemModel::layoutChanged, this, [this] { centreSoon(); });
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { centreSoon(); });
     connect(tree->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { following_ = false; });

@@ -3,6 +3,25 @@
 #include <cstring>
 
 namespace plat {
+namespace {
+
+// Lists the segment whose two length bytes start at `pos` (just after its
+// marker) and moves past it; false, listing nothing, when its length is no
+// length or runs past the data.
+bool takeSegment(const unsigned char* data, std::size_t size, unsigned char marker, std::size_t& pos,
+                 std::vector<JpegSegment>& segments)
+{
+    if (pos + 2 > size)
+        return false;
+    const std::size_t length = std::size_t(data[pos]) << 8 | data[pos + 1];
+    if (length < 2 || length > size - pos)
+        return false;
+    segments.push_back({marker, pos + 2, length - 2});
+    pos += length;
+    return true;
+}
+
+} // namespace
 
 std::vector<JpegSegment> jpegHeaderSegments(const unsigned char* data, std::size_t size)
 {
@@ -20,13 +39,8 @@ std::vector<JpegSegment> jpegHeaderSegments(const unsigned char* data, std::size
             continue; // markers without a length
         if (marker == 0xDA || marker == 0xD9)
             break; // the scan (or the end) starts: no more header segments
-        if (pos + 2 > size)
+        if (!takeSegment(data, size, marker, pos, segments))
             break;
-        const std::size_t length = std::size_t(data[pos]) << 8 | data[pos + 1];
-        if (length < 2 || length > size - pos)
-            break;
-        segments.push_back({marker, pos + 2, length - 2});
-        pos += length;
     }
     return segments;
 }
@@ -62,13 +76,8 @@ std::vector<JpegSegment> jpegPictureSegments(const unsigned char* data, std::siz
                 break; // a stuffed byte belongs in a scan's data, not in a head
             continue; // markers without a length
         }
-        if (pos + 2 > size)
+        if (!takeSegment(data, size, marker, pos, segments))
             break;
-        const std::size_t length = std::size_t(data[pos]) << 8 | data[pos + 1];
-        if (length < 2 || length > size - pos)
-            break;
-        segments.push_back({marker, pos + 2, length - 2});
-        pos += length;
         if (marker == 0xDA) {
             if (reachedScan)
                 *reachedScan = true;
